@@ -1,0 +1,41 @@
+#include "time/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+TEST(ManualClock, SleepEndsOnlyWhenAdvanced) {
+    ManualClock c;
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        c.sleepFor(5000);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let the sleeper start
+    c.advance(4999);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done);
+    c.advance(1);
+    t.join();
+    EXPECT_TRUE(done);
+}
+
+TEST(ManualClock, WakeConditionEndsSleepEarly) {
+    ManualClock c;
+    std::atomic<bool> stop{false};
+    bool woke = false;
+    std::thread t([&] { woke = c.sleepFor(100000, [&] { return stop.load(); }); });
+    stop = true;
+    c.interrupt();
+    t.join();
+    EXPECT_TRUE(woke);
+}
+
+TEST(ManualClock, WallTimeMovesWithAdvance) {
+    const QDateTime start(QDate(2026, 1, 1), QTime(23, 59, 30));
+    ManualClock c(start);
+    c.advance(45000);
+    EXPECT_EQ(c.now(), QDateTime(QDate(2026, 1, 2), QTime(0, 0, 15)));
+    EXPECT_EQ(c.elapsedMs(), 45000);
+}

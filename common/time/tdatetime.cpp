@@ -1,0 +1,42 @@
+#include "time/tdatetime.h"
+
+#include <cmath>
+
+namespace tdt {
+
+QDate epoch() {
+    return QDate(1899, 12, 30);
+}
+
+TDateTime fromDateTime(const QDateTime& local) {
+    const QDateTime l = local.toLocalTime();
+    const double days = static_cast<double>(epoch().daysTo(l.date()));
+    const double ms = static_cast<double>(l.time().msecsSinceStartOfDay());
+    // Before the epoch the fraction still counts forward from midnight, as the
+    // original type stores it: -1.25 is 1899-12-29 06:00.
+    return days >= 0 ? days + ms / kMsPerDay : days - ms / kMsPerDay;
+}
+
+QDateTime toDateTime(TDateTime value) {
+    double whole = std::trunc(value);
+    double frac = std::fabs(value - whole);
+    qint64 ms = std::llround(frac * kMsPerDay);
+    if (ms >= static_cast<qint64>(kMsPerDay)) {
+        ms -= static_cast<qint64>(kMsPerDay);
+        whole += value >= 0 ? 1 : -1;
+    }
+    const QDate d = epoch().addDays(static_cast<qint64>(whole));
+    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QString shortDate(const QDateTime& t) {
+    return t.toString(QStringLiteral("dd.MM.yyyy"));
+}
+QString longTime(const QDateTime& t) {
+    return t.toString(QStringLiteral("H:mm:ss"));
+}
+QString dateTime(const QDateTime& t) {
+    return shortDate(t) + QLatin1Char(' ') + longTime(t);
+}
+
+}  // namespace tdt

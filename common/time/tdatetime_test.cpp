@@ -1,0 +1,29 @@
+#include "time/tdatetime.h"
+
+#include <gtest/gtest.h>
+
+TEST(TDateTime, KnownValues) {
+    struct Case {
+        QDateTime t;
+        double v;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
+        {QDateTime(QDate(1900, 1, 1), QTime(18, 0)), 2.75},
+        {QDateTime(QDate(2026, 12, 12), QTime(12, 0)), 46368.5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(tdt::fromDateTime(c.t), c.v) << c.t.toString().toStdString();
+        EXPECT_EQ(tdt::toDateTime(c.v), c.t);
+    }
+}
+
+TEST(TDateTime, RoundTripKeepsMilliseconds) {
+    const QDateTime t(QDate(2024, 2, 29), QTime(23, 59, 59, 999));
+    EXPECT_EQ(tdt::toDateTime(tdt::fromDateTime(t)), t);
+}
+
+TEST(TDateTime, RussianFormats) {
+    const QDateTime t(QDate(2026, 3, 7), QTime(9, 5, 3));
+    EXPECT_EQ(tdt::dateTime(t), QStringLiteral("07.03.2026 9:05:03"));
+}
