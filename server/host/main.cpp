@@ -1,0 +1,103 @@
+// secretaryd: the automatic telephone attendant's service.
+//   secretaryd --dir DIR              run in the foreground on the service folder DIR
+//   secretaryd install --dir DIR      register the systemd unit for DIR
+//   secretaryd uninstall              stop the service when it runs and remove the unit
+//   secretaryd start                  start the service unless it runs already
+
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+
+#include "host/exception_log.h"
+#include "host/secretary_service.h"
+#include "host/systemd_unit.h"
+
+namespace {
+
+int g_signalFds[2] = {-1, -1};
+
+void onSignal(int) {
+    const char b = 1;
+    [[maybe_unused]] auto n = ::write(g_signalFds[1], &b, 1);
+}
+
+void err(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    ServiceApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("secretaryd"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Автосекретарь Velmor: служба"));
+    parser.addHelpOption();
+    parser.addOption(
+        {QStringLiteral("dir"), QStringLiteral("The service folder."), QStringLiteral("DIR")});
+    parser.addPositionalArgument(QStringLiteral("switch"),
+                                 QStringLiteral("install, uninstall or start"));
+    parser.process(app);
+
+    const QString sw = systemd_unit::findSwitch(parser.positionalArguments());
+    if (sw == QLatin1String("uninstall")) {
+        if (systemd_unit::serviceIsActive()) {
+            systemd_unit::stopService(systemd_unit::kStopTimeoutMs);
+        }
+        QString error;
+        if (!systemd_unit::uninstall(&error)) {
+            err(error);
+            return 1;
+        }
+        return 0;
+    }
+    if (sw == QLatin1String("start")) {
+        if (!systemd_unit::serviceIsActive() && !systemd_unit::startService()) {
+            err(QStringLiteral("The service could not be started."));
+            return 1;
+        }
+        return 0;
+    }
+
+    const QString dir = parser.value(QStringLiteral("dir"));
+    if (dir.isEmpty()) {
+        err(QStringLiteral("secretaryd: --dir DIR is required (the service folder)."));
+        return 2;
+    }
+    if (!QFileInfo(dir).isDir()) {
+        err(QStringLiteral("secretaryd: no such folder: ") + dir);
+        return 2;
+    }
+    if (sw == QLatin1String("install")) {
+        QString error;
+        if (!systemd_unit::install(QCoreApplication::applicationFilePath(),
+                                   QDir(dir).absolutePath(), &error)) {
+            err(error);
+            return 1;
+        }
+        return 0;
+    }
+
+    SecretaryService service(dir);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalFds[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&service] {
+            char b;
+            [[maybe_unused]] auto n = ::read(g_signalFds[0], &b, 1);
+            service.requestStop();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+    return service.run();
+}

@@ -1,0 +1,195 @@
+#include "host/secretary_service.h"
+
+#include <QDir>
+#include <QEventLoop>
+
+#include "host/service_log.h"
+#include "time/clock_timer.h"
+
+namespace {
+
+const QString kStartUp = QStringLiteral("ServiceExecute");
+const QString kDebug = QStringLiteral("Отладка");
+
+// Start-up and stop lines: message type, input parameters and message, all under
+// the routine "ServiceExecute".
+void logStep(const QString& type, const QString& params, const QString& message) {
+    WriteLogMsg(type, kStartUp, params, message);
+}
+
+void logDebug(const QString& params, const QString& message) {
+    logStep(kDebug, params, message);
+}
+
+QString boolText(bool v) {
+    return v ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+}  // namespace
+
+SecretaryService::SecretaryService(const QString& serviceDir, QObject* parent)
+    : QObject(parent), config_(serviceDir) {
+    serviceDir_ = QDir(serviceDir).absolutePath();
+    if (!serviceDir_.endsWith(QLatin1Char('/'))) {
+        serviceDir_ += QLatin1Char('/');
+    }
+}
+
+SecretaryService::~SecretaryService() = default;
+
+void SecretaryService::requestStop() {
+    stopRequested_.store(true);
+    appClock().interrupt();
+    wake();
+}
+
+void SecretaryService::wake() {
+    if (!passQueued_.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                passQueued_.store(false);
+                if (!stopRequested_.load() && lineTimer_) {
+                    mainLoopPass(false);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SecretaryService::logSkipped(const QString& what) {
+    logDebug(QString(), what + QStringLiteral(": эта часть службы ещё не собрана, шаг пропущен"));
+}
+
+int SecretaryService::run() {
+    ServiceLog::instance().setFolder(serviceDir_);
+    NewServiceStart();
+    logDebug(QStringLiteral("Получить из реестра путь к службе"), serviceDir_);
+
+    if (!startUp()) {
+        ServiceLog::instance().setFolder(QString());
+        return 1;
+    }
+
+    // The main loop: a pass of work whenever something is waiting, and the line
+    // poll once a second, on this thread's event loop.
+    QEventLoop loop;
+    lineTimer_ = std::make_unique<ClockTimer>(1000, [this] { mainLoopPass(true); });
+    lineTimer_->start();
+    emit started();
+    while (!stopRequested_.load()) {
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    lineTimer_->stop();
+
+    shutDown();
+    ServiceLog::instance().setFolder(QString());
+    return 0;
+}
+
+bool SecretaryService::startUp() {
+    if (!createFolders() || !readSettings()) {
+        return false;
+    }
+    if (!connectDatabase()) {
+        return false;
+    }
+    if (!readPortSettings()) {
+        return false;
+    }
+    if (!connectRecorder()) {
+        return false;
+    }
+    prepareChannels();
+    return openPort();
+}
+
+bool SecretaryService::createFolders() {
+    audioDir_ = serviceDir_ + QStringLiteral("Audio Files Bank");
+    if (!QDir().mkpath(audioDir_)) {
+        logStep(QStringLiteral("Ошибка при инициализации"), QString(),
+                QStringLiteral("Не могу создать папку \"Audio Files Bank\""));
+        return false;
+    }
+    voiceMailDir_ = serviceDir_ + QStringLiteral("Voice Mail Bank");
+    if (!QDir().mkpath(voiceMailDir_)) {
+        logStep(QStringLiteral("Ошибка при инициализации"), QString(),
+                QStringLiteral("Не могу создать папку \"Voice Mail Bank\""));
+        return false;
+    }
+    return true;
+}
+
+bool SecretaryService::readSettings() {
+    const auto msSql = config_.readBool(QStringLiteral("MS_SQL"));
+    if (!msSql) {
+        logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"),
+                QStringLiteral("В реестре нет ключа \"MS_SQL\""));
+        return false;
+    }
+    msSql_ = *msSql;
+    logDebug(QStringLiteral("Тип БД (MS SQL - True; локальные таблицы - False)"), boolText(msSql_));
+    return true;
+}
+
+bool SecretaryService::connectDatabase() {
+    if (msSql_) {
+        logSkipped(QStringLiteral("Подключение к SQL Server"));
+        return false;
+    }
+    if (!QDir(serviceDir_ + QStringLiteral("Local Tables")).exists()) {
+        logStep(QStringLiteral("Ошибка"), QString(),
+                QStringLiteral("Не найден каталог с локальными таблицами!"));
+        return false;
+    }
+    logSkipped(QStringLiteral("Открытие локальных таблиц"));
+    return true;
+}
+
+bool SecretaryService::readPortSettings() {
+    const auto port = config_.readInt(QStringLiteral("TCP_IP_PORT"));
+    if (!port) {
+        logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"),
+                QStringLiteral("В реестре нет ключа \"TCP_IP_PORT\""));
+        return false;
+    }
+    port_ = *port;
+    logDebug(QStringLiteral("Порт TCP/IP"), QString::number(port_));
+
+    phoneHandsetOn_ = config_.readBool(QStringLiteral("PhoneHandsetOn")).value_or(false);
+    logDebug(QStringLiteral("PhoneHandsetOn"), boolText(phoneHandsetOn_));
+    flashTime_ = config_.readInt(QStringLiteral("FlashTime")).value_or(100);
+    logDebug(QStringLiteral("FlashTime"), QString::number(flashTime_));
+    return true;
+}
+
+bool SecretaryService::connectRecorder() {
+    logSkipped(QStringLiteral("Связь с программой записи"));
+    return !stopRequested_.load();
+}
+
+void SecretaryService::prepareChannels() {
+    logSkipped(QStringLiteral("Список каналов и поток расписаний"));
+}
+
+bool SecretaryService::openPort() {
+    logSkipped(QStringLiteral("Открытие порта TCP/IP"));
+    return true;
+}
+
+void SecretaryService::mainLoopPass(bool pollLines) {
+    // The order of work of one pass: line states, channel mailboxes, schedule
+    // requests, recorder devices and messages. Console requests are served by the
+    // event loop between passes.
+    (void)pollLines;
+}
+
+void SecretaryService::shutDown() {
+    logDebug(QString(),
+             QStringLiteral("отправить всем подключенным клиентам сообщение о завершении службы, "
+                            "закрыть сокет"));
+    logDebug(QString(), QStringLiteral("завершить все работающие Автосекретари"));
+    logDebug(QString(), QStringLiteral("закрыть соединение с СОМ-объектом Velmor"));
+    logDebug(QString(), QStringLiteral("Закрыть соединения с SQL сервером"));
+    logDebug(QString(), QStringLiteral(" --< !!! КОНЕЦ !!! >-- "));
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The service module: start-up, the main loop that serves channels, schedules,
+// recorder and consoles on one thread, and the orderly stop.
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+#include "host/service_config.h"
+
+class ClockTimer;
+
+class SecretaryService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kServiceName = "SecretaryVelmor";
+
+    explicit SecretaryService(const QString& serviceDir, QObject* parent = nullptr);
+    ~SecretaryService() override;
+
+    // Runs start-up, the main loop and the stop sequence on the calling thread.
+    // Returns 0 after an orderly stop, 1 when start-up ended early.
+    int run();
+
+    // Thread-safe: asks the service to stop; start-up loops and the main loop notice it.
+    void requestStop();
+    bool stopRequested() const { return stopRequested_.load(); }
+
+    // Thread-safe: asks for one pass of the main loop's work (a mailbox filled,
+    // a schedule request is waiting).
+    void wake();
+
+    // Folders, with ServiceDir ending in a separator.
+    QString serviceDir() const { return serviceDir_; }
+    QString audioDir() const { return audioDir_; }
+    QString voiceMailDir() const { return voiceMailDir_; }
+
+    bool msSql() const { return msSql_; }
+    int port() const { return port_; }
+    bool phoneHandsetOn() const { return phoneHandsetOn_; }
+    int flashTime() const { return flashTime_; }
+    void setPhoneHandsetOn(bool on) { phoneHandsetOn_ = on; }
+    void setFlashTime(int ms) { flashTime_ = ms; }
+
+    ServiceConfig& config() { return config_; }
+
+signals:
+    // Emitted on the service thread once the port is open (tests wait for it).
+    void started();
+
+private:
+    bool startUp();
+    bool createFolders();
+    bool readSettings();
+    bool readPortSettings();
+    bool connectDatabase();
+    bool connectRecorder();
+    void prepareChannels();
+    bool openPort();
+
+    void mainLoopPass(bool pollLines);
+    void shutDown();
+
+    void logSkipped(const QString& what);
+
+    ServiceConfig config_;
+    QString serviceDir_;
+    QString audioDir_;
+    QString voiceMailDir_;
+    bool msSql_ = false;
+    int port_ = 0;
+    bool phoneHandsetOn_ = false;
+    int flashTime_ = 100;
+
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> passQueued_{false};
+    std::unique_ptr<ClockTimer> lineTimer_;
+};

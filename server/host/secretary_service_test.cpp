@@ -1,0 +1,89 @@
+#include "host/secretary_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class ServiceHostTest : public ::testing::Test {
+protected:
+    void writeConfig(const QByteArray& text) {
+        QFile f(dir_.filePath("SecretaryVelmor.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\n" + text);
+    }
+    QString log() const {
+        QFile f(dir_.filePath("service.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    int argc_ = 1;
+    char arg0_[16] = "secretaryd";
+    char* argv_[1] = {arg0_};
+    QCoreApplication app_{argc_, argv_};
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(ServiceHostTest, StartsCreatesBanksAndStopsInOrder) {
+    writeConfig("MS_SQL=0\nTCP_IP_PORT=0\n");
+    QDir(dir_.path()).mkdir("Local Tables");
+    SecretaryService service(dir_.path());
+    QObject::connect(&service, &SecretaryService::started, [&] { service.requestStop(); });
+    EXPECT_EQ(service.run(), 0);
+
+    EXPECT_TRUE(QDir(dir_.filePath("Audio Files Bank")).exists());
+    EXPECT_TRUE(QDir(dir_.filePath("Voice Mail Bank")).exists());
+    const QString text = log();
+    EXPECT_TRUE(text.startsWith(" +====")) << text.left(200).toStdString();
+    const QStringList inOrder = {
+        "Получить из реестра путь к службе",
+        "Тип БД (MS SQL - True; локальные таблицы - False)",
+        "Порт TCP/IP",
+        "  Вх. парамерты: PhoneHandsetOn\r\n  Сообщение: False",
+        "  Вх. парамерты: FlashTime\r\n  Сообщение: 100",
+        "отправить всем подключенным клиентам сообщение о завершении службы, закрыть сокет",
+        "завершить все работающие Автосекретари",
+        " --< !!! КОНЕЦ !!! >-- ",
+    };
+    qsizetype at = 0;
+    for (const QString& line : inOrder) {
+        const qsizetype found = text.indexOf(line, at);
+        EXPECT_GE(found, 0) << line.toStdString();
+        at = std::max(at, found);
+    }
+}
+
+TEST_F(ServiceHostTest, MissingOrWrongTypedSettingsEndStartUp) {
+    struct Case {
+        QByteArray ini;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"TCP_IP_PORT=1\n", "В реестре нет ключа \"MS_SQL\""},
+        {"MS_SQL=0\n", "В реестре нет ключа \"TCP_IP_PORT\""},
+        {"MS_SQL=0\nTCP_IP_PORT=port\n", "В реестре нет ключа \"TCP_IP_PORT\""},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(dir_.filePath("service.log"));
+        writeConfig(c.ini);
+        QDir(dir_.path()).mkpath("Local Tables");
+        SecretaryService service(dir_.path());
+        EXPECT_EQ(service.run(), 1) << c.line;
+        EXPECT_TRUE(log().contains(QString::fromUtf8(c.line))) << c.line;
+        EXPECT_FALSE(log().contains("КОНЕЦ"));
+    }
+}
+
+TEST_F(ServiceHostTest, MissingLocalTablesFolderEndsStartUp) {
+    writeConfig("MS_SQL=0\nTCP_IP_PORT=0\n");
+    SecretaryService service(dir_.path());
+    EXPECT_EQ(service.run(), 1);
+    EXPECT_TRUE(log().contains("Не найден каталог с локальными таблицами!"));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The service's configuration: "SecretaryVelmor.ini" in the service folder, with
+// the value names and types of the original service key. Booleans are stored as
+// the integers 0 and 1. A value of the wrong type reads as missing.
+
+#include <QString>
+#include <optional>
+
+class ServiceConfig {
+public:
+    static constexpr const char* kFileName = "SecretaryVelmor.ini";
+
+    explicit ServiceConfig(const QString& serviceDir);
+
+    QString filePath() const { return path_; }
+    bool exists() const;
+
+    std::optional<bool> readBool(const QString& name) const;
+    std::optional<int> readInt(const QString& name) const;
+    std::optional<QString> readString(const QString& name) const;
+
+    // Writes change the file as a whole (a temporary file renamed into place), so a
+    // failed write leaves the old file untouched. Each returns whether it succeeded.
+    bool writeBool(const QString& name, bool value);
+    bool writeInt(const QString& name, int value);
+    bool writeString(const QString& name, const QString& value);
+
+private:
+    bool writeValue(const QString& name, const QString& text);
+
+    QString path_;
+};
