@@ -1,0 +1,182 @@
+#include "menu_check.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <functional>
+
+using namespace menu;
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// Prompt files: "good.wav" passes, "bad.wav" exists in another format, others are missing.
+struct FakeWaves {
+    QStringList asked;
+    WaveFormatCheck check() {
+        return [this](const QString& file, bool* badFormat) {
+            asked << file;
+            *badFormat = file == u("bad.wav");
+            return file == u("good.wav") || file == u("bad.wav");
+        };
+    }
+};
+
+void allPromptsGood(TMenuLevel& l) {
+    for (QString* f : {&l.AudioFile, &l.GreetingFile, &l.BoxNoFile, &l.BoxNotFoundFile,
+                       &l.PasswordFile, &l.WrongPasswordFile, &l.HearActsFile, &l.NavigateFile,
+                       &l.BoxEmptyFile, &l.EndListFile}) {
+        *f = u("good.wav");
+    }
+    l.Login = u("ADMIN");
+}
+
+struct CheckTree : ::testing::Test {
+    MenuTree tree;
+    TNodeId root = tree.addLevel(0, u("Главное"), mlMainMenu);
+    TNodeId sub = tree.addLevel(root, u("Отдел"), mlCommonMenu);
+    FakeWaves waves;
+
+    void SetUp() override {
+        for (TMenuLevel& l : tree.levels) {
+            allPromptsGood(l);
+        }
+    }
+    TMenuLevel& level(TNodeId id) { return *tree.levelOf(id); }
+    MenuCheckResult check() { return CheckMenuTree(tree, waves.check()); }
+};
+
+}  // namespace
+
+TEST_F(CheckTree, CompleteTreePasses) {
+    EXPECT_TRUE(check().ok);
+    EXPECT_TRUE(CheckMenuTree(MenuTree{}, waves.check()).ok);
+}
+
+TEST_F(CheckTree, PromptMessages) {
+    level(root).AudioFile = u("missing.wav");
+    EXPECT_EQ(check().message, u("В меню \"Главное\" указан неверный аудиофайл!"));
+    level(root).AudioFile = u("bad.wav");
+    EXPECT_EQ(check().message,
+              u("Меню: \"Главное\".\rАудиофайл: \"bad.wav\".\r\rФормат аудиофайла не совпадает с "
+                "форматом, используемым\rАвтосекретарем Velmor: 8 бит, моно, 11,025 кГц."));
+}
+
+TEST_F(CheckTree, SlotNamesOfEachType) {
+    struct Case {
+        uint8_t type;
+        QString TMenuLevel::*file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {mlVoiceMailRecord, &TMenuLevel::GreetingFile,
+         "В меню \"Уровень\" указан неверный аудиофайл (приветствие)!"},
+        {mlVoiceMailBox, &TMenuLevel::BoxNotFoundFile,
+         "В меню \"Уровень\" указан неверный аудиофайл (\"неправильный номер ящика\")!"},
+        {mlVoiceMailPassword, &TMenuLevel::PasswordFile,
+         "В меню \"Уровень\" указан неверный аудиофайл (\"введите пароль\")!"},
+        {mlVoiceMailPassword, &TMenuLevel::AudioFile,
+         "В меню \"Уровень\" указан неверный аудиофайл!"},
+        {mlVoiceMailListen, &TMenuLevel::NavigateFile,
+         "В меню \"Уровень\" указан неверный аудиофайл (действия при перемещении)!"},
+        {mlVoiceMailListen, &TMenuLevel::EndListFile,
+         "В меню \"Уровень\" указан неверный аудиофайл (\"конец списка\")!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        MenuTree t;
+        const TNodeId id = t.addLevel(0, u("Уровень"), c.type);
+        allPromptsGood(*t.levelOf(id));
+        t.levelOf(id)->*c.file = u("missing.wav");
+        EXPECT_EQ(CheckMenuTree(t, waves.check()).message, u(c.message));
+    }
+}
+
+TEST_F(CheckTree, RecordLevelNeedsALogin) {
+    const TNodeId rec = tree.addLevel(sub, u("Запись"), mlVoiceMailRecord);
+    allPromptsGood(level(rec));
+    level(rec).Login = u("  ");
+    EXPECT_EQ(check().message, u("В меню \"Запись\" не указан логин пользователя!"));
+}
+
+TEST_F(CheckTree, ActionMessages) {
+    auto dial = [&](const char* number, const char* timeOut, const char* control, QString busy,
+                    QString noAnswer) {
+        TCMD d = NewAction(akDial);
+        d.Params[dpNumber].Value = u(number);
+        d.Params[dpTimeOut].Value = u(timeOut);
+        d.Params[dpControl].Value = u(control);
+        d.Params[dpBusyLevel].Value = busy;
+        d.Params[dpNoAnswerLevel].Value = noAnswer;
+        return d;
+    };
+    const QString good = QString::number(sub);
+    const QString gone = QStringLiteral("999");
+    TCMD goToEmpty = NewAction(akGoToMenu);
+    TCMD goToGone = NewAction(akGoToMenu);
+    goToGone.Params[0].Value = gone;
+    struct Case {
+        TCMD action;
+        const char* message;  // empty: passes
+    };
+    const Case cases[] = {
+        {goToEmpty, "В меню \"Главное\" не выбрано подменю \rдля действия \"Перейти в меню...\"!"},
+        {goToGone,
+         "В меню \"Главное\" для действия \"Перейти в меню...\" указано неверное подменю!"},
+        {dial(" ", "20", "НЕТ", {}, {}),
+         "В меню \"Главное\" для действия \"Набрать номер...\" не указан номер!"},
+        {dial("12", " ", "НЕТ", {}, {}),
+         "В меню \"Главное\" для действия \"Набрать номер...\" не указан тайм-аут!"},
+        {dial("12", "20", "НЕТ", {}, {}), ""},
+        {dial("12", "20", "ЕСТЬ", {}, good),
+         "В меню \"Главное\" для действия \"Набрать номер...\" не выбрано подменю!"},
+        {dial("12", "20", "ЕСТЬ", gone, good),
+         "В меню \"Главное\"  для действия \"Набрать номер...\" указано неверное подменю!"},
+        {dial("12", "20", "ЕСТЬ", good, {}),
+         "В меню \"Главное\"  для действия \"Набрать номер...\" не выбрано подменю!"},
+        {dial("12", "20", "ЕСТЬ", good, gone),
+         "В меню \"Главное\"  для действия \"Набрать номер...\" указано неверное подменю!"},
+        {dial("12", "20", "ЕСТЬ", good, good), ""},
+        {NewAction(akCallSubroutine), "В меню \"Главное\" не указана подпрограмма!"},
+        {NewAction(akFirstLevel), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TMenuLevel& main = level(root);
+        main.Actions[main.timeOutIndex()] = c.action;
+        const MenuCheckResult r = check();
+        EXPECT_EQ(r.ok, *c.message == 0);
+        EXPECT_EQ(r.message, u(c.message));
+    }
+}
+
+TEST_F(CheckTree, CommonMenuChecksOnlyWhatItUses) {
+    TMenuLevel& l = level(sub);
+    l.AudioEnabled = 0;
+    l.AudioFile = u("missing.wav");
+    l.UseActionTable = 0;
+    l.Actions[0] = NewAction(akCallSubroutine);  // not looked at
+    EXPECT_TRUE(check().ok);
+    l.OneAction = NewAction(akCallSubroutine);
+    EXPECT_EQ(check().message, u("В меню \"Отдел\" не указана подпрограмма!"));
+    l.OneAction = NewAction(akNone);
+    l.AudioEnabled = 1;
+    EXPECT_EQ(check().message, u("В меню \"Отдел\" указан неверный аудиофайл!"));
+}
+
+TEST_F(CheckTree, FirstFailureEndsTheWalk) {
+    level(root).Actions[0] = NewAction(akCallSubroutine);
+    level(sub).AudioFile = u("missing.wav");
+    const MenuCheckResult r = check();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, u("В меню \"Главное\" не указана подпрограмма!"));
+    EXPECT_EQ(waves.asked, QStringList{u("good.wav")});  // the submenu was never looked at
+}
+
+TEST_F(CheckTree, LevelWithoutANodeIsNamedUnknown) {
+    tree.levels.push_back(makeMenuLevel(mlCommonMenu, 12345, 3, {}));
+    EXPECT_EQ(check().message, u("В меню \"@@Unknown Menu@@\" указан неверный аудиофайл!"));
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The menu tree held in memory: the shape of the tree (nodes with texts, in order) and
+// one level per node. Nodes are named by identifiers that live as long as the node;
+// stored forms name them by their position in a pre-order walk of the whole tree.
+
+#include <QString>
+#include <unordered_map>
+#include <vector>
+
+#include "menu_level.h"
+
+namespace menu {
+
+struct MenuNode {
+    TNodeId id = 0;
+    QString text;
+    TNodeId parent = 0;  // 0 for a top node
+    std::vector<TNodeId> children;
+};
+
+class MenuTree {
+public:
+    // Adds a node as the last child of `parent` (0: a top node) and returns its identifier;
+    // 0 when the parent does not exist.
+    TNodeId addNode(TNodeId parent, const QString& text);
+    // Adds a node and a level of the given type with its defaults.
+    TNodeId addLevel(TNodeId parent, const QString& text, uint8_t levelType,
+                     const QString& promptFolder = {});
+    // Removes the node, its descendants and their levels.
+    void removeNode(TNodeId id);
+    void clear();
+
+    bool contains(TNodeId id) const { return nodes_.count(id) != 0; }
+    const MenuNode* node(TNodeId id) const;
+    QString text(TNodeId id) const;
+    void setText(TNodeId id, const QString& text);
+    const std::vector<TNodeId>& topNodes() const { return top_; }
+
+    int nodeCount() const { return static_cast<int>(nodes_.size()); }
+    // Position of the node in a pre-order walk of the whole tree; -1 when it is gone.
+    int absoluteIndex(TNodeId id) const;
+    // The node at a pre-order position; 0 when there is none.
+    TNodeId nodeAt(int index) const;
+    const std::vector<TNodeId>& preorder() const;
+    int depth(TNodeId id) const;
+
+    // The levels, in order of creation (not tree order).
+    std::vector<TMenuLevel> levels;
+    // Index in `levels` of the level of a node; -1 when none.
+    int levelIndexOf(TNodeId id) const;
+    const TMenuLevel* levelOf(TNodeId id) const;
+    TMenuLevel* levelOf(TNodeId id);
+
+private:
+    std::unordered_map<TNodeId, MenuNode> nodes_;
+    std::vector<TNodeId> top_;
+    TNodeId nextId_ = 1;
+    mutable bool orderValid_ = false;
+    mutable std::vector<TNodeId> order_;
+    mutable std::unordered_map<TNodeId, int> indexOf_;
+
+    void buildOrder() const;
+};
+
+}  // namespace menu

@@ -1,0 +1,255 @@
+#include "tree_blobs.h"
+
+#include <QStringList>
+#include <unordered_set>
+
+#include "stored_menu.h"
+#include "text/cp1251.h"
+#include "wire/byte_io.h"
+#include "wire/packet.h"
+
+namespace menu {
+
+namespace {
+
+constexpr int kMaxParamCount = kActionParamSlots;
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString noTreeMessage() {
+    return u("Программа не содержит дерева меню.");
+}
+
+QString damaged(const QString& what) {
+    return u("Сохранённое дерево меню повреждено: ") + what;
+}
+
+// Variable-length request: the body from 26, at least the fixed message size.
+QByteArray request(int32_t code, const QByteArray& body) {
+    const qsizetype size = packet::kHeaderSize + body.size();
+    if (size > packet::kMaxMessage) {
+        return {};
+    }
+    QByteArray m = packet::make(code, packet::kKindRequest, size);
+    m.replace(packet::kOffBody, body.size(), body);
+    return m;
+}
+
+}  // namespace
+
+QByteArray packLevelsBlob(const MenuTree& tree) {
+    QByteArray blob;
+    wire::putI32(blob, 0, static_cast<int32_t>(tree.levels.size()));
+    for (const TMenuLevel& level : tree.levels) {
+        QByteArray record = packStoredLevel(level, tree);
+        wire::putI32(record, storedlevel::kActionCount, static_cast<int32_t>(level.Actions.size()));
+        blob.append(record);
+        for (const TCMD& action : level.Actions) {
+            PackAction(action, tree, blob, blob.size());
+        }
+    }
+    return blob;
+}
+
+QByteArray treeText(const MenuTree& tree) {
+    QString text;
+    for (TNodeId id : tree.preorder()) {
+        text += QString(tree.depth(id), QLatin1Char('\t'));
+        text += tree.text(id);
+        text += QLatin1String("\r\n");
+    }
+    return cp1251::encode(text);
+}
+
+QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree) {
+    QByteArray body;
+    wire::putI32(body, 0, programCode);
+    body.append(packLevelsBlob(tree));
+    return request(rqSaveTreeMenu, body);
+}
+
+QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree) {
+    const QByteArray text = treeText(tree);
+    QByteArray body;
+    wire::putI32(body, 0, programCode);
+    wire::putI32(body, 4, static_cast<int32_t>(text.size()));
+    body.append(text);
+    body.append(QByteArray(4, '\0'));  // the trailing four bytes are not significant
+    return request(rqSaveTree, body);
+}
+
+QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode) {
+    QByteArray m = packet::make(requestCode);
+    wire::putI32(m, packet::kOffBody, programCode);
+    return m;
+}
+
+std::optional<QByteArray> treeTextFromReply(const QByteArray& reply) {
+    constexpr qsizetype kText = packet::kOffBody + 4;
+    if (!wire::fits(reply, packet::kOffBody, 4)) {
+        return std::nullopt;
+    }
+    const int32_t size = wire::getI32(reply, packet::kOffBody);
+    if (size < 0 || !wire::fits(reply, kText, size)) {
+        return std::nullopt;
+    }
+    return reply.mid(kText, size);
+}
+
+QByteArray levelsBlobFromReply(const QByteArray& reply) {
+    return reply.mid(packet::kOffBody);
+}
+
+namespace {
+
+// Reads the tree text into `tree`; an error text, or empty on success.
+QString readShape(const QByteArray& bytes, MenuTree& tree) {
+    const QStringList lines = cp1251::decode(bytes).split(QLatin1Char('\n'));
+    std::vector<TNodeId> path;  // path[d] is the last node seen at depth d
+    int lineNo = 0;
+    for (QString line : lines) {
+        ++lineNo;
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        if (line.isEmpty()) {
+            continue;
+        }
+        int depth = 0;
+        while (depth < line.size() && line[depth] == QLatin1Char('\t')) {
+            ++depth;
+        }
+        if (depth > static_cast<int>(path.size())) {
+            return damaged(u("неверный отступ в строке %1.").arg(lineNo));
+        }
+        if (depth == 0 && !path.empty()) {
+            return damaged(u("больше одного корня."));
+        }
+        path.resize(depth);
+        const TNodeId id = tree.addNode(depth == 0 ? 0 : path.back(), line.mid(depth));
+        path.push_back(id);
+    }
+    return {};
+}
+
+QString checkParamCount(const TCMD& action, int levelNo) {
+    if (action.ParamCount > kMaxParamCount) {
+        return damaged(u("неверное число параметров действия в уровне %1.").arg(levelNo));
+    }
+    return {};
+}
+
+// Reads the levels into `tree`, whose shape is already there.
+QString readLevels(const QByteArray& blob, MenuTree& tree) {
+    if (!wire::fits(blob, 0, 4)) {
+        return noTreeMessage();
+    }
+    const int32_t count = wire::getI32(blob, 0);
+    if (count == 0) {
+        return noTreeMessage();
+    }
+    if (count != tree.nodeCount()) {
+        return damaged(u("число уровней (%1) не совпадает с числом узлов (%2).")
+                           .arg(count)
+                           .arg(tree.nodeCount()));
+    }
+    std::unordered_set<TNodeId> seen;
+    qsizetype pos = 4;
+    for (int i = 1; i <= count; ++i) {
+        if (!wire::fits(blob, pos, kStoredMenuLevelSize)) {
+            return damaged(u("уровень %1 обрывается.").arg(i));
+        }
+        const QByteArray image = blob.mid(pos, kStoredMenuLevelSize);
+        pos += kStoredMenuLevelSize;
+        const TNodeId id = tree.nodeAt(wire::getI32(image, storedlevel::kNodeIndex));
+        if (id == 0 || !seen.insert(id).second) {
+            return damaged(u("уровень %1 ссылается на неверный узел.").arg(i));
+        }
+        if (wire::getU8(image, storedlevel::kLevelType) >= kLevelTypeCount) {
+            return damaged(u("неизвестный тип уровня %1.").arg(i));
+        }
+        const int32_t actionCount = wire::getI32(image, storedlevel::kActionCount);
+        if (actionCount < 2 ||
+            !wire::fits(blob, pos, static_cast<qint64>(actionCount) * kStoredActionSize)) {
+            return damaged(u("неверное число действий уровня %1.").arg(i));
+        }
+        const TCMD oneAction = UnpackAction(image, storedlevel::kOneAction, tree);
+        std::vector<TCMD> actions;
+        actions.reserve(actionCount);
+        for (int a = 0; a < actionCount; ++a, pos += kStoredActionSize) {
+            actions.push_back(UnpackAction(blob, pos, tree));
+        }
+        for (const TCMD& action : actions) {
+            if (QString e = checkParamCount(action, i); !e.isEmpty()) {
+                return e;
+            }
+        }
+        if (QString e = checkParamCount(oneAction, i); !e.isEmpty()) {
+            return e;
+        }
+        tree.levels.push_back(UnpackMenuLevel(image, id, oneAction, actions));
+    }
+    return {};
+}
+
+// Only the top node is a main menu, and the listen levels stand as one chain of three
+// nested levels stored one after the other (the compiler relies on that order).
+QString checkStructure(const MenuTree& tree) {
+    const auto& levels = tree.levels;
+    const TNodeId top = tree.nodeAt(0);
+    int chains = 0;
+    int chained = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const TMenuLevel& l = levels[i];
+        if ((l.LevelType == mlMainMenu) != (l.NodeId == top)) {
+            return damaged(u("главным меню должен быть корень дерева, и только он."));
+        }
+        if (l.LevelType == mlVoiceMailPassword || l.LevelType == mlVoiceMailListen) {
+            ++chained;
+        }
+        if (l.LevelType != mlVoiceMailBox) {
+            continue;
+        }
+        ++chains;
+        const bool whole = i + 2 < levels.size() &&
+                           levels[i + 1].LevelType == mlVoiceMailPassword &&
+                           levels[i + 2].LevelType == mlVoiceMailListen &&
+                           tree.node(levels[i + 1].NodeId)->parent == l.NodeId &&
+                           tree.node(levels[i + 2].NodeId)->parent == levels[i + 1].NodeId;
+        if (!whole) {
+            return damaged(u("цепочка уровней голосовой почты нарушена."));
+        }
+    }
+    if (chains > 1 || chained != 2 * chains) {
+        return damaged(u("цепочка уровней голосовой почты нарушена."));
+    }
+    return {};
+}
+
+}  // namespace
+
+LoadedTree loadStoredTree(const QByteArray& text, const QByteArray& levelsBlob) {
+    LoadedTree result;
+    MenuTree tree;
+    QString error = readShape(text, tree);
+    if (error.isEmpty() && tree.nodeCount() == 0) {
+        error = noTreeMessage();
+    }
+    if (error.isEmpty()) {
+        error = readLevels(levelsBlob, tree);
+    }
+    if (error.isEmpty()) {
+        error = checkStructure(tree);
+    }
+    if (!error.isEmpty()) {
+        result.empty = error == noTreeMessage();
+        result.error = error;
+        return result;
+    }
+    result.tree = std::move(tree);
+    return result;
+}
+
+}  // namespace menu

@@ -1,0 +1,50 @@
+#pragma once
+// The menu tree as the service keeps it: the levels blob (request 43, reply 144) and the
+// tree text (request 45, reply 146), written and read with every length checked.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "menu_tree.h"
+
+namespace menu {
+
+// N (int32), then every level in array order, each followed by its actions.
+QByteArray packLevelsBlob(const MenuTree& tree);
+
+// One line per node in pre-order: a TAB per level of depth, the node's text, CR LF;
+// Windows-1251.
+QByteArray treeText(const MenuTree& tree);
+
+// Request 43 (levels) and 45 (tree text) for a program. Empty when the message would
+// exceed the largest message the service takes.
+QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree);
+QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree);
+// Request 44 (levels) or 46 (tree text) for a program: 277 bytes.
+QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode);
+
+// The tree text carried by reply 146; nothing when its size field is negative or claims
+// more bytes than the reply holds.
+std::optional<QByteArray> treeTextFromReply(const QByteArray& reply);
+// The levels blob carried by reply 144 (from its count on).
+QByteArray levelsBlobFromReply(const QByteArray& reply);
+
+struct LoadedTree {
+    std::optional<MenuTree> tree;  // set when the stored tree is whole and consistent
+    bool empty = false;            // the program holds no tree (no text or no levels)
+    QString error;                 // what is wrong, when `tree` is not set
+};
+
+// Builds a tree from its stored text and levels blob (bytes after the last level are
+// padding). The result replaces nothing: the caller swaps it in only when it is set.
+// Refused: a text whose indentation skips a level or that has more than one top node;
+// a level count other than the node count; a level that runs past the bytes, names a
+// node that does not exist or already has a level, has an unknown type, fewer than two
+// actions or an action with more than six parameters; a main menu anywhere but at the
+// top node; a listen chain that is not three nested levels stored one after the other,
+// or more than one of them.
+LoadedTree loadStoredTree(const QByteArray& text, const QByteArray& levelsBlob);
+
+}  // namespace menu
