@@ -1,0 +1,103 @@
+#include "console_settings.h"
+
+#include "login_checks.h"
+
+namespace {
+
+std::optional<int> readInt(QSettings& s, const QString& key) {
+    if (!s.contains(key)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int v = s.value(key).toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+}  // namespace
+
+LoginSettings readLoginSettings(QSettings& s) {
+    LoginSettings r;
+    r.host = login::kLocalHost;
+    r.port = login::kDefaultPort;
+    if (s.contains(QStringLiteral("Last_IP_Server"))) {
+        r.host = s.value(QStringLiteral("Last_IP_Server")).toString();
+    }
+    if (const auto port = readInt(s, QStringLiteral("Last_Port"));
+        port && *port >= 0 && *port <= 65535) {
+        r.port = static_cast<uint16_t>(*port);
+    }
+    if (s.contains(QStringLiteral("Last_Login"))) {
+        r.login = s.value(QStringLiteral("Last_Login")).toString();
+        r.firstUse = false;
+    }
+    if (s.contains(QStringLiteral("Keep_Pswd"))) {
+        r.keepPassword = s.value(QStringLiteral("Keep_Pswd")).toBool();
+    }
+    if (isServerFirstUse(s)) {
+        r.login = superuser::kLogin;
+    }
+    return r;
+}
+
+bool isServerFirstUse(QSettings& s) {
+    return !s.contains(QStringLiteral("Last_Login")) &&
+           s.value(QStringLiteral("IsServer"), false).toBool();
+}
+
+void writeLoginSettings(QSettings& s, const QString& host, uint16_t port, const QString& login,
+                        bool keepPassword) {
+    s.setValue(QStringLiteral("Last_IP_Server"), host.trimmed());
+    s.setValue(QStringLiteral("Last_Port"), static_cast<int>(port));
+    s.setValue(QStringLiteral("Last_Login"), login.trimmed());
+    s.setValue(QStringLiteral("Keep_Pswd"), keepPassword);
+    s.sync();
+}
+
+WindowSettings readWindowSettings(QSettings& s) {
+    return {readInt(s, QStringLiteral("Last_Width")), readInt(s, QStringLiteral("Last_Height")),
+            readInt(s, QStringLiteral("Last_Top")), readInt(s, QStringLiteral("Last_Left"))};
+}
+
+void writeWindowSettings(QSettings& s, int width, int height, int top, int left) {
+    s.setValue(QStringLiteral("Last_Width"), width);
+    s.setValue(QStringLiteral("Last_Height"), height);
+    s.setValue(QStringLiteral("Last_Top"), top);
+    s.setValue(QStringLiteral("Last_Left"), left);
+}
+
+ReportSettings readReportSettings(QSettings& s, const QDateTime& now) {
+    ReportSettings r;
+    r.dateBegin = tdt::fromDate(now.date());
+    r.dateEnd = tdt::fromDateTime(now);
+    bool ok = false;
+    if (s.contains(QStringLiteral("ReportDateBegin"))) {
+        const double v = s.value(QStringLiteral("ReportDateBegin")).toDouble(&ok);
+        if (ok) {
+            r.dateBegin = v;
+        }
+    }
+    if (s.contains(QStringLiteral("ReportDateEnd"))) {
+        const double v = s.value(QStringLiteral("ReportDateEnd")).toDouble(&ok);
+        if (ok) {
+            r.dateEnd = v;
+        }
+    }
+    if (const auto v = readInt(s, QStringLiteral("ReportTimeCell")); v && *v >= 0) {
+        r.timeCell = *v;
+    }
+    if (const auto v = readInt(s, QStringLiteral("ReportEventTypes")); v && *v >= 0) {
+        r.eventTypes = *v;
+    }
+    if (s.contains(QStringLiteral("ReportChannelName"))) {
+        r.channelName = s.value(QStringLiteral("ReportChannelName")).toString();
+    }
+    return r;
+}
+
+void writeReportSettings(QSettings& s, const ReportSettings& r) {
+    s.setValue(QStringLiteral("ReportDateBegin"), r.dateBegin);
+    s.setValue(QStringLiteral("ReportDateEnd"), r.dateEnd);
+    s.setValue(QStringLiteral("ReportTimeCell"), r.timeCell);
+    s.setValue(QStringLiteral("ReportEventTypes"), r.eventTypes);
+    s.setValue(QStringLiteral("ReportChannelName"), r.channelName);
+}

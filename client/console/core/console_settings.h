@@ -1,0 +1,51 @@
+#pragma once
+// The console's stored settings (QSettings in the user's configuration folder):
+// the last connection and login, the window's place and the report's choices.
+// A remembered password is never kept here; see PasswordStore.
+
+#include <QSettings>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "time/tdatetime.h"
+
+struct LoginSettings {
+    QString host;               // Last_IP_Server
+    uint16_t port = 0;          // Last_Port
+    QString login;              // Last_Login
+    bool keepPassword = false;  // Keep_Pswd; off until the user ticks it
+    bool firstUse = true;       // no Last_Login stored yet
+};
+
+// Reads the login values; on a first use with IsServer true the built-in
+// superuser's login is filled in (its default password comes from the caller).
+LoginSettings readLoginSettings(QSettings& s);
+// True on a first use when IsServer says the service runs on this computer.
+bool isServerFirstUse(QSettings& s);
+// Written after each successful login.
+void writeLoginSettings(QSettings& s, const QString& host, uint16_t port, const QString& login,
+                        bool keepPassword);
+
+struct WindowSettings {
+    std::optional<int> width, height, top, left;
+};
+WindowSettings readWindowSettings(QSettings& s);
+void writeWindowSettings(QSettings& s, int width, int height, int top, int left);
+
+struct ReportSettings {
+    tdt::TDateTime dateBegin = 0;
+    tdt::TDateTime dateEnd = 0;
+    int timeCell = 60;
+    int eventTypes = 1;
+    QString channelName;
+};
+// Defaults (today 00:00 up to `now`, 60 minutes, kind 1, no channel) with the
+// stored values applied over them.
+ReportSettings readReportSettings(QSettings& s, const QDateTime& now);
+void writeReportSettings(QSettings& s, const ReportSettings& r);
+
+namespace superuser {
+inline const QString kLogin = QStringLiteral("TULPO");
+inline const QString kDefaultPassword = QStringLiteral("tulpo");
+}  // namespace superuser

@@ -1,0 +1,27 @@
+#pragma once
+// The report of an unexpected error: its log entry, the text the user sends to
+// support, the file it is saved to and the mailto: link that offers it.
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+namespace errorreport {
+
+inline const QString kSupportAddress = QStringLiteral("support@porterly-velmor.ru");
+inline const QString kSubject = QStringLiteral("Автосекретарь Velmor. Ошибка.");
+
+// The log entry of an error that reached the program's handler.
+QString logText(const QDateTime& when, const QString& message, const QString& details);
+
+// The report's body, with the user's own description at the end.
+QString body(const QDateTime& when, const QString& message, const QString& details,
+             const QString& userText);
+
+// mailto: addressed to support with the subject and body.
+QUrl mailto(const QString& reportBody);
+
+// Saves the body as a new file in `folder`; returns its path or an empty text.
+QString save(const QString& folder, const QDateTime& when, const QString& reportBody);
+
+}  // namespace errorreport
