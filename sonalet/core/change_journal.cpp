@@ -1,0 +1,166 @@
+#include "change_journal.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace sonalet {
+
+ChangeJournal::ChangeJournal(QString folder)
+    : folder_(folder.isEmpty() ? QDir::tempPath() : std::move(folder)) {}
+
+ChangeJournal::~ChangeJournal() = default;
+
+QString ChangeJournal::storeFileName() const {
+    return store_ ? store_->fileName() : QString();
+}
+
+bool ChangeJournal::ensureStore(QString* error) {
+    if (store_ && store_->isOpen()) {
+        return true;
+    }
+    // QTemporaryFile makes a new file with a unique name, owner-only permissions.
+    store_ = std::make_unique<QTemporaryFile>(QDir(folder_).filePath("changesXXXXXX.dat"));
+    if (!store_->open()) {
+        if (error) {
+            *error = store_->errorString();
+        }
+        store_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ChangeJournal::writeAt(qint64 pos, const char* bytes, qint64 count, QString* error) {
+    qint64 done = 0;
+    bool ok = store_->seek(pos);
+    while (ok && done < count) {
+        const qint64 n = store_->write(bytes + done, count - done);
+        ok = n > 0;
+        done += std::max<qint64>(n, 0);
+    }
+    ok = ok && store_->flush();
+    if (!ok && error) {
+        *error = store_->errorString();
+    }
+    return ok;
+}
+
+bool ChangeJournal::PushChange(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
+                               const WaveFormatEx& format, const char* bytes, QString* error) {
+    if (count < 0 || (count > 0 && bytes == nullptr)) {
+        return false;
+    }
+    const qint64 top = changeTop_;
+    if (top < 0) {
+        // Nothing to undo: the old file (and its redo bytes) is no longer needed.
+        store_.reset();
+    }
+    if (!ensureStore(error)) {
+        return false;
+    }
+    TChangeRecord e;
+    e.GroupId = group;
+    e.ChangeKind = kind;
+    e.ByteCount = count;
+    e.ByteOffset = offset;
+    e.StorePos = top < 0 ? 0 : entries_[top].StorePos + entries_[top].ByteCount;
+    e.SoundFormat = format;
+    if (!writeAt(e.StorePos, bytes, count, error) || !store_->resize(e.StorePos + count)) {
+        if (error && error->isEmpty()) {
+            *error = store_->errorString();
+        }
+        // The entry is not recorded, so an undo never restores bytes that were
+        // not stored; the redo tail goes, as with every push.
+        entries_.resize(top + 1);
+        return false;
+    }
+    entries_.resize(top + 1);
+    entries_.push_back(e);
+    changeTop_ = top + 1;
+    return true;
+}
+
+std::optional<TChangeRecord> ChangeJournal::undoEntry() const {
+    if (changeTop_ < 0 || changeTop_ >= static_cast<qint64>(entries_.size())) {
+        return std::nullopt;
+    }
+    return entries_[changeTop_];
+}
+
+std::optional<TChangeRecord> ChangeJournal::redoEntry() const {
+    if (!CanRedo()) {
+        return std::nullopt;
+    }
+    return entries_[changeTop_ + 1];
+}
+
+bool ChangeJournal::readBytes(const TChangeRecord& entry, QByteArray& out, QString* error) {
+    if (!store_ || entry.StorePos < 0 || entry.ByteCount < 0 ||
+        entry.StorePos + entry.ByteCount > store_->size()) {
+        if (error) {
+            *error = store_ ? store_->errorString() : QString();
+        }
+        return false;
+    }
+    out = QByteArray(entry.ByteCount, Qt::Uninitialized);
+    qint64 done = 0;
+    bool ok = store_->seek(entry.StorePos);
+    while (ok && done < entry.ByteCount) {
+        const qint64 n = store_->read(out.data() + done, entry.ByteCount - done);
+        ok = n > 0;
+        done += std::max<qint64>(n, 0);
+    }
+    if (!ok) {
+        out.clear();
+        if (error) {
+            *error = store_->errorString();
+        }
+    }
+    return ok;
+}
+
+bool ChangeJournal::SaveCurrentBytes(const TChangeRecord& entry, const char* bytes,
+                                     QString* error) {
+    if (!store_) {
+        return false;
+    }
+    return writeAt(entry.StorePos, bytes, entry.ByteCount, error);
+}
+
+void ChangeJournal::stepBack() {
+    if (changeTop_ >= 0) {
+        --changeTop_;
+    }
+}
+
+void ChangeJournal::stepForward() {
+    if (CanRedo()) {
+        ++changeTop_;
+    }
+}
+
+void ChangeJournal::discardTop() {
+    if (changeTop_ >= 0) {
+        entries_.resize(changeTop_);
+        --changeTop_;
+    }
+}
+
+bool ChangeJournal::IsUndoGroup(int32_t group) const {
+    const auto e = undoEntry();
+    return e && e->GroupId == group;
+}
+
+bool ChangeJournal::IsRedoGroup(int32_t group) const {
+    const auto e = redoEntry();
+    return e && e->GroupId == group;
+}
+
+void ChangeJournal::ClearChanges() {
+    store_.reset();  // removes the file
+    entries_.clear();
+    changeTop_ = -1;
+    groupCounter_ = 0;
+}
+
+}  // namespace sonalet

@@ -1,0 +1,88 @@
+#pragma once
+// The change journal: every change of the sample bytes as an entry (inserted,
+// removed or overwritten bytes at an offset), grouped by user command, with the
+// bytes themselves kept in a private scratch file rather than in memory.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "wave/wave_header.h"
+
+namespace sonalet {
+
+enum class TChangeKind : uint8_t {
+    None = 0,
+    Inserted = 1,
+    Removed = 2,
+    Overwritten = 3,
+};
+
+struct TChangeRecord {
+    int32_t GroupId = -1;
+    TChangeKind ChangeKind = TChangeKind::None;
+    qint64 ByteCount = 0;
+    qint64 ByteOffset = 0;
+    qint64 StorePos = 0;  // where the entry's bytes sit in the store file
+    WaveFormatEx SoundFormat;
+};
+
+class ChangeJournal {
+public:
+    // The store file is made in `folder` (the user's temporary folder by default)
+    // when the first entry is pushed, readable and writable by its owner only.
+    explicit ChangeJournal(QString folder = {});
+    ~ChangeJournal();
+    ChangeJournal(const ChangeJournal&) = delete;
+    ChangeJournal& operator=(const ChangeJournal&) = delete;
+
+    // The group number for one user command.
+    int32_t NewChangeGroup() { return groupCounter_++; }
+
+    // Appends an entry, dropping the redo tail. The bytes are stored first: when
+    // they cannot be, no entry is recorded, false is returned and `error` says why.
+    bool PushChange(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
+                    const WaveFormatEx& format, const char* bytes, QString* error = nullptr);
+
+    // The entry the next undo takes back, or the one the next redo re-applies.
+    std::optional<TChangeRecord> undoEntry() const;
+    std::optional<TChangeRecord> redoEntry() const;
+    // Reads an entry's stored bytes.
+    bool readBytes(const TChangeRecord& entry, QByteArray& out, QString* error = nullptr);
+    // Replaces an entry's stored bytes with `entry.ByteCount` bytes (the sound's
+    // bytes that an undo or redo of an overwrite is about to replace).
+    bool SaveCurrentBytes(const TChangeRecord& entry, const char* bytes, QString* error = nullptr);
+    // Moves the top after the entry from undoEntry() / redoEntry() was applied.
+    void stepBack();
+    void stepForward();
+    // Drops the entry just pushed, when the change it records could not be made.
+    void discardTop();
+
+    bool IsUndoGroup(int32_t group) const;
+    bool IsRedoGroup(int32_t group) const;
+    bool CanUndo() const { return changeTop_ >= 0; }
+    bool CanRedo() const { return changeTop_ + 1 < static_cast<qint64>(entries_.size()); }
+
+    // Forgets every entry and removes the store file.
+    void ClearChanges();
+
+    const std::vector<TChangeRecord>& entries() const { return entries_; }
+    // The store file's path while it exists (empty otherwise).
+    QString storeFileName() const;
+
+private:
+    bool ensureStore(QString* error);
+    bool writeAt(qint64 pos, const char* bytes, qint64 count, QString* error);
+
+    QString folder_;
+    std::unique_ptr<QTemporaryFile> store_;
+    std::vector<TChangeRecord> entries_;
+    qint64 changeTop_ = -1;
+    int32_t groupCounter_ = 0;
+};
+
+}  // namespace sonalet

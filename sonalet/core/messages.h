@@ -1,0 +1,41 @@
+#pragma once
+// The editor's own texts, shown exactly as they stand.
+
+#include <QString>
+
+namespace sonalet::msg {
+
+inline QString fileNotFound(const QString& name) {
+    return QStringLiteral("Файл \"%1\" не найден!").arg(name);
+}
+inline const QString kUnsupportedFormat = QStringLiteral("Неподдерживаемый формат файла!");
+inline const QString kUnknownFormatOpenAnyway =
+    QStringLiteral("Неизвестный формат файла!\rОткрыть все равно?");
+inline const QString kSaveChangesQuestion =
+    QStringLiteral("Звуковые данные были изменены.\rСохранить изменения?");
+inline const QString kWriteFailed = QStringLiteral("Ошибка записи файла");
+inline const QString kWriteSelectionFailed = QStringLiteral("Ошибка записи файла!");
+// A file that cannot be read to the end of what its header promises.
+inline QString readFailed(const QString& name) {
+    return QStringLiteral("Ошибка чтения файла \"%1\"").arg(name);
+}
+
+inline const QString kCopyFailed =
+    QStringLiteral("Ошибка копирования аудио данных в буфере обмена");
+inline const QString kCutCopyFailed =
+    QStringLiteral("Ошибка копирования аудио данных в буфер обмена");
+inline const QString kNoSoundOnClipboard = QStringLiteral("В буфере обмена нет звуковых данных!!!");
+inline const QString kDataMismatch = QStringLiteral("Несоответствие данных!!!");
+inline const QString kPasteFailed = QStringLiteral("Ошибка вставки данных из буфер обмена");
+
+inline const QString kOverwriteOutOfRange = QStringLiteral("Ошибка в методе \"formMain.ChModif\".");
+
+inline const QString kBadNumber = QStringLiteral("Указано неверное число!");
+inline const QString kNegativeNumber = QStringLiteral("Число не должно быть меньше ноля!");
+inline const QString kBadNumberFormat = QStringLiteral("Неправильный формат числа!");
+inline QString tooFewSamples(int window) {
+    return QStringLiteral("Недостаточно данных для обработки!\r(должно быть больше ") +
+           QString::number(window) + QStringLiteral(" сэмплов)");
+}
+
+}  // namespace sonalet::msg

@@ -1,0 +1,110 @@
+#pragma once
+// The editor's commands on its one sound: files, clipboard editing, sample-size
+// conversion, amplitude effects, undo and redo. The window shows the document
+// and calls these; everything the commands ask or tell goes through EditorUi.
+
+#include <QString>
+#include <functional>
+
+#include "change_journal.h"
+#include "editor_ui.h"
+#include "sound_document.h"
+
+namespace sonalet {
+
+// The texts of the properties dialog.
+struct SoundProperties {
+    QString fileName;  // without folder
+    QString fileSize;  // "<n> байт"
+    QString dataSize;  // "<n> байт"
+    QString bits;
+    QString channels;         // "1 (моно)"
+    QString sampleRate;       // "<n> Гц"
+    QString durationSamples;  // "<n> сэмпл."
+    QString duration;         // h:m:s.mmm
+};
+
+// h:m:s.mmm of `samples` at `rate`: h, m and s without leading zeros, three
+// digits of milliseconds.
+QString formatDuration(qint64 samples, uint32_t rate);
+
+class SoundEditor {
+public:
+    // The journal's store file is made in `journalFolder` (the temporary folder
+    // by default).
+    explicit SoundEditor(EditorUi& ui, const QString& journalFolder = {});
+
+    const SoundDocument& document() const { return doc_; }
+    // For the window's cursor and selection moves.
+    SoundDocument& document() { return doc_; }
+    const ChangeJournal& journal() const { return journal_; }
+
+    const QString& soundFileName() const { return fileName_; }
+    bool isModified() const { return journal_.CanUndo(); }
+    bool canUndo() const { return journal_.CanUndo(); }
+    bool canRedo() const { return journal_.CanRedo(); }
+
+    bool showFormatWarning() const { return showFormatWarning_; }
+    void setShowFormatWarning(bool on) { showFormatWarning_ = on; }
+
+    // Playback and recording make the editor busy; most commands then do nothing.
+    void setAudioIdle(bool idle) { idle_ = idle; }
+    bool isAudioIdle() const { return idle_; }
+
+    // Called with the trimmed file name after "Сохранить как..." wrote the file
+    // (never after a failed write): the console link hands it back.
+    void setSavedAsHandler(std::function<void(const QString&)> handler) {
+        savedAs_ = std::move(handler);
+    }
+
+    // Files.
+    bool loadWaveFile(const QString& name);
+    void openWaveFile();
+    bool saveWaveFile(bool formatChecked);
+    bool saveWaveFileAs();
+    void saveSelection();
+    void newSound();
+    // The save question before the window closes; false when the user cancels.
+    bool confirmClose();
+    SoundProperties properties() const;
+
+    // Editing.
+    void copyChunk();
+    void cutChunk();
+    void pasteChunk();
+    void removeChunk();
+    void clearAll();
+    void convertSampleSize();
+    void undo();
+    void redo();
+
+    // Effects.
+    void removeDcOffset();
+    void changeLevel();
+    void normalize();
+
+    // Mono PCM, 8 bits, 11025 Hz: what the channels play.
+    bool isPromptFormat() const;
+
+private:
+    bool askSaveChangesAndGoOn();
+    bool askConvertFormat();
+    void clearSound();
+    bool pushChange(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
+                    const WaveFormatEx& format, const char* bytes);
+    void removeSelection(int32_t group);
+    // The effect range: the selection, or the whole sound without one.
+    qint64 rangeStart() const;
+    qint64 rangeCount() const;
+    bool pushRangeBeforeEffect();
+
+    EditorUi& ui_;
+    SoundDocument doc_;
+    ChangeJournal journal_;
+    QString fileName_;
+    bool showFormatWarning_ = true;
+    bool idle_ = true;
+    std::function<void(const QString&)> savedAs_;
+};
+
+}  // namespace sonalet

@@ -1,0 +1,146 @@
+#include "wav_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+
+#include "wire/byte_io.h"
+
+namespace sonalet {
+
+namespace {
+
+constexpr qint64 kScanStart = 20;
+constexpr qint64 kScanBlock = 1 << 20;
+
+bool hasTag(const char* p, const char* tag) {
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+// Finds the first "data" tag at or after byte 20, one byte further each time,
+// as the editor always has: it also skips "fact" or "LIST" chunks before the data.
+// Returns its offset or -1.
+qint64 findDataTag(QFile& file) {
+    const qint64 size = file.size();
+    qint64 pos = kScanStart;
+    while (pos + 4 <= size) {
+        if (!file.seek(pos)) {
+            return -1;
+        }
+        const QByteArray block = file.read(std::min(kScanBlock, size - pos));
+        if (block.size() < 4) {
+            return -1;
+        }
+        static const char tag[] = "data";
+        const char* begin = block.constData();
+        const char* end = begin + block.size();
+        const char* hit = std::search(begin, end, tag, tag + 4);
+        if (hit != end) {
+            return pos + (hit - begin);
+        }
+        pos += block.size() - 3;  // a tag may straddle two blocks
+    }
+    return -1;
+}
+
+}  // namespace
+
+WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& openNonPcm) {
+    WaveReadResult r;
+    r.trimmedName = name.trimmed();
+    if (r.trimmedName.isEmpty()) {
+        r.status = WaveReadResult::NoName;
+        return r;
+    }
+    QFileInfo info(r.trimmedName);
+    if (!info.exists() || info.isDir()) {
+        r.status = WaveReadResult::NotFound;
+        return r;
+    }
+    QFile file(r.trimmedName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.status = WaveReadResult::ReadError;
+        return r;
+    }
+    const QByteArray head = file.read(wave::kHeaderSize);
+    if (head.size() < wave::kHeaderSize) {
+        r.status = WaveReadResult::ReadError;
+        return r;
+    }
+    const char* p = head.constData();
+    TWaveHeader h = TWaveHeader::fromBytes(p);
+    if (!hasTag(p, "RIFF") || !hasTag(p + 8, "WAVE") || !hasTag(p + 12, "fmt ") ||
+        h.Format.nChannels != 1) {
+        r.status = WaveReadResult::Unsupported;
+        return r;
+    }
+    // Only 8- and 16-bit samples with a matching block alignment can be edited;
+    // anything else (24-bit, a zero alignment) would be read at wrong offsets.
+    WaveFormatEx asPcm = h.Format;
+    asPcm.wFormatTag = wave::kFormatPcm;
+    if (!asPcm.isSupportedPcmMono()) {
+        r.status = WaveReadResult::Unsupported;
+        return r;
+    }
+    if (h.Format.wFormatTag != wave::kFormatPcm) {
+        if (!openNonPcm || !openNonPcm()) {
+            r.status = WaveReadResult::Declined;
+            return r;
+        }
+        h.Format.wFormatTag = wave::kFormatPcm;
+    }
+    h.FmtSize = wave::kFormatSize;
+
+    const qint64 tagPos = findDataTag(file);
+    const qint64 fileSize = file.size();
+    if (tagPos < 0 || tagPos + 8 > fileSize || !file.seek(tagPos + 4)) {
+        r.status = WaveReadResult::ReadError;
+        return r;
+    }
+    const QByteArray sizeField = file.read(4);
+    if (sizeField.size() != 4) {
+        r.status = WaveReadResult::ReadError;
+        return r;
+    }
+    const qint64 dataSize = wire::get<uint32_t>(sizeField, 0);
+    const qint64 dataPos = tagPos + 8;
+    if (dataSize > fileSize - dataPos) {
+        r.status = WaveReadResult::ReadError;
+        return r;
+    }
+    // A trailing part of a sample cannot be edited; keep whole samples only.
+    const qint64 wholeSize = dataSize - dataSize % h.Format.nBlockAlign;
+    QByteArray samples(wholeSize, Qt::Uninitialized);
+    if (wholeSize > 0 && file.read(samples.data(), wholeSize) != wholeSize) {
+        r.status = WaveReadResult::ReadError;
+        return r;
+    }
+    h.setDataSize(static_cast<uint32_t>(wholeSize));
+    r.header = h;
+    r.samples = std::move(samples);
+    r.status = WaveReadResult::Ok;
+    return r;
+}
+
+bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* samples,
+                   qint64 size, QString* error) {
+    WaveFormatEx f = format;
+    f.cbSize = 0;
+    const QByteArray head = TWaveHeader::forData(f, static_cast<uint32_t>(size)).toBytes();
+    QSaveFile file(name);
+    bool ok = file.open(QIODevice::WriteOnly) && file.write(head) == head.size() &&
+              (size == 0 || file.write(samples, size) == size);
+    if (ok) {
+        ok = file.commit();
+    } else {
+        file.cancelWriting();
+    }
+    if (!ok && error) {
+        *error = file.errorString();
+    }
+    return ok;
+}
+
+}  // namespace sonalet

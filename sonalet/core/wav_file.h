@@ -1,0 +1,40 @@
+#pragma once
+// Reading and writing the mono PCM WAV files of the editor.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+#include "wave/wave_header.h"
+
+namespace sonalet {
+
+struct WaveReadResult {
+    enum Status {
+        Ok,
+        NoName,       // empty name: nothing to load, nothing to say
+        NotFound,     // no such file
+        Unsupported,  // not RIFF/WAVE/"fmt ", not mono, or samples this editor cannot hold
+        Declined,     // not PCM and the user chose not to open it anyway
+        ReadError,    // shorter than its header says, no data tag, or unreadable
+    };
+    Status status = NoName;
+    TWaveHeader header;  // as read from the file, DataSize and RiffSize fixed up
+    QByteArray samples;
+    QString trimmedName;
+};
+
+// Reads and checks a whole WAV file without touching any document, so that a
+// refused or broken file leaves the open sound as it was. `openNonPcm` is asked
+// whether a file whose format tag is not PCM should be opened anyway.
+// Every size in the file is checked against the file's real size before
+// anything is allocated: a data size that runs past the end is a read error.
+WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& openNonPcm);
+
+// Writes `header` (with cbSize 0 and the given size) and `size` bytes from `samples`
+// to a new file beside `name`, which then replaces `name`; a failed write leaves
+// any earlier file as it was. Returns false and sets `error` on failure.
+bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* samples,
+                   qint64 size, QString* error = nullptr);
+
+}  // namespace sonalet
