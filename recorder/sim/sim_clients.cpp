@@ -403,7 +403,7 @@ public:
                        core_->journal(ch, QStringLiteral("record-data ") + onOff(on));
                        c.recordOn = fromVBool(on);
                        if (c.recordOn) {
-                           const int64_t rate = recordFormat().avgBytesPerSec;
+                           const int64_t rate = recordFormat().nAvgBytesPerSec;
                            c.recT0 = core_->clock().elapsedMs();
                            c.recSent = 0;
                            c.recDue = c.recT0 +

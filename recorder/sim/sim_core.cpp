@@ -17,11 +17,11 @@ const char* modeName(int32_t mode) {
 }  // namespace
 
 WaveFormatEx playFormat() {
-    return WaveFormatEx::pcm(1, 11025, 8);
+    return WaveFormatEx::pcmMono(11025, 8);
 }
 
 WaveFormatEx recordFormat() {
-    return WaveFormatEx::pcm(1, 11025, 16);
+    return WaveFormatEx::pcmMono(11025, 16);
 }
 
 SimCore::SimCore(const SimConfig& config, Clock& clock) : clock_(clock) {
@@ -134,7 +134,7 @@ void SimCore::startBusy(Channel& ch, int64_t atMs) {
 }
 
 void SimCore::drainPlayback(ChannelClientState& c, int64_t atMs) {
-    const int64_t rate = playFormat().avgBytesPerSec;
+    const int64_t rate = playFormat().nAvgBytesPerSec;
     const int64_t target =
         std::min(c.playQueued, std::max<int64_t>(0, atMs - c.playT0) * rate / 1000);
     const int64_t n = target - c.playDrained;
@@ -360,7 +360,7 @@ void SimCore::fireRecord(ChannelClientState& c, int64_t atMs) {
     post(c, m);
     c.recSent += TRecorderMessage::kMaxRecordData;
     // The next chunk is due when the line has delivered its last byte.
-    const int64_t rate = recordFormat().avgBytesPerSec;
+    const int64_t rate = recordFormat().nAvgBytesPerSec;
     const int64_t nextEnd = c.recSent + TRecorderMessage::kMaxRecordData;
     c.recDue = c.recT0 + (nextEnd * 1000 + rate - 1) / rate;
 }

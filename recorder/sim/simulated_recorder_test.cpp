@@ -369,7 +369,7 @@ TEST_F(SimScenario, RecordingDeliversTheSourceInChunksAtTheRecordRate) {
     ASSERT_TRUE(rec.recordSource(QStringLiteral("CH1"), source).ok);
     WaveFormatEx f;
     ASSERT_EQ(ch->GetRecordFormat(f), kOk);
-    EXPECT_EQ(f, WaveFormatEx::pcm(1, 11025, 16));
+    EXPECT_EQ(f, WaveFormatEx::pcmMono(11025, 16));
     ASSERT_EQ(ch->SetRecordData(kVTrue), kOk);
     clock.advance(1000);
     QByteArray got;

@@ -88,19 +88,6 @@ TEST(RecorderMessage, CodesKeepTheirValues) {
     EXPECT_EQ(RM_LINK_LOST, 0x100FF);
 }
 
-TEST(WaveFormat, EighteenLittleEndianBytes) {
-    const WaveFormatEx f = WaveFormatEx::pcm(1, 11025, 16);
-    EXPECT_EQ(f.blockAlign, 2);
-    EXPECT_EQ(f.avgBytesPerSec, 22050u);
-    const QByteArray b = f.toBytes();
-    ASSERT_EQ(b.size(), 18);
-    EXPECT_EQ(b.toHex(), QByteArray("01000100112b000022560000020010000000"));
-    WaveFormatEx back;
-    ASSERT_TRUE(WaveFormatEx::fromBytes(b, 0, back));
-    EXPECT_EQ(back, f);
-    EXPECT_FALSE(WaveFormatEx::fromBytes(b, 1, back));
-}
-
 TEST(Factory, CreationFailsUntilABackendIsInstalled) {
     EXPECT_EQ(CoVelmorClient(), nullptr);
     EXPECT_EQ(CoVelmorChannelClient(), nullptr);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "wave/wave_header.h"  // WaveFormatEx, the 18-byte audio format record
+
 // Booleans cross the recorder interface as -1 (true) and 0 (false); any
 // non-zero value read back counts as true.
 using VBool = int32_t;
@@ -86,26 +88,3 @@ constexpr int kMaxHardNameLen = 36;
 constexpr int kMaxDeviceNameLen = 64;
 
 }  // namespace velmor
-
-// The 18-byte audio format record, little-endian:
-// format tag u16 @0, channels u16 @2, samples per second u32 @4,
-// average bytes per second u32 @8, block align u16 @12, bits per sample u16 @14,
-// extra size u16 @16.
-struct WaveFormatEx {
-    static constexpr int kSize = 18;
-
-    uint16_t formatTag = 1;  // 1: PCM
-    uint16_t channels = 1;
-    uint32_t samplesPerSec = 11025;
-    uint32_t avgBytesPerSec = 11025;
-    uint16_t blockAlign = 1;
-    uint16_t bitsPerSample = 8;
-    uint16_t extraSize = 0;
-
-    static WaveFormatEx pcm(uint16_t channels, uint32_t rate, uint16_t bits);
-    QByteArray toBytes() const;
-    // Reads the record from 18 bytes at `offset`; false when they are not there.
-    static bool fromBytes(const QByteArray& bytes, qsizetype offset, WaveFormatEx& out);
-
-    bool operator==(const WaveFormatEx&) const = default;
-};
