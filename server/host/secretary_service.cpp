@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QEventLoop>
 
+#include "db/my_query.h"
+#include "db/service_database.h"
 #include "host/service_log.h"
 #include "time/clock_timer.h"
 
@@ -67,6 +69,9 @@ int SecretaryService::run() {
     logDebug(QStringLiteral("Получить из реестра путь к службе"), serviceDir_);
 
     if (!startUp()) {
+        if (database_) {
+            database_->close();
+        }
         ServiceLog::instance().setFolder(QString());
         return 1;
     }
@@ -100,6 +105,7 @@ bool SecretaryService::startUp() {
     if (!connectRecorder()) {
         return false;
     }
+    createQueries();
     prepareChannels();
     return openPort();
 }
@@ -133,17 +139,44 @@ bool SecretaryService::readSettings() {
 }
 
 bool SecretaryService::connectDatabase() {
+    database_ = std::make_unique<ServiceDatabase>(serviceDir_);
     if (msSql_) {
-        logSkipped(QStringLiteral("Подключение к SQL Server"));
-        return false;
+        bool stopped = false;
+        if (database_->tryConnectSqlServer(
+                config_, [this] { return stopRequested_.load(); }, &stopped)) {
+            return true;
+        }
+        if (stopped) {
+            return false;
+        }
+        // This run falls back to the local tables; MS_SQL stays as configured, so
+        // the next start tries MS SQL Server again rather than silently splitting
+        // the data between two databases.
+        logDebug(QStringLiteral("Не удалось подключиться к SQL Server"),
+                 QStringLiteral("Автосекретарь переходит на использование Локальных Таблиц"));
+        msSql_ = false;
     }
     if (!QDir(serviceDir_ + QStringLiteral("Local Tables")).exists()) {
         logStep(QStringLiteral("Ошибка"), QString(),
                 QStringLiteral("Не найден каталог с локальными таблицами!"));
         return false;
     }
-    logSkipped(QStringLiteral("Открытие локальных таблиц"));
+    QString error;
+    const QString superuserPassword =
+        config_.readString(QStringLiteral("TULPO_Password")).value_or(QStringLiteral("tulpo"));
+    if (!database_->openLocal(superuserPassword, &error)) {
+        logStep(QStringLiteral("Ошибка"), QStringLiteral("Локальные таблицы"),
+                QStringLiteral("Не могу открыть базу данных локальных таблиц: ") + error);
+        return false;
+    }
     return true;
+}
+
+void SecretaryService::createQueries() {
+    myQuery_ = std::make_unique<TMyQuery>();
+    database_->bind(*myQuery_);
+    myQuery2_ = std::make_unique<TMyQuery>();
+    database_->bind(*myQuery2_);
 }
 
 bool SecretaryService::readPortSettings() {
@@ -190,6 +223,11 @@ void SecretaryService::shutDown() {
                             "закрыть сокет"));
     logDebug(QString(), QStringLiteral("завершить все работающие Автосекретари"));
     logDebug(QString(), QStringLiteral("закрыть соединение с СОМ-объектом Velmor"));
+    myQuery_.reset();
+    myQuery2_.reset();
     logDebug(QString(), QStringLiteral("Закрыть соединения с SQL сервером"));
+    if (database_) {
+        database_->close();
+    }
     logDebug(QString(), QStringLiteral(" --< !!! КОНЕЦ !!! >-- "));
 }

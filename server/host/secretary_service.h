@@ -10,6 +10,8 @@
 #include "host/service_config.h"
 
 class ClockTimer;
+class ServiceDatabase;
+class TMyQuery;
 
 class SecretaryService : public QObject {
     Q_OBJECT
@@ -45,6 +47,13 @@ public:
 
     ServiceConfig& config() { return config_; }
 
+    // The two query objects of the service (valid from start-up to stop): MyQuery
+    // serves console requests, mailboxes and the channel engine's service-side
+    // work; MyQuery2 the prompt look-ups made while a channel's program starts.
+    TMyQuery& MyQuery() { return *myQuery_; }
+    TMyQuery& MyQuery2() { return *myQuery2_; }
+    ServiceDatabase& database() { return *database_; }
+
 signals:
     // Emitted on the service thread once the port is open (tests wait for it).
     void started();
@@ -55,6 +64,7 @@ private:
     bool readSettings();
     bool readPortSettings();
     bool connectDatabase();
+    void createQueries();
     bool connectRecorder();
     void prepareChannels();
     bool openPort();
@@ -76,4 +86,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> passQueued_{false};
     std::unique_ptr<ClockTimer> lineTimer_;
+    std::unique_ptr<ServiceDatabase> database_;
+    std::unique_ptr<TMyQuery> myQuery_;
+    std::unique_ptr<TMyQuery> myQuery2_;
 };

@@ -1,0 +1,250 @@
+#include "db/local_tables.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "db/builtin_accounts.h"
+#include "db/password_hash.h"
+
+namespace localtables {
+
+namespace {
+
+// upper() over the whole of Unicode; SQLite's own folds ASCII letters only.
+void unicodeUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    const QByteArray upper = QString::fromUtf8(text, size).toUpper().toUtf8();
+    sqlite3_result_text(ctx, upper.constData(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
+}
+
+// concat(a, b, ...): the texts joined, nulls counting as empty (as on MS SQL Server).
+void concatTexts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    QByteArray out;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_NULL) {
+            out.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])),
+                       sqlite3_value_bytes(argv[i]));
+        }
+    }
+    sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+bool registerFunctions(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        return false;
+    }
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    if (raw == nullptr) {
+        return false;
+    }
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    return sqlite3_create_function(raw, "upper", 1, flags, nullptr, unicodeUpper, nullptr,
+                                   nullptr) == SQLITE_OK &&
+           sqlite3_create_function(raw, "concat", -1, flags, nullptr, concatTexts, nullptr,
+                                   nullptr) == SQLITE_OK;
+}
+
+bool exec(QSqlDatabase& db, const QString& statement, QString* error,
+          const QVariantList& values = {}) {
+    QSqlQuery q(db);
+    bool ok = q.prepare(statement);
+    if (ok) {
+        for (const QVariant& v : values) {
+            q.addBindValue(v);
+        }
+        ok = q.exec();
+    }
+    if (!ok && error) {
+        *error = q.lastError().text() + QStringLiteral(" (") + statement + QLatin1Char(')');
+    }
+    return ok;
+}
+
+bool hasTables(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table'")) &&
+           q.next() && q.value(0).toInt() > 0;
+}
+
+bool createAndFill(QSqlDatabase& db, const QString& superuserPassword, QString* error) {
+    const QString hash = hashPassword(superuserPassword);
+    if (hash.isEmpty()) {
+        *error = QStringLiteral("password hashing failed");
+        return false;
+    }
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    for (const QString& statement : schema()) {
+        ok = ok && exec(db, statement, error);
+    }
+    const QStringList& rights = builtin::rightNames();
+    for (int i = 0; ok && i < rights.size(); ++i) {
+        ok = exec(db, QStringLiteral("insert into rights (code, name) values (?, ?)"), error,
+                  {i + 1, rights[i]});
+    }
+    ok = ok && exec(db, QStringLiteral("insert into roles (name) values (?)"), error,
+                    {builtin::kAllRightsRole});
+    ok = ok && exec(db,
+                    QStringLiteral("insert into rolelinkrights (coderole, coderight) "
+                                   "select r.code, g.code from roles r, rights g "
+                                   "where r.name = ? order by g.code"),
+                    error, {builtin::kAllRightsRole});
+    ok = ok && exec(db,
+                    QStringLiteral("insert into users (login, parole, fam, im, ot, notice, "
+                                   "\"active\", rolecode, maxlength, mailno, mailpassword) "
+                                   "select ?, ?, '', '', '', '', 'true', code, ?, null, '' "
+                                   "from roles where name = ?"),
+                    error,
+                    {builtin::kSuperuserLogin, hash, builtin::kSuperuserMaxLength,
+                     builtin::kAllRightsRole});
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const QStringList& schema() {
+    static const QStringList statements = {
+        QStringLiteral("create table roles (code integer primary key autoincrement, "
+                       "name varchar(20) not null)"),
+        QStringLiteral("create unique index roles_name on roles (upper(name))"),
+        QStringLiteral("create table rights (code integer primary key, "
+                       "name varchar(100) not null)"),
+        QStringLiteral("create table rolelinkrights (coderole integer not null, "
+                       "coderight integer not null)"),
+        QStringLiteral("create index rolelinkrights_role on rolelinkrights (coderole)"),
+        QStringLiteral(
+            "create table users (code integer primary key autoincrement, "
+            "login varchar(20) not null, parole varchar(128), fam varchar(30), im varchar(30), "
+            "ot varchar(30), notice varchar(50), "
+            "\"active\" varchar(5) not null default 'false' check (\"active\" in ('true', "
+            "'false')), "
+            "rolecode integer, maxlength text, mailno varchar(5), mailpassword varchar(128))"),
+        QStringLiteral("create unique index users_login on users (login)"),
+        QStringLiteral("create unique index users_mailno on users (mailno) "
+                       "where mailno is not null and mailno <> ''"),
+        QStringLiteral("create index users_role on users (rolecode)"),
+        QStringLiteral(
+            "create table programs (code integer primary key autoincrement, "
+            "name varchar(30) not null, notice varchar(50), "
+            "IsExclusive varchar(5) not null default 'false' check (IsExclusive in ('true', "
+            "'false')), "
+            "OutputOn varchar(5) not null default 'true' check (OutputOn in ('true', 'false')), "
+            "DTFMDetectOn varchar(5) not null default 'true' check (DTFMDetectOn in ('true', "
+            "'false')), "
+            "WaitMessage integer not null default 0, PlayOverlap integer not null default 0, "
+            "DialTone varchar(5) not null default 'false' check (DialTone in ('true', 'false')), "
+            "commands blob, links blob, treemenu blob, tree blob)"),
+        QStringLiteral("create unique index programs_name on programs (name)"),
+        QStringLiteral("create table Subroutines (code integer primary key autoincrement, "
+                       "name varchar(30) not null, notice varchar(50), commands blob, "
+                       "links blob)"),
+        QStringLiteral("create unique index subroutines_name on Subroutines (name)"),
+        QStringLiteral("create table AudioFiles (NameInServer varchar(255) not null, "
+                       "NameInClient varchar(255) not null, IDPrg integer not null)"),
+        QStringLiteral("create index audiofiles_prg on AudioFiles (IDPrg, NameInClient)"),
+        QStringLiteral(
+            "create table voicemail (code integer primary key autoincrement, "
+            "usercode integer not null, date_time text, \"length\" text, "
+            "abonentnumber varchar(50), "
+            "washear varchar(5) not null default 'false' check (washear in ('true', 'false')), "
+            "filename varchar(255))"),
+        QStringLiteral("create index voicemail_user on voicemail (usercode)"),
+        QStringLiteral("create index voicemail_file on voicemail (filename)"),
+        QStringLiteral("create table eventlog (code integer primary key autoincrement, "
+                       "date_time text not null, msgtypecode integer, msgcode integer, "
+                       "channelcode integer, msg text, MsgWithCmd integer, \"message\" text)"),
+        QStringLiteral("create index eventlog_date on eventlog (date_time)"),
+        QStringLiteral("create index eventlog_channel on eventlog (channelcode, date_time)"),
+        QStringLiteral(
+            "create table channellist (code integer primary key autoincrement, "
+            "devicename varchar(64) not null, channelhardname varchar(36) not null, "
+            "channelusername varchar(36), programcode integer, "
+            "secretaryactive varchar(5) not null default 'false' check (secretaryactive in "
+            "('true', 'false')), "
+            "deviceactive varchar(5) not null default 'false' check (deviceactive in ('true', "
+            "'false')), "
+            "IsStartedByHand varchar(5) not null default 'false' check (IsStartedByHand in "
+            "('true', 'false')), "
+            "LineState integer not null default 3, WasStart text)"),
+        QStringLiteral("create index channellist_names on channellist (devicename, "
+                       "channelhardname)"),
+        QStringLiteral("create index channellist_hardname on channellist (channelhardname)"),
+        QStringLiteral("create index channellist_program on channellist (programcode)"),
+        QStringLiteral(
+            "create table plans (ID integer primary key autoincrement, plantype integer not null, "
+            "days integer not null default 0, DTStart text, DTStop text, DTDuring text, "
+            "IsOn varchar(5) not null default 'false' check (IsOn in ('true', 'false')), "
+            "ChannelID integer not null, prgID integer not null)"),
+        QStringLiteral("create index plans_channel on plans (ChannelID)"),
+        QStringLiteral("create index plans_program on plans (prgID)"),
+    };
+    return statements;
+}
+
+bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,
+          QString* error) {
+    QString ignored;
+    QString& why = error ? *error : ignored;
+    if (!QDir(folder).exists()) {
+        why = QStringLiteral("folder not found: ") + folder;
+        return false;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(kFileName)));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else if (!registerFunctions(db)) {
+            why = QStringLiteral("cannot register SQL functions");
+        } else {
+            QSqlQuery wal(db);
+            ok = wal.exec(QStringLiteral("pragma journal_mode = wal"));
+            if (!ok) {
+                why = wal.lastError().text();
+            }
+            wal.finish();
+            ok = ok && (hasTables(db) || createAndFill(db, superuserPassword, &why));
+        }
+    }
+    if (!ok) {
+        close(connectionName);
+    }
+    return ok;
+}
+
+void close(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) {
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+}  // namespace localtables

@@ -1,0 +1,28 @@
+#pragma once
+// The local tables: one SQLite database file in the folder "Local Tables". A
+// missing or empty file is created from the schema and filled (rights, the role
+// "Все права" and the built-in superuser), so a new service folder works at once.
+// Every connection gets a Unicode upper() (Cyrillic logins and role names compare
+// as on MS SQL Server) and concat(), so the same statement texts run on both.
+
+#include <QString>
+#include <QStringList>
+
+namespace localtables {
+
+inline constexpr const char* kFileName = "SecretaryVelmor.db";
+
+// Opens the database in `folder` (which must exist) on a new QtSql connection
+// named `connectionName`, in WAL mode; creates and fills it when it holds no
+// tables yet, with `superuserPassword` as the built-in superuser's password.
+// On failure the connection is removed again and `error` says why.
+bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,
+          QString* error);
+
+// Closes and removes the connection.
+void close(const QString& connectionName);
+
+// The data definition of the tables and their indexes, one statement each.
+const QStringList& schema();
+
+}  // namespace localtables

@@ -1,0 +1,310 @@
+#include "db/my_query.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "db/sql_text.h"
+#include "host/service_log.h"
+
+namespace {
+
+const QChar kCr(13);
+
+// The kind of a parameter follows from its name, as the original components
+// declared them beforehand.
+enum class ParamKind { Text, Integer, Boolean, DateTime, Bytes, Other };
+
+ParamKind kindOf(const QString& lowerName) {
+    if (lowerName.startsWith(QLatin1String("prmstr"))) {
+        return ParamKind::Text;
+    }
+    if (lowerName.startsWith(QLatin1String("prmint"))) {
+        return ParamKind::Integer;
+    }
+    if (lowerName.startsWith(QLatin1String("prmbool"))) {
+        return ParamKind::Boolean;
+    }
+    if (lowerName.startsWith(QLatin1String("prmdatetime"))) {
+        return ParamKind::DateTime;
+    }
+    if (lowerName == QLatin1String("prmvarbytes")) {
+        return ParamKind::Bytes;
+    }
+    return ParamKind::Other;
+}
+
+template <typename T>
+QVariant typedNull() {
+    return QVariant(QMetaType::fromType<T>());
+}
+
+QDateTime toDateTime(const QVariant& v) {
+    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+        return tdt::toDateTime(v.toDouble());
+    }
+    if (v.metaType().id() == QMetaType::QString) {
+        return sqltext::dateTimeFromText(v.toString());
+    }
+    return v.toDateTime();
+}
+
+QString errorText(const QSqlError& e) {
+    const QString db = e.databaseText().trimmed();
+    const QString driver = e.driverText().trimmed();
+    if (db.isEmpty()) {
+        return driver;
+    }
+    if (driver.isEmpty() || db.contains(driver)) {
+        return db;
+    }
+    return db + QLatin1Char(' ') + driver;
+}
+
+}  // namespace
+
+// ---- TMyField --------------------------------------------------------------
+
+QString TMyField::AsString() const {
+    if (value_.metaType().id() == QMetaType::Bool) {
+        return sqltext::boolText(value_.toBool());
+    }
+    if (value_.metaType().id() == QMetaType::QByteArray) {
+        return QString::fromLatin1(value_.toByteArray());
+    }
+    return value_.toString();
+}
+
+int TMyField::AsInteger() const {
+    if (value_.metaType().id() == QMetaType::QString) {
+        return value_.toString().trimmed().toInt();
+    }
+    return value_.toInt();
+}
+
+bool TMyField::AsBoolean() const {
+    if (value_.isNull()) {
+        return false;
+    }
+    if (value_.metaType().id() == QMetaType::Bool) {
+        return value_.toBool();
+    }
+    return sqltext::boolFromText(value_.toString());
+}
+
+QDateTime TMyField::AsDateTime() const {
+    if (value_.isNull()) {
+        return {};
+    }
+    return toDateTime(value_);
+}
+
+tdt::TDateTime TMyField::AsTDateTime() const {
+    const QDateTime d = AsDateTime();
+    return d.isValid() ? tdt::fromDateTime(d) : 0.0;
+}
+
+QByteArray TMyField::AsBytes() const {
+    return value_.toByteArray();
+}
+
+// ---- TMyDataSet ------------------------------------------------------------
+
+void TMyDataSet::clear() {
+    names_.clear();
+    index_.clear();
+    rows_.clear();
+    row_ = 0;
+}
+
+void TMyDataSet::setColumns(const QStringList& names) {
+    clear();
+    for (const QString& raw : names) {
+        QString name = raw;
+        for (int n = 1; index_.contains(name.toLower()); ++n) {
+            name = raw + QLatin1Char('_') + QString::number(n);
+        }
+        index_.insert(name.toLower(), static_cast<int>(names_.size()));
+        names_.append(name);
+    }
+}
+
+bool TMyDataSet::HasField(const QString& name) const {
+    return index_.contains(name.toLower());
+}
+
+TMyField TMyDataSet::FieldByName(const QString& name) const {
+    const auto it = index_.constFind(name.toLower());
+    if (it == index_.constEnd() || Eof()) {
+        return TMyField();
+    }
+    return TMyField(rows_[row_][static_cast<size_t>(*it)]);
+}
+
+// ---- TMyParam --------------------------------------------------------------
+
+void TMyParam::SetValue(const QVariant& value) {
+    owner_.values_.insert(name_, value);
+}
+
+void TMyParam::LoadFromStream(const QByteArray& bytes) {
+    // An empty block is still a value (zero bytes), not null.
+    owner_.values_.insert(name_, bytes.isNull() ? QByteArray("") : bytes);
+}
+
+// ---- TMyQuery --------------------------------------------------------------
+
+TMyQuery::TMyQuery() : param_(*this) {}
+
+void TMyQuery::Bind(bool isADO, const QString& adoConnection, const QString& localConnection) {
+    isADO_ = isADO;
+    adoConnection_ = adoConnection;
+    localConnection_ = localConnection;
+    failed_ = false;
+    lostConnection_ = false;
+}
+
+void TMyQuery::Close() {
+    dataSet_.clear();
+}
+
+void TMyQuery::ClearSQL() {
+    lines_.clear();
+    values_.clear();
+}
+
+void TMyQuery::AddSQL(const QString& line) {
+    lines_.append(line);
+}
+
+TMyParam& TMyQuery::ParamByName(const QString& name) {
+    param_.SetName(name);
+    return param_;
+}
+
+bool TMyQuery::Open() {
+    return run(true);
+}
+
+bool TMyQuery::ExecSQL() {
+    return run(false);
+}
+
+QVariant TMyQuery::boundValue(const QString& lowerName) const {
+    const ParamKind kind = kindOf(lowerName);
+    const auto it = values_.constFind(lowerName);
+    const bool isNull = it == values_.constEnd() || it->isNull();
+    switch (kind) {
+        case ParamKind::Text:
+            return isNull ? typedNull<QString>() : QVariant(it->toString());
+        case ParamKind::Integer:
+            return isNull ? typedNull<int>() : QVariant(it->toInt());
+        case ParamKind::Boolean:
+            if (isNull) {
+                return typedNull<QString>();
+            }
+            return sqltext::boolText(it->metaType().id() == QMetaType::QString
+                                         ? sqltext::boolFromText(it->toString())
+                                         : it->toBool());
+        case ParamKind::DateTime: {
+            const QDateTime d = isNull ? QDateTime() : toDateTime(*it);
+            if (isADO_) {
+                return d.isValid() ? QVariant(d) : typedNull<QDateTime>();
+            }
+            return d.isValid() ? QVariant(sqltext::dateTimeText(d)) : typedNull<QString>();
+        }
+        case ParamKind::Bytes:
+            return isNull ? typedNull<QByteArray>() : QVariant(it->toByteArray());
+        case ParamKind::Other:
+            break;
+    }
+    return isNull ? QVariant() : *it;
+}
+
+bool TMyQuery::run(bool withResult) {
+    const QString connection = isADO_ ? adoConnection_ : localConnection_;
+    if (connection.isEmpty()) {
+        return false;
+    }
+    failed_ = false;
+    lostConnection_ = false;
+    dataSet_.clear();
+    const QString statement = SQLText();
+
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlError error;
+    bool ok = false;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const sqltext::Positional p = sqltext::toPositional(statement);
+        ok = q.prepare(p.text);
+        if (ok) {
+            for (const QString& name : p.names) {
+                q.addBindValue(boundValue(name));
+            }
+            ok = q.exec();
+        }
+        if (ok && withResult) {
+            const QSqlRecord rec = q.record();
+            QStringList names;
+            for (int i = 0; i < rec.count(); ++i) {
+                names.append(rec.fieldName(i));
+            }
+            dataSet_.setColumns(names);
+            while (q.next()) {
+                std::vector<QVariant> row;
+                row.reserve(static_cast<size_t>(rec.count()));
+                for (int i = 0; i < rec.count(); ++i) {
+                    row.push_back(q.value(i));
+                }
+                dataSet_.appendRow(std::move(row));
+            }
+            ok = !q.lastError().isValid();
+        }
+        if (!ok) {
+            error = q.lastError();
+            if (!error.isValid() && !db.isOpen()) {
+                error = db.lastError();
+            }
+        }
+    }
+    if (ok) {
+        return true;
+    }
+
+    failed_ = true;
+    lastError_ = error;
+    lostConnection_ = isADO_ && (isLostConnectionError(error) || !db.isOpen());
+    const QString message = errorText(error);
+    QString text =
+        QStringLiteral("Ошибка при выполнении запроса!") + kCr + QStringLiteral("Запрос: ");
+    if (message.isEmpty()) {
+        text += withResult ? QLatin1Char('"') + statement + QLatin1Char('"') : statement;
+    } else {
+        text += QLatin1Char('"') + statement + QLatin1Char('"') + kCr;
+        text += (withResult || isADO_) ? QStringLiteral("Сообщение сервера: ")
+                                       : QStringLiteral("Сообщение: ");
+        text += message;
+    }
+    WriteLogMsg(QStringLiteral("Ошибка"),
+                withResult ? QStringLiteral("TMyQuery.Open") : QStringLiteral("TMyQuery.ExecSQL"),
+                isADO_ ? QStringLiteral("MS SQL") : QStringLiteral("Local SQL"), text);
+    dataSet_.clear();
+    return false;
+}
+
+bool isLostConnectionError(const QSqlError& error) {
+    if (error.type() == QSqlError::ConnectionError) {
+        return true;
+    }
+    // ODBC reports the SQLSTATE in the native code and the text; class 08 is a
+    // connection exception, HYT01 a connection time-out.
+    const QString all = error.nativeErrorCode() + QLatin1Char(' ') + error.text();
+    for (const char* state : {"08S01", "08001", "08003", "08004", "08007", "HYT01"}) {
+        if (all.contains(QLatin1String(state))) {
+            return true;
+        }
+    }
+    return all.contains(QLatin1String("Communication link failure"), Qt::CaseInsensitive);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The service's database connections: MS SQL Server over ODBC ("ADOConnection")
+// or the local tables (SQLite), one of them chosen at start-up. Binds the
+// service's two queries to the chosen one and re-opens a lost MS SQL Server
+// connection before a console request.
+
+#include <QString>
+#include <functional>
+
+#include "db/my_query.h"
+
+class ServiceConfig;
+
+class ServiceDatabase {
+public:
+    explicit ServiceDatabase(const QString& serviceDir);
+    ~ServiceDatabase();
+    ServiceDatabase(const ServiceDatabase&) = delete;
+    ServiceDatabase& operator=(const ServiceDatabase&) = delete;
+
+    // Opens ServiceDir + "Local Tables" (which must exist), creating and filling the
+    // database file when it is new. Logs nothing; `error` says why it failed.
+    bool openLocal(const QString& superuserPassword, QString* error = nullptr);
+
+    // Start-up on MS SQL Server: reads the connection settings, connects within
+    // ADO_Connect_TimeOut, checks or creates the database and connects to it,
+    // logging each step. `stopRequested` is polled between attempts; `stopped` is
+    // set when it ended the attempt.
+    bool tryConnectSqlServer(ServiceConfig& config, const std::function<bool()>& stopRequested,
+                             bool* stopped);
+
+    bool isMsSql() const { return msSql_; }
+    QString adoConnectionName() const { return adoName_; }
+    QString localConnectionName() const { return localName_; }
+
+    // Binds a query to the database in use.
+    void bind(TMyQuery& query) const;
+
+    // Before a console request: when either query lost the MS SQL Server connection,
+    // re-opens it (logging a failure), at most once in kReopenIntervalMs. Returns
+    // false when the connection is still lost (the request is refused). A statement
+    // the server merely refused re-opens nothing. Local tables always return true.
+    static constexpr int64_t kReopenIntervalMs = 5000;
+    bool reopenIfLost(TMyQuery& first, TMyQuery& second);
+
+    // Closes whichever connection is open.
+    void close();
+
+private:
+    struct SqlServer;
+
+    QString serviceDir_;
+    QString adoName_;
+    QString localName_;
+    bool msSql_ = false;
+    bool localOpen_ = false;
+    SqlServer* sql_ = nullptr;
+};

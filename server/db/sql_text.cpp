@@ -1,0 +1,108 @@
+#include "db/sql_text.h"
+
+namespace sqltext {
+
+namespace {
+
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Index just past a quoted run that starts at `from` and ends with `close`; a
+// doubled closing character stays inside the run.
+qsizetype skipQuoted(const QString& s, qsizetype from, QChar close) {
+    qsizetype i = from + 1;
+    while (i < s.size()) {
+        if (s[i] == close) {
+            if (i + 1 < s.size() && s[i + 1] == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return s.size();
+}
+
+}  // namespace
+
+Positional toPositional(const QString& statement) {
+    Positional out;
+    const QString& s = statement;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const QChar c = s[i];
+        qsizetype end = i + 1;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            end = skipQuoted(s, i, c);
+        } else if (c == QLatin1Char('[')) {
+            end = skipQuoted(s, i, QLatin1Char(']'));
+        } else if (c == QLatin1Char('-') && i + 1 < s.size() && s[i + 1] == QLatin1Char('-')) {
+            end = s.indexOf(QLatin1Char('\n'), i);
+            end = end < 0 ? s.size() : end;
+        } else if (c == QLatin1Char('/') && i + 1 < s.size() && s[i + 1] == QLatin1Char('*')) {
+            end = s.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? s.size() : end + 2;
+        } else if (c == QLatin1Char(':') && i + 1 < s.size() && isNameStart(s[i + 1]) &&
+                   (i == 0 || s[i - 1] != QLatin1Char(':'))) {
+            end = i + 2;
+            while (end < s.size() && isNameChar(s[end])) {
+                ++end;
+            }
+            out.names.append(s.mid(i + 1, end - i - 1).toLower());
+            out.text += QLatin1Char('?');
+            i = end;
+            continue;
+        }
+        out.text += s.mid(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool boolFromText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok && n != 0;
+}
+
+QString dateTimeText(const QDateTime& value) {
+    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QDateTime dateTimeFromText(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (d.isValid()) {
+            return d;
+        }
+    }
+    return QDateTime::fromString(t, Qt::ISODateWithMs);
+}
+
+QString numberList(const QList<int>& values) {
+    if (values.isEmpty()) {
+        return QStringLiteral("(select null where 1 = 0)");
+    }
+    QStringList parts;
+    for (int v : values) {
+        parts.append(QString::number(v));
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+}  // namespace sqltext
