@@ -6,6 +6,8 @@
 #include "db/my_query.h"
 #include "db/service_database.h"
 #include "host/service_log.h"
+#include "protocol/console_server.h"
+#include "requests/request_modules.h"
 #include "time/clock_timer.h"
 
 namespace {
@@ -206,8 +208,25 @@ void SecretaryService::prepareChannels() {
 }
 
 bool SecretaryService::openPort() {
-    logSkipped(QStringLiteral("Открытие порта TCP/IP"));
+    if (!console_) {
+        console_ = std::make_unique<ConsoleServer>();
+        registerRequestHandlers(console_->table(), *this);
+    }
+    if (!console_->isOpen()) {
+        QString error;
+        if (!console_->open(port_, &error)) {
+            logStep(QStringLiteral("Ошибка"), QString(),
+                    QStringLiteral("Не могу открыть порт TCP/IP %1: %2").arg(port_).arg(error));
+            return false;
+        }
+        logDebug(QString(),
+                 QStringLiteral("TCP/IP порт открыт. Клиенты могут обращаться к серверу."));
+    }
     return true;
+}
+
+int SecretaryService::consolePort() const {
+    return console_ ? console_->port() : 0;
 }
 
 void SecretaryService::mainLoopPass(bool pollLines) {
@@ -221,6 +240,9 @@ void SecretaryService::shutDown() {
     logDebug(QString(),
              QStringLiteral("отправить всем подключенным клиентам сообщение о завершении службы, "
                             "закрыть сокет"));
+    if (console_) {
+        console_->notifyStopAndClose();
+    }
     logDebug(QString(), QStringLiteral("завершить все работающие Автосекретари"));
     logDebug(QString(), QStringLiteral("закрыть соединение с СОМ-объектом Velmor"));
     myQuery_.reset();

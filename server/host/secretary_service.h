@@ -12,6 +12,7 @@
 class ClockTimer;
 class ServiceDatabase;
 class TMyQuery;
+class ConsoleServer;
 
 class SecretaryService : public QObject {
     Q_OBJECT
@@ -53,6 +54,10 @@ public:
     TMyQuery& MyQuery() { return *myQuery_; }
     TMyQuery& MyQuery2() { return *myQuery2_; }
     ServiceDatabase& database() { return *database_; }
+    // The console port; null until start-up opens it. consolePort() is the port
+    // it listens on (useful when the configured port is 0).
+    ConsoleServer* console() { return console_.get(); }
+    int consolePort() const;
 
 signals:
     // Emitted on the service thread once the port is open (tests wait for it).
@@ -89,4 +94,5 @@ private:
     std::unique_ptr<ServiceDatabase> database_;
     std::unique_ptr<TMyQuery> myQuery_;
     std::unique_ptr<TMyQuery> myQuery2_;
+    std::unique_ptr<ConsoleServer> console_;
 };

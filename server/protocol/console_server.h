@@ -1,0 +1,79 @@
+#pragma once
+// The service's console port: a TCP server on the service thread, one TClientRec
+// per connection, the receive buffers, the dispatch of whole requests by the
+// request table, and the routines every handler answers through.
+
+#include <QAbstractSocket>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <functional>
+#include <vector>
+
+#include "protocol/client_rec.h"
+#include "protocol/request_table.h"
+
+class QTcpSocket;
+
+class ConsoleServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ConsoleServer(QObject* parent = nullptr);
+    ~ConsoleServer() override;
+
+    RequestTable& table() { return table_; }
+
+    // Called before every request; false means the database could not be made
+    // ready and the request is answered as an unknown one (-40).
+    void setDatabaseCheck(std::function<bool()> check) { databaseCheck_ = std::move(check); }
+
+    // Opens the port; port 0 picks a free one (see port()). False, with the
+    // reason in `error`, when the port cannot be opened.
+    bool open(int port, QString* error = nullptr, const QHostAddress& address = QHostAddress::Any);
+    bool isOpen() const { return server_.isListening(); }
+    int port() const { return server_.serverPort(); }
+
+    // Sends notice -39 to every live connection, then closes them and the port.
+    void notifyStopAndClose();
+
+    // Connections in the order they were accepted.
+    std::vector<TClientRec>& clients() { return clients_; }
+    const std::vector<TClientRec>& clients() const { return clients_; }
+
+    // Index in clients() of the connection with this handle, or -1.
+    int FindClient(ConnectionHandle handle) const;
+    // The live connection with this handle, or nullptr.
+    QTcpSocket* FindSocket(ConnectionHandle handle) const;
+    // Sends a fixed message: the first 277 bytes of `message` (zero-padded), Len
+    // set to 277. Nothing is sent for handle 0 or a connection that has gone.
+    void SendMsg(QByteArray message, ConnectionHandle handle);
+    // Sends an error reply or notice: 277 bytes, Kind 0, `code`, all else zero.
+    void SendCode(int32_t code, ConnectionHandle handle);
+    // Sends a list, blob or counted reply whole: all of its Len bytes.
+    void SendWhole(const QByteArray& message, ConnectionHandle handle);
+
+    // Sends notice `code` to every connection holding `right`.
+    void notifyRightHolders(int right, int32_t code);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket, ConnectionHandle handle);
+    void onDisconnected(QTcpSocket* socket, ConnectionHandle handle);
+    void onError(QTcpSocket* socket, ConnectionHandle handle, QAbstractSocket::SocketError error);
+
+    void dispatch(ConnectionHandle handle, const QByteArray& message);
+    void send(const QByteArray& bytes, ConnectionHandle handle);
+    void dropConnection(ConnectionHandle handle);
+
+    QTcpServer server_;
+    RequestTable table_;
+    std::function<bool()> databaseCheck_;
+    std::vector<TClientRec> clients_;
+    QHash<ConnectionHandle, QTcpSocket*> sockets_;
+    ConnectionHandle lastHandle_ = 0;
+
+    // The request being handled: whether it has been answered yet.
+    ConnectionHandle current_ = 0;
+    bool currentAnswered_ = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Builders of the reply shapes. Every builder returns a zeroed message with its
+// header (Len, Kind 1, Code) set, so bytes no field covers stay zero.
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace replies {
+
+inline constexpr qsizetype kListCount = 26;  // int32 N
+inline constexpr qsizetype kListItems = 30;  // first item
+
+// Fixed success reply (277 bytes) to `request`.
+QByteArray fixed(int32_t request);
+
+// List reply of `count` items of `itemSize` bytes: Len = max(277, 30 + N * S),
+// N at 26; item i goes at itemOffset(i, itemSize).
+QByteArray list(int32_t request, qsizetype count, qsizetype itemSize);
+inline qsizetype itemOffset(qsizetype index, qsizetype itemSize) {
+    return kListItems + index * itemSize;
+}
+
+// Blob reply: the blob's L bytes at 26, Len = max(277, L + 27); an empty blob gives
+// 277 bytes with int32 0 at 26.
+QByteArray blob(int32_t request, const QByteArray& data);
+
+// Counted reply: int32 L at 26, the L bytes from 30, Len = max(277, L + 30); with
+// `nul` a NUL follows the bytes and Len = max(277, L + 31).
+QByteArray counted(int32_t request, const QByteArray& data, bool nul = false);
+
+}  // namespace replies
