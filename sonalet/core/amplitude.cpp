@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "wire/byte_io.h"
@@ -46,6 +47,31 @@ bool usable(const Samples& s) {
     return s.data != nullptr && s.count > 0 && (s.bits == 8 || s.bits == 16);
 }
 
+// Replaces every sample by f(its signed value), clamped. A sample has at most
+// 65536 values, so f is computed once per value into a table and the run is
+// mapped through it: the same results at a fraction of the cost.
+template <typename F>
+void mapValues(const Samples& s, F f) {
+    const int scale = fullScale(s);
+    std::vector<char> table(2 * scale * (s.bits / 8));
+    Samples t{table.data(), 2 * scale, s.bits};
+    for (int v = -scale; v < scale; ++v) {
+        store(t, v + scale, f(v));
+    }
+    if (s.bits == 8) {
+        auto* p = reinterpret_cast<uint8_t*>(s.data);
+        const auto* map = reinterpret_cast<const uint8_t*>(table.data());
+        for (int64_t i = 0; i < s.count; ++i) {
+            p[i] = map[p[i]];  // the unsigned byte is the signed value + 128
+        }
+    } else {
+        for (int64_t i = 0; i < s.count; ++i) {
+            const int v = wire::readLE<int16_t>(s.data + 2 * i);
+            std::memcpy(s.data + 2 * i, table.data() + 2 * (v + scale), 2);
+        }
+    }
+}
+
 }  // namespace
 
 void removeDcOffset(Samples s) {
@@ -57,18 +83,14 @@ void removeDcOffset(Samples s) {
         sum += valueAt(s, i);
     }
     const long double mean = sum / s.count;
-    for (int64_t i = 0; i < s.count; ++i) {
-        store(s, i, roundHalfEven(valueAt(s, i) - mean));
-    }
+    mapValues(s, [mean](int v) { return roundHalfEven(v - mean); });
 }
 
 void applyGain(Samples s, long double gain) {
     if (!usable(s)) {
         return;
     }
-    for (int64_t i = 0; i < s.count; ++i) {
-        store(s, i, std::trunc(valueAt(s, i) * gain));
-    }
+    mapValues(s, [gain](int v) { return std::trunc(v * gain); });
 }
 
 int peak(Samples s) {
@@ -88,9 +110,7 @@ bool normalizePeak(Samples s) {
         return false;
     }
     const long double factor = static_cast<long double>(fullScale(s)) / top;
-    for (int64_t i = 0; i < s.count; ++i) {
-        store(s, i, roundHalfEven(valueAt(s, i) * factor));
-    }
+    mapValues(s, [factor](int v) { return roundHalfEven(v * factor); });
     return true;
 }
 
