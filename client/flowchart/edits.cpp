@@ -1,0 +1,255 @@
+#include "flowchart/edits.h"
+
+#include <algorithm>
+
+#include "flowchart/block_catalogue.h"
+#include "flowchart/layout.h"
+#include "program/opcode.h"
+
+namespace flowchart {
+
+namespace {
+
+TBranch branchLeaving(const Diagram& d, int32_t from, int32_t link) {
+    const TCommand& s = d.CmdArray[from];
+    if (!s.isFork()) {
+        return brMain;
+    }
+    return s.NextIndex == link ? brNo : brYes;
+}
+
+TBranch branchEntering(const Diagram& d, int32_t to, int32_t link) {
+    const TCommand& t = d.CmdArray[to];
+    if (!t.isJoin()) {
+        return brMain;
+    }
+    return t.InLink2 == link ? brNo : brYes;
+}
+
+// Index shift for each old index: how many removed entries lie below it.
+std::vector<int32_t> shifts(int32_t size, const std::vector<int32_t>& removed) {
+    std::vector<int32_t> below(size + 1, 0);
+    std::vector<bool> gone(size, false);
+    for (int32_t r : removed) {
+        gone[r] = true;
+    }
+    int32_t count = 0;
+    for (int32_t i = 0; i < size; ++i) {
+        below[i] = count;
+        if (gone[i]) {
+            ++count;
+        }
+    }
+    below[size] = count;
+    return below;
+}
+
+int32_t renumber(int32_t value, const std::vector<int32_t>& below) {
+    if (value < 0 || value >= static_cast<int32_t>(below.size())) {
+        return value;
+    }
+    return value - below[value];
+}
+
+// Unlinks block `i` (a fork with its join, both branches already empty) and closes the
+// gaps; returns the shift table of connector indices.
+std::vector<int32_t> delitem(Diagram& d, int32_t i, EditResult& result) {
+    TCommand& c = d.CmdArray[i];
+    const int32_t entering = c.InLink;
+    int32_t next = 0;
+    std::vector<int32_t> goneBlocks{i};
+    std::vector<int32_t> goneLinks;
+    if (c.isFork()) {
+        const int32_t join = c.PairIndex;
+        next = d.CmdArray[join].NextIndex;
+        goneLinks = {d.CmdArray[join].OutLink, c.OutLink, c.NextIndex};
+        goneBlocks.push_back(join);
+    } else {
+        next = c.NextIndex;
+        goneLinks = {c.OutLink};
+    }
+    for (int32_t b : goneBlocks) {
+        d.freeNames(d.CmdArray[b]);
+        result.removed.push_back(d.CmdArray[b].UniqueId);
+    }
+
+    // The entering connector now leads to the block after the removed one.
+    if (d.validLink(entering)) {
+        TCommandLink& e = d.LinkArray[entering];
+        TCommand& source = d.CmdArray[e.FromIndex];
+        if (source.isFork()) {
+            (source.OutLink == entering ? source.YesIndex : source.NoIndex) = next;
+        } else {
+            source.NextIndex = next;
+        }
+        e.ToIndex = next;
+        if (d.validBlock(next)) {
+            TCommand& n = d.CmdArray[next];
+            const bool wasInLink =
+                std::find(goneLinks.begin(), goneLinks.end(), n.InLink) != goneLinks.end();
+            if (n.isJoin() && !wasInLink) {
+                n.InLink2 = entering;
+            } else {
+                n.InLink = entering;
+            }
+        }
+    }
+    // A jump to a removed label points nowhere.
+    for (TCommand& cmd : d.CmdArray) {
+        if (cmd.Opcode == opGoto &&
+            std::find(goneBlocks.begin(), goneBlocks.end(), cmd.PairIndex) != goneBlocks.end()) {
+            cmd.PairIndex = -1;
+        }
+    }
+
+    const auto blockShift = shifts(d.blockCount(), goneBlocks);
+    const auto linkShift = shifts(d.linkCount(), goneLinks);
+    std::vector<TCommand> blocks;
+    blocks.reserve(d.CmdArray.size() - goneBlocks.size());
+    for (int32_t k = 0; k < d.blockCount(); ++k) {
+        if (std::find(goneBlocks.begin(), goneBlocks.end(), k) == goneBlocks.end()) {
+            blocks.push_back(std::move(d.CmdArray[k]));
+        }
+    }
+    d.CmdArray = std::move(blocks);
+    std::vector<TCommandLink> links;
+    links.reserve(d.LinkArray.size() - goneLinks.size());
+    for (int32_t k = 0; k < d.linkCount(); ++k) {
+        if (std::find(goneLinks.begin(), goneLinks.end(), k) == goneLinks.end()) {
+            links.push_back(d.LinkArray[k]);
+        }
+    }
+    d.LinkArray = std::move(links);
+
+    for (TCommand& cmd : d.CmdArray) {
+        cmd.PairIndex = renumber(cmd.PairIndex, blockShift);
+        cmd.YesIndex = renumber(cmd.YesIndex, blockShift);
+        cmd.NoIndex = renumber(cmd.NoIndex, blockShift);
+        cmd.NextIndex = renumber(cmd.NextIndex, cmd.isFork() ? linkShift : blockShift);
+        cmd.InLink = renumber(cmd.InLink, linkShift);
+        cmd.InLink2 = renumber(cmd.InLink2, linkShift);
+        cmd.OutLink = renumber(cmd.OutLink, linkShift);
+    }
+    for (TCommandLink& l : d.LinkArray) {
+        l.FromIndex = renumber(l.FromIndex, blockShift);
+        l.ToIndex = renumber(l.ToIndex, blockShift);
+        l.BranchLink = renumber(l.BranchLink, linkShift);
+    }
+    d.reindexIds();
+    return linkShift;
+}
+
+void deleteCommand(Diagram& d, int32_t index, const RemoveHook& hook, EditResult& result) {
+    if (!d.validBlock(index)) {
+        return;
+    }
+    const int32_t op = d.CmdArray[index].Opcode;
+    if (op == opBegin || op == opEnd) {
+        return;
+    }
+    if (op == opEndIf) {
+        index = d.CmdArray[index].PairIndex;
+        if (!d.validBlock(index)) {
+            return;
+        }
+    }
+    if (hook) {
+        hook(index);
+    }
+    if (!d.CmdArray[index].isFork()) {
+        delitem(d, index, result);
+        return;
+    }
+    // Empty both branches first, following the fork by its identity since every removal
+    // renumbers the blocks after it.
+    const uint32_t id = d.CmdArray[index].UniqueId;
+    for (const bool yes : {true, false}) {
+        for (;;) {
+            const int32_t f = d.FindCommandById(id);
+            const TCommand& fork = d.CmdArray[f];
+            const int32_t first = yes ? fork.YesIndex : fork.NoIndex;
+            if (first == fork.PairIndex) {
+                break;
+            }
+            deleteCommand(d, first, {}, result);
+        }
+    }
+    index = d.FindCommandById(id);
+    const int32_t entering = d.CmdArray[index].InLink;
+    const auto linkShift = delitem(d, index, result);
+    const int32_t e = renumber(entering, linkShift);
+    if (!d.validLink(e)) {
+        return;
+    }
+    const int32_t h = d.LinkArray[e].BranchLink;
+    if (d.validLink(h)) {
+        const int32_t parent = d.LinkArray[h].FromIndex;
+        ResizeIfEqual(d, parent, d.CmdArray[parent].OutLink == h ? brYes : brNo, true);
+    }
+}
+
+}  // namespace
+
+bool isInsertableType(int32_t opcode) {
+    const BlockType* t = findBlockType(opcode);
+    return opcode > 10 && t && !t->page.isEmpty();
+}
+
+EditResult insertOnLink(Diagram& d, int link, int32_t opcode, int32_t label) {
+    EditResult result;
+    if (!d.validLink(link) || !isInsertableType(opcode)) {
+        return result;
+    }
+    if (opcode == opGoto && (!d.validBlock(label) || d.CmdArray[label].Opcode != opLabel)) {
+        return result;
+    }
+    const TCommandLink l = d.LinkArray[link];
+    const TBranch fromBranch = branchLeaving(d, l.FromIndex, link);
+    const TBranch toBranch = branchEntering(d, l.ToIndex, link);
+    const int n = d.CreateCommand(opcode, opcode == opGoto ? label : -1);
+    result.inserted.push_back(d.CmdArray[n].UniqueId);
+    d.SetLinkEnds(link, l.FromIndex, fromBranch, n);
+    if (opcode != opIfEqual) {
+        d.CreateLink(n, l.ToIndex, toBranch, l.BranchLink);
+        return result;
+    }
+    const int join = d.CreateCommand(opEndIf);
+    result.inserted.push_back(d.CmdArray[join].UniqueId);
+    d.CreateLink(join, l.ToIndex, toBranch, l.BranchLink);
+    d.CmdArray[n].PairIndex = join;
+    d.CmdArray[join].PairIndex = n;
+    d.CreateLink(n, join, brYes, -1);
+    d.CreateLink(n, join, brNo, -1);
+    if (d.validLink(l.BranchLink)) {
+        const int32_t parent = d.LinkArray[l.BranchLink].FromIndex;
+        ResizeIfEqual(d, parent, d.CmdArray[parent].OutLink == l.BranchLink ? brYes : brNo, false);
+    }
+    return result;
+}
+
+EditResult DeleteCommand(Diagram& d, int index, const RemoveHook& beforeRemove) {
+    EditResult result;
+    deleteCommand(d, index, beforeRemove, result);
+    return result;
+}
+
+EditResult DeleteSelectedCommands(Diagram& d, const RemoveHook& beforeRemove) {
+    // Taken by identity first: removing a fork also removes what it holds, wherever that
+    // stands in the array.
+    std::vector<uint32_t> chosen;
+    for (const TCommand& c : d.CmdArray) {
+        if (c.Selected) {
+            chosen.push_back(c.UniqueId);
+        }
+    }
+    EditResult result;
+    for (uint32_t id : chosen) {
+        const int index = d.FindCommandById(id);
+        if (index >= 0 && d.CmdArray[index].Selected) {
+            deleteCommand(d, index, beforeRemove, result);
+        }
+    }
+    return result;
+}
+
+}  // namespace flowchart

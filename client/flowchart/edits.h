@@ -1,0 +1,38 @@
+#pragma once
+// Structural edits of the flowchart: a block dropped on a connector, a block or the
+// selection removed with every stored index renumbered. Each reports the identities of
+// the blocks it made or removed, so the editor can repaint and the undo store record.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "flowchart/diagram.h"
+
+namespace flowchart {
+
+struct EditResult {
+    std::vector<uint32_t> inserted;  // the new block (and a new fork's join)
+    std::vector<uint32_t> removed;   // in the order they were taken out
+    bool changed() const { return !inserted.empty() || !removed.empty(); }
+};
+
+// Whether a palette type can be dropped on a connector.
+bool isInsertableType(int32_t opcode);
+
+// Splices a new block of type `opcode` into connector `link`; a fork comes with its join
+// and two empty branches and widens the forks around it. A jump needs `label`, the index of
+// a label block. Nothing happens for a type the palette does not offer or a jump without
+// a label.
+EditResult insertOnLink(Diagram& d, int link, int32_t opcode, int32_t label = -1);
+
+// Removes block `index` (a fork with all it holds; a join stands for its fork); the begin
+// and end blocks stay. `beforeRemove` is told the index of each block the caller chose,
+// just before it goes with what it holds.
+using RemoveHook = std::function<void(int index)>;
+EditResult DeleteCommand(Diagram& d, int index, const RemoveHook& beforeRemove = {});
+
+// Removes exactly the blocks marked Selected (with what selected forks hold).
+EditResult DeleteSelectedCommands(Diagram& d, const RemoveHook& beforeRemove = {});
+
+}  // namespace flowchart

@@ -1,0 +1,42 @@
+#pragma once
+// Which blocks are selected: `Selected` marks a block the user picked, `InSelection` every
+// block inside a selected fork (its branches, nested forks and its join). The begin and end
+// blocks are never selected; picking a join picks its fork.
+
+#include <vector>
+
+#include "flowchart/diagram.h"
+
+namespace flowchart {
+
+class Selection {
+public:
+    explicit Selection(Diagram& d) : d_(d) {}
+
+    int SelectedCount = 0;
+    int CurrentCommand = -1;
+
+    // A click on block i (Ctrl adds or removes, Shift selects the run from the current
+    // block); i becomes current.
+    void SelectCommand(int i, bool shift, bool ctrl);
+    void MarkCommandSelected(int i);
+    void DeselectCommand(int i);
+    void DeselectAllCommands();
+    void SelectCommandRange(int from, int to);
+
+    // Blocks whose flags or current state changed since the last call, for repainting.
+    std::vector<int> takeChanged();
+
+private:
+    void touch(int i);
+    void touchWithJoin(int i);
+    // Calls f on every block inside fork `fork` (both branches, nested forks, the join).
+    template <typename F>
+    void forContents(int fork, F f);
+    bool inSelection(int i) const;
+
+    Diagram& d_;
+    std::vector<int> changed_;
+};
+
+}  // namespace flowchart
