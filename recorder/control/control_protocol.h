@@ -1,0 +1,26 @@
+#pragma once
+// The velmor-sim tool and the service speak in lines over a local socket: a
+// request is a JSON array of strings (the verb and its arguments), a reply a JSON
+// object {"ok": bool, "text": string}; each ends with "\n".
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "sim/simulated_recorder.h"
+
+namespace sim::control {
+
+// The socket file in the service folder; only its owner may connect.
+constexpr const char* kSocketName = "velmor-sim.sock";
+// Longest line either side accepts (a recording source travels in one).
+constexpr qsizetype kMaxLine = 16 * 1024 * 1024;
+
+QString socketPath(const QString& serviceDir);
+
+QByteArray encodeRequest(const QStringList& args);
+bool decodeRequest(const QByteArray& line, QStringList& args);
+QByteArray encodeReply(const SimResult& result);
+bool decodeReply(const QByteArray& line, SimResult& result);
+
+}  // namespace sim::control
