@@ -1,0 +1,188 @@
+#include "console_session.h"
+
+#include "console_settings.h"
+#include "look.h"
+#include "options.h"
+#include "replies.h"
+#include "server_errors.h"
+#include "time/clock.h"
+#include "wire/codes.h"
+
+ConsoleSession::ConsoleSession(ConsoleUi& ui, QSettings& settings, PasswordStore& passwords,
+                               QObject* parent)
+    : QObject(parent),
+      ui_(ui),
+      settings_(settings),
+      passwords_(passwords),
+      replyTimeout_(options::kDefaultReplyTimeoutMs) {
+    connect(&link_, &ServerLink::noticeReceived, this, &ConsoleSession::onNotice);
+    connect(&link_, &ServerLink::messageArrived, this, &ConsoleSession::onMessageArrived);
+}
+
+bool ConsoleSession::loginToServer() {
+    const LoginSettings stored = readLoginSettings(settings_);
+    LoginDialogValues v;
+    v.firstUse = stored.firstUse;
+    v.host = stored.host;
+    v.port = stored.port;
+    v.login = stored.login;
+    v.keepPassword = stored.keepPassword;
+    if (isServerFirstUse(settings_)) {
+        v.password = superuser::kDefaultPassword;
+    } else if (v.keepPassword) {
+        v.password = passwords_.read().value_or(QString());
+    }
+
+    for (;;) {
+        link_.close();
+        if (!ui_.askLogin(v)) {
+            ui_.closeMain();
+            return false;
+        }
+        if (!ServerLink::testConnection(v.host, v.port, replyTimeout_) ||
+            !link_.open(v.host, v.port, replyTimeout_)) {
+            myMessageBox(servererrors::kConnectFailed, static_cast<int>(MsgType::Error));
+            continue;
+        }
+        const QByteArray reply = sendLogin(v.login, v.password);
+        if (const auto ok = replies::readLogin(reply)) {
+            rememberLogin(v);
+            currentUser_ = ok->user;
+            // The service leaves the password out of the user record; the rights
+            // refresh logs in again with the one typed here.
+            currentUser_.password = v.password;
+            userRights_ = ok->rights;
+            userRoles_ = {TRoleRec{0, currentUser_.roleName, currentUser_.roleCode}};
+            ui_.setCaption(QStringLiteral("Автосекретарь ") + look::versionText(true) +
+                           QStringLiteral(" [") + currentUser_.login + QStringLiteral("]"));
+            ui_.rightsApplied();
+            return true;
+        }
+        if (packet::kind(reply) == packet::kKindError) {
+            showServerError(packet::code(reply), false);
+        }
+    }
+}
+
+void ConsoleSession::rememberLogin(const LoginDialogValues& v) {
+    bool keep = v.keepPassword;
+    if (keep && !passwords_.write(v.password)) {
+        keep = false;
+        myMessageBox(QStringLiteral("Пароль не запомнен: на этом компьютере нет хранилища "
+                                    "паролей."),
+                     static_cast<int>(MsgType::Information));
+    }
+    if (!keep) {
+        passwords_.remove();
+    }
+    writeLoginSettings(settings_, v.host, v.port, v.login, keep);
+}
+
+QByteArray ConsoleSession::sendLogin(const QString& login, const QString& password) {
+    return link_.sendAndWait(replies::loginRequest(login, password), replyTimeout_);
+}
+
+void ConsoleSession::refreshRights() {
+    if (!readyForRequest()) {
+        return;
+    }
+    QByteArray reply = sendLogin(currentUser_.login, currentUser_.password);
+    if (packet::kind(reply) == packet::kKindError) {
+        showServerError(packet::code(reply), false);
+        ui_.hideViews();
+        loginToServer();
+        return;  // a successful login loop has applied its own rights
+    }
+    if (const auto ok = replies::readLogin(reply)) {
+        userRights_ = ok->rights;
+        ui_.hideViews();
+        ui_.rightsApplied();
+    }
+}
+
+QByteArray ConsoleSession::request(const QByteArray& message) {
+    return link_.sendAndWait(message, replyTimeout_);
+}
+
+bool ConsoleSession::replySucceeded(const QByteArray& reply, int32_t requestCode) {
+    switch (replies::classify(reply, requestCode)) {
+        case replies::Outcome::Success:
+            return true;
+        case replies::Outcome::Unconfirmed:
+            myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
+                         static_cast<int>(MsgType::Error));
+            return false;
+        case replies::Outcome::Error:
+            showServerError(packet::code(reply), true);
+            return false;
+    }
+    return false;
+}
+
+bool ConsoleSession::readyForRequest() {
+    if (link_.replyReady()) {
+        return true;
+    }
+    showBusyNotice();
+    return false;
+}
+
+void ConsoleSession::showBusyNotice() {
+    ui_.setStatusText(servererrors::kBusy);
+    busyNoticeTick_ = appClock().elapsedMs();
+    ui_.beep();
+}
+
+void ConsoleSession::showServerError(int32_t code, bool reconnect) {
+    myMessageBox(servererrors::text(code), static_cast<int>(MsgType::Error));
+    if (reconnect && (code == errTimeout || code == ntfServerStopped)) {
+        loginToServer();
+    }
+}
+
+void ConsoleSession::myMessageBox(const QString& text, int type) {
+    if (msgCaption(type).isEmpty()) {
+        return;
+    }
+    ui_.messageBox(text, static_cast<MsgType>(type));
+}
+
+std::optional<QString> ConsoleSession::requestServerVersion() {
+    const QByteArray reply = request(replies::versionRequest());
+    if (!replySucceeded(reply, rqSendServerVer)) {
+        return std::nullopt;
+    }
+    const auto text = replies::readVersion(reply);
+    if (!text) {
+        myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
+                     static_cast<int>(MsgType::Error));
+    }
+    return text;
+}
+
+void ConsoleSession::onNotice(const QByteArray& notice) {
+    switch (packet::code(notice)) {
+        case ntfServerStopped:
+            myMessageBox(servererrors::kServerStopped, static_cast<int>(MsgType::Warning));
+            loginToServer();
+            break;
+        case ntfChannelError:
+            myMessageBox(servererrors::channelErrorText(notice), static_cast<int>(MsgType::Error));
+            break;
+        case ntfRightsChanged:
+            myMessageBox(servererrors::kRightsChanged, static_cast<int>(MsgType::Information));
+            refreshRights();
+            break;
+        case ntfChannelsChanged:
+            ui_.channelsChanged();
+            break;
+        default:
+            break;
+    }
+}
+
+void ConsoleSession::onMessageArrived() {
+    if (appClock().elapsedMs() - busyNoticeTick_ > kBusyNoticeKeepMs) {
+        ui_.setStatusText(QString());
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The console's session with the service: the login loop, the rights and the
+// logged-in user, the standard handling of replies, error texts, the busy
+// notice and the unasked notices. It has no widgets of its own; it speaks to
+// the windows through ConsoleUi.
+
+#include <QByteArray>
+#include <QObject>
+#include <QSettings>
+#include <optional>
+#include <vector>
+
+#include "console_ui.h"
+#include "password_store.h"
+#include "records/role_rights.h"
+#include "records/user_rec.h"
+#include "server_link.h"
+#include "wire/packet.h"
+
+class ConsoleSession : public QObject {
+    Q_OBJECT
+public:
+    ConsoleSession(ConsoleUi& ui, QSettings& settings, PasswordStore& passwords,
+                   QObject* parent = nullptr);
+
+    ServerLink& link() { return link_; }
+
+    // The login loop: until a login succeeds (true) or the dialog is cancelled,
+    // which closes the main window (false).
+    bool loginToServer();
+    // Logs in again with the current user and applies the rights of the reply.
+    void refreshRights();
+
+    // Sends a request with the reply time-out; the caller reads the reply.
+    QByteArray request(const QByteArray& message);
+    // The standard handling: true on success; otherwise shows why.
+    bool replySucceeded(const QByteArray& reply, int32_t requestCode);
+    // False (after the busy notice) while a request is outstanding.
+    bool readyForRequest();
+
+    void showBusyNotice();
+    // Shows the text of `code`; -28 and -39 with `reconnect` run the login loop.
+    void showServerError(int32_t code, bool reconnect);
+    // Types 16, 48 and 64 show a box; any other type shows nothing.
+    void myMessageBox(const QString& text, int type);
+
+    // Request 52: the service's version text.
+    std::optional<QString> requestServerVersion();
+
+    uint32_t replyTimeout() const { return replyTimeout_; }
+    void setReplyTimeout(uint32_t ms) { replyTimeout_ = ms; }
+
+    const TUserRec& currentUser() const { return currentUser_; }
+    const packet::Rights& userRights() const { return userRights_; }
+    const std::vector<TRoleRec>& userRoles() const { return userRoles_; }
+
+    static constexpr int64_t kBusyNoticeKeepMs = 7000;
+
+private:
+    QByteArray sendLogin(const QString& login, const QString& password);
+    void rememberLogin(const LoginDialogValues& v);
+    void onNotice(const QByteArray& notice);
+    void onMessageArrived();
+
+    ConsoleUi& ui_;
+    QSettings& settings_;
+    PasswordStore& passwords_;
+    ServerLink link_;
+    uint32_t replyTimeout_;
+    int64_t busyNoticeTick_ = 0;
+    TUserRec currentUser_;
+    packet::Rights userRights_{};
+    std::vector<TRoleRec> userRoles_;
+};

@@ -1,0 +1,341 @@
+#include "console_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+
+#include "fake_server_test_util.h"
+#include "replies.h"
+#include "text/fixed_text.h"
+#include "time/clock.h"
+#include "wire/codes.h"
+
+namespace {
+
+int argc = 1;
+char arg0[] = "console_link_test";
+char* argv[] = {arg0, nullptr};
+
+// The sockets of the fixtures need the application before they are made.
+const bool appMade = [] {
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);
+    }
+    return true;
+}();
+
+void spin(int ms) {
+    QEventLoop l;
+    QTimer::singleShot(ms, &l, &QEventLoop::quit);
+    l.exec();
+}
+
+// Records what the session asks of the windows; the login dialog answers from a script.
+struct ScriptedUi : ConsoleUi {
+    QStringList events;
+    std::deque<std::function<bool(LoginDialogValues&)>> dialog;
+    std::vector<LoginDialogValues> shown;
+
+    void messageBox(const QString& text, MsgType type) override {
+        events << QStringLiteral("box %1: %2").arg(static_cast<int>(type)).arg(text);
+    }
+    bool askLogin(LoginDialogValues& v) override {
+        events << "dialog";
+        shown.push_back(v);
+        if (dialog.empty()) {
+            return false;
+        }
+        auto step = dialog.front();
+        dialog.pop_front();
+        return step(v);
+    }
+    void closeMain() override { events << "close"; }
+    void hideViews() override { events << "hide"; }
+    void rightsApplied() override { events << "rights"; }
+    void setCaption(const QString& c) override { events << "caption " + c; }
+    void setStatusText(const QString& t) override { events << "status " + t; }
+    void beep() override { events << "beep"; }
+    void channelsChanged() override { events << "channels"; }
+};
+
+struct MemoryStore : PasswordStore {
+    bool available = true;
+    std::optional<QString> kept;
+    std::optional<QString> read() override { return kept; }
+    bool write(const QString& p) override {
+        if (available) {
+            kept = p;
+        }
+        return available;
+    }
+    void remove() override { kept.reset(); }
+};
+
+// A service that knows one user.
+struct SessionTest : ::testing::Test {
+    ManualClock clock;
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
+    FakeServer server;
+    ScriptedUi ui;
+    MemoryStore store;
+    std::unique_ptr<ConsoleSession> session;
+    packet::Rights rights{};
+    bool answerLogins = true;
+
+    void SetUp() override {
+        Clock::install(&clock);
+        rights[1] = rights[11] = 1;
+        server.onRequest = [this](const QByteArray& req, QTcpSocket& peer) {
+            if (packet::code(req) != rqAuthorize || !answerLogins) {
+                return;
+            }
+            const QString login = fixedtext::read(req, 30, 21);
+            const QString password = fixedtext::read(req, 76, 21);
+            if (login != "IVANOV") {
+                peer.write(packet::makeError(errBadLogin));
+            } else if (password != "secret") {
+                peer.write(packet::makeError(errBadPassword));
+            } else {
+                QByteArray m = packet::make(successCode(rqAuthorize));
+                TUserRec u;
+                u.login = "IVANOV";
+                u.roleName = QStringLiteral("Операторы");
+                u.roleCode = 3;
+                writeUserRec(m, packet::kOffBody, u);
+                packet::setRights(m, rights);
+                peer.write(m);
+            }
+        };
+        session = std::make_unique<ConsoleSession>(ui, settings, store);
+    }
+    void TearDown() override {
+        session.reset();
+        Clock::install(nullptr);
+    }
+
+    // A dialog step that types these values and presses "ОК".
+    std::function<bool(LoginDialogValues&)> type(const QString& login, const QString& password,
+                                                 bool keep = false) {
+        return [=, this](LoginDialogValues& v) {
+            v.host = "127.0.0.1";
+            v.port = server.port();
+            v.login = login;
+            v.password = password;
+            v.keepPassword = keep;
+            return true;
+        };
+    }
+    void loginOk() {
+        ui.dialog.push_back(type("IVANOV", "secret"));
+        ASSERT_TRUE(session->loginToServer());
+        ui.events.clear();
+    }
+};
+
+TEST_F(SessionTest, WrongPasswordThenRightOne) {
+    ui.dialog.push_back(type("IVANOV", "wrong"));
+    ui.dialog.push_back(type("PETROV", "secret"));
+    ui.dialog.push_back(type("IVANOV", "secret"));
+    EXPECT_TRUE(session->loginToServer());
+    EXPECT_EQ(ui.events,
+              QStringList({"dialog", QStringLiteral("box 16: Неверный пароль."), "dialog",
+                           QStringLiteral("box 16: Неверное имя пользователя."), "dialog",
+                           QStringLiteral("caption Автосекретарь 1.0 [IVANOV]"), "rights"}));
+    EXPECT_EQ(session->currentUser().roleName, QStringLiteral("Операторы"));
+    EXPECT_EQ(session->userRights(), rights);
+    ASSERT_EQ(session->userRoles().size(), 1u);
+    EXPECT_EQ(session->userRoles()[0].code, 3);
+    EXPECT_EQ(settings.value("Last_Login").toString(), QStringLiteral("IVANOV"));
+    EXPECT_EQ(settings.value("Last_Port").toInt(), server.port());
+    // The dialog came back with what was typed last.
+    EXPECT_EQ(ui.shown[1].login, QStringLiteral("IVANOV"));
+    EXPECT_EQ(ui.shown[1].password, QStringLiteral("wrong"));
+}
+
+TEST_F(SessionTest, FirstUseDialogAndCancelWritesNothing) {
+    EXPECT_FALSE(session->loginToServer());
+    EXPECT_EQ(ui.events, QStringList({"dialog", "close"}));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].firstUse);
+    EXPECT_EQ(ui.shown[0].host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ui.shown[0].port, 21234);
+    EXPECT_FALSE(ui.shown[0].keepPassword);
+    EXPECT_TRUE(settings.allKeys().isEmpty());
+}
+
+TEST_F(SessionTest, IsServerFillsTheSuperuserOnFirstUse) {
+    settings.setValue("IsServer", true);
+    session->loginToServer();
+    EXPECT_EQ(ui.shown[0].login, QStringLiteral("TULPO"));
+    EXPECT_EQ(ui.shown[0].password, QStringLiteral("tulpo"));
+}
+
+TEST_F(SessionTest, UnreachableServiceShowsTheConnectionError) {
+    const uint16_t port = server.port();
+    server.stopListening();
+    ui.dialog.push_back([port](LoginDialogValues& v) {
+        v.port = port;
+        v.login = "IVANOV";
+        v.password = "secret";
+        return true;
+    });
+    EXPECT_FALSE(session->loginToServer());
+    EXPECT_EQ(ui.events,
+              QStringList({"dialog",
+                           QStringLiteral("box 16: Ошибка соединения с сервером.\rПроверьте "
+                                          "настройки соединения"),
+                           "dialog", "close"}));
+}
+
+TEST_F(SessionTest, TimeOutReturnsToTheLoginLoop) {
+    loginOk();
+    QTimer::singleShot(20, [this] { clock.advance(10001); });
+    EXPECT_FALSE(session->requestServerVersion());
+    EXPECT_EQ(ui.events,
+              QStringList({QStringLiteral("box 16: Вышло время ожидания ответа сервера."), "dialog",
+                           "close"}));
+}
+
+TEST_F(SessionTest, LoginTimeOutIsShownWithoutAnotherLoop) {
+    answerLogins = false;
+    ui.dialog.push_back([this](LoginDialogValues& v) {
+        v.port = server.port();
+        v.login = "IVANOV";
+        v.password = "secret";
+        QTimer::singleShot(20, [this] { clock.advance(10001); });
+        return true;
+    });
+    EXPECT_FALSE(session->loginToServer());
+    EXPECT_EQ(ui.events,
+              QStringList({"dialog", QStringLiteral("box 16: Вышло время ожидания ответа сервера."),
+                           "dialog", "close"}));
+}
+
+TEST_F(SessionTest, RightsChangedNoticeRefreshesTheTree) {
+    loginOk();
+    rights = {};
+    rights[11] = 1;
+    server.peer()->write(packet::makeError(ntfRightsChanged));
+    for (int i = 0; i < 50 && !ui.events.contains("rights"); ++i) {
+        spin(10);
+    }
+    EXPECT_EQ(ui.events,
+              QStringList({QStringLiteral("box 64: Ваши права пользователя были изменены."), "hide",
+                           "rights"}));
+    EXPECT_EQ(session->userRights(), rights);
+    // The refresh logged in again with the password typed at login.
+    EXPECT_EQ(fixedtext::read(server.requests.back(), 76, 21), QStringLiteral("secret"));
+}
+
+TEST_F(SessionTest, RefreshRefusedByTheServiceGoesBackToTheLoginLoop) {
+    loginOk();
+    server.onRequest = [](const QByteArray&, QTcpSocket& peer) {
+        peer.write(packet::makeError(errRoleNoRights));
+    };
+    session->refreshRights();
+    EXPECT_EQ(ui.events, QStringList({QStringLiteral("box 16: Роль не имеет прав."), "hide",
+                                      "dialog", "close"}));
+}
+
+TEST_F(SessionTest, OtherNotices) {
+    loginOk();
+    QByteArray channelError = packet::makeError(ntfChannelError);
+    fixedtext::write(channelError, 26, 100, QStringLiteral("Нет файла"));
+    fixedtext::write(channelError, 127, 36, "L1");
+    server.peer()->write(channelError + packet::makeError(ntfChannelsChanged) +
+                         packet::makeError(ntfServerStopped));
+    for (int i = 0; i < 50 && !ui.events.contains("close"); ++i) {
+        spin(10);
+    }
+    EXPECT_EQ(
+        ui.events,
+        QStringList(
+            {QStringLiteral("box 16: Ошибка выполнения алгоритма на канале \"L1\":\rНет файла"),
+             "channels", QStringLiteral("box 48: Сервер отключился."), "dialog", "close"}));
+}
+
+TEST_F(SessionTest, BusyNoticeWhileWaitingStaysSevenSeconds) {
+    loginOk();
+    bool refused = false;
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        refused = !session->readyForRequest();  // a click during the wait
+        clock.advance(7000);
+        peer.write(packet::make(successCode(rqSendServerVer)));
+    };
+    session->requestServerVersion();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ui.events, QStringList({QStringLiteral("status Выполняется предыдущий запрос, "
+                                                     "повторите действие позже..."),
+                                      "beep"}))
+        << "a message 7000 ms later keeps the notice";
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        clock.advance(1);
+        peer.write(packet::make(successCode(rqSendServerVer)));
+    };
+    ui.events.clear();
+    session->requestServerVersion();
+    EXPECT_EQ(ui.events, QStringList({"status "}));
+}
+
+TEST_F(SessionTest, RememberedPasswordOnlyInTheSecretStore) {
+    ui.dialog.push_back(type("IVANOV", "secret", true));
+    ASSERT_TRUE(session->loginToServer());
+    EXPECT_EQ(store.kept, QStringLiteral("secret"));
+    EXPECT_TRUE(settings.value("Keep_Pswd").toBool());
+    for (const QString& k : settings.allKeys()) {
+        EXPECT_NE(settings.value(k).toString(), QStringLiteral("secret")) << k.toStdString();
+    }
+    // Next login: the dialog shows it; unticking forgets it.
+    ui.dialog.push_back(type("IVANOV", "secret", false));
+    ASSERT_TRUE(session->loginToServer());
+    EXPECT_EQ(ui.shown.back().password, QStringLiteral("secret"));
+    EXPECT_FALSE(store.kept);
+    EXPECT_FALSE(settings.value("Keep_Pswd").toBool());
+}
+
+TEST_F(SessionTest, NoSecretStoreMeansNotRememberedAndSaidSo) {
+    store.available = false;
+    ui.dialog.push_back(type("IVANOV", "secret", true));
+    ASSERT_TRUE(session->loginToServer());
+    EXPECT_TRUE(ui.events.contains(
+        QStringLiteral("box 64: Пароль не запомнен: на этом компьютере нет хранилища паролей.")));
+    EXPECT_FALSE(settings.value("Keep_Pswd").toBool());
+}
+
+TEST_F(SessionTest, MessageBoxTypesAndReconnectRules) {
+    loginOk();
+    session->myMessageBox("x", 32);
+    session->myMessageBox("x", 0);
+    session->showServerError(-35, true);
+    session->showServerError(-28, false);
+    session->showServerError(-45, false);
+    EXPECT_EQ(ui.events,
+              QStringList({QStringLiteral("box 16: Ошибка выполнения запроса на сервере."),
+                           QStringLiteral("box 16: Вышло время ожидания ответа сервера."),
+                           QStringLiteral("box 16: Неизвестная ошибка #-45")}));
+}
+
+TEST_F(SessionTest, ServerVersion) {
+    loginOk();
+    server.onRequest = [](const QByteArray&, QTcpSocket& peer) {
+        QByteArray m = packet::make(successCode(rqSendServerVer));
+        wire::putI32(m, 26, 7);
+        m.replace(30, 7, "1.0.0.0");
+        peer.write(m);
+    };
+    EXPECT_EQ(session->requestServerVersion(), QStringLiteral("1.0.0.0"));
+    server.onRequest = [](const QByteArray&, QTcpSocket& peer) {
+        QByteArray m = packet::make(successCode(rqSendServerVer));
+        wire::putI32(m, 26, 100000);  // more than the message holds
+        peer.write(m);
+    };
+    EXPECT_FALSE(session->requestServerVersion());
+    EXPECT_EQ(ui.events.last(), QStringLiteral("box 16: Не пришло подтверждение с сервера #152"));
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include "server_link.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "fake_server_test_util.h"
+#include "time/clock.h"
+#include "wire/codes.h"
+#include "wire/packet.h"
+
+namespace {
+
+int argc = 1;
+char arg0[] = "console_link_test";
+char* argv[] = {arg0, nullptr};
+
+// The sockets of the fixtures need the application before they are made.
+const bool appMade = [] {
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);
+    }
+    return true;
+}();
+
+QByteArray reply(int32_t code, qsizetype size = packet::kFixedSize) {
+    QByteArray m = packet::make(code, packet::kKindRequest, size);
+    m[size - 1] = 'e';
+    return m;
+}
+
+// Runs the event loop for `ms` of real time.
+void spin(int ms) {
+    QEventLoop l;
+    QTimer::singleShot(ms, &l, &QEventLoop::quit);
+    l.exec();
+}
+
+// Runs `f` from the event loop after `ms` of real time (server side work between writes).
+void later(int ms, std::function<void()> f) {
+    QTimer::singleShot(ms, QCoreApplication::instance(), std::move(f));
+}
+
+struct LinkTest : ::testing::Test {
+    ManualClock clock;
+    FakeServer server;
+    ServerLink link;
+    std::vector<int32_t> notices;
+    std::vector<bool> noticeDuringWait;
+    bool inWait = false;
+
+    void SetUp() override {
+        Clock::install(&clock);
+        QObject::connect(&link, &ServerLink::noticeReceived, [this](const QByteArray& n) {
+            notices.push_back(packet::code(n));
+            noticeDuringWait.push_back(inWait);
+        });
+        ASSERT_TRUE(link.open("127.0.0.1", server.port(), 1000));
+    }
+    void TearDown() override { Clock::install(nullptr); }
+
+    QByteArray ask(const QByteArray& req, int64_t limit = 10000) {
+        inWait = true;
+        QByteArray r = link.sendAndWait(req, limit);
+        inWait = false;
+        return r;
+    }
+    // Lets queued notices be delivered.
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+TEST_F(LinkTest, ReplyInPiecesCompletesWithItsLastByte) {
+    const QByteArray big = reply(successCode(rqSendUserList), 200000);
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        peer.write(big.left(3));
+        peer.flush();
+        later(20, [&] {
+            server.peer()->write(big.mid(3, 100000));
+            server.peer()->flush();
+        });
+        later(40, [&] { server.peer()->write(big.mid(100003)); });
+    };
+    const QByteArray r = ask(packet::make(rqSendUserList));
+    EXPECT_EQ(r, big);
+    EXPECT_TRUE(link.replyReady());
+}
+
+TEST_F(LinkTest, LongRequestLeavesWhole) {
+    const QByteArray req = packet::make(rqSaveAudioFile, packet::kKindRequest, 3000000);
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        peer.write(reply(successCode(rqSaveAudioFile)));
+    };
+    EXPECT_EQ(packet::code(ask(req)), successCode(rqSaveAudioFile));
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0], req);
+}
+
+TEST_F(LinkTest, NoticeDuringAWaitIsHandledAfterItAndDoesNotEndIt) {
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        peer.write(packet::makeError(ntfChannelsChanged));
+        peer.flush();
+        later(30, [&] { server.peer()->write(reply(successCode(rqSendServerVer))); });
+    };
+    const QByteArray r = ask(packet::make(rqSendServerVer));
+    EXPECT_EQ(packet::code(r), successCode(rqSendServerVer));
+    EXPECT_TRUE(notices.empty()) << "not handed on inside the wait";
+    settle();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], ntfChannelsChanged);
+    EXPECT_FALSE(noticeDuringWait[0]);
+}
+
+TEST_F(LinkTest, ReplyJoinedWithNoticesInOneRead) {
+    // Notice, reply and notice arrive together; the reply ends the wait, both
+    // notices follow in order.
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        peer.write(packet::makeError(ntfRightsChanged) + reply(successCode(rqSendRoleList), 300) +
+                   packet::makeError(ntfChannelsChanged));
+    };
+    const QByteArray r = ask(packet::make(rqSendRoleList));
+    EXPECT_EQ(r, reply(successCode(rqSendRoleList), 300));
+    settle();
+    EXPECT_EQ(notices, (std::vector<int32_t>{ntfRightsChanged, ntfChannelsChanged}));
+}
+
+TEST_F(LinkTest, ServerStoppingEndsTheWait) {
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        peer.write(packet::makeError(ntfServerStopped));
+    };
+    const QByteArray r = ask(packet::make(rqSendServerVer));
+    EXPECT_EQ(packet::kind(r), 0);
+    EXPECT_EQ(packet::code(r), ntfServerStopped);
+    settle();
+    EXPECT_TRUE(notices.empty()) << "it was the reply, not also a notice";
+}
+
+TEST_F(LinkTest, ServerStoppingOutsideAWaitIsANotice) {
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        peer.write(reply(successCode(rqSendServerVer)));
+        later(10, [&] { server.peer()->write(packet::makeError(ntfServerStopped)); });
+    };
+    ask(packet::make(rqSendServerVer));
+    for (int i = 0; i < 50 && notices.empty(); ++i) {
+        spin(20);
+    }
+    EXPECT_EQ(notices, std::vector<int32_t>{ntfServerStopped});
+}
+
+TEST_F(LinkTest, TimeOutOnlyAfterMoreThanTheLimitAndLateReplyIsNotTakenForTheNext) {
+    QByteArray first;
+    bool waitingAtLimit = false;
+    server.onRequest = [&](const QByteArray& req, QTcpSocket& peer) {
+        if (packet::code(req) == rqSendRoleList) {
+            first = req;  // answered late, below
+            later(10, [&] { clock.advance(10000); });
+            later(60, [&] {
+                waitingAtLimit = true;  // still inside the wait at exactly the limit
+                clock.advance(1);
+            });
+            return;
+        }
+        peer.write(reply(successCode(rqSendRoleList)));  // the late reply to the first
+        peer.write(reply(successCode(rqSendServerVer)));
+    };
+    const QByteArray r = ask(packet::make(rqSendRoleList));
+    EXPECT_TRUE(waitingAtLimit);
+    EXPECT_EQ(r.size(), 277);
+    EXPECT_EQ(packet::kind(r), 0);
+    EXPECT_EQ(packet::code(r), errTimeout);
+    EXPECT_FALSE(link.replyReady()) << "the link stays busy after a time-out";
+    const QByteArray second = ask(packet::make(rqSendServerVer));
+    EXPECT_EQ(packet::code(second), successCode(rqSendServerVer));
+    EXPECT_TRUE(link.replyReady());
+}
+
+TEST_F(LinkTest, LengthThatLiesDropsTheConnectionAndTheWaitTimesOut) {
+    server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
+        QByteArray bad = reply(successCode(rqSendServerVer));
+        wire::putI32(bad, 0, 5);
+        peer.write(bad);
+        later(50, [&] { clock.advance(10001); });
+    };
+    const QByteArray r = ask(packet::make(rqSendServerVer));
+    EXPECT_EQ(packet::code(r), errTimeout);
+    EXPECT_FALSE(link.isConnected());
+}
+
+TEST_F(LinkTest, TestConnection) {
+    EXPECT_TRUE(ServerLink::testConnection("127.0.0.1", server.port(), 1000));
+    const uint16_t port = server.port();
+    server.stopListening();
+    EXPECT_FALSE(ServerLink::testConnection("127.0.0.1", port, 1000));
+}
+
+}  // namespace
