@@ -227,6 +227,27 @@ EditResult insertOnLink(Diagram& d, int link, int32_t opcode, int32_t label) {
     return result;
 }
 
+QString deleteQuestion(const Diagram& d, int index) {
+    if (!d.validBlock(index)) {
+        return {};
+    }
+    const TCommand& c = d.CmdArray[index];
+    if (c.Opcode == opLabel) {
+        return QStringLiteral(
+            "Метка может быть связана с командой\rперехода, поэтому рекомендую удалить\rвначале "
+            "переход. Удалить метку все равно?");
+    }
+    const int fork = c.isJoin() ? c.PairIndex : index;
+    if (!d.validBlock(fork) || !d.CmdArray[fork].isFork()) {
+        return {};
+    }
+    const TCommand& f = d.CmdArray[fork];
+    if (f.YesIndex == f.PairIndex && f.NoIndex == f.PairIndex) {
+        return {};
+    }
+    return QStringLiteral("Команда \"ЕСЛИ РАВНО\" не пустая. Удалить все равно?");
+}
+
 EditResult DeleteCommand(Diagram& d, int index, const RemoveHook& beforeRemove) {
     EditResult result;
     deleteCommand(d, index, beforeRemove, result);

@@ -3,6 +3,7 @@
 // selection removed with every stored index renumbered. Each reports the identities of
 // the blocks it made or removed, so the editor can repaint and the undo store record.
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -31,6 +32,10 @@ EditResult insertOnLink(Diagram& d, int link, int32_t opcode, int32_t label = -1
 // just before it goes with what it holds.
 using RemoveHook = std::function<void(int index)>;
 EditResult DeleteCommand(Diagram& d, int index, const RemoveHook& beforeRemove = {});
+
+// The question the delete tool asks before removing block `index` (a join stands for its
+// fork); empty when the block goes without asking.
+QString deleteQuestion(const Diagram& d, int index);
 
 // Removes exactly the blocks marked Selected (with what selected forks hold).
 EditResult DeleteSelectedCommands(Diagram& d, const RemoveHook& beforeRemove = {});

@@ -44,6 +44,22 @@ TEST(Edits, DeletingTheLastBlockOfABranchLeadsItBackToTheJoin) {
     }
 }
 
+TEST(Edits, DeleteQuestions) {
+    Diagram d = startDiagram();
+    const int f = append(d, -1, brMain, opIfEqual);
+    const int label = append(d, -1, brMain, opLabel);
+    const int plain = append(d, -1, brMain, opPickUp);
+    const QString notEmpty = "Команда \"ЕСЛИ РАВНО\" не пустая. Удалить все равно?";
+    EXPECT_EQ(deleteQuestion(d, f), "");
+    EXPECT_EQ(deleteQuestion(d, plain), "");
+    EXPECT_EQ(deleteQuestion(d, label),
+              "Метка может быть связана с командой\rперехода, поэтому рекомендую удалить\r"
+              "вначале переход. Удалить метку все равно?");
+    append(d, f, brNo, opHangUp);
+    EXPECT_EQ(deleteQuestion(d, f), notEmpty);
+    EXPECT_EQ(deleteQuestion(d, d.CmdArray[f].PairIndex), notEmpty);
+}
+
 TEST(Edits, BeginAndEndStay) {
     Diagram d = startDiagram();
     EXPECT_FALSE(DeleteCommand(d, 0).changed());

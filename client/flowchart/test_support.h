@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "flowchart/diagram.h"
 #include "flowchart/block_catalogue.h"
+#include "flowchart/diagram.h"
 #include "flowchart/diagram_check.h"
 #include "flowchart/edits.h"
 #include "flowchart/layout.h"
