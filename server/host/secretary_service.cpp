@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QEventLoop>
 
+#include "control/simulator_host.h"
 #include "db/my_query.h"
 #include "db/service_database.h"
 #include "host/service_log.h"
 #include "protocol/console_server.h"
 #include "requests/request_modules.h"
 #include "time/clock_timer.h"
+#include "velmor/velmor_client.h"
 
 namespace {
 
@@ -198,9 +200,106 @@ bool SecretaryService::readPortSettings() {
     return true;
 }
 
+void SecretaryService::startSimulatedRecorder() {
+    // The recorder the service talks to: simulated, hosted in this process.
+    simulator_ = std::make_unique<sim::SimulatorHost>(serviceDir_);
+    QString error;
+    if (!simulator_->start(error)) {
+        WriteLogMsg(QStringLiteral("Ошибка"), QStringLiteral("Имитатор программы записи"),
+                    QString(), error);
+    }
+}
+
 bool SecretaryService::connectRecorder() {
-    logSkipped(QStringLiteral("Связь с программой записи"));
-    return !stopRequested_.load();
+    startSimulatedRecorder();
+    const auto stopped = [this] {
+        if (!stopRequested_.load()) {
+            return false;
+        }
+        logDebug(QString(), QStringLiteral("Вызвано принудительное завершение службы"));
+        return true;
+    };
+    const auto stopWake = [this] { return stopRequested_.load(); };
+
+    // Creating a client may fail while the recorder is not there: retry every 100 ms.
+    logDebug(QString(), QStringLiteral("Пробую создать клиент СОМ-объекта IVelmorClient..."));
+    for (;;) {
+        velmorClient_ = CoVelmorClient();
+        servingPause(100, stopWake);
+        if (stopped()) {
+            return false;
+        }
+        if (velmorClient_) {
+            break;
+        }
+    }
+    logDebug(QString(), QStringLiteral("Клиент СОМ-объекта IVelmorClient создан успешно"));
+
+    logDebug(QString(), QStringLiteral("Пробую соединиться с программой записи..."));
+    lastConnectError_ = 0;
+    while (!ConnectVelmor()) {
+        servingPause(100, stopWake);
+        if (stopped()) {
+            return false;
+        }
+    }
+
+    logDebug(QString(),
+             QStringLiteral("Пробую создать клиент СОМ-объекта IVelmorChannelClient..."));
+    for (;;) {
+        velmorChannelClient_ = CoVelmorChannelClient();
+        servingPause(100, stopWake);
+        if (stopped()) {
+            return false;
+        }
+        if (velmorChannelClient_) {
+            break;
+        }
+    }
+    logDebug(QString(), QStringLiteral("Клиент СОМ-объекта IVelmorChannelClient создан успешно"));
+    return true;
+}
+
+bool SecretaryService::ConnectVelmor() {
+    if (!velmorClient_) {
+        return false;
+    }
+    VBool connected = kVFalse;
+    if (velmorClient_->IsConnected(connected) == velmor::kOk && fromVBool(connected)) {
+        return true;
+    }
+    const int32_t result = velmorClient_->Connect(0, 0, 0);
+    if (result == velmor::kOk) {
+        WriteLogMsg(kDebug, QStringLiteral("ConnectVelmor"), QString(),
+                    QStringLiteral("Успешно соедининились с программой записи"));
+        return true;
+    }
+    if (result != lastConnectError_) {
+        WriteLogMsg(QStringLiteral("Ошибка"), QStringLiteral("ConnectVelmor"),
+                    QStringLiteral("FVelmorClient.Connect"),
+                    QStringLiteral("Ошибка при соединении с программой записи #") +
+                        velmor::resultHex(result));
+    }
+    lastConnectError_ = result;
+    return false;
+}
+
+void SecretaryService::disconnectRecorder() {
+    const auto disconnect = [](auto& client, const char* routine) {
+        VBool connected = kVFalse;
+        if (client && client->IsConnected(connected) == velmor::kOk && fromVBool(connected)) {
+            const int32_t result = client->Disconnect();
+            if (result != velmor::kOk) {
+                WriteLogMsg(
+                    QStringLiteral("Ошибка"), QString::fromLatin1(routine), QString(),
+                    QStringLiteral("Ошибка при отключении соединения с программой записи #") +
+                        velmor::resultHex(result));
+            }
+        }
+        client.reset();
+    };
+    disconnect(velmorClient_, "FVelmorClient.Disconnect");
+    disconnect(velmorChannelClient_, "FVelmorChannelClient.Disconnect");
 }
 
 void SecretaryService::prepareChannels() {
@@ -245,6 +344,7 @@ void SecretaryService::shutDown() {
     }
     logDebug(QString(), QStringLiteral("завершить все работающие Автосекретари"));
     logDebug(QString(), QStringLiteral("закрыть соединение с СОМ-объектом Velmor"));
+    disconnectRecorder();
     myQuery_.reset();
     myQuery2_.reset();
     logDebug(QString(), QStringLiteral("Закрыть соединения с SQL сервером"));

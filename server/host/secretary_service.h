@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "host/service_config.h"
@@ -13,6 +14,11 @@ class ClockTimer;
 class ServiceDatabase;
 class TMyQuery;
 class ConsoleServer;
+class IVelmorClient;
+class IVelmorChannelClient;
+namespace sim {
+class SimulatorHost;
+}
 
 class SecretaryService : public QObject {
     Q_OBJECT
@@ -59,6 +65,17 @@ public:
     ConsoleServer* console() { return console_.get(); }
     int consolePort() const;
 
+    // The service's recorder client and its own channel client for line polling
+    // (valid from start-up to stop).
+    IVelmorClient* FVelmorClient() { return velmorClient_.get(); }
+    IVelmorChannelClient* FVelmorChannelClient() { return velmorChannelClient_.get(); }
+    // True when the recorder client is connected, connecting it when it is not;
+    // a failing connect is logged once per distinct result.
+    bool ConnectVelmor();
+    // The last failing result of connecting, 0 after a refresh.
+    int32_t lastConnectError() const { return lastConnectError_; }
+    void clearLastConnectError() { lastConnectError_ = 0; }
+
 signals:
     // Emitted on the service thread once the port is open (tests wait for it).
     void started();
@@ -71,6 +88,8 @@ private:
     bool connectDatabase();
     void createQueries();
     bool connectRecorder();
+    void startSimulatedRecorder();
+    void disconnectRecorder();
     void prepareChannels();
     bool openPort();
 
@@ -95,4 +114,10 @@ private:
     std::unique_ptr<TMyQuery> myQuery_;
     std::unique_ptr<TMyQuery> myQuery2_;
     std::unique_ptr<ConsoleServer> console_;
+
+    // The simulated recorder this process hosts for its clients and the velmor-sim tool.
+    std::unique_ptr<sim::SimulatorHost> simulator_;
+    std::unique_ptr<IVelmorClient> velmorClient_;
+    std::unique_ptr<IVelmorChannelClient> velmorChannelClient_;
+    int32_t lastConnectError_ = 0;
 };
