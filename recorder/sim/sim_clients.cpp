@@ -1,6 +1,7 @@
 #include "sim/sim_clients.h"
 
 #include <QStringList>
+#include <string_view>
 
 namespace sim {
 
@@ -467,8 +468,20 @@ private:
                 result = body(*c);
             }
         }
-        core_->clock().interrupt();
+        if (changesState(operation)) {
+            core_->clock().interrupt();  // other clients' waits look at the queues again
+        }
         return result;
+    }
+
+    // Reads of the queue or the state post nothing for other clients.
+    static bool changesState(std::string_view operation) {
+        for (std::string_view read : {".WaitForMessage", ".PeekMessage", ".Get", ".IsConnected"}) {
+            if (operation.find(read) != std::string_view::npos) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // An operation on the attached channel; Need::Line also wants the line connected.
