@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "control/control_protocol.h"
 #include "control/simulator_host.h"
@@ -161,3 +162,42 @@ TEST_F(VelmorSimTool, ErrorsAreClearAndExitNonZero) {
 }
 
 }  // namespace
+
+// The service as a process hosts the recorder; the tool lists its channels.
+TEST(VelmorSimWithService, StatusListsTheChannelsOfARunningService) {
+    static int argc = 1;
+    static char name[] = "velmor_sim_tool_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);
+    }
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("SecretaryVelmor.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nMS_SQL=0\nTCP_IP_PORT=0\n");
+    }
+    QDir(dir.path()).mkdir("Local Tables");
+    QProcess service;
+    service.start(SECRETARYD_PATH, {"--dir", dir.path()});
+    ASSERT_TRUE(service.waitForStarted(5000));
+
+    QElapsedTimer t;
+    t.start();
+    QString out;
+    while (t.elapsed() < 15000) {
+        QProcess status;
+        status.start(VELMOR_SIM_PATH, {"--dir", dir.path(), "status"});
+        ASSERT_TRUE(status.waitForFinished(15000));
+        out = QString::fromLocal8Bit(status.readAllStandardOutput());
+        if (status.exitCode() == 0) {
+            break;
+        }
+        QThread::msleep(50);
+    }
+    service.terminate();
+    ASSERT_TRUE(service.waitForFinished(10000));
+    EXPECT_TRUE(out.contains("device \"Velmor Sim\" flags 2")) << out.toStdString();
+    EXPECT_TRUE(out.contains("CH4 \"Линия 4\" line on")) << out.toStdString();
+    EXPECT_FALSE(QFile::exists(sim::control::socketPath(dir.path())));  // closed at stop
+}
