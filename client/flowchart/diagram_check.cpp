@@ -267,9 +267,6 @@ QString checkDiagram(const Diagram& d) {
             return QStringLiteral("block %1 has a wrong identity").arg(i);
         }
         ids.insert(c.UniqueId);
-        if (c.Opcode == opGoto && c.PairIndex != -1 && d.CmdArray[c.PairIndex].Opcode != opLabel) {
-            return QStringLiteral("jump %1 points at a block that is not a label").arg(i);
-        }
     }
     return checkNameSlots(d);
 }

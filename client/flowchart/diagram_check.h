@@ -22,7 +22,7 @@ inline constexpr int kMaxForkDepth = 1000;
 QString checkStored(const std::vector<TStoredCommand>& commands,
                     const std::vector<TStoredLink>& links);
 
-// The diagram being edited: the structure as above, plus identities, name slots and jumps.
+// The diagram being edited: the structure as above, plus identities and name slots.
 QString checkDiagram(const Diagram& diagram);
 
 }  // namespace flowchart

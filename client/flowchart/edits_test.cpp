@@ -99,6 +99,7 @@ TEST(Edits, JumpToADeletedLabelPointsNowhere) {
     DeleteCommand(d, label);
     EXPECT_EQ(d.CmdArray[d.FindCommandById(goId)].PairIndex, -1);
     EXPECT_EQ(checkDiagram(d), "");
+    EXPECT_EQ(checkJumps(d), "");
 }
 
 // Reorders the blocks of a diagram by `order` (new position -> old index), remapping every
@@ -185,6 +186,24 @@ TEST(Selection, JoinSelectsItsForkWithEverythingInside) {
     sel.MarkCommandSelected(0);
     sel.MarkCommandSelected(1);
     EXPECT_EQ(sel.SelectedCount, 0);
+}
+
+TEST(Selection, RubberBandTakesBlocksWhoseCornerIsInside) {
+    Diagram d = startDiagram();
+    const int a = append(d, -1, brMain, opPickUp);
+    const int f = append(d, -1, brMain, opIfEqual);
+    const int inFork = append(d, f, brNo, opDial);
+    const int b = append(d, -1, brMain, opHangUp);
+    ArrangeCommands(d);
+    Selection sel(d);
+    // Dragged upward and leftward from the fork's content to above block a.
+    const TCommand& content = d.CmdArray[inFork];
+    sel.SelectInFrame(content.Left + 500, content.Top, 0, d.CmdArray[a].Top);
+    EXPECT_TRUE(d.CmdArray[a].Selected);
+    EXPECT_TRUE(d.CmdArray[f].Selected);
+    EXPECT_TRUE(d.CmdArray[inFork].InSelection);
+    EXPECT_FALSE(d.CmdArray[b].Selected);
+    EXPECT_EQ(sel.SelectedCount, 2);
 }
 
 TEST(Selection, PlainClickReplacesCtrlClickAdds) {

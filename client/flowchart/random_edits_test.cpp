@@ -19,6 +19,7 @@ const int32_t kTypes[] = {opIfEqual,    opIfEqual, opIfEqual, opPickUp,   opPlay
 void expectSound(const Diagram& d, const char* step, int seed, int round) {
     ASSERT_EQ(checkDiagram(d), "") << step << " seed " << seed << " round " << round;
     ASSERT_EQ(checkGeometry(d), "") << step << " seed " << seed << " round " << round;
+    ASSERT_EQ(checkJumps(d), "") << step << " seed " << seed << " round " << round;
 }
 
 TEST(RandomEdits, InvariantsHoldAfterEveryEdit) {

@@ -147,6 +147,18 @@ void Selection::DeselectAllCommands() {
     SelectedCount = 0;
 }
 
+void Selection::SelectInFrame(int left, int top, int right, int bottom) {
+    const auto between = [](int v, int a, int b) {
+        return v >= std::min(a, b) && v <= std::max(a, b);
+    };
+    for (int i = 0; i < d_.blockCount(); ++i) {
+        const TCommand& c = d_.CmdArray[i];
+        if (!inSelection(i) && between(c.Left, left, right) && between(c.Top, top, bottom)) {
+            MarkCommandSelected(i);
+        }
+    }
+}
+
 void Selection::SelectCommandRange(int from, int to) {
     if (!d_.validBlock(from) || !d_.validBlock(to) || to <= 0) {
         return;

@@ -23,6 +23,9 @@ public:
     void DeselectCommand(int i);
     void DeselectAllCommands();
     void SelectCommandRange(int from, int to);
+    // Rubber band: selects every block not yet in the selection whose top-left corner lies
+    // within the frame (its corners taken in either order).
+    void SelectInFrame(int left, int top, int right, int bottom);
 
     // Blocks whose flags or current state changed since the last call, for repainting.
     std::vector<int> takeChanged();

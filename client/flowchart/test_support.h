@@ -44,6 +44,18 @@ inline int append(Diagram& d, int fork, TBranch branch, int32_t opcode, int labe
     return d.FindCommandById(r.inserted.front());
 }
 
+// Jumps made and kept by the edits point at a label block or nowhere.
+inline QString checkJumps(const Diagram& d) {
+    for (int i = 0; i < d.blockCount(); ++i) {
+        const TCommand& c = d.CmdArray[i];
+        if (c.Opcode == opGoto && c.PairIndex != -1 &&
+            (!d.validBlock(c.PairIndex) || d.CmdArray[c.PairIndex].Opcode != opLabel)) {
+            return QStringLiteral("jump %1 points at a block that is not a label").arg(i);
+        }
+    }
+    return {};
+}
+
 // Geometry every arranged diagram keeps: each fork's branches lie inside the fork's width on
 // their own side of its axis, and no two blocks overlap.
 inline QString checkGeometry(const Diagram& d) {
