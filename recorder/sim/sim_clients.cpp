@@ -21,7 +21,10 @@ public:
     }
 
     int32_t Connect(int32_t, int32_t, int32_t) override {
-        return call("IVelmorClient.Connect", false, [](ClientState& c) {
+        return call("IVelmorClient.Connect", false, [this](ClientState& c) {
+            if (core_->gone) {
+                return kErrLinkLost;
+            }
             if (c.connected) {
                 return kErrAlreadyConnected;
             }
@@ -177,6 +180,9 @@ public:
 
     int32_t Connect(const QString& hardName, int32_t mode, int32_t, int32_t) override {
         return call("IVelmorChannelClient.Connect", Need::Nothing, [&](ChannelClientState& c) {
+            if (core_->gone) {
+                return kErrLinkLost;
+            }
             if (c.channel) {
                 return kErrAlreadyConnected;
             }

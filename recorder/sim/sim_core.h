@@ -175,6 +175,7 @@ public:
     int32_t injected(const char* operation) const;
 
     bool creationFails = false;
+    bool gone = false;  // the recorder was shut down; clients can no longer connect
     int nextHardNumber = 1;
 
 private:

@@ -40,6 +40,8 @@ SimulatedRecorder::~SimulatedRecorder() {
     // Client objects may outlive this one; they keep the state alive but the
     // link is gone for them.
     dropLink();
+    std::lock_guard lock(core_->mutex());
+    core_->gone = true;
 }
 
 std::unique_ptr<IVelmorClient> SimulatedRecorder::createClient() {

@@ -441,6 +441,30 @@ TEST_F(SimScenario, LostLinkAndFailingOperationsAreReturnedAsCodes) {
     velmor::installBackend(nullptr);
 }
 
+TEST(SimLifetime, ClientsOutlivingTheRecorderGetCodesNotCrashes) {
+    ManualClock clock;
+    std::unique_ptr<IVelmorClient> client;
+    std::unique_ptr<IVelmorChannelClient> ch;
+    {
+        SimulatedRecorder rec(SimConfig::defaults(), clock);
+        client = rec.createClient();
+        ch = rec.createChannelClient();
+        ASSERT_EQ(client->Connect(0, 0, 0), kOk);
+        ASSERT_EQ(ch->Connect(QStringLiteral("CH1"), kAttachShared, 0, 0), kOk);
+    }
+    TRecorderMessage m;
+    ASSERT_EQ(ch->PeekMessage(m), kOk);
+    EXPECT_EQ(m.code(), RM_LINK_LOST);
+    EXPECT_EQ(ch->OffHook(), kErrNotConnected);
+    EXPECT_EQ(ch->WaitForMessage(0), kNoMessage);
+    ASSERT_EQ(client->PeekMessage(m), kOk);
+    EXPECT_EQ(m.code(), RM_LINK_LOST);
+    QString text;
+    EXPECT_EQ(client->GetDeviceList(text), kErrNotConnected);
+    EXPECT_EQ(client->Connect(0, 0, 0), kErrLinkLost);
+    EXPECT_EQ(ch->Connect(QStringLiteral("CH1"), kAttachShared, 0, 0), kErrLinkLost);
+}
+
 TEST_F(SimScenario, SetOutputOnADeviceWithoutOutputSwitch) {
     ASSERT_TRUE(rec.addDevice(QStringLiteral("Старый"), 1, kDeviceInUse | kNoOutputSwitch).ok);
     ASSERT_EQ(ch->Connect(QStringLiteral("CH5"), kAttachShared, 0, 0), kOk);
