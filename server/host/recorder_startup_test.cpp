@@ -46,6 +46,7 @@ TEST_F(RecorderStartUp, ConnectsToTheSimulatedRecorderBeforeOpeningThePort) {
             service.FVelmorClient() && service.FVelmorClient()->IsConnected(c) == 0 && fromVBool(c);
         haveChannelClient = service.FVelmorChannelClient() != nullptr;
         socketThere = QFile::exists(sim::control::socketPath(dir_.path()));
+        haveChannelClient = haveChannelClient && service.simulatedRecorder() != nullptr;
         service.requestStop();
     });
     ASSERT_EQ(service.run(), 0);

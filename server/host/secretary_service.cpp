@@ -260,6 +260,10 @@ bool SecretaryService::connectRecorder() {
     return true;
 }
 
+sim::SimulatedRecorder* SecretaryService::simulatedRecorder() {
+    return simulator_ ? simulator_->recorder() : nullptr;
+}
+
 bool SecretaryService::ConnectVelmor() {
     if (!velmorClient_) {
         return false;

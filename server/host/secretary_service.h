@@ -18,7 +18,8 @@ class IVelmorClient;
 class IVelmorChannelClient;
 namespace sim {
 class SimulatorHost;
-}
+class SimulatedRecorder;
+}  // namespace sim
 
 class SecretaryService : public QObject {
     Q_OBJECT
@@ -75,6 +76,9 @@ public:
     // The last failing result of connecting, 0 after a refresh.
     int32_t lastConnectError() const { return lastConnectError_; }
     void clearLastConnectError() { lastConnectError_ = 0; }
+    // The simulated recorder hosted here (null before start-up reaches the recorder,
+    // or when its configuration is malformed); tests place calls through it.
+    sim::SimulatedRecorder* simulatedRecorder();
 
 signals:
     // Emitted on the service thread once the port is open (tests wait for it).
