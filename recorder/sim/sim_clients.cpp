@@ -287,15 +287,15 @@ public:
                            !afterFlash.isEmpty() && (flash || ch.call == CallState::None);
                        if (callsNumber && ch.call != CallState::Busy) {
                            ch.ringNo = 0;
-                           switch (core_->dialResponse(afterFlash)) {
+                           const DialResponse response = core_->dialResponse(afterFlash);
+                           switch (response) {
                                case DialResponse::Busy:
                                    core_->startBusy(ch, now + kBusyPeriodMs);
                                    break;
                                case DialResponse::Answer:
                                case DialResponse::NoAnswer:
                                    ch.call = CallState::Ringback;
-                                   ch.answersAfterRingback =
-                                       core_->dialResponse(afterFlash) == DialResponse::Answer;
+                                   ch.answersAfterRingback = response == DialResponse::Answer;
                                    ch.lineDue = now + kRingbackDelayMs;
                                    break;
                            }
