@@ -313,6 +313,8 @@ void SecretaryService::prepareChannels() {
 bool SecretaryService::openPort() {
     if (!console_) {
         console_ = std::make_unique<ConsoleServer>();
+        console_->setDatabaseCheck(
+            [this] { return database_->reopenIfLost(*myQuery_, *myQuery2_); });
         registerRequestHandlers(console_->table(), *this);
     }
     if (!console_->isOpen()) {

@@ -1,9 +1,13 @@
 #include "requests/request_modules.h"
 
+#include "db/service_database.h"
 #include "host/secretary_service.h"
 #include "protocol/request_table.h"
+#include "requests/users/user_requests.h"
 
 void registerRequestHandlers(RequestTable& table, SecretaryService& service) {
-    (void)table;
-    (void)service;
+    ServiceDatabase& database = service.database();
+    users::registerHandlers(
+        table, {service.MyQuery(), database.isMsSql() ? database.adoConnectionName()
+                                                      : database.localConnectionName()});
 }

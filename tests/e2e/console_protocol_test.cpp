@@ -183,3 +183,22 @@ TEST_F(ConsolePortTest, StopSendsNoticeToEveryConsoleThenCloses) {
         EXPECT_TRUE(c->waitClosed());
     }
 }
+
+// The whole service: its port opens at start-up, and its stop sequence sends
+// every console -39 before the port closes.
+TEST(ServicePort, StopNoticeReachesEveryConsole) {
+    TestService service;
+    ASSERT_TRUE(service.started());
+    WireClient a, b;
+    ASSERT_TRUE(a.connectTo(service.port()));
+    ASSERT_TRUE(b.connectTo(service.port()));
+    ASSERT_TRUE(reply::isSuccess(b.login("TULPO", "tulpo"), rqAuthorize));
+    service.stop();
+    for (WireClient* c : {&a, &b}) {
+        const QByteArray n = c->readMessage();
+        EXPECT_TRUE(reply::isError(n, ntfServerStopped)) << reply::describe(n).toStdString();
+        EXPECT_TRUE(c->waitClosed());
+    }
+    WireClient late;
+    EXPECT_FALSE(late.connectTo(service.port()));
+}
