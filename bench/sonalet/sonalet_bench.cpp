@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -139,30 +140,38 @@ void runOne(const QString& folder, const char* title, uint32_t rate, int bits) {
         row("save", save.ms());
     }
 
+    // Open + normalise + save against sox, alternately, best of three each, so
+    // that other work on the machine weighs on both alike.
     const QString ours = QDir(folder).filePath("ours.wav");
-    int64_t oursMs = 0;
-    {
-        SoundEditor editor(ui, folder);
-        ui.saveName = ours;
-        Stopwatch all;
-        editor.loadWaveFile(in);
-        editor.normalize();
-        editor.saveWaveFileAs();
-        oursMs = all.ms();
-    }
-    row("open + normalise + save", oursMs);
-
+    const QString theirs = QDir(folder).filePath("sox.wav");
     const QString sox = QStandardPaths::findExecutable("sox");
+    int64_t oursMs = -1;
+    int64_t soxMs = -1;
+    for (int round = 0; round < 3; ++round) {
+        {
+            SoundEditor editor(ui, folder);
+            ui.saveName = ours;
+            Stopwatch all;
+            editor.loadWaveFile(in);
+            editor.normalize();
+            editor.saveWaveFileAs();
+            const int64_t ms = all.ms();
+            oursMs = oursMs < 0 ? ms : std::min(oursMs, ms);
+        }
+        if (!sox.isEmpty()) {
+            Stopwatch watch;
+            QProcess p;
+            p.start(sox, {in, theirs, "gain", "-n"});
+            p.waitForFinished(-1);
+            const int64_t ms = watch.ms();
+            soxMs = soxMs < 0 ? ms : std::min(soxMs, ms);
+        }
+    }
+    row("open + normalise + save (best of 3)", oursMs);
     if (sox.isEmpty()) {
         std::printf("  sox not found: no comparison\n");
     } else {
-        const QString theirs = QDir(folder).filePath("sox.wav");
-        Stopwatch watch;
-        QProcess p;
-        p.start(sox, {in, theirs, "gain", "-n"});
-        p.waitForFinished(-1);
-        const int64_t soxMs = watch.ms();
-        row("sox in.wav out.wav gain -n", soxMs);
+        row("sox in.wav out.wav gain -n (best of 3)", soxMs);
         std::printf("  %-38s %8.2f\n", "ours / sox", soxMs > 0 ? double(oursMs) / soxMs : 0.0);
     }
     if (ui.messages > 0) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "wire/byte_io.h"
 
@@ -12,8 +10,8 @@ namespace sonalet::amp {
 
 namespace {
 
-int fullScale(const Samples& s) {
-    return s.bits == 8 ? 128 : 32768;
+int fullScale(int bits) {
+    return bits == 8 ? 128 : 32768;
 }
 
 int valueAt(const Samples& s, int64_t i) {
@@ -23,14 +21,7 @@ int valueAt(const Samples& s, int64_t i) {
     return wire::readLE<int16_t>(s.data + 2 * i);
 }
 
-// Stores a signed value, clamped to the sample range.
-void store(const Samples& s, int64_t i, long double value) {
-    const int scale = fullScale(s);
-    if (std::isnan(value)) {
-        value = 0;
-    }
-    const long double clamped = std::clamp<long double>(value, -scale, scale - 1);
-    const int v = static_cast<int>(clamped);
+void storeValue(const Samples& s, int64_t i, int v) {
     if (s.bits == 8) {
         s.data[i] = static_cast<char>(static_cast<uint8_t>(v + 128));
     } else {
@@ -38,7 +29,7 @@ void store(const Samples& s, int64_t i, long double value) {
     }
 }
 
-// Rounds to nearest, halves to even, as the original editor's arithmetic did.
+// Rounds to nearest, halves to even, as the editor's arithmetic always has.
 long double roundHalfEven(long double v) {
     return std::nearbyint(v);
 }
@@ -47,61 +38,115 @@ bool usable(const Samples& s) {
     return s.data != nullptr && s.count > 0 && (s.bits == 8 || s.bits == 16);
 }
 
-// Replaces every sample by f(its signed value), clamped. A sample has at most
-// 65536 values, so f is computed once per value into a table and the run is
-// mapped through it: the same results at a fraction of the cost.
-template <typename F>
-void mapValues(const Samples& s, F f) {
-    const int scale = fullScale(s);
-    std::vector<char> table(2 * scale * (s.bits / 8));
-    Samples t{table.data(), 2 * scale, s.bits};
-    for (int v = -scale; v < scale; ++v) {
-        store(t, v + scale, f(v));
-    }
-    if (s.bits == 8) {
-        auto* p = reinterpret_cast<uint8_t*>(s.data);
-        const auto* map = reinterpret_cast<const uint8_t*>(table.data());
-        for (int64_t i = 0; i < s.count; ++i) {
-            p[i] = map[p[i]];  // the unsigned byte is the signed value + 128
-        }
-    } else {
-        for (int64_t i = 0; i < s.count; ++i) {
-            const int v = wire::readLE<int16_t>(s.data + 2 * i);
-            std::memcpy(s.data + 2 * i, table.data() + 2 * (v + scale), 2);
-        }
+}  // namespace
+
+// ---- SampleMap ----
+
+SampleMap::SampleMap(int bits)
+    : bits_(bits == 16 ? 16 : 8), scale_(fullScale(bits_)), table_(2 * scale_) {
+    for (int v = -scale_; v < scale_; ++v) {
+        table_[v + scale_] = v;
     }
 }
 
-}  // namespace
+int SampleMap::clampResult(int scale, long double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp<long double>(v, -scale, scale - 1));
+}
 
-void removeDcOffset(Samples s) {
+SampleMap SampleMap::then(const SampleMap& next) const {
+    SampleMap m(bits_);
+    for (size_t i = 0; i < table_.size(); ++i) {
+        m.table_[i] = next.result(table_[i]);
+    }
+    return m;
+}
+
+void SampleMap::apply(Samples s) const {
+    if (!usable(s) || s.bits != bits_) {
+        return;
+    }
+    if (bits_ == 8) {
+        uint8_t bytes[256];
+        for (int u = 0; u < 256; ++u) {
+            bytes[u] = static_cast<uint8_t>(table_[u] + 128);  // index u is value u - 128
+        }
+        auto* p = reinterpret_cast<uint8_t*>(s.data);
+        for (int64_t i = 0; i < s.count; ++i) {
+            p[i] = bytes[p[i]];
+        }
+        return;
+    }
+    for (int64_t i = 0; i < s.count; ++i) {
+        storeValue(s, i, table_[valueAt(s, i) + scale_]);
+    }
+}
+
+// ---- ValueCounts ----
+
+ValueCounts::ValueCounts(Samples s)
+    : bits_(s.bits == 16 ? 16 : 8), scale_(fullScale(bits_)), counts_(2 * scale_) {
     if (!usable(s)) {
         return;
     }
-    long double sum = 0;
+    total_ = s.count;
     for (int64_t i = 0; i < s.count; ++i) {
-        sum += valueAt(s, i);
+        ++counts_[valueAt(s, i) + scale_];
     }
-    const long double mean = sum / s.count;
-    mapValues(s, [mean](int v) { return roundHalfEven(v - mean); });
+}
+
+long double ValueCounts::mean() const {
+    if (total_ == 0) {
+        return 0;
+    }
+    long double sum = 0;
+    for (int v = -scale_; v < scale_; ++v) {
+        sum += static_cast<long double>(counts_[v + scale_]) * v;
+    }
+    return sum / total_;
+}
+
+int ValueCounts::peakAfter(const SampleMap& map) const {
+    int top = 0;
+    for (int v = -scale_; v < scale_; ++v) {
+        if (counts_[v + scale_] > 0) {
+            top = std::max(top, std::abs(map.result(v)));
+        }
+    }
+    return top;
+}
+
+// ---- the effects ----
+
+SampleMap dcOffsetMap(int bits, long double mean) {
+    return SampleMap::of(bits, [mean](int v) { return roundHalfEven(v - mean); });
+}
+
+SampleMap gainMap(int bits, long double gain) {
+    return SampleMap::of(bits, [gain](int v) { return std::trunc(v * gain); });
+}
+
+SampleMap peakMap(int bits, int peak) {
+    const long double factor = static_cast<long double>(fullScale(bits)) / std::max(peak, 1);
+    return SampleMap::of(bits, [factor](int v) { return roundHalfEven(v * factor); });
+}
+
+void removeDcOffset(Samples s) {
+    if (usable(s)) {
+        dcOffsetMap(s.bits, ValueCounts(s).mean()).apply(s);
+    }
 }
 
 void applyGain(Samples s, long double gain) {
-    if (!usable(s)) {
-        return;
+    if (usable(s)) {
+        gainMap(s.bits, gain).apply(s);
     }
-    mapValues(s, [gain](int v) { return std::trunc(v * gain); });
 }
 
 int peak(Samples s) {
-    if (!usable(s)) {
-        return 0;
-    }
-    int top = 0;
-    for (int64_t i = 0; i < s.count; ++i) {
-        top = std::max(top, std::abs(valueAt(s, i)));
-    }
-    return top;
+    return usable(s) ? ValueCounts(s).peakAfter(SampleMap(s.bits)) : 0;
 }
 
 bool normalizePeak(Samples s) {
@@ -109,8 +154,7 @@ bool normalizePeak(Samples s) {
     if (top == 0) {
         return false;
     }
-    const long double factor = static_cast<long double>(fullScale(s)) / top;
-    mapValues(s, [factor](int v) { return roundHalfEven(v * factor); });
+    peakMap(s.bits, top).apply(s);
     return true;
 }
 
@@ -118,7 +162,8 @@ bool normalizeRms(Samples s, long double referenceLevel, long double maxGainDb) 
     if (!usable(s) || s.count <= kRmsWindow) {
         return false;
     }
-    const long double target = referenceLevel * fullScale(s);
+    const int scale = fullScale(s.bits);
+    const long double target = referenceLevel * scale;
     const long double maxGain = gainFromDb(maxGainDb);
     // Squares of the window's unchanged values, in a ring, with their running sum.
     std::vector<int32_t> ring(kRmsWindow);
@@ -139,7 +184,8 @@ bool normalizeRms(Samples s, long double referenceLevel, long double maxGainDb) 
         sum -= ring[slot];
         ring[slot] = v * v;
         sum += ring[slot];
-        store(s, middle, roundHalfEven(valueAt(s, middle) * gain));
+        const long double scaled = roundHalfEven(valueAt(s, middle) * gain);
+        storeValue(s, middle, static_cast<int>(std::clamp<long double>(scaled, -scale, scale - 1)));
     }
     return true;
 }

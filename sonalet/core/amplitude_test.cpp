@@ -152,3 +152,16 @@ TEST(Amplitude, RmsLevellerNeedsMoreThanItsWindow) {
         ASSERT_EQ(static_cast<uint8_t>(one[i]), i == 749 ? 160 : 140) << i;
     }
 }
+
+TEST(Amplitude, ComposedMapsMatchTheEffectsOneAfterAnother) {
+    QByteArray stepwise = samples16({-30000, -7, 0, 5, 1200, 32000});
+    QByteArray composed = stepwise;
+    amp::removeDcOffset(span16(stepwise));
+    amp::applyGain(span16(stepwise), 1.7L);
+
+    const amp::Samples range = span16(composed);
+    const amp::ValueCounts counts(range);
+    amp::dcOffsetMap(16, counts.mean()).then(amp::gainMap(16, 1.7L)).apply(range);
+    EXPECT_EQ(composed, stepwise);
+    EXPECT_EQ(counts.peakAfter(amp::SampleMap(16)), 32000);
+}

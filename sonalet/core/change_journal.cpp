@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace sonalet {
 
@@ -45,12 +48,7 @@ bool ChangeJournal::writeAt(qint64 pos, const char* bytes, qint64 count, QString
     return ok;
 }
 
-bool ChangeJournal::PushChange(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
-                               const WaveFormatEx& format, const char* bytes, QString* error) {
-    if (count < 0 || (count > 0 && bytes == nullptr)) {
-        return false;
-    }
-    const qint64 top = changeTop_;
+bool ChangeJournal::startEntry(qint64 top, qint64* storePos, QString* error) {
     if (top < 0) {
         // Nothing to undo: the old file (and its redo bytes) is no longer needed.
         store_.reset();
@@ -58,25 +56,107 @@ bool ChangeJournal::PushChange(TChangeKind kind, qint64 count, qint64 offset, in
     if (!ensureStore(error)) {
         return false;
     }
-    TChangeRecord e;
-    e.GroupId = group;
-    e.ChangeKind = kind;
-    e.ByteCount = count;
-    e.ByteOffset = offset;
-    e.StorePos = top < 0 ? 0 : entries_[top].StorePos + entries_[top].ByteCount;
-    e.SoundFormat = format;
+    *storePos = top < 0 ? 0 : entries_[top].StorePos + entries_[top].ByteCount;
+    return true;
+}
+
+void ChangeJournal::record(const TChangeRecord& e) {
+    entries_.resize(changeTop_ + 1);
+    entries_.push_back(e);
+    ++changeTop_;
+}
+
+bool ChangeJournal::PushChange(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
+                               const WaveFormatEx& format, const char* bytes, QString* error) {
+    if (count < 0 || (count > 0 && bytes == nullptr)) {
+        return false;
+    }
+    TChangeRecord e{group, kind, count, offset, 0, format};
+    if (!startEntry(changeTop_, &e.StorePos, error)) {
+        return false;
+    }
     if (!writeAt(e.StorePos, bytes, count, error) || !store_->resize(e.StorePos + count)) {
         if (error && error->isEmpty()) {
             *error = store_->errorString();
         }
         // The entry is not recorded, so an undo never restores bytes that were
         // not stored; the redo tail goes, as with every push.
-        entries_.resize(top + 1);
+        entries_.resize(changeTop_ + 1);
         return false;
     }
-    entries_.resize(top + 1);
-    entries_.push_back(e);
-    changeTop_ = top + 1;
+    record(e);
+    return true;
+}
+
+bool ChangeJournal::PushOverwrite(qint64 count, qint64 offset, int32_t group,
+                                  const WaveFormatEx& format, char* bytes, int align,
+                                  const PieceChange& change, QString* error) {
+    if (count < 0 || (count > 0 && bytes == nullptr) || align < 1) {
+        return false;
+    }
+    TChangeRecord e{group, TChangeKind::Overwritten, count, offset, 0, format};
+    if (!startEntry(changeTop_, &e.StorePos, error)) {
+        return false;
+    }
+    // Pieces of a few MiB: small enough to overlap storing and changing well.
+    const qint64 piece = std::max<qint64>(align, (qint64{4} << 20) / align * align);
+    std::mutex mutex;
+    std::condition_variable stored;
+    qint64 storedUpTo = 0;
+    bool finished = false;
+    bool ok = store_->seek(e.StorePos);
+    QString writeError;
+    std::thread writer([&] {
+        for (qint64 done = 0; ok && done < count;) {
+            const qint64 n = std::min(piece, count - done);
+            ok = writeAt(e.StorePos + done, bytes + done, n, &writeError);
+            if (ok) {
+                done += n;
+                std::lock_guard lock(mutex);
+                storedUpTo = done;
+            }
+            stored.notify_one();
+        }
+        std::lock_guard lock(mutex);
+        finished = true;
+        stored.notify_one();
+    });
+    // Change what is stored while the writer stores what follows; the two never
+    // touch the same bytes.
+    qint64 changed = 0;
+    for (;;) {
+        qint64 upTo = 0;
+        bool done = false;
+        {
+            std::unique_lock lock(mutex);
+            stored.wait(lock, [&] { return storedUpTo > changed || finished; });
+            upTo = storedUpTo;
+            done = finished;
+        }
+        if (upTo > changed) {
+            change(bytes + changed, upTo - changed);
+            changed = upTo;
+        } else if (done) {
+            break;
+        }
+    }
+    writer.join();
+    if (ok) {
+        ok = store_->resize(e.StorePos + count);
+        if (!ok) {
+            writeError = store_->errorString();
+        }
+    }
+    if (!ok) {
+        // Put the changed pieces back: their old bytes are in the store.
+        readAt(e.StorePos, bytes, changed);
+        if (error) {
+            *error = writeError;
+        }
+        entries_.resize(changeTop_ + 1);
+        return false;
+    }
+    record(e);
     return true;
 }
 
@@ -94,6 +174,17 @@ std::optional<TChangeRecord> ChangeJournal::redoEntry() const {
     return entries_[changeTop_ + 1];
 }
 
+bool ChangeJournal::readAt(qint64 pos, char* out, qint64 count) {
+    qint64 done = 0;
+    bool ok = store_->seek(pos);
+    while (ok && done < count) {
+        const qint64 n = store_->read(out + done, count - done);
+        ok = n > 0;
+        done += std::max<qint64>(n, 0);
+    }
+    return ok;
+}
+
 bool ChangeJournal::readBytes(const TChangeRecord& entry, QByteArray& out, QString* error) {
     if (!store_ || entry.StorePos < 0 || entry.ByteCount < 0 ||
         entry.StorePos + entry.ByteCount > store_->size()) {
@@ -103,20 +194,14 @@ bool ChangeJournal::readBytes(const TChangeRecord& entry, QByteArray& out, QStri
         return false;
     }
     out = QByteArray(entry.ByteCount, Qt::Uninitialized);
-    qint64 done = 0;
-    bool ok = store_->seek(entry.StorePos);
-    while (ok && done < entry.ByteCount) {
-        const qint64 n = store_->read(out.data() + done, entry.ByteCount - done);
-        ok = n > 0;
-        done += std::max<qint64>(n, 0);
-    }
-    if (!ok) {
+    if (!readAt(entry.StorePos, out.data(), entry.ByteCount)) {
         out.clear();
         if (error) {
             *error = store_->errorString();
         }
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool ChangeJournal::SaveCurrentBytes(const TChangeRecord& entry, const char* bytes,

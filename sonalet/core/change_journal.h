@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryFile>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,16 @@ public:
     bool PushChange(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
                     const WaveFormatEx& format, const char* bytes, QString* error = nullptr);
 
+    // An overwrite whose bytes are changed piece by piece while they are stored:
+    // `change` gets each piece (consecutive, whole multiples of `align` bytes) as
+    // soon as its old bytes are in the store, while the store goes on with the
+    // next piece on another thread. When storing fails, the pieces already
+    // changed are put back from the store, no entry is recorded and false is
+    // returned.
+    using PieceChange = std::function<void(char* piece, qint64 size)>;
+    bool PushOverwrite(qint64 count, qint64 offset, int32_t group, const WaveFormatEx& format,
+                       char* bytes, int align, const PieceChange& change, QString* error = nullptr);
+
     // The entry the next undo takes back, or the one the next redo re-applies.
     std::optional<TChangeRecord> undoEntry() const;
     std::optional<TChangeRecord> redoEntry() const;
@@ -77,6 +88,10 @@ public:
 private:
     bool ensureStore(QString* error);
     bool writeAt(qint64 pos, const char* bytes, qint64 count, QString* error);
+    bool readAt(qint64 pos, char* out, qint64 count);
+    // Opens the store for a new entry after entry `top` and returns its position.
+    bool startEntry(qint64 top, qint64* storePos, QString* error);
+    void record(const TChangeRecord& e);
 
     QString folder_;
     std::unique_ptr<QTemporaryFile> store_;

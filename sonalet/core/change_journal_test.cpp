@@ -1,8 +1,11 @@
 #include "change_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
 
 using namespace sonalet;
 
@@ -99,4 +102,67 @@ TEST(ChangeJournal, AStoreThatLostItsBytesIsReportedNotRead) {
     QByteArray out;
     EXPECT_FALSE(j.readBytes(*j.undoEntry(), out));
     EXPECT_TRUE(j.CanUndo());
+}
+
+TEST(ChangeJournal, OverwriteChangesEachPieceOnlyAfterStoringIt) {
+    ChangeJournal j;
+    const qint64 size = (qint64{9} << 20) + 6;  // three pieces, the last a short one
+    QByteArray sound(size, '\0');
+    for (qint64 i = 0; i < size; ++i) {
+        sound[i] = static_cast<char>(i * 13);
+    }
+    const QByteArray before = sound;
+    qint64 seen = 0;
+    int pieces = 0;
+    ASSERT_TRUE(j.PushOverwrite(size - 2, 2, j.NewChangeGroup(), kFormat, sound.data() + 2, 2,
+                                [&](char* piece, qint64 n) {
+                                    EXPECT_EQ(piece, sound.data() + 2 + seen);
+                                    EXPECT_EQ(n % 2, 0);
+                                    for (qint64 i = 0; i < n; ++i) {
+                                        piece[i] = static_cast<char>(~piece[i]);
+                                    }
+                                    seen += n;
+                                    ++pieces;
+                                }));
+    EXPECT_EQ(seen, size - 2);
+    EXPECT_GE(pieces, 1);
+    const TChangeRecord e = *j.undoEntry();
+    EXPECT_EQ(e.ChangeKind, TChangeKind::Overwritten);
+    EXPECT_EQ(e.ByteOffset, 2);
+    EXPECT_EQ(bytesOf(j, e), before.mid(2));
+    EXPECT_EQ(sound.left(2), before.left(2));
+    EXPECT_EQ(static_cast<char>(~sound[size - 1]), before[size - 1]);
+}
+
+TEST(ChangeJournal, AnOverwriteThatCannotBeStoredPutsBackWhatItChanged) {
+    ChangeJournal j;
+    ASSERT_TRUE(j.PushChange(TChangeKind::Inserted, 4, 0, j.NewChangeGroup(), kFormat, "abcd"));
+    const qint64 size = qint64{12} << 20;
+    QByteArray sound(size, 'o');
+    // Files of this process may not grow past 6 MiB: the first piece is stored
+    // and changed, the second cannot be stored.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 6 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    qint64 changed = 0;
+    const bool pushed = j.PushOverwrite(
+        size, 0, j.NewChangeGroup(), kFormat, sound.data(), 1,
+        [&](char* piece, qint64 n) {
+            std::memset(piece, 'x', n);
+            changed += n;
+        },
+        &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(pushed);
+    EXPECT_GT(changed, 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(sound, QByteArray(size, 'o'));
+    ASSERT_EQ(j.entries().size(), 1u);
+    EXPECT_EQ(bytesOf(j, *j.undoEntry()), "abcd");
 }

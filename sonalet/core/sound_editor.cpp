@@ -478,11 +478,31 @@ amp::Samples rangeSamples(SoundDocument& doc, qint64 start, qint64 count) {
 
 }  // namespace
 
+bool SoundEditor::overwriteRange(const amp::SampleMap& map) {
+    const int align = doc_.blockAlign();
+    const int bits = doc_.bits();
+    const qint64 offset = rangeStart() * align;
+    QString error;
+    // The old bytes go to the journal while the map rewrites what is stored.
+    if (journal_.PushOverwrite(
+            rangeCount() * align, offset, journal_.NewChangeGroup(), doc_.format(),
+            doc_.mutableData() + offset, align,
+            [&](char* piece, qint64 size) {
+                map.apply(amp::Samples{piece, size / align, bits});
+            },
+            &error)) {
+        return true;
+    }
+    ui_.showMessage(error, MsgKind::Error);
+    return false;
+}
+
 void SoundEditor::removeDcOffset() {
-    if (!doc_.hasSound() || !idle_ || !pushRangeBeforeEffect()) {
+    if (!doc_.hasSound() || !idle_) {
         return;
     }
-    amp::removeDcOffset(rangeSamples(doc_, rangeStart(), rangeCount()));
+    const amp::Samples range = rangeSamples(doc_, rangeStart(), rangeCount());
+    overwriteRange(amp::dcOffsetMap(range.bits, amp::ValueCounts(range).mean()));
 }
 
 void SoundEditor::changeLevel() {
@@ -490,14 +510,15 @@ void SoundEditor::changeLevel() {
         return;
     }
     LevelChoice choice;
-    if (!ui_.askLevel(choice) || !pushRangeBeforeEffect()) {
+    if (!ui_.askLevel(choice)) {
         return;
     }
     const amp::Samples range = rangeSamples(doc_, rangeStart(), rangeCount());
+    amp::SampleMap map = amp::gainMap(range.bits, choice.gain);
     if (choice.removeDc) {
-        amp::removeDcOffset(range);
+        map = amp::dcOffsetMap(range.bits, amp::ValueCounts(range).mean()).then(map);
     }
-    amp::applyGain(range, choice.gain);
+    overwriteRange(map);
 }
 
 void SoundEditor::normalize() {
@@ -509,26 +530,33 @@ void SoundEditor::normalize() {
         return;
     }
     const amp::Samples range = rangeSamples(doc_, rangeStart(), rangeCount());
-    // Refused before anything is changed or journalled.
-    if (choice.rms && range.count <= amp::kRmsWindow) {
-        ui_.showMessage(msg::tooFewSamples(amp::kRmsWindow), MsgKind::Warning);
-        return;
-    }
-    // Silence has no peak to scale to: nothing changes, nothing is journalled.
-    if (!choice.rms && !choice.removeDc && amp::peak(range) == 0) {
-        return;
-    }
-    if (!pushRangeBeforeEffect()) {
-        return;
-    }
-    if (choice.removeDc) {
-        amp::removeDcOffset(range);
-    }
     if (choice.rms) {
+        // Refused before anything is changed or journalled.
+        if (range.count <= amp::kRmsWindow) {
+            ui_.showMessage(msg::tooFewSamples(amp::kRmsWindow), MsgKind::Warning);
+            return;
+        }
+        if (!pushRangeBeforeEffect()) {
+            return;
+        }
+        if (choice.removeDc) {
+            amp::removeDcOffset(range);
+        }
         amp::normalizeRms(range, choice.referenceLevel, choice.maxGainDb);
-    } else {
-        amp::normalizePeak(range);
+        return;
     }
+    const amp::ValueCounts counts(range);
+    amp::SampleMap map =
+        choice.removeDc ? amp::dcOffsetMap(range.bits, counts.mean()) : amp::SampleMap(range.bits);
+    const int peak = counts.peakAfter(map);
+    // Silence has no peak to scale to: nothing changes, nothing is journalled.
+    if (peak == 0 && !choice.removeDc) {
+        return;
+    }
+    if (peak > 0) {
+        map = map.then(amp::peakMap(range.bits, peak));
+    }
+    overwriteRange(map);
 }
 
 }  // namespace sonalet

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "amplitude.h"
 #include "change_journal.h"
 #include "editor_ui.h"
 #include "sound_document.h"
@@ -97,6 +98,8 @@ private:
     qint64 rangeStart() const;
     qint64 rangeCount() const;
     bool pushRangeBeforeEffect();
+    // Journals the effect range and maps it, both at once.
+    bool overwriteRange(const amp::SampleMap& map);
 
     EditorUi& ui_;
     SoundDocument doc_;
