@@ -1,0 +1,214 @@
+// The console's windows built offscreen: the tree and views wired to the
+// rights, the dialogs filled as the login loop and the options ask, and a
+// picture of each window saved for review.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "about_form.h"
+#include "authorize_form.h"
+#include "exception_form.h"
+#include "hint_window.h"
+#include "main_form.h"
+#include "options_form.h"
+
+namespace {
+
+int argc = 1;
+char arg0[] = "console_ui_test";
+char* argv[] = {arg0, nullptr};
+
+const bool appMade = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+    return true;
+}();
+
+struct NoStore : PasswordStore {
+    std::optional<QString> read() override { return std::nullopt; }
+    bool write(const QString&) override { return false; }
+    void remove() override {}
+};
+
+void save(QWidget& w, const QString& name) {
+    QDir().mkpath(SCREENS_DIR);
+    if (!w.inherits("QMainWindow")) {
+        w.adjustSize();
+    }
+    const QPixmap pic = w.grab();
+    EXPECT_FALSE(pic.isNull()) << name.toStdString();
+    EXPECT_TRUE(pic.save(QDir(SCREENS_DIR).filePath(name + ".png"))) << name.toStdString();
+}
+
+packet::Rights flags(std::initializer_list<int> set) {
+    packet::Rights r{};
+    for (int f : set) {
+        r[f + 1] = 1;
+    }
+    return r;
+}
+
+struct MainFormTest : ::testing::Test {
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
+    NoStore store;
+    TMainForm form{settings, store, false};
+
+    QStringList treeTexts() const {
+        QStringList out;
+        for (int i = 0; i < form.taskTree()->topLevelItemCount(); ++i) {
+            out << form.taskTree()->topLevelItem(i)->text(0);
+        }
+        return out;
+    }
+    // The views whose menu item and tool bar are shown.
+    std::vector<TViewKind> shownViews() const {
+        std::vector<TViewKind> out;
+        for (int k = 1; k <= 7; ++k) {
+            const auto kind = static_cast<TViewKind>(k);
+            EXPECT_EQ(form.viewMenu(kind)->isVisible(), !form.viewToolBar(kind)->isHidden());
+            if (form.viewMenu(kind)->isVisible()) {
+                out.push_back(kind);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(MainFormTest, OpensCentredAtItsDefaultSize) {
+    EXPECT_EQ(form.size(), QSize(840, 665));
+    EXPECT_TRUE(shownViews().empty());
+    EXPECT_EQ(form.currentPage(), TaskPage::None);
+}
+
+TEST_F(MainFormTest, TreeFollowsTheRightsAndOpensTheFirstPage) {
+    struct Case {
+        std::initializer_list<int> flags;
+        TaskPage first;
+        std::vector<TViewKind> views;
+    };
+    const Case cases[] = {
+        {{0, 10}, TaskPage::ChannelList, {TViewKind::ChannelList}},
+        {{10}, TaskPage::ServerSettings, {}},
+        {{4}, TaskPage::OwnUser, {}},
+        {{11, 13}, TaskPage::EventLog, {TViewKind::EventLog}},
+        {{7, 12, 15}, TaskPage::None, {}},
+    };
+    for (const Case& c : cases) {
+        form.hideViews();
+        form.BuildTaskTree(flags(c.flags));
+        QStringList expected;
+        for (const TaskNode& n : buildTaskTree(flags(c.flags))) {
+            expected << n.text;
+        }
+        EXPECT_EQ(treeTexts(), expected);
+        EXPECT_EQ(form.currentPage(), c.first) << expected.join('|').toStdString();
+        EXPECT_EQ(shownViews(), c.views) << expected.join('|').toStdString();
+    }
+}
+
+TEST_F(MainFormTest, HeadersAndBlankNodesOpenNothing) {
+    form.BuildTaskTree(flags({0, 10}));
+    QTreeWidget* tree = form.taskTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    EXPECT_FALSE(tree->topLevelItem(0)->flags() & Qt::ItemIsSelectable);  // "-Автосекретарь"
+    EXPECT_FALSE(tree->topLevelItem(2)->flags() & Qt::ItemIsSelectable);  // blank
+    form.TaskTreeClick(tree->topLevelItem(3));                            // "-Сервер"
+    EXPECT_EQ(form.currentPage(), TaskPage::ChannelList);
+    form.TaskTreeClick(tree->topLevelItem(4));
+    EXPECT_EQ(form.currentPage(), TaskPage::ServerSettings);
+    EXPECT_TRUE(shownViews().empty()) << "the settings page has no menu and no tool bar";
+}
+
+TEST_F(MainFormTest, ClosingKeepsThePlaceOfTheWindow) {
+    form.show();
+    form.resize(900, 700);
+    form.close();
+    EXPECT_EQ(settings.value("Last_Width").toInt(), 900);
+    EXPECT_EQ(settings.value("Last_Height").toInt(), 700);
+    EXPECT_TRUE(settings.contains("ReportTimeCell"));
+    TMainForm again(settings, store, false);
+    EXPECT_EQ(again.size(), QSize(900, 700));
+}
+
+TEST_F(MainFormTest, Pictures) {
+    form.BuildTaskTree(flags({0, 8, 16, 11, 13, 2, 5, 10}));
+    form.setCaption(QStringLiteral("Автосекретарь 1.0 [TULPO]"));
+    form.show();
+    save(form, "main_window");
+    form.TaskTreeClick(form.taskTree()->topLevelItem(4));
+    save(form, "main_window_event_log");
+}
+
+TEST(Dialogs, LoginDialogFirstUseAndLater) {
+    TAuthorizeForm dlg({});
+    LoginDialogValues first;
+    first.port = 21234;
+    first.host = "127.0.0.1";
+    dlg.load(first);
+    EXPECT_TRUE(dlg.expanded());
+    EXPECT_TRUE(dlg.findChild<QRadioButton*>() && dlg.findChild<QRadioButton*>()->isChecked());
+    EXPECT_EQ(dlg.findChild<QLineEdit*>("edPort")->text(), QStringLiteral("21234"));
+    EXPECT_FALSE(dlg.findChild<QLineEdit*>("edAddress")->isEnabled());
+    EXPECT_EQ(dlg.editLogin()->maxLength(), 20);
+    EXPECT_EQ(dlg.editPassword()->echoMode(), QLineEdit::Password);
+    save(dlg, "login_dialog_first_use");
+
+    LoginDialogValues later;
+    later.firstUse = false;
+    later.login = "IVANOV";
+    later.host = "10.1.2.3";
+    later.port = 4000;
+    later.canRemember = false;
+    dlg.load(later);
+    EXPECT_FALSE(dlg.expanded());
+    EXPECT_EQ(dlg.findChild<QLineEdit*>("edAddress")->text(), QStringLiteral("10.1.2.3"));
+    EXPECT_TRUE(dlg.findChild<QLineEdit*>("edAddress")->isEnabled());
+    EXPECT_FALSE(dlg.findChild<QCheckBox*>("cbRemember")->isEnabled());
+    save(dlg, "login_dialog");
+}
+
+TEST(Dialogs, OptionsShowWholeSeconds) {
+    TformOptions dlg;
+    dlg.load(10000);
+    EXPECT_EQ(dlg.udTimeOut()->value(), 10);
+    dlg.load(450000);
+    EXPECT_EQ(dlg.udTimeOut()->value(), 300);
+    dlg.load(10000);
+    save(dlg, "options_dialog");
+}
+
+TEST(Dialogs, AboutAndErrorReport) {
+    TformAbout about;
+    about.load("1.0.0.0");
+    EXPECT_EQ(about.findChild<QLabel*>("labSerVer")->text(),
+              QStringLiteral("Сервер, версия 1.0.0.0"));
+    EXPECT_TRUE(
+        about.findChild<QLabel*>("labVer")->text().startsWith(QStringLiteral("Клиент, версия ")));
+    EXPECT_EQ(about.size(), QSize(360, 186));
+    save(about, "about_box");
+
+    TformException report(QDir::tempPath());
+    report.load("std::bad_alloc", "frame 1\r\nframe 2");
+    save(report, "error_report");
+}
+
+TEST(Dialogs, HintWindow) {
+    TMyHintWindow::HintStyle = 1;
+    TMyHintWindow hint;
+    hint.ActivateHint(QPoint(10, 10), QStringLiteral("Запустить программу на канале"));
+    save(hint, "hint_window");
+}
+
+}  // namespace

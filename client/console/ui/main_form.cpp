@@ -1,0 +1,481 @@
+#include "main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "about_form.h"
+#include "authorize_form.h"
+#include "exception_form.h"
+#include "gradient.h"
+#include "hint_window.h"
+#include "log_file.h"
+#include "look.h"
+#include "message_box.h"
+#include "options_form.h"
+#include "time/clock.h"
+
+namespace {
+
+constexpr int kPageRole = Qt::UserRole + 1;
+
+// Header rows ("-" first) are painted as a grey gradient strip with the text centred.
+class TaskTreeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString text = index.data().toString();
+        if (!text.startsWith(QLatin1Char('-'))) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        p->save();
+        const QRect r = option.rect;
+        ui::drawGradientVertical(*p, r, 0xDCDCDC, 0xFFFFFF);
+        p->setPen(Qt::black);
+        p->drawText(r.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignVCenter, text.mid(1));
+        p->setPen(QColor(0xC0, 0xC0, 0xC0));
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+        p->restore();
+    }
+};
+
+// The pictures of the tree by image index.
+QIcon taskIcon(int image) {
+    QStyle* s = QApplication::style();
+    switch (image) {
+        case 4:
+            return s->standardIcon(QStyle::SP_FileDialogInfoView);
+        case 5:
+            return s->standardIcon(QStyle::SP_DriveNetIcon);
+        case 6:
+            return s->standardIcon(QStyle::SP_DirHomeIcon);
+        case 7:
+            return s->standardIcon(QStyle::SP_FileDialogListView);
+        case 9:
+            return s->standardIcon(QStyle::SP_FileDialogContentsView);
+        case 10:
+            return s->standardIcon(QStyle::SP_ComputerIcon);
+        case 13:
+            return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+        case 27:
+            return s->standardIcon(QStyle::SP_MediaVolume);
+        default:
+            return {};
+    }
+}
+
+struct PageInfo {
+    const char* panel;
+    const char* title;
+};
+
+PageInfo pageInfo(TaskPage page) {
+    switch (page) {
+        case TaskPage::ChannelList:
+            return {"panelChannelList", "Список каналов"};
+        case TaskPage::Programs:
+            return {"panelPrograms", "Программы"};
+        case TaskPage::Report:
+            return {"panelReport", "Отчеты"};
+        case TaskPage::EventLog:
+            return {"panelEventLog", "Журнал событий"};
+        case TaskPage::VoiceMail:
+            return {"panelVoiceMailList", "Голосовая почта"};
+        case TaskPage::Users:
+            return {"panelUserList", "Пользователи"};
+        case TaskPage::OwnUser:
+            return {"panelOwnUser", "Пользователь"};
+        case TaskPage::Roles:
+            return {"panelRoleEdit", "Роли"};
+        case TaskPage::ServerSettings:
+            return {"panelServerTune", "Настройка"};
+        case TaskPage::None:
+            break;
+    }
+    return {"", ""};
+}
+
+// The caption strip of a page.
+class PageCaption : public QWidget {
+public:
+    explicit PageCaption(QString text) : text_(std::move(text)) { setFixedHeight(22); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        ui::drawGradientVertical(p, rect(), 0xFFFFFF, 0xDCDCDC);
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(0x00, 0x6F, 0xDD));
+        p.drawText(rect().adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QString text_;
+};
+
+}  // namespace
+
+TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOnShow,
+                     QWidget* parent)
+    : QMainWindow(parent), settings_(settings), loginOnShow_(loginOnShow) {
+    LogFile::instance().init(dataFolder());
+    session_ = std::make_unique<ConsoleSession>(*this, settings_, passwords);
+
+    // 840 x 665 centred on the screen, unless the last run left its place.
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const WindowSettings w = readWindowSettings(settings_);
+    const int width = w.width.value_or(840);
+    const int height = w.height.value_or(665);
+    resize(width, height);
+    move(w.left.value_or(screen.left() + (screen.width() - width) / 2),
+         w.top.value_or(screen.top() + (screen.height() - height) / 2));
+    report_ = readReportSettings(settings_, appClock().now());
+
+    TMyHintWindow::HintStyle = 1;
+
+    auto* splitter = new QSplitter;
+    splitter->setObjectName(QStringLiteral("SplitterMain"));
+    taskTree_ = new QTreeWidget;
+    taskTree_->setObjectName(QStringLiteral("TaskTree"));
+    taskTree_->setHeaderHidden(true);
+    taskTree_->setRootIsDecorated(false);
+    taskTree_->setItemDelegate(new TaskTreeDelegate(taskTree_));
+    taskTree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    taskTree_->setIconSize(QSize(20, 20));
+    pages_ = new QWidget;
+    pages_->setLayout(new QVBoxLayout);
+    pages_->layout()->setContentsMargins(0, 0, 0, 0);
+    splitter->addWidget(taskTree_);
+    splitter->addWidget(pages_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, width - 180});
+    setCentralWidget(splitter);
+
+    statusPanel0_ = new QLabel;
+    statusBar()->addWidget(statusPanel0_, 1);
+
+    createMenus();
+    createPages();
+
+    connect(taskTree_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { TaskTreeClick(item); });
+    connect(taskTree_, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { TaskTreeClick(item); });
+    connect(taskTree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QTreeWidgetItem* item = taskTree_->itemAt(pos);
+            item && (item->flags() & Qt::ItemIsSelectable)) {
+            taskTree_->setCurrentItem(item);
+        }
+        QMenu menu;
+        menu.addAction(QStringLiteral("Обновить"), this, &TMainForm::pmnuTaskUpdateClick);
+        menu.exec(taskTree_->viewport()->mapToGlobal(pos));
+    });
+
+    // The dialogs are made once and reused.
+    authorizeForm_ = new TAuthorizeForm(
+        [this](const QString& host, uint16_t port) {
+            return ServerLink::testConnection(host, port, session_->replyTimeout());
+        },
+        this);
+    aboutForm_ = new TformAbout(this);
+    optionsForm_ = new TformOptions(this);
+    exceptionForm_ = new TformException(dataFolder(), this);
+
+    setCaption(QStringLiteral("Автосекретарь ") + look::versionText(true));
+    ShowViewMenus(TViewKind::None);
+}
+
+TMainForm::~TMainForm() = default;
+
+QString TMainForm::dataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+void TMainForm::createMenus() {
+    QMenu* system = menuBar()->addMenu(QStringLiteral("Система"));
+    system->addAction(QStringLiteral("Параметры..."), this, &TMainForm::mnuOptionsClick);
+    system->addAction(QStringLiteral("Авторизация..."), this, &TMainForm::mnuAuthorizeClick);
+    system->addSeparator();
+    QAction* exit = system->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    addView(TViewKind::Roles, QStringLiteral("Роли"), QStringLiteral("tbRoles"),
+            [this] { openPage(TaskPage::Roles); });
+    addView(TViewKind::Users, QStringLiteral("Пользователи"), QStringLiteral("tbUser"),
+            [this] { openPage(TaskPage::Users); });
+    addView(TViewKind::Programs, QStringLiteral("Программы"), QStringLiteral("tbPrg"),
+            [this] { openPage(TaskPage::Programs); });
+    addView(TViewKind::Report, QStringLiteral("Отчеты"), QStringLiteral("tbReport"),
+            [this] { openPage(TaskPage::Report); });
+    addView(TViewKind::EventLog, QStringLiteral("Журнал событий"), QStringLiteral("tbEvents"),
+            [this] { openPage(TaskPage::EventLog); });
+    addView(
+        TViewKind::VoiceMail, QStringLiteral("Голосовая почта"), QStringLiteral("tbVoiceMail"),
+        [this] { openPage(TaskPage::VoiceMail); }, QKeySequence(Qt::Key_F5));
+    addView(TViewKind::ChannelList, QStringLiteral("Список каналов"),
+            QStringLiteral("tbChannelControl"), [this] { openPage(TaskPage::ChannelList); });
+
+    aEdit_ = menuBar()->addMenu(QStringLiteral("Правка"));
+    aEdit_->menuAction()->setVisible(false);  // the program editors show it
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
+    QAction* sound = tools->addAction(QStringLiteral("Звуковой редактор"), this,
+                                      &TMainForm::mnuSoundEditorClick);
+    sound->setShortcut(QKeySequence(Qt::Key_F7));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
+    // The first letter of this item is a Latin C.
+    QAction* open = help->addAction(QStringLiteral("Cправка"), this, &TMainForm::mnuHelpOpenClick);
+    open->setShortcut(QKeySequence(Qt::Key_F1));
+    help->addAction(QStringLiteral("О программе..."), this, &TMainForm::mnuAboutClick);
+}
+
+void TMainForm::addView(TViewKind kind, const QString& title, const QString& toolBarName,
+                        const std::function<void()>& refresh, QKeySequence refreshKey) {
+    QMenu* menu = menuBar()->addMenu(title);
+    QAction* update = menu->addAction(QStringLiteral("Обновить"));
+    update->setShortcut(refreshKey);
+    connect(update, &QAction::triggered, this, [this, refresh] {
+        if (session_->readyForRequest()) {
+            refresh();
+        }
+    });
+    QToolBar* bar = addToolBar(title);
+    bar->setObjectName(toolBarName);
+    bar->setMovable(false);
+    QAction* barUpdate =
+        bar->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Обновить"));
+    barUpdate->setToolTip(QStringLiteral("Обновить"));
+    connect(barUpdate, &QAction::triggered, update, &QAction::trigger);
+    views_[kind] = {menu->menuAction(), bar};
+}
+
+QWidget* TMainForm::makePage(const QString& objectName, const QString& title) {
+    auto* page = new QWidget;
+    page->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageCaption(title));
+    auto* note =
+        new QLabel(QStringLiteral("Раздел «%1» пока недоступен в этой версии консоли.").arg(title));
+    note->setObjectName(QStringLiteral("labNotAvailable"));
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    layout->addWidget(note, 1);
+    page->hide();
+    pages_->layout()->addWidget(page);
+    return page;
+}
+
+void TMainForm::createPages() {
+    for (TaskPage p : {TaskPage::ChannelList, TaskPage::Programs, TaskPage::Report,
+                       TaskPage::EventLog, TaskPage::VoiceMail, TaskPage::Users, TaskPage::OwnUser,
+                       TaskPage::Roles, TaskPage::ServerSettings}) {
+        const PageInfo info = pageInfo(p);
+        panels_[p] = makePage(QString::fromLatin1(info.panel), QString::fromUtf8(info.title));
+    }
+}
+
+void TMainForm::ShowViewMenus(TViewKind kind) {
+    for (auto& [k, v] : views_) {
+        v.menu->setVisible(k == kind);
+        v.toolBar->setVisible(k == kind);
+    }
+}
+
+QAction* TMainForm::viewMenu(TViewKind kind) const {
+    const auto it = views_.find(kind);
+    return it == views_.end() ? nullptr : it->second.menu;
+}
+
+QToolBar* TMainForm::viewToolBar(TViewKind kind) const {
+    const auto it = views_.find(kind);
+    return it == views_.end() ? nullptr : it->second.toolBar;
+}
+
+void TMainForm::hidePanels() {
+    for (auto& [page, panel] : panels_) {
+        panel->hide();
+    }
+}
+
+TaskPage TMainForm::currentPage() const {
+    for (const auto& [page, panel] : panels_) {
+        if (!panel->isHidden()) {
+            return page;
+        }
+    }
+    return TaskPage::None;
+}
+
+void TMainForm::showPanel(TaskPage page) {
+    hidePanels();
+    panels_.at(page)->show();
+    ShowViewMenus(viewKindOf(page));
+}
+
+void TMainForm::openPage(TaskPage page) {
+    if (page != TaskPage::None) {
+        showPanel(page);
+    }
+}
+
+void TMainForm::BuildTaskTree(const packet::Rights& rights) {
+    taskTree_->clear();
+    for (const TaskNode& node : buildTaskTree(rights)) {
+        auto* item = new QTreeWidgetItem(taskTree_, QStringList(node.text));
+        item->setIcon(0, taskIcon(node.image));
+        item->setData(0, kPageRole, static_cast<int>(node.page));
+        item->setFlags(isSelectable(node) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                                          : Qt::ItemIsEnabled);
+        if (!isSelectable(node)) {
+            item->setSizeHint(0, QSize(0, 22));
+        }
+    }
+    selectFirstPage();
+}
+
+void TMainForm::selectFirstPage() {
+    // The first node that is neither blank nor a header opens.
+    for (int i = 0; i < taskTree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = taskTree_->topLevelItem(i);
+        if (item->flags() & Qt::ItemIsSelectable) {
+            taskTree_->setCurrentItem(item);
+            openPage(static_cast<TaskPage>(item->data(0, kPageRole).toInt()));
+            return;
+        }
+    }
+}
+
+void TMainForm::TaskTreeClick(QTreeWidgetItem* item) {
+    if (!session_->readyForRequest()) {
+        return;
+    }
+    if (item && (item->flags() & Qt::ItemIsSelectable)) {
+        openPage(static_cast<TaskPage>(item->data(0, kPageRole).toInt()));
+    }
+}
+
+QString TMainForm::statusText() const {
+    return statusPanel0_->text();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FirstActivation && loginOnShow_) {
+        FirstActivation = false;
+        ShowViewMenus(TViewKind::None);
+        QTimer::singleShot(0, this, [this] { session_->loginToServer(); });
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    session_->link().close();
+    writeWindowSettings(settings_, width(), height(), y(), x());
+    writeReportSettings(settings_, report_);
+    settings_.sync();
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::mnuOptionsClick() {
+    session_->setReplyTimeout(optionsForm_->Execute(session_->replyTimeout()));
+}
+
+void TMainForm::mnuAuthorizeClick() {
+    hideViews();
+    session_->loginToServer();
+}
+
+void TMainForm::pmnuTaskUpdateClick() {
+    session_->refreshRights();
+}
+
+void TMainForm::mnuHelpOpenClick() {
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("Help Porterly Velmor.html"));
+    if (!QFileInfo::exists(path)) {
+        messageBox(QStringLiteral("Ошибка запуска файла Справки!\rФайл не найден: ") + path,
+                   MsgType::Error);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        messageBox(
+            QStringLiteral("Ошибка запуска файла Справки!\rНет программы для просмотра ") + path,
+            MsgType::Error);
+    }
+}
+
+void TMainForm::mnuAboutClick() {
+    if (const auto version = session_->requestServerVersion()) {
+        aboutForm_->Execute(*version);
+    }
+}
+
+void TMainForm::mnuSoundEditorClick() {
+    messageBox(QStringLiteral("Звуковой редактор пока недоступен в этой версии консоли."),
+               MsgType::Information);
+}
+
+// ConsoleUi
+
+void TMainForm::messageBox(const QString& text, MsgType type) {
+    ui::showMessage(this, text, type);
+}
+
+bool TMainForm::askLogin(LoginDialogValues& values) {
+    return authorizeForm_->Execute(values);
+}
+
+void TMainForm::closeMain() {
+    // The login loop runs inside the first showing; close once it has returned.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TMainForm::hideViews() {
+    ShowViewMenus(TViewKind::None);
+    hidePanels();
+}
+
+void TMainForm::rightsApplied() {
+    BuildTaskTree(session_->userRights());
+}
+
+void TMainForm::setCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+void TMainForm::setStatusText(const QString& text) {
+    statusPanel0_->setText(text);
+}
+
+void TMainForm::beep() {
+    QApplication::beep();
+}
+
+void TMainForm::channelsChanged() {
+    if (currentPage() == TaskPage::ChannelList) {
+        openPage(TaskPage::ChannelList);
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+// TMainForm: the console's one main window. The navigation tree on the left is
+// built from the user's rights and opens one page at a time; each page has its
+// main-menu item and tool bar, shown only while the page is.
+
+#include <QMainWindow>
+#include <QSettings>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "console_session.h"
+#include "console_settings.h"
+#include "task_tree.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAuthorizeForm;
+class TformAbout;
+class TformException;
+class TformOptions;
+
+class TMainForm : public QMainWindow, public ConsoleUi {
+    Q_OBJECT
+public:
+    // `loginOnShow`: the first showing of the window starts the login loop.
+    TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOnShow = true,
+              QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    ConsoleSession& session() { return *session_; }
+
+    // Rebuilds the tree for `rights` (indexed 1..17) and opens its first page.
+    void BuildTaskTree(const packet::Rights& rights);
+    void ShowViewMenus(TViewKind kind);
+    // Opens the page of a tree node, as a click on it does.
+    void TaskTreeClick(QTreeWidgetItem* item);
+
+    QTreeWidget* taskTree() const { return taskTree_; }
+    // The page shown, or none.
+    TaskPage currentPage() const;
+    QAction* viewMenu(TViewKind kind) const;
+    QToolBar* viewToolBar(TViewKind kind) const;
+    QString statusText() const;
+
+    TAuthorizeForm* authorizeForm() const { return authorizeForm_; }
+    TformOptions* optionsForm() const { return optionsForm_; }
+    TformAbout* aboutForm() const { return aboutForm_; }
+    TformException* exceptionForm() const { return exceptionForm_; }
+
+    // The user's data folder: log file and error reports.
+    static QString dataFolder();
+
+    // ConsoleUi
+    void messageBox(const QString& text, MsgType type) override;
+    bool askLogin(LoginDialogValues& values) override;
+    void closeMain() override;
+    void hideViews() override;
+    void rightsApplied() override;
+    void setCaption(const QString& caption) override;
+    void setStatusText(const QString& text) override;
+    void beep() override;
+    void channelsChanged() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct View {
+        QAction* menu = nullptr;
+        QToolBar* toolBar = nullptr;
+    };
+
+    void createMenus();
+    void createPages();
+    QWidget* makePage(const QString& objectName, const QString& title);
+    void addView(TViewKind kind, const QString& title, const QString& toolBarName,
+                 const std::function<void()>& refresh, QKeySequence refreshKey = {});
+    void hidePanels();
+    void showPanel(TaskPage page);
+    void openPage(TaskPage page);
+    void selectFirstPage();
+
+    void mnuOptionsClick();
+    void mnuAuthorizeClick();
+    void mnuHelpOpenClick();
+    void mnuAboutClick();
+    void mnuSoundEditorClick();
+    void pmnuTaskUpdateClick();
+
+    QSettings& settings_;
+    std::unique_ptr<ConsoleSession> session_;
+    bool FirstActivation = true;
+    bool loginOnShow_;
+    QTreeWidget* taskTree_ = nullptr;
+    QWidget* pages_ = nullptr;
+    std::map<TaskPage, QWidget*> panels_;
+    std::map<TViewKind, View> views_;
+    QMenu* aEdit_ = nullptr;
+    QLabel* statusPanel0_ = nullptr;
+    ReportSettings report_;
+    TAuthorizeForm* authorizeForm_;
+    TformAbout* aboutForm_;
+    TformOptions* optionsForm_;
+    TformException* exceptionForm_;
+};
