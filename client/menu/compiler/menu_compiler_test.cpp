@@ -811,6 +811,25 @@ TEST(MenuCompiler, ExpansionThatWouldGrowWithoutBoundStops) {
     EXPECT_TRUE(out.program.CompiledCommands.empty());
 }
 
+TEST(MenuCompiler, NestingDepthIsBounded) {
+    // A chain of menus each leading to the next: fine up to the bound, refused past it.
+    auto chainOf = [](int depth) {
+        MenuTree tree;
+        TNodeId parent = tree.addLevel(0, u("Главное меню"), mlMainMenu);
+        for (int i = 0; i < depth; ++i) {
+            const TNodeId child = tree.addLevel(parent, QStringLiteral("L%1").arg(i), mlCommonMenu);
+            setRows(*tree.levelOf(parent), {goTo("1", child)});
+            parent = child;
+        }
+        return tree;
+    };
+    EXPECT_TRUE(compile(chainOf(kMaxLevelNesting - 1)).result.ok);
+    const Compiled deep = compile(chainOf(kMaxLevelNesting));
+    EXPECT_FALSE(deep.result.ok);
+    EXPECT_EQ(deep.result.message,
+              u("В дереве меню больше %1 уровней вложены друг в друга.").arg(kMaxLevelNesting));
+}
+
 TEST(MenuCompiler, SubroutineFetchFailureFailsTheCompile) {
     MenuTree tree = subroutineTree();
     struct Failing : MemorySubroutines {
