@@ -360,6 +360,16 @@ void MenuCompiler::compileLevel(int index, Ctx ctx, const QString& parentLabel,
                  .arg(via, n.name));
         return;
     }
+    // The password and message levels use the mailbox and password of the levels that open
+    // them, so each is expanded only from the level before it in the listen chain.
+    const uint8_t opener = active_.empty() ? 0xff : tree_.levels[active_.back()].LevelType;
+    if ((l.LevelType == mlVoiceMailPassword && opener != mlVoiceMailBox) ||
+        (l.LevelType == mlVoiceMailListen && opener != mlVoiceMailPassword)) {
+        fail(u("Меню \"%1\" открывается только из предыдущего меню голосовой почты, а не из "
+               "меню \"%2\".")
+                 .arg(n.name, via));
+        return;
+    }
     if (static_cast<int>(active_.size()) >= kMaxLevelNesting) {
         fail(u("В дереве меню больше %1 уровней вложены друг в друга.").arg(kMaxLevelNesting));
         return;

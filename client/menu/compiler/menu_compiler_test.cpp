@@ -773,6 +773,22 @@ TEST(MenuCompiler, TreesThatCannotCompileFailWithAnEmptyProgram) {
              setRows(t.levels[1], {goTo("1", box)});
          },
          "За меню \"Ящик\" не следует меню ввода пароля голосовой почты."},
+        {"password level opened from a common menu",
+         [](MenuTree& t) {
+             const TNodeId box = t.addLevel(t.levels[1].NodeId, u("Ящик"), mlVoiceMailBox);
+             const TNodeId pswd = t.addLevel(box, u("Пароль"), mlVoiceMailPassword);
+             setRows(t.levels[1], {goTo("1", pswd)});
+         },
+         "Меню \"Пароль\" открывается только из предыдущего меню голосовой почты, а не из "
+         "меню \"Отдел продаж\"."},
+        {"message level opened from the main menu",
+         [](MenuTree& t) {
+             const TNodeId listen =
+                 t.addLevel(t.levels[0].NodeId, u("Сообщения"), mlVoiceMailListen);
+             setRows(t.levels[0], {goTo("7", listen)});
+         },
+         "Меню \"Сообщения\" открывается только из предыдущего меню голосовой почты, а не из "
+         "меню \"Главное меню\"."},
         {"action table out of step", [](MenuTree& t) { t.levels[1].ActionCount = 5; },
          "В меню \"Отдел продаж\" нарушена таблица действий."},
         {"first level not the main menu", [](MenuTree& t) { std::swap(t.levels[0], t.levels[1]); },
