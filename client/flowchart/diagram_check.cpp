@@ -1,6 +1,7 @@
 #include "flowchart/diagram_check.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "flowchart/block_catalogue.h"
 #include "flowchart/diagram.h"
@@ -12,7 +13,13 @@ namespace {
 
 struct Node {
     int32_t op, pair, in, in2, out, next, yes, no;
+    std::array<int32_t, 4> layout;
 };
+
+bool layoutInBounds(const std::array<int32_t, 4>& layout) {
+    return std::all_of(layout.begin(), layout.end(),
+                       [](int32_t v) { return v >= 0 && v <= kMaxForkLayout; });
+}
 
 struct Edge {
     int32_t from, to, branchLink;
@@ -74,6 +81,9 @@ private:
             }
             if ((n.op != opEndIf && n.in2 != -1) || (!fork && (n.yes != -1 || n.no != -1))) {
                 return QStringLiteral("block %1 holds a fork or join field").arg(i);
+            }
+            if (fork && !layoutInBounds(n.layout)) {
+                return QStringLiteral("fork %1 has a layout out of bounds").arg(i);
             }
         }
         for (size_t j = 0; j < edges_.size(); ++j) {
@@ -245,7 +255,7 @@ QString checkStored(const std::vector<TStoredCommand>& commands,
     nodes.reserve(commands.size());
     for (const TStoredCommand& c : commands) {
         nodes.push_back(Node{c.Opcode, c.PairIndex, c.InLink, c.InLink2, c.OutLink, c.NextIndex,
-                             c.YesIndex, c.NoIndex});
+                             c.YesIndex, c.NoIndex, c.BranchLayout});
     }
     std::vector<Edge> edges;
     edges.reserve(links.size());

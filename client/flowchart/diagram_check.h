@@ -5,6 +5,7 @@
 // Each returns an empty text when all holds, otherwise what broke first.
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "program/stored_command.h"
@@ -17,6 +18,10 @@ class Diagram;
 // Deepest nesting of forks a diagram may have; deeper stored diagrams are refused so that
 // every walk over the diagram stays within bounds.
 inline constexpr int kMaxForkDepth = 1000;
+
+// Largest branch geometry value of a stored fork; beyond it the layout's pixel arithmetic
+// could overflow.
+inline constexpr int32_t kMaxForkLayout = 1 << 20;
 
 // A stored algorithm about to replace the diagram.
 QString checkStored(const std::vector<TStoredCommand>& commands,

@@ -235,6 +235,8 @@ TEST(Diagram, MalformedStoredDiagramsAreRefusedAndTheDiagramStays) {
              c[y].NextIndex = -1;
          }},
         {"fork field on a plain block", [&](auto& c, auto&) { c[y].YesIndex = 0; }},
+        {"negative fork layout", [&](auto& c, auto&) { c[f].BranchLayout[2] = -1; }},
+        {"huge fork layout", [&](auto& c, auto&) { c[f].BranchLayout[3] = 0x7fffffff; }},
     };
     for (const Case& k : cases) {
         auto c = cmds;
