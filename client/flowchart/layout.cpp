@@ -214,6 +214,34 @@ TFrameRect commandsBounds(const Diagram& d) {
     return r;
 }
 
+std::array<QRect, 4> selectionFrameSides(const TFrameRect& frame, int x, int y) {
+    int width = frame.Right - frame.Left + 1;
+    int height = frame.Bottom - frame.Top + 1;
+    if (width < 1) {
+        x += width - 1;
+        width = 2 - width;
+    }
+    if (height < 1) {
+        y += height - 1;
+        height = 2 - height;
+    }
+    return {QRect(x, y, 1, height), QRect(x, y, width, 1), QRect(x + width, y, 1, height),
+            QRect(x, y + height, width, 1)};
+}
+
+QPoint dragFramePosition(const TFrameRect& frame, int x, int y, int downX, int downY, int scrollX,
+                         int scrollY) {
+    int left = frame.Left + x - downX;
+    int top = frame.Top + y - downY;
+    if (left + scrollX < 0) {
+        left = -scrollX;
+    }
+    if (top + scrollY < 0) {
+        top = -scrollY;
+    }
+    return QPoint(left, top);
+}
+
 void MoveAllCommands(Diagram& d, int dx, int dy) {
     for (TCommand& c : d.CmdArray) {
         c.Left += dx;

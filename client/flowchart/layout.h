@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <array>
 
 #include "flowchart/diagram.h"
 
@@ -54,6 +55,16 @@ struct TFrameRect {
 
 // Smallest left and top, largest right and bottom edge of all blocks.
 TFrameRect commandsBounds(const Diagram& d);
+
+// The four one-pixel sides of the dotted frame drawn with its top-left corner at (x, y):
+// left, top, right, bottom. A rubber band dragged up or left is drawn from its other corner.
+std::array<QRect, 4> selectionFrameSides(const TFrameRect& frame, int x, int y);
+
+// Where the frame of a diagram drag is drawn while the mouse is at (x, y) inside the block
+// pressed at (downX, downY): moved by the mouse, but never left of or above the canvas's
+// origin given the scroll positions.
+QPoint dragFramePosition(const TFrameRect& frame, int x, int y, int downX, int downY, int scrollX,
+                         int scrollY);
 
 // Shifts every block (the layout then follows the begin block).
 void MoveAllCommands(Diagram& d, int dx, int dy);

@@ -124,6 +124,24 @@ TEST(Layout, DiagramFollowsAMovedBeginBlock) {
     EXPECT_EQ(d.CmdArray[2].Top, 80 + 17 + 20);
 }
 
+TEST(Layout, SelectionFrameAndDrag) {
+    const TFrameRect frame{10, 20, 109, 69};
+    auto sides = selectionFrameSides(frame, 10, 20);
+    EXPECT_EQ(sides[0], QRect(10, 20, 1, 50));
+    EXPECT_EQ(sides[1], QRect(10, 20, 100, 1));
+    EXPECT_EQ(sides[2], QRect(110, 20, 1, 50));
+    EXPECT_EQ(sides[3], QRect(10, 70, 100, 1));
+    // A rubber band dragged up and left from (110, 70) to (10, 20).
+    sides = selectionFrameSides(TFrameRect{110, 70, 10, 20}, 110, 70);
+    EXPECT_EQ(sides[1], QRect(10, 20, 101, 1));
+    EXPECT_EQ(sides[0], QRect(10, 20, 1, 51));
+
+    EXPECT_EQ(dragFramePosition(frame, 15, 30, 5, 10, 0, 0), QPoint(20, 40));
+    // Never past the canvas's origin: with the view scrolled by 7, the frame stops at -7.
+    EXPECT_EQ(dragFramePosition(frame, 0, 0, 40, 5, 7, 0), QPoint(-7, 15));
+    EXPECT_EQ(dragFramePosition(frame, 0, 0, 5, 40, 0, 0), QPoint(5, 0));
+}
+
 TEST(Layout, HitTesting) {
     Diagram d = startDiagram();
     const int f = append(d, -1, brMain, opIfEqual);
