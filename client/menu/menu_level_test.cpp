@@ -132,3 +132,22 @@ TEST(MenuTree, PreorderIndexesFollowTheShape) {
     EXPECT_EQ(tree.absoluteIndex(b), 1);
     EXPECT_EQ(tree.nodeCount(), 2);
 }
+
+TEST(MenuTree, ListenChainIsThreeNestedLevelsMadeTogether) {
+    MenuTree tree;
+    const TNodeId root = tree.addLevel(0, u("Главное меню"), mlMainMenu);
+    const TNodeId box = tree.addListenChain(root);
+    ASSERT_NE(box, 0);
+    ASSERT_EQ(tree.levels.size(), 4u);
+    EXPECT_EQ(tree.levels[1].LevelType, mlVoiceMailBox);
+    EXPECT_EQ(tree.levels[2].LevelType, mlVoiceMailPassword);
+    EXPECT_EQ(tree.levels[3].LevelType, mlVoiceMailListen);
+    const TNodeId password = tree.node(box)->children.at(0);
+    const TNodeId messages = tree.node(password)->children.at(0);
+    EXPECT_EQ(tree.text(messages), u("Прослушать ГС (уровень 3)"));
+    EXPECT_EQ(tree.levelOf(password)->Actions[0].Params[0].Value, QString::number(messages));
+    EXPECT_EQ(tree.addListenChain(root), 0);  // one chain a tree
+    tree.removeNode(box);
+    EXPECT_EQ(tree.levels.size(), 1u);
+    EXPECT_NE(tree.addListenChain(root), 0);
+}

@@ -29,6 +29,24 @@ TNodeId MenuTree::addLevel(TNodeId parent, const QString& text, uint8_t levelTyp
     return id;
 }
 
+TNodeId MenuTree::addListenChain(TNodeId parent, const QString& promptFolder) {
+    const TMenuLevel* at = levelOf(parent);
+    const bool hasChain = std::any_of(levels.begin(), levels.end(), [](const TMenuLevel& l) {
+        return l.LevelType == mlVoiceMailBox;
+    });
+    if (!contains(parent) || hasChain || (at && at->LevelType == mlVoiceMailBox)) {
+        return 0;
+    }
+    const TNodeId box = addLevel(parent, QString::fromUtf8("Прослушать ГС (уровень 1)"),
+                                 mlVoiceMailBox, promptFolder);
+    const TNodeId password = addLevel(box, QString::fromUtf8("Прослушать ГС (уровень 2)"),
+                                      mlVoiceMailPassword, promptFolder);
+    const TNodeId messages = addLevel(password, QString::fromUtf8("Прослушать ГС (уровень 3)"),
+                                      mlVoiceMailListen, promptFolder);
+    levelOf(password)->Actions[0].Params[0].Value = QString::number(messages);
+    return box;
+}
+
 void MenuTree::removeNode(TNodeId id) {
     auto it = nodes_.find(id);
     if (it == nodes_.end()) {

@@ -26,6 +26,12 @@ public:
     // Adds a node and a level of the given type with its defaults.
     TNodeId addLevel(TNodeId parent, const QString& text, uint8_t levelType,
                      const QString& promptFolder = {});
+    // Adds the voice-mail listen chain as the last child of `parent`: the mailbox level, the
+    // password level below it and the message level below that, made one after the other,
+    // the password level's "1" row leading to the message level. Returns the mailbox level's
+    // node; 0 when the tree already holds a chain, or the parent is missing or is a mailbox
+    // level.
+    TNodeId addListenChain(TNodeId parent, const QString& promptFolder = {});
     // Removes the node, its descendants and their levels.
     void removeNode(TNodeId id);
     void clear();
