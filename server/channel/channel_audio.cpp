@@ -29,7 +29,8 @@ int32_t ChannelAudio::PlayFile(const QString& name, QString& typeAhead) {
         return rcFileError;
     }
     const WaveFormatEx& f = layout->format;
-    if (f.formatTag != 1 || f.channels != 1 || f.samplesPerSec != 11025 || f.bitsPerSample != 8) {
+    if (f.wFormatTag != wave::kFormatPcm || f.nChannels != 1 ||
+        f.nSamplesPerSec != wave::kPromptRate || f.wBitsPerSample != wave::kPromptBits) {
         return rcBadFormat;
     }
     if (!file.seek(layout->dataOffset)) {

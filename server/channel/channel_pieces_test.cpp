@@ -250,7 +250,7 @@ TEST(WaveLayout, WalksChunksToTheSamples) {
         ASSERT_TRUE(buf.open(QIODevice::ReadOnly));
         const std::optional<WaveLayout> l = readWaveLayout(buf);
         ASSERT_TRUE(l) << withList;
-        EXPECT_EQ(l->format.samplesPerSec, 11025u);
+        EXPECT_EQ(l->format.nSamplesPerSec, 11025u);
         EXPECT_EQ(l->dataSize, 3);
         EXPECT_EQ(bytes.mid(l->dataOffset, 3), samples);
     }

@@ -31,13 +31,19 @@ std::optional<WaveLayout> readWaveLayout(QIODevice& file, QString* error) {
         const qint64 size = static_cast<uint32_t>(wire::getI32(header, 4));
         const QByteArray id = header.left(4);
         if (id == "fmt ") {
-            const QByteArray fmt = file.read(qMin<qint64>(size, WaveFormatEx::kSize));
             // A plain PCM format chunk is 16 bytes: the extra-size field is then absent.
-            QByteArray padded = fmt;
-            padded.append(QByteArray(WaveFormatEx::kSize - qMin<qsizetype>(fmt.size(), 18), '\0'));
-            if (fmt.size() < 16 || !WaveFormatEx::fromBytes(padded, 0, layout.format)) {
+            const QByteArray fmt = file.read(qMin<qint64>(size, 18));
+            if (fmt.size() < 16) {
                 return fail("bad format chunk");
             }
+            WaveFormatEx& f = layout.format;
+            f.wFormatTag = wire::get<uint16_t>(fmt, 0);
+            f.nChannels = wire::get<uint16_t>(fmt, 2);
+            f.nSamplesPerSec = wire::get<uint32_t>(fmt, 4);
+            f.nAvgBytesPerSec = wire::get<uint32_t>(fmt, 8);
+            f.nBlockAlign = wire::get<uint16_t>(fmt, 12);
+            f.wBitsPerSample = wire::get<uint16_t>(fmt, 14);
+            f.cbSize = wire::get<uint16_t>(fmt, 16);
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat) {

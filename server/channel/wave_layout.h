@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "velmor/velmor_types.h"
+#include "wave/wave_header.h"
 
 struct WaveLayout {
     WaveFormatEx format;

@@ -23,7 +23,9 @@ QByteArray buildProgram(const std::vector<ProgramLine>& lines) {
 }
 
 QByteArray waveFile(const QByteArray& samples, int rate, int bits, bool withList) {
-    const QByteArray format = WaveFormatEx::pcm(1, rate, static_cast<uint16_t>(bits)).toBytes();
+    const TWaveHeader header =
+        TWaveHeader::forData(WaveFormatEx::pcmMono(rate, static_cast<uint16_t>(bits)), 0);
+    const QByteArray format = header.toBytes().mid(wave::kFormatOffset, wave::kFormatSize);
     QByteArray body = "WAVE";
     body += "fmt ";
     QByteArray size(4, '\0');

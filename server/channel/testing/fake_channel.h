@@ -69,8 +69,8 @@ public:
     int32_t GetFormat(const char* call, WaveFormatEx& format);
     int32_t IsConnected(VBool& connected);
 
-    WaveFormatEx playFormat = WaveFormatEx::pcm(1, 11025, 8);
-    WaveFormatEx recordFormat = WaveFormatEx::pcm(1, 11025, 16);
+    WaveFormatEx playFormat = WaveFormatEx::pcmMono(11025, 8);
+    WaveFormatEx recordFormat = WaveFormatEx::pcmMono(11025, 16);
     // Audio bytes sent, in order.
     QByteArray played;
 
