@@ -262,13 +262,8 @@ TEST(Diagram, TooDeeplyNestedForksAreRefused) {
             c.push_back(newStoredCommand(opEndIf));
             const int in = static_cast<int>(l.size());
             l.push_back({from, fk, branch});
-            if (c[from].Opcode == opIfEqual) {
-                c[from].OutLink = in;
-                c[from].YesIndex = fk;
-            } else {
-                c[from].OutLink = in;
-                c[from].NextIndex = fk;
-            }
+            c[from].OutLink = in;
+            (c[from].Opcode == opIfEqual ? c[from].YesIndex : c[from].NextIndex) = fk;
             c[fk].InLink = in;
             c[fk].PairIndex = fk + 1;
             c[fk + 1].PairIndex = fk;
@@ -301,8 +296,11 @@ TEST(Diagram, TooDeeplyNestedForksAreRefused) {
         }
         return std::make_pair(c, l);
     };
-    const auto [okCmds, okLinks] = nestedForks(50);
-    EXPECT_EQ(checkStored(okCmds, okLinks), "");
+    const auto [okCmds, okLinks] = nestedForks(kMaxForkDepth);
+    Diagram d;
+    ASSERT_EQ(d.loadStored(okCmds, okLinks), "");
+    ArrangeCommands(d);
+    EXPECT_EQ(d.CmdArray[1 + 2 * (kMaxForkDepth - 1)].Top, 137 + 50 * (kMaxForkDepth - 1));
     const auto [deepCmds, deepLinks] = nestedForks(kMaxForkDepth + 1);
     EXPECT_NE(checkStored(deepCmds, deepLinks), "");
 }
