@@ -3,7 +3,11 @@
 #include <QSqlDatabase>
 #include <atomic>
 
+#include "db/builtin_accounts.h"
 #include "db/local_tables.h"
+#include "db/sql_server_link.h"
+#include "host/service_config.h"
+#include "time/clock.h"
 
 namespace {
 
@@ -14,8 +18,6 @@ int nextInstance() {
 
 }  // namespace
 
-struct ServiceDatabase::SqlServer {};
-
 ServiceDatabase::ServiceDatabase(const QString& serviceDir) : serviceDir_(serviceDir) {
     if (!serviceDir_.endsWith(QLatin1Char('/'))) {
         serviceDir_ += QLatin1Char('/');
@@ -23,6 +25,7 @@ ServiceDatabase::ServiceDatabase(const QString& serviceDir) : serviceDir_(servic
     const QString n = QString::number(nextInstance());
     adoName_ = QStringLiteral("ADOConnection#") + n;
     localName_ = QStringLiteral("LocalTables#") + n;
+    sql_ = std::make_unique<SqlServerLink>(adoName_, serviceDir_);
 }
 
 ServiceDatabase::~ServiceDatabase() {
@@ -36,19 +39,49 @@ bool ServiceDatabase::openLocal(const QString& superuserPassword, QString* error
     return localOpen_;
 }
 
-bool ServiceDatabase::tryConnectSqlServer(ServiceConfig&, const std::function<bool()>&,
+bool ServiceDatabase::tryConnectSqlServer(ServiceConfig& config,
+                                          const std::function<bool()>& stopRequested,
                                           bool* stopped) {
-    if (stopped) {
-        *stopped = false;
+    bool wasStopped = false;
+    sql_->setSuperuserPassword(config.readString(builtin::kSuperuserPasswordSetting)
+                                   .value_or(builtin::kDefaultSuperuserPassword));
+    msSql_ = sql_->TryConnectSQLServer(config, stopRequested, &wasStopped);
+    if (!msSql_) {
+        sql_->close();
     }
-    return false;
+    if (stopped) {
+        *stopped = wasStopped;
+    }
+    return msSql_;
 }
 
 void ServiceDatabase::bind(TMyQuery& query) const {
     query.Bind(msSql_, msSql_ ? adoName_ : QString(), msSql_ ? QString() : localName_);
 }
 
-bool ServiceDatabase::reopenIfLost(TMyQuery&, TMyQuery&) {
+bool ServiceDatabase::reopenIfLost(TMyQuery& first, TMyQuery& second) {
+    if (!msSql_) {
+        return true;
+    }
+    if (first.LostConnection() || second.LostConnection()) {
+        reopenNeeded_ = true;
+        first.clearLostConnection();
+        second.clearLostConnection();
+    }
+    if (!reopenNeeded_) {
+        return true;
+    }
+    const int64_t now = appClock().elapsedMs();
+    if (reopenTried_ && now - lastReopenMs_ < kReopenIntervalMs) {
+        return false;
+    }
+    reopenTried_ = true;
+    lastReopenMs_ = now;
+    if (!sql_->DoADOConnect(true, sql_->settings().winNtAuthorize)) {
+        return false;
+    }
+    reopenNeeded_ = false;
+    reopenTried_ = false;
     return true;
 }
 
@@ -56,5 +89,8 @@ void ServiceDatabase::close() {
     if (localOpen_) {
         localtables::close(localName_);
         localOpen_ = false;
+    }
+    if (sql_) {
+        sql_->close();
     }
 }

@@ -6,10 +6,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "db/my_query.h"
 
 class ServiceConfig;
+class SqlServerLink;
 
 class ServiceDatabase {
 public:
@@ -25,7 +27,8 @@ public:
     // Start-up on MS SQL Server: reads the connection settings, connects within
     // ADO_Connect_TimeOut, checks or creates the database and connects to it,
     // logging each step. `stopRequested` is polled between attempts; `stopped` is
-    // set when it ended the attempt.
+    // set when it ended the attempt. A new database gets the superuser password of
+    // the setting TULPO_Password.
     bool tryConnectSqlServer(ServiceConfig& config, const std::function<bool()>& stopRequested,
                              bool* stopped);
 
@@ -47,12 +50,13 @@ public:
     void close();
 
 private:
-    struct SqlServer;
-
     QString serviceDir_;
     QString adoName_;
     QString localName_;
     bool msSql_ = false;
     bool localOpen_ = false;
-    SqlServer* sql_ = nullptr;
+    std::unique_ptr<SqlServerLink> sql_;
+    bool reopenNeeded_ = false;
+    bool reopenTried_ = false;
+    int64_t lastReopenMs_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 
 #include "control/simulator_host.h"
+#include "db/builtin_accounts.h"
 #include "db/my_query.h"
 #include "db/service_database.h"
 #include "host/service_log.h"
@@ -166,8 +167,8 @@ bool SecretaryService::connectDatabase() {
         return false;
     }
     QString error;
-    const QString superuserPassword =
-        config_.readString(QStringLiteral("TULPO_Password")).value_or(QStringLiteral("tulpo"));
+    const QString superuserPassword = config_.readString(builtin::kSuperuserPasswordSetting)
+                                          .value_or(builtin::kDefaultSuperuserPassword);
     if (!database_->openLocal(superuserPassword, &error)) {
         logStep(QStringLiteral("Ошибка"), QStringLiteral("Локальные таблицы"),
                 QStringLiteral("Не могу открыть базу данных локальных таблиц: ") + error);
