@@ -3,8 +3,8 @@
 #include "console_settings.h"
 #include "look.h"
 #include "options.h"
-#include "replies.h"
 #include "server_errors.h"
+#include "server_reply.h"
 #include "time/clock.h"
 #include "wire/codes.h"
 
@@ -45,7 +45,7 @@ bool ConsoleSession::loginToServer() {
             continue;
         }
         const QByteArray reply = sendLogin(v.login, v.password);
-        if (const auto ok = replies::readLogin(reply)) {
+        if (const auto ok = serverreply::readLogin(reply)) {
             rememberLogin(v);
             currentUser_ = ok->user;
             // The service leaves the password out of the user record; the rights
@@ -79,7 +79,7 @@ void ConsoleSession::rememberLogin(const LoginDialogValues& v) {
 }
 
 QByteArray ConsoleSession::sendLogin(const QString& login, const QString& password) {
-    return link_.sendAndWait(replies::loginRequest(login, password), replyTimeout_);
+    return link_.sendAndWait(serverreply::loginRequest(login, password), replyTimeout_);
 }
 
 void ConsoleSession::refreshRights() {
@@ -93,7 +93,7 @@ void ConsoleSession::refreshRights() {
         loginToServer();
         return;  // a successful login loop has applied its own rights
     }
-    if (const auto ok = replies::readLogin(reply)) {
+    if (const auto ok = serverreply::readLogin(reply)) {
         userRights_ = ok->rights;
         ui_.hideViews();
         ui_.rightsApplied();
@@ -105,14 +105,14 @@ QByteArray ConsoleSession::request(const QByteArray& message) {
 }
 
 bool ConsoleSession::replySucceeded(const QByteArray& reply, int32_t requestCode) {
-    switch (replies::classify(reply, requestCode)) {
-        case replies::Outcome::Success:
+    switch (serverreply::classify(reply, requestCode)) {
+        case serverreply::Outcome::Success:
             return true;
-        case replies::Outcome::Unconfirmed:
+        case serverreply::Outcome::Unconfirmed:
             myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
                          static_cast<int>(MsgType::Error));
             return false;
-        case replies::Outcome::Error:
+        case serverreply::Outcome::Error:
             showServerError(packet::code(reply), true);
             return false;
     }
@@ -148,11 +148,11 @@ void ConsoleSession::myMessageBox(const QString& text, int type) {
 }
 
 std::optional<QString> ConsoleSession::requestServerVersion() {
-    const QByteArray reply = request(replies::versionRequest());
+    const QByteArray reply = request(serverreply::versionRequest());
     if (!replySucceeded(reply, rqSendServerVer)) {
         return std::nullopt;
     }
-    const auto text = replies::readVersion(reply);
+    const auto text = serverreply::readVersion(reply);
     if (!text) {
         myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
                      static_cast<int>(MsgType::Error));

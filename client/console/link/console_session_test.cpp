@@ -9,7 +9,8 @@
 #include <deque>
 
 #include "fake_server_test_util.h"
-#include "replies.h"
+#include "scripted_ui_test_util.h"
+#include "server_reply.h"
 #include "text/fixed_text.h"
 #include "time/clock.h"
 #include "wire/codes.h"
@@ -33,47 +34,6 @@ void spin(int ms) {
     QTimer::singleShot(ms, &l, &QEventLoop::quit);
     l.exec();
 }
-
-// Records what the session asks of the windows; the login dialog answers from a script.
-struct ScriptedUi : ConsoleUi {
-    QStringList events;
-    std::deque<std::function<bool(LoginDialogValues&)>> dialog;
-    std::vector<LoginDialogValues> shown;
-
-    void messageBox(const QString& text, MsgType type) override {
-        events << QStringLiteral("box %1: %2").arg(static_cast<int>(type)).arg(text);
-    }
-    bool askLogin(LoginDialogValues& v) override {
-        events << "dialog";
-        shown.push_back(v);
-        if (dialog.empty()) {
-            return false;
-        }
-        auto step = dialog.front();
-        dialog.pop_front();
-        return step(v);
-    }
-    void closeMain() override { events << "close"; }
-    void hideViews() override { events << "hide"; }
-    void rightsApplied() override { events << "rights"; }
-    void setCaption(const QString& c) override { events << "caption " + c; }
-    void setStatusText(const QString& t) override { events << "status " + t; }
-    void beep() override { events << "beep"; }
-    void channelsChanged() override { events << "channels"; }
-};
-
-struct MemoryStore : PasswordStore {
-    bool available = true;
-    std::optional<QString> kept;
-    std::optional<QString> read() override { return kept; }
-    bool write(const QString& p) override {
-        if (available) {
-            kept = p;
-        }
-        return available;
-    }
-    void remove() override { kept.reset(); }
-};
 
 // A service that knows one user.
 struct SessionTest : ::testing::Test {

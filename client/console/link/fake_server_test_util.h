@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "frame_buffer.h"
+#include "receive_stream.h"
 
 class FakeServer : public QObject {
 public:
@@ -41,5 +41,5 @@ public:
 private:
     QTcpServer server_;
     QPointer<QTcpSocket> peer_;
-    FrameBuffer frames_;
+    ReceiveStream frames_;
 };

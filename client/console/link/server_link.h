@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "clock_wait.h"
-#include "frame_buffer.h"
+#include "receive_stream.h"
 
 class ServerLink : public QObject {
     Q_OBJECT
@@ -57,7 +57,7 @@ private:
     void scheduleNotices();
 
     QTcpSocket socket_;
-    FrameBuffer frames_;
+    ReceiveStream frames_;
     ClockWait wait_;
     QByteArray reply_;
     bool replyReady_ = true;

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <vector>
 
-class FrameBuffer {
+class ReceiveStream {
 public:
     // Appends received bytes and returns every message they complete, in order.
     // A `Len` outside 26 bytes .. 64 MiB marks the stream as malformed: nothing

@@ -1,4 +1,4 @@
-#include "replies.h"
+#include "server_reply.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 TEST(Replies, LoginRequestCarriesLoginAndPasswordCutTo20) {
     const QByteArray m =
-        replies::loginRequest(QString(25, QLatin1Char('L')), QStringLiteral("пароль"));
+        serverreply::loginRequest(QString(25, QLatin1Char('L')), QStringLiteral("пароль"));
     EXPECT_EQ(m.size(), 277);
     EXPECT_EQ(packet::len(m), 277);
     EXPECT_EQ(packet::kind(m), 1);
@@ -35,7 +35,7 @@ QByteArray loginReply() {
 }
 
 TEST(Replies, LoginReplyGivesUserAndRights) {
-    const auto r = replies::readLogin(loginReply());
+    const auto r = serverreply::readLogin(loginReply());
     ASSERT_TRUE(r);
     EXPECT_EQ(r->user.login, QStringLiteral("TULPO"));
     EXPECT_EQ(r->user.roleName, QStringLiteral("Все права"));
@@ -49,11 +49,11 @@ TEST(Replies, LoginReplyThatIsShortOrNotASuccessIsRefused) {
     QByteArray shortReply = loginReply();
     shortReply.truncate(200);
     wire::putI32(shortReply, 0, 200);
-    EXPECT_FALSE(replies::readLogin(shortReply));
+    EXPECT_FALSE(serverreply::readLogin(shortReply));
     QByteArray longerThanItIs = loginReply();
     wire::putI32(longerThanItIs, 0, 400);
-    EXPECT_FALSE(replies::readLogin(longerThanItIs));
-    EXPECT_FALSE(replies::readLogin(packet::makeError(errBadPassword)));
+    EXPECT_FALSE(serverreply::readLogin(longerThanItIs));
+    EXPECT_FALSE(serverreply::readLogin(packet::makeError(errBadPassword)));
 }
 
 QByteArray versionReply(int32_t claimed, const QByteArray& text, qsizetype size = 277) {
@@ -64,30 +64,33 @@ QByteArray versionReply(int32_t claimed, const QByteArray& text, qsizetype size 
 }
 
 TEST(Replies, VersionReplyLengthIsCheckedAgainstTheMessage) {
-    EXPECT_EQ(replies::readVersion(versionReply(7, "1.0.0.0")), QStringLiteral("1.0.0.0"));
-    EXPECT_EQ(replies::readVersion(versionReply(0, "")), QString());
-    EXPECT_EQ(replies::readVersion(versionReply(247, "x"))->size(), 247) << "up to the end";
-    EXPECT_FALSE(replies::readVersion(versionReply(248, "x")));
-    EXPECT_FALSE(replies::readVersion(versionReply(-1, "x")));
-    EXPECT_FALSE(replies::readVersion(versionReply(2000000000, "x")));
+    EXPECT_EQ(serverreply::readVersion(versionReply(7, "1.0.0.0")), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(serverreply::readVersion(versionReply(0, "")), QString());
+    EXPECT_EQ(serverreply::readVersion(versionReply(247, "x"))->size(), 247) << "up to the end";
+    EXPECT_FALSE(serverreply::readVersion(versionReply(248, "x")));
+    EXPECT_FALSE(serverreply::readVersion(versionReply(-1, "x")));
+    EXPECT_FALSE(serverreply::readVersion(versionReply(2000000000, "x")));
 }
 
 TEST(Replies, ListCountMustFitItsItems) {
     QByteArray m = packet::make(successCode(rqSendUserList), packet::kKindRequest, 30 + 2 * 251);
     wire::putI32(m, 26, 2);
-    EXPECT_EQ(replies::listCount(m, 251), 2);
+    EXPECT_EQ(serverreply::listCount(m, 251), 2);
     wire::putI32(m, 26, 3);
-    EXPECT_FALSE(replies::listCount(m, 251));
+    EXPECT_FALSE(serverreply::listCount(m, 251));
     wire::putI32(m, 26, -1);
-    EXPECT_FALSE(replies::listCount(m, 251));
+    EXPECT_FALSE(serverreply::listCount(m, 251));
     wire::putI32(m, 26, 0x7fffffff);
-    EXPECT_FALSE(replies::listCount(m, 251));
+    EXPECT_FALSE(serverreply::listCount(m, 251));
 }
 
 TEST(Replies, Classify) {
-    EXPECT_EQ(replies::classify(packet::make(152), rqSendServerVer), replies::Outcome::Success);
-    EXPECT_EQ(replies::classify(packet::make(101), rqSendServerVer), replies::Outcome::Unconfirmed);
-    EXPECT_EQ(replies::classify(packet::makeError(-4), rqSendServerVer), replies::Outcome::Error);
+    EXPECT_EQ(serverreply::classify(packet::make(152), rqSendServerVer),
+              serverreply::Outcome::Success);
+    EXPECT_EQ(serverreply::classify(packet::make(101), rqSendServerVer),
+              serverreply::Outcome::Unconfirmed);
+    EXPECT_EQ(serverreply::classify(packet::makeError(-4), rqSendServerVer),
+              serverreply::Outcome::Error);
 }
 
 TEST(ServerErrors, Texts) {

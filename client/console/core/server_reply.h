@@ -11,7 +11,7 @@
 #include "records/user_rec.h"
 #include "wire/packet.h"
 
-namespace replies {
+namespace serverreply {
 
 // How a requester takes a reply.
 enum class Outcome {
@@ -41,4 +41,4 @@ std::optional<QString> readVersion(const QByteArray& reply);
 // 30); nothing when the count is negative or its items run past the message.
 std::optional<int32_t> listCount(const QByteArray& reply, qsizetype itemSize);
 
-}  // namespace replies
+}  // namespace serverreply

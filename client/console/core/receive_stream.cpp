@@ -1,8 +1,8 @@
-#include "frame_buffer.h"
+#include "receive_stream.h"
 
 #include "wire/packet.h"
 
-std::vector<QByteArray> FrameBuffer::append(const QByteArray& bytes) {
+std::vector<QByteArray> ReceiveStream::append(const QByteArray& bytes) {
     std::vector<QByteArray> out;
     if (malformed_) {
         return out;
@@ -24,7 +24,7 @@ std::vector<QByteArray> FrameBuffer::append(const QByteArray& bytes) {
     return out;
 }
 
-void FrameBuffer::reset() {
+void ReceiveStream::reset() {
     buffer_.clear();
     malformed_ = false;
 }

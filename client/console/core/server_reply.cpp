@@ -1,11 +1,11 @@
-#include "replies.h"
+#include "server_reply.h"
 
 #include "text/cp1251.h"
 #include "text/fixed_text.h"
 #include "wire/byte_io.h"
 #include "wire/codes.h"
 
-namespace replies {
+namespace serverreply {
 
 namespace {
 constexpr qsizetype kCountAt = 26;
@@ -70,4 +70,4 @@ std::optional<int32_t> listCount(const QByteArray& reply, qsizetype itemSize) {
     return n;
 }
 
-}  // namespace replies
+}  // namespace serverreply

@@ -1,4 +1,4 @@
-#include "frame_buffer.h"
+#include "receive_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ QByteArray reply(int32_t code, qsizetype size = packet::kFixedSize) {
     return m;
 }
 
-TEST(FrameBuffer, MessageInSeveralReadsCompletesOnlyWithItsLastByte) {
-    FrameBuffer fb;
+TEST(ReceiveStream, MessageInSeveralReadsCompletesOnlyWithItsLastByte) {
+    ReceiveStream fb;
     const QByteArray m = reply(101);
     EXPECT_TRUE(fb.append(m.left(3)).empty());  // not even Len yet
     EXPECT_TRUE(fb.append(m.mid(3, 200)).empty());
@@ -24,8 +24,8 @@ TEST(FrameBuffer, MessageInSeveralReadsCompletesOnlyWithItsLastByte) {
     EXPECT_EQ(fb.pending(), 0);
 }
 
-TEST(FrameBuffer, BytesBeyondLenStartTheNextMessage) {
-    FrameBuffer fb;
+TEST(ReceiveStream, BytesBeyondLenStartTheNextMessage) {
+    ReceiveStream fb;
     const QByteArray first = reply(152, 300);
     const QByteArray notice = packet::makeError(ntfRightsChanged);
     const QByteArray third = reply(113);
@@ -41,9 +41,9 @@ TEST(FrameBuffer, BytesBeyondLenStartTheNextMessage) {
     EXPECT_EQ(rest[0], third);
 }
 
-TEST(FrameBuffer, LenThatLiesMarksTheStreamMalformed) {
+TEST(ReceiveStream, LenThatLiesMarksTheStreamMalformed) {
     for (int32_t len : {0, 25, -1, static_cast<int32_t>(packet::kMaxMessage + 1)}) {
-        FrameBuffer fb;
+        ReceiveStream fb;
         QByteArray m = reply(101);
         wire::putI32(m, 0, len);
         EXPECT_TRUE(fb.append(m).empty()) << len;
