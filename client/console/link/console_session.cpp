@@ -35,6 +35,7 @@ bool ConsoleSession::loginToServer() {
 
     for (;;) {
         link_.close();
+        v.canRemember = !noSecretStore_;
         if (!ui_.askLogin(v)) {
             ui_.closeMain();
             return false;
@@ -68,6 +69,7 @@ void ConsoleSession::rememberLogin(const LoginDialogValues& v) {
     bool keep = v.keepPassword;
     if (keep && !passwords_.write(v.password)) {
         keep = false;
+        noSecretStore_ = true;
         myMessageBox(QStringLiteral("Пароль не запомнен: на этом компьютере нет хранилища "
                                     "паролей."),
                      static_cast<int>(MsgType::Information));

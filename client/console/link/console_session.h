@@ -68,6 +68,7 @@ private:
     ServerLink link_;
     uint32_t replyTimeout_;
     int64_t busyNoticeTick_ = 0;
+    bool noSecretStore_ = false;  // a password could not be kept: the box stays off
     TUserRec currentUser_;
     packet::Rights userRights_{};
     std::vector<TRoleRec> userRoles_;

@@ -265,6 +265,10 @@ TEST_F(SessionTest, NoSecretStoreMeansNotRememberedAndSaidSo) {
     EXPECT_TRUE(ui.events.contains(
         QStringLiteral("box 64: Пароль не запомнен: на этом компьютере нет хранилища паролей.")));
     EXPECT_FALSE(settings.value("Keep_Pswd").toBool());
+    // The next dialog offers no box that cannot work.
+    session->loginToServer();
+    EXPECT_FALSE(ui.shown.back().canRemember);
+    EXPECT_FALSE(ui.shown.back().keepPassword);
 }
 
 TEST_F(SessionTest, MessageBoxTypesAndReconnectRules) {

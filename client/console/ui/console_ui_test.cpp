@@ -129,6 +129,8 @@ TEST_F(MainFormTest, HeadersAndBlankNodesOpenNothing) {
     form.TaskTreeClick(tree->topLevelItem(4));
     EXPECT_EQ(form.currentPage(), TaskPage::ServerSettings);
     EXPECT_TRUE(shownViews().empty()) << "the settings page has no menu and no tool bar";
+    form.channelsChanged();  // the channel list changed while another page is shown
+    EXPECT_EQ(form.currentPage(), TaskPage::ServerSettings);
 }
 
 TEST_F(MainFormTest, ClosingKeepsThePlaceOfTheWindow) {
