@@ -298,13 +298,27 @@ bool isLostConnectionError(const QSqlError& error) {
     if (error.type() == QSqlError::ConnectionError) {
         return true;
     }
-    // ODBC reports the SQLSTATE in the native code and the text; class 08 is a
-    // connection exception, HYT01 a connection time-out.
+    // Class 08 SQLSTATEs are connection exceptions; the FreeTDS driver reports a
+    // dead link as "Communication link failure" (08S01) or with the native codes of
+    // its read, write, time-out and dead-connection errors.
     const QString all = error.nativeErrorCode() + QLatin1Char(' ') + error.text();
     for (const char* state : {"08S01", "08001", "08003", "08004", "08007", "HYT01"}) {
         if (all.contains(QLatin1String(state))) {
             return true;
         }
     }
-    return all.contains(QLatin1String("Communication link failure"), Qt::CaseInsensitive);
+    const QString native = error.nativeErrorCode().trimmed();
+    for (const char* code : {"20003", "20004", "20006", "20047"}) {
+        if (native == QLatin1String(code)) {
+            return true;
+        }
+    }
+    for (const char* text :
+         {"Communication link failure", "Read from the server failed", "Write to the server failed",
+          "DBPROCESS is dead", "connection timed out"}) {
+        if (all.contains(QLatin1String(text), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
 }

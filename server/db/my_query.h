@@ -28,8 +28,10 @@
 //   prmStr..   text (QString)              prmInt..       integer
 //   prmBool..  bool, stored 'true'/'false' prmDatetime..  QDateTime or a TDateTime double
 //   prmVarBytes  a byte block: LoadFromStream(QByteArray)
-// A null QVariant() binds SQL null. A parameter that a statement names but the
-// caller did not set is bound as null. ClearSQL forgets every parameter value.
+// Any number of parameters of a kind may be used (":prmStr9", ":prmStr10", ...) where
+// a statement needs a list of values. A null QVariant() binds SQL null. A parameter that a
+// statement names but the caller did not set is bound as null. ClearSQL forgets every parameter
+// value.
 //
 // Statement forms that run on both databases (write these, not two variants):
 //   - in insert column lists and update set lists write a quoted column without its

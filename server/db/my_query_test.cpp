@@ -233,3 +233,45 @@ TEST_F(QueryTest, ClearSqlForgetsParameterValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueryTest, StatementOnALostServerConnectionIsReportedAsSuch) {
+    TMyQuery ado;
+    ado.Bind(true, QStringLiteral("no such connection"), QString());
+    ado.AddSQL("select * from rights");
+    EXPECT_FALSE(ado.ExecSQL());
+    EXPECT_TRUE(ado.Failed());
+    EXPECT_TRUE(ado.LostConnection());
+    const QString text = log();
+    EXPECT_TRUE(
+        text.contains("  Функция/процедура: TMyQuery.ExecSQL\r\n  Вх. парамерты: MS SQL\r\n"))
+        << text.toStdString();
+}
+
+TEST(LostConnectionTest, OnlyConnectionFailuresCountAsLost) {
+    struct Case {
+        QSqlError error;
+        bool lost;
+    };
+    const Case cases[] = {
+        {QSqlError("", "[FreeTDS][SQL Server]Write to the server failed", QSqlError::StatementError,
+                   "08S01"),
+         true},
+        {QSqlError("", "Communication link failure", QSqlError::StatementError), true},
+        {QSqlError("", "[FreeTDS][SQL Server]Read from the server failed",
+                   QSqlError::StatementError, "20004"),
+         true},
+        {QSqlError("", "Unable to connect", QSqlError::ConnectionError), true},
+        {QSqlError("", "[FreeTDS][SQL Server]Invalid object name 'x'.", QSqlError::StatementError,
+                   "42S02"),
+         false},
+        {QSqlError("", "Violation of UNIQUE KEY constraint", QSqlError::StatementError, "23000"),
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isLostConnectionError(c.error), c.lost) << c.error.text().toStdString();
+    }
+}
+
+}  // namespace

@@ -2,7 +2,8 @@
 // Salted password hashes (libsodium's Argon2id string form) for user and mailbox
 // passwords. Passwords compare without regard to case, as the logins do: both
 // functions upper-case the text before hashing, so callers may pass it as typed.
-// A stored hash is at most 128 characters.
+// A stored hash is at most 128 characters. A hash cannot be compared in SQL: select
+// the row by login or mailbox number and check the password with verifyPassword.
 
 #include <QString>
 
