@@ -33,8 +33,4 @@ QString hostOf(const DialogFields& f) {
     return f.net ? f.address : kLocalHost;
 }
 
-bool acceptsKey(const QString& current, int keyCode) {
-    return keyCode <= 32 || current.size() < kMaxChars;
-}
-
 }  // namespace login

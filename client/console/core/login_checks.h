@@ -36,8 +36,4 @@ std::optional<CheckFailure> checkConnection(const DialogFields& f);
 // The host the dialog stands for.
 QString hostOf(const DialogFields& f);
 
-// Whether an edit limited to 20 characters takes a typed key: keys above 32
-// are refused once the text holds 20 or more characters.
-bool acceptsKey(const QString& current, int keyCode);
-
 }  // namespace login

@@ -46,13 +46,9 @@ TEST(LoginChecks, TestButtonChecksOnlyTheConnection) {
               QStringLiteral("Укажите адрес сервера!"));
 }
 
-TEST(LoginChecks, HostAndTwentyCharacterEdits) {
+TEST(LoginChecks, Host) {
     EXPECT_EQ(login::hostOf({"", "", false, "far", ""}), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(login::hostOf({"", "", true, "far", ""}), QStringLiteral("far"));
-    const QString twenty(20, 'a');
-    EXPECT_TRUE(login::acceptsKey(twenty.left(19), 'b'));
-    EXPECT_FALSE(login::acceptsKey(twenty, 'b'));
-    EXPECT_TRUE(login::acceptsKey(twenty, 8)) << "Backspace still works";
 }
 
 }  // namespace

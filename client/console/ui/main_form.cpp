@@ -441,7 +441,7 @@ void TMainForm::mnuSoundEditorClick() {
 // ConsoleUi
 
 void TMainForm::messageBox(const QString& text, MsgType type) {
-    ui::showMessage(this, text, type);
+    ui::showMessage(MsgBoxOwner(), text, type);
 }
 
 bool TMainForm::askLogin(LoginDialogValues& values) {

@@ -4,6 +4,7 @@
 // main-menu item and tool bar, shown only while the page is.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <functional>
 #include <map>
@@ -51,6 +52,11 @@ public:
     TformOptions* optionsForm() const { return optionsForm_; }
     TformAbout* aboutForm() const { return aboutForm_; }
     TformException* exceptionForm() const { return exceptionForm_; }
+
+    // The window that owns the session's message boxes; a dialog that talks to
+    // the service while it is shown puts itself here and restores the old one.
+    QWidget* MsgBoxOwner() { return msgBoxOwner_ ? msgBoxOwner_.data() : this; }
+    void setMsgBoxOwner(QWidget* owner) { msgBoxOwner_ = owner; }
 
     // The user's data folder: log file and error reports.
     static QString dataFolder();
@@ -103,6 +109,7 @@ private:
     std::map<TViewKind, View> views_;
     QMenu* aEdit_ = nullptr;
     QLabel* statusPanel0_ = nullptr;
+    QPointer<QWidget> msgBoxOwner_;  // none: the main window
     ReportSettings report_;
     TAuthorizeForm* authorizeForm_;
     TformAbout* aboutForm_;
