@@ -6,6 +6,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "fake_server_test_util.h"
 #include "time/clock.h"
 #include "wire/codes.h"
@@ -196,6 +200,56 @@ TEST_F(LinkTest, TestConnection) {
     const uint16_t port = server.port();
     server.stopListening();
     EXPECT_FALSE(ServerLink::testConnection("127.0.0.1", port, 1000));
+}
+
+// A loopback port whose accept queue is full, so that a further connect gets no
+// answer at all (its SYN is dropped) until it gives up.
+struct SilentPort {
+    int listener = -1;
+    int filler = -1;
+    uint16_t port = 0;
+    SilentPort() {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener, 0);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~SilentPort() {
+        ::close(filler);
+        ::close(listener);
+    }
+};
+
+TEST(LinkConnect, ConnectingGivesUpAfterItsLimit) {
+    ManualClock clock;
+    Clock::install(&clock);
+    SilentPort silent;
+    QTcpSocket probe;  // the port really is silent: a second connect stays pending
+    probe.connectToHost("127.0.0.1", silent.port);
+    spin(100);
+    if (probe.state() != QAbstractSocket::ConnectingState) {
+        Clock::install(nullptr);
+        GTEST_SKIP() << "this kernel answers a full accept queue";
+    }
+    probe.abort();
+    bool gaveUp = false;
+    QTimer::singleShot(50, [&] { clock.advance(3000); });
+    QTimer::singleShot(100, [&] {
+        gaveUp = true;
+        clock.advance(1);
+    });
+    ServerLink link;
+    EXPECT_FALSE(link.open("127.0.0.1", silent.port, 3000));
+    EXPECT_TRUE(gaveUp) << "it waited for the time-out, not an error";
+    EXPECT_FALSE(link.isConnected());
+    Clock::install(nullptr);
 }
 
 }  // namespace
