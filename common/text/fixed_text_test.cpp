@@ -40,3 +40,13 @@ TEST(Cp1251, RoundTripAndUnmappable) {
     EXPECT_EQ(cp1251::decode(cp1251::encode(text)), text);
     EXPECT_EQ(cp1251::encode(QStringLiteral("a\u4e2db")), QByteArray("a?b"));
 }
+
+// The converters are reused: one unmappable text must not spoil the next ones.
+TEST(Cp1251, EachTextIsConvertedOnItsOwn) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cp1251::encode(QStringLiteral("\u4e2d")), QByteArray("?"));
+        EXPECT_EQ(cp1251::encode(QStringLiteral("Ёж")), QByteArray("\xA8\xE6"));
+        EXPECT_EQ(cp1251::decode(QByteArray("\xC0\x98\xC1")).size(), 3);
+        EXPECT_EQ(cp1251::decode(QByteArray("\xC0\xC1")), QStringLiteral("АБ"));
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 #include "harness/messages.h"
@@ -182,6 +183,32 @@ TEST_F(ConsolePortTest, StopSendsNoticeToEveryConsoleThenCloses) {
         EXPECT_TRUE(reply::isError(n, ntfServerStopped)) << reply::describe(n).toStdString();
         EXPECT_TRUE(c->waitClosed());
     }
+}
+
+TEST_F(ConsolePortTest, NoticeByRightReachesOnlyItsHolders) {
+    WireClient holder, other;
+    connected(holder);
+    connected(other);
+    ASSERT_TRUE(reply::isSuccess(holder.login("ALL", ""), rqAuthorize));
+    server_.call([](ConsoleServer& s) { s.notifyRightHolders(1, ntfChannelsChanged); });
+    EXPECT_TRUE(reply::isError(holder.readMessage(), ntfChannelsChanged));
+    // The other console's first message is the answer to its own next request.
+    EXPECT_TRUE(reply::isSuccess(other.request(version()), rqSendServerVer));
+}
+
+// A database that cannot be re-opened before a request turns every request into -40.
+TEST(ConsolePortDatabase, LostDatabaseAnswersEveryRequestUnknown) {
+    std::atomic<bool> databaseUp{false};
+    ServerThread server([&](ConsoleServer& s) {
+        registerStandIns(s);
+        s.setDatabaseCheck([&] { return databaseUp.load(); });
+    });
+    WireClient c;
+    ASSERT_TRUE(c.connectTo(server.port()));
+    EXPECT_TRUE(reply::isError(c.request(version()), errUnknownRequest));
+    EXPECT_TRUE(reply::isError(c.login("ALL", ""), errUnknownRequest));
+    databaseUp = true;
+    EXPECT_TRUE(reply::isSuccess(c.request(version()), rqSendServerVer));
 }
 
 // The whole service: its port opens at start-up, and its stop sequence sends
