@@ -64,25 +64,22 @@ bool ServiceDatabase::reopenIfLost(TMyQuery& first, TMyQuery& second) {
         return true;
     }
     if (first.LostConnection() || second.LostConnection()) {
-        reopenNeeded_ = true;
+        reopen_.connectionLost();
         first.clearLostConnection();
         second.clearLostConnection();
     }
-    if (!reopenNeeded_) {
-        return true;
-    }
     const int64_t now = appClock().elapsedMs();
-    if (reopenTried_ && now - lastReopenMs_ < kReopenIntervalMs) {
-        return false;
+    switch (reopen_.before(now)) {
+        case ReopenPolicy::Step::Serve:
+            return true;
+        case ReopenPolicy::Step::Refuse:
+            return false;
+        case ReopenPolicy::Step::Reopen:
+            break;
     }
-    reopenTried_ = true;
-    lastReopenMs_ = now;
-    if (!sql_->DoADOConnect(true, sql_->settings().winNtAuthorize)) {
-        return false;
-    }
-    reopenNeeded_ = false;
-    reopenTried_ = false;
-    return true;
+    const bool ok = sql_->DoADOConnect(true, sql_->settings().winNtAuthorize);
+    reopen_.reopened(ok, now);
+    return ok;
 }
 
 void ServiceDatabase::close() {

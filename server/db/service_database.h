@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "db/my_query.h"
+#include "db/reopen_policy.h"
 
 class ServiceConfig;
 class SqlServerLink;
@@ -56,7 +57,5 @@ private:
     bool msSql_ = false;
     bool localOpen_ = false;
     std::unique_ptr<SqlServerLink> sql_;
-    bool reopenNeeded_ = false;
-    bool reopenTried_ = false;
-    int64_t lastReopenMs_ = 0;
+    ReopenPolicy reopen_{kReopenIntervalMs};
 };
