@@ -23,7 +23,10 @@
 
 class ConsoleServer;
 
-// One complete request as the dispatcher hands it to its handler.
+// One complete request as the dispatcher hands it to its handler. The message is
+// valid only during the call; a handler that answers later (after a channel
+// thread has ended, say) keeps `handle` and a copy of what it needs. Handles are
+// never reused, so a late answer to a console that has gone is simply dropped.
 struct Request {
     ConsoleServer& server;
     ConnectionHandle handle;    // the requesting connection

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpSocket>
 #include <atomic>
 #include <stdexcept>
 
@@ -183,6 +184,27 @@ TEST_F(ConsolePortTest, StopSendsNoticeToEveryConsoleThenCloses) {
         EXPECT_TRUE(reply::isError(n, ntfServerStopped)) << reply::describe(n).toStdString();
         EXPECT_TRUE(c->waitClosed());
     }
+}
+
+// A socket error drops the half-received message with its connection; the
+// console connects again and starts clean.
+TEST_F(ConsolePortTest, SocketErrorClosesThatConnection) {
+    WireClient other;
+    connected(other);
+    WireClient c;
+    connected(c);
+    ASSERT_TRUE(reply::isSuccess(c.login("ALL", ""), rqAuthorize));
+    c.send(version().left(100));
+    server_.call([](ConsoleServer& s) {
+        QTcpSocket* socket = s.FindSocket(s.clients().back().SocketHandle);
+        ASSERT_NE(socket, nullptr);
+        emit socket->errorOccurred(QAbstractSocket::NetworkError);
+    });
+    EXPECT_TRUE(c.waitClosed());
+    EXPECT_TRUE(reply::isSuccess(other.request(version()), rqSendServerVer));
+    WireClient again;
+    connected(again);
+    EXPECT_TRUE(reply::isError(again.request(msg::request(rqSendUserList)), errNoRights));
 }
 
 TEST_F(ConsolePortTest, NoticeByRightReachesOnlyItsHolders) {
