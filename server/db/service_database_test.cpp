@@ -77,18 +77,22 @@ TEST_F(SqlServerStartTest, UnreachableServerGivesUpWithinTheTimeOutAndNeverLogsT
     ServiceConfig config(dir_.path());
     SqlServerLink link("unreachable", dir_.path() + "/");
     bool stopped = true;
+    // The test clock moves only while the attempt waits: each look at the stop
+    // request moves it 50 ms, so a wait of 200 ms and the stop check after it take
+    // 250 ms of clock time, and the attempts themselves take none.
     const int64_t start = clock_.elapsedMs();
-    {
-        ClockDriver driver(clock_);
-        EXPECT_FALSE(link.TryConnectSQLServer(
-            config, [] { return false; }, &stopped));
-    }
+    EXPECT_FALSE(link.TryConnectSQLServer(
+        config,
+        [this] {
+            clock_.advance(50);
+            return false;
+        },
+        &stopped));
     const int64_t spent = clock_.elapsedMs() - start;
     EXPECT_FALSE(stopped);
     EXPECT_FALSE(link.isOpen());
-    EXPECT_GE(spent, 500);
-    // One pause past the time-out, and the clock steps taken while an attempt runs.
-    EXPECT_LE(spent, 500 + 200 + 200);
+    EXPECT_GT(spent, 500);
+    EXPECT_LE(spent, 500 + 250);
 
     const QString text = log();
     EXPECT_TRUE(
