@@ -10,9 +10,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -49,6 +52,16 @@ void save(QWidget& w, const QString& name) {
     const QPixmap pic = w.grab();
     EXPECT_FALSE(pic.isNull()) << name.toStdString();
     EXPECT_TRUE(pic.save(QDir(SCREENS_DIR).filePath(name + ".png"))) << name.toStdString();
+}
+
+// The message box on screen, if any.
+QMessageBox* visibleBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
 }
 
 packet::Rights flags(std::initializer_list<int> set) {
@@ -181,6 +194,59 @@ TEST(Dialogs, LoginDialogFirstUseAndLater) {
     save(dlg, "login_dialog");
 }
 
+TEST(Dialogs, LoginDialogRefusesOkUntilTheChecksPass) {
+    TAuthorizeForm dlg({});
+    LoginDialogValues v;
+    v.firstUse = false;
+    v.host = "127.0.0.1";
+    v.port = 1000;
+    v.login = "ivanov";
+    QStringList boxes;
+    int step = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QMessageBox* box = visibleBox()) {
+            boxes << box->windowTitle() + ": " + box->text();
+            box->accept();
+            return;
+        }
+        if (!dlg.isVisible()) {
+            return;
+        }
+        // Clicked from the event loop: the box it may open runs its own loop, in
+        // which this timer must fire again.
+        auto* btn = dlg.findChild<QPushButton*>("btnOK");
+        const auto ok = [btn] {
+            QMetaObject::invokeMethod(btn, &QPushButton::click, Qt::QueuedConnection);
+        };
+        switch (step++) {
+            case 0:  // no password yet
+                ok();
+                break;
+            case 1:  // port 1000 is out of range
+                dlg.editPassword()->setText("secret");
+                ok();
+                break;
+            case 2:
+                dlg.findChild<QLineEdit*>("edPort")->setText("1001");
+                ok();
+                break;
+            default:
+                break;
+        }
+    });
+    user.start(10);
+    EXPECT_TRUE(dlg.Execute(v));
+    user.stop();
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("Внимание!: Введите пароль!"),
+                                  QStringLiteral("Внимание!: Номер порта должен быть в диапазоне "
+                                                 "1001 - 65535!")}));
+    EXPECT_EQ(v.login, QStringLiteral("ivanov"));
+    EXPECT_EQ(v.password, QStringLiteral("secret"));
+    EXPECT_EQ(v.port, 1001);
+    EXPECT_EQ(v.host, QStringLiteral("127.0.0.1"));
+}
+
 TEST(Dialogs, OptionsShowWholeSeconds) {
     TformOptions dlg;
     dlg.load(10000);
@@ -189,6 +255,18 @@ TEST(Dialogs, OptionsShowWholeSeconds) {
     EXPECT_EQ(dlg.udTimeOut()->value(), 300);
     dlg.load(10000);
     save(dlg, "options_dialog");
+
+    // "OK" with 25 seconds gives 25000 ms; "Отмена" gives the input back.
+    QTimer::singleShot(0, [&] {
+        dlg.udTimeOut()->setValue(25);
+        dlg.findChild<QPushButton*>("btnOK")->click();
+    });
+    EXPECT_EQ(dlg.Execute(10000), 25000u);
+    QTimer::singleShot(0, [&] {
+        dlg.udTimeOut()->setValue(25);
+        dlg.findChild<QPushButton*>("btnCancel")->click();
+    });
+    EXPECT_EQ(dlg.Execute(10000), 10000u);
 }
 
 TEST(Dialogs, AboutAndErrorReport) {

@@ -38,10 +38,12 @@ TEST(MainFormWithService, SuperuserLogsInAndSeesEveryPage) {
     bool typed = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->text();
-            box->accept();
-            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                boxes << box->text();
+                box->accept();
+                return;
+            }
         }
         TAuthorizeForm* dlg = form.authorizeForm();
         if (!typed && dlg->isVisible()) {
