@@ -2,6 +2,7 @@
 // The audio steps of a channel thread: prompts streamed into the line in one-second
 // pieces, refilled as the recorder reports what is still queued.
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -23,6 +24,17 @@ public:
     int32_t PlayVoiceMail(const QString& id, const QString& flagsText, QString& typeAhead);
     // Speaks the counts of unheard and of all messages of a mailbox.
     int32_t SayMessageCounts(const QString& unheard, const QString& total, QString& typeAhead);
+    // A tone of `hz` lasting `seconds`, in the channel's play format.
+    int32_t PlayBeep(int hz, double seconds);
+
+    // Each word of the phrase as its prompt file ("word.wav"); a key ends the phrase after
+    // the current word and is kept.
+    int32_t SayPhrase(const QString& phrase, QString& typeAhead);
+    int32_t SayNumber(const QString& digits, int gender, QString& typeAhead);
+    int32_t SayDateTime(int flags, QString& typeAhead, const QDateTime& t);
+
+    // The voice-message file name for a login at a time: only letters, digits, "_" and "-".
+    static QString voiceMailFileName(const QString& login, const QDateTime& now, quint32 tag);
 
     // Bytes of one piece: one second of the prompt format.
     static constexpr qint64 kPieceBytes = 11025;

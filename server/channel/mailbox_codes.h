@@ -30,6 +30,10 @@ enum TThreadStatus : int32_t {
     stDiagnostic = 129,
 };
 
+// Requests; what each carries is in the thread's request routines. Two replies travel as
+// numbers in MsgLength (TDateTime): rqMaxLength answers the user's longest message (a time
+// of day, 0 when no active user has the login), rqGetMessage the message's date and time
+// beside its file name in MsgFileName.
 enum TThreadRequest : int32_t {
     rqVoiceMailSaved = 111,
     rqDeleteMessage = 114,

@@ -14,6 +14,7 @@
 #include "sim/sim_core.h"
 #include "sim/simulated_recorder.h"
 #include "testing/channel_rig.h"
+#include "wave/wave_header.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ protected:
         thread = std::make_unique<TThreadSecretary>(buildProgram(program), "CH1", false, true, true,
                                                     true, 100, 500);
         thread->options().AudioDir = dir.path();
+        thread->options().VoiceMailDir = voiceMailDir;
         broker = std::make_unique<TestBroker>(thread->mailbox(), clock);
+        broker->answer = answer;
         at(stopAtMs, [this] { thread->Terminate(); });
         started = true;
         thread->Resume();
@@ -99,6 +102,8 @@ protected:
     std::multimap<int64_t, std::function<void()>> script;
     std::unique_ptr<TThreadSecretary> thread;
     std::unique_ptr<TestBroker> broker;
+    QString voiceMailDir;
+    std::function<void(MailboxEntry&)> answer;
     bool started = false;
     std::atomic<bool> advancing{false};
     std::thread advancer;
@@ -198,6 +203,119 @@ TEST_F(SimCall, StopWhileWaitingForARingEndsWithinOneWait) {
     ASSERT_GE(entries.size(), 2u);
     EXPECT_EQ(entries[entries.size() - 2].entry.MsgCode, stStopped);
     EXPECT_LE(entries.back().atMs, 5200);
+}
+
+// Records for the login a variable holds, then asks for the new message's code.
+const std::vector<ProgramLine> kRecord = {{opBegin, {}},
+                                          {opWaitRing, {"1"}},
+                                          {opCreateVar, {"who"}},
+                                          {opSetVar, {"who", "user-1"}},
+                                          {opRecordVoiceMail, {"%who%", "leave.wav"}},
+                                          {opGetLastVoiceMailID, {"id"}},
+                                          {opLogEvent, {"9", "%id%"}},
+                                          {opEnd, {}}};
+
+class SimVoiceMail : public SimCall {
+protected:
+    void SetUp() override {
+        SimCall::SetUp();
+        ASSERT_TRUE(QDir(dir.path()).mkdir("vm"));
+        voiceMailDir = QDir(dir.path()).filePath("vm");
+        writePrompt("leave.wav", QByteArray(3000, '\x80'));
+        source.resize(11025 * 2 * 20);
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            source[i] = static_cast<char>(i * 7 % 256);
+        }
+        answer = [this](MailboxEntry& e) {
+            if (e.MsgCode == rqMaxLength) {
+                login = e.MsgParam;
+                e.MsgLength = e.MsgParam == "USER-1" ? 3.0 / 86400 : 0;
+            } else if (e.MsgCode == rqVoiceMailSaved) {
+                saved = e;
+            } else if (e.MsgCode == rqLastMessageID) {
+                e.ResultCode = e.MsgFileName == saved.MsgFileName ? 77 : 0;
+            }
+        };
+    }
+    QStringList files() const { return QDir(voiceMailDir).entryList(QDir::Files); }
+
+    QByteArray source;
+    QString login;
+    MailboxEntry saved;
+};
+
+TEST_F(SimVoiceMail, RecordingIsCutAtTheLongestLengthWithACorrectHeader) {
+    at(1000, [&] {
+        rec.recordSource("CH1", source);
+        rec.ring("CH1", "84950001122", 0);
+    });
+    run(kRecord, 60000);
+    EXPECT_EQ(login, "USER-1");
+    ASSERT_EQ(files().size(), 1);
+    const QString name = files().first();
+    EXPECT_TRUE(QRegularExpression("^VoiceMail_USER-1_\\d\\d_\\d\\d_\\d{4}-\\d+_\\d\\d_\\d\\d_"
+                                   "[0-9A-F]{8}\\.wav$")
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    QFile f(QDir(voiceMailDir).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const TWaveHeader h = TWaveHeader::fromBytes(bytes.constData());
+    const qint64 data = bytes.size() - 46;
+    // Cut just past three seconds of 16-bit samples.
+    EXPECT_GT(data, 3 * 22050);
+    EXPECT_LE(data, 3 * 22050 + 64);
+    EXPECT_EQ(h.DataSize, data);
+    EXPECT_EQ(h.RiffSize, data + 38);
+    EXPECT_EQ(h.FmtSize, 18u);
+    EXPECT_EQ(h.Format.wBitsPerSample, 16);
+    EXPECT_EQ(QByteArray(h.DataId, 4), "data");
+    EXPECT_EQ(bytes.mid(46), source.left(data));
+    EXPECT_EQ(saved.MsgFileName, name);
+    EXPECT_EQ(saved.MsgParam, "USER-1");
+    EXPECT_EQ(saved.MsgAbonentNumber, "84950001122");
+    EXPECT_NEAR(saved.MsgLength * 86400, data / 22050.0, 1e-6);
+    EXPECT_TRUE(lines(mtEvent).contains("9 46 77"));
+    // The prompt, a second's pause, then the beep in two halves of 0.2 s each.
+    const QStringList j = journal();
+    const qsizetype prompt = j.indexOf("audio 3000 only");
+    ASSERT_GE(prompt, 0);
+    EXPECT_EQ(j.mid(prompt + 1, 2), QStringList({"audio 2205 first", "audio 2205 last"}));
+    EXPECT_TRUE(j.contains("record-data on"));
+    EXPECT_TRUE(j.contains("record-data off"));
+}
+
+TEST_F(SimVoiceMail, AKeyEndsTheRecordingAndAnUnknownUserRecordsNothing) {
+    at(1000, [&] {
+        rec.recordSource("CH1", source);
+        rec.ring("CH1", "555", 0);
+    });
+    at(4000, [&] { rec.keys("CH1", "#"); });
+    run(kRecord, 60000);
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_TRUE(lines(mtDevice).contains("32778 29 Определен DTMF сигнал #"));
+    EXPECT_LT(saved.MsgLength * 86400, 2.5);
+}
+
+TEST_F(SimVoiceMail, NoUserOrNoSamplesLeaveNoFile) {
+    at(1000, [&] { rec.ring("CH1", "555", 0); });
+    std::vector<ProgramLine> program = kRecord;
+    program[3].params = QStringList({"who", "nobody"});
+    run(program, 8000);
+    EXPECT_TRUE(lines(mtThread).contains(
+        "128 0 Не найден пользователь, для которого необходимо записать сообщение."));
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(saved.MsgFileName.isEmpty());
+}
+
+TEST_F(SimVoiceMail, CallerHangingUpDuringThePromptLeavesNoFile) {
+    at(1000, [&] { rec.ring("CH1", "555", 0); });
+    at(1600, [&] { rec.hangup("CH1"); });
+    run(kRecord, 8000);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(saved.MsgFileName.isEmpty());
+    EXPECT_FALSE(journal().contains("record-data on"));
 }
 
 }  // namespace

@@ -663,6 +663,44 @@ TEST_F(CallTest, ProgramEventsExpandVariablesAndCheckTheirType) {
     EXPECT_TRUE(lines.filter("5 7 ").isEmpty());
 }
 
+TEST_F(CallTest, MessageCountsAreSpokenWordByWordAndAKeyStopsAfterTheWord) {
+    writePrompt("CountNewMsg.wav", waveFile(QByteArray(1000, 'n')));
+    writePrompt("CountAllMsg.wav", waveFile(QByteArray(1000, 'a')));
+    writePrompt("два.wav", waveFile(QByteArray(2000, 'd')));
+    writePrompt("двадцать.wav", waveFile(QByteArray(30000, 't')));
+    auto& r = rig({{opBegin, {}},
+                   {opPickUp, {}},
+                   {opInputCount, {"box", "2", "5", ""}},
+                   {opSayMessageCounts, {"box"}},
+                   {opInputCount, {"k", "1", "5", ""}},
+                   logVar("K"),
+                   {opEnd, {}}});
+    QString asked;
+    r.broker->answer = [&](MailboxEntry& e) {
+        if (e.MsgCode == rqMailCounts) {
+            asked = e.MsgParam;
+            e.MsgParam = "2";
+            e.MsgResult2 = "22";
+        }
+    };
+    r.channel->at(1000, M::key('1'));
+    r.channel->at(1100, M::key('5'));
+    r.channel->at(2500, M::key('7'));  // while "двадцать" plays
+    const QStringList lines = run();
+    EXPECT_EQ(asked, "15");
+    EXPECT_TRUE(inOrder(lines, {"2 45 0 Получить кол-во сообщений для ящика №15", "1 123 45 15",
+                                "3 32778 12 Определен DTMF сигнал 7"}));
+    EXPECT_EQ(logged(), QStringList({"7"}));
+    // "два" of the total is never played: the key came during "двадцать".
+    const QByteArray& played = r.channel->played;
+    EXPECT_EQ(played.left(4000),
+              QByteArray(1000, 'n') + QByteArray(2000, 'd') + QByteArray(1000, 'a'));
+    EXPECT_EQ(played.count('d'), 2000);
+    EXPECT_EQ(played.count('t'), played.size() - 4000);
+    EXPECT_LT(played.size() - 4000, 30000);
+    EXPECT_TRUE(inOrder(r.channel->journal(), {"SendAudioData 11025 1", "StopAudio"}));
+}
+
 TEST_F(CallTest, EmptyProgramEndsAtOnce) {
     rig({});
     const QStringList lines = run();
