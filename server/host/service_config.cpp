@@ -1,6 +1,7 @@
 #include "host/service_config.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -59,21 +60,28 @@ std::optional<QString> ServiceConfig::readString(const QString& name) const {
     return rawValue(path_, name);
 }
 
-bool ServiceConfig::writeValue(const QString& name, const QString& text) {
+bool ServiceConfig::writeValues(const std::vector<Value>& values) {
     QSettings s(path_, QSettings::IniFormat);
-    s.setValue(name, text);
+    for (const Value& v : values) {
+        s.setValue(v.name, v.text);
+    }
     s.sync();  // QSettings writes through a temporary file and renames it into place
-    return s.status() == QSettings::NoError;
+    if (s.status() != QSettings::NoError) {
+        return false;
+    }
+    // The file holds the database password: readable by the service's user only.
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 bool ServiceConfig::writeBool(const QString& name, bool value) {
-    return writeValue(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeValues({{name, boolText(value)}});
 }
 
 bool ServiceConfig::writeInt(const QString& name, int value) {
-    return writeValue(name, QString::number(value));
+    return writeValues({{name, QString::number(value)}});
 }
 
 bool ServiceConfig::writeString(const QString& name, const QString& value) {
-    return writeValue(name, value);
+    return writeValues({{name, value}});
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 class ServiceConfig {
 public:
@@ -25,8 +26,14 @@ public:
     bool writeInt(const QString& name, int value);
     bool writeString(const QString& name, const QString& value);
 
-private:
-    bool writeValue(const QString& name, const QString& text);
+    // Several values in one write of the file: all of them or none.
+    struct Value {
+        QString name;
+        QString text;  // as stored: Booleans "0"/"1", integers in decimal
+    };
+    bool writeValues(const std::vector<Value>& values);
+    static QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
+private:
     QString path_;
 };

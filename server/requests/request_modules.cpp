@@ -3,11 +3,17 @@
 #include "db/service_database.h"
 #include "host/secretary_service.h"
 #include "protocol/request_table.h"
+#include "requests/eventlog/eventlog_requests.h"
+#include "requests/settings/settings_requests.h"
 #include "requests/users/user_requests.h"
+#include "requests/voicemail/voicemail_requests.h"
 
 void registerRequestHandlers(RequestTable& table, SecretaryService& service) {
     ServiceDatabase& database = service.database();
     users::registerHandlers(
         table, {service.MyQuery(), database.isMsSql() ? database.adoConnectionName()
                                                       : database.localConnectionName()});
+    registerEventLogRequests(table, service);
+    registerVoiceMailRequests(table, service);
+    registerSettingsRequests(table, service);
 }

@@ -1,0 +1,38 @@
+#pragma once
+// TEventRec: one event-log row as the event-log reply carries it (161 bytes).
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace eventrec {
+inline constexpr qsizetype kSize = 161;
+inline constexpr qsizetype kCode = 0;
+inline constexpr qsizetype kDateTime = 4;  // double
+inline constexpr qsizetype kMsgType = 12;
+inline constexpr qsizetype kMsgCode = 16;
+inline constexpr qsizetype kMsg = 20;              // char[51]
+inline constexpr qsizetype kChannelHardName = 71;  // char[37]
+inline constexpr qsizetype kMsgWithCmd = 108;
+inline constexpr qsizetype kMessage = 112;  // char[49]
+
+inline constexpr int kMsgChars = 50;
+inline constexpr int kChannelChars = 36;
+inline constexpr int kMessageChars = 48;
+}  // namespace eventrec
+
+struct TEventRec {
+    int32_t code = 0;
+    double dateTime = 0.0;
+    int32_t msgType = 0;
+    int32_t msgCode = 0;
+    QString msg;
+    QString channelHardName;
+    int32_t msgWithCmd = 0;
+    QString message;
+
+    bool operator==(const TEventRec&) const = default;
+};
+
+void writeEventRec(QByteArray& buf, qsizetype offset, const TEventRec& rec);
+TEventRec readEventRec(const QByteArray& buf, qsizetype offset);
