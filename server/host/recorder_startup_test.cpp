@@ -85,7 +85,7 @@ TEST_F(RecorderStartUp, StopWhileTheRecorderCannotBeReachedEndsStartUp) {
 
     SecretaryService service(dir_.path());
     QTimer::singleShot(400, [&] { service.requestStop(); });
-    EXPECT_EQ(service.run(), 1);
+    EXPECT_EQ(service.run(), 0);  // an orderly stop, not a failed start
     const QString text = log();
     EXPECT_TRUE(text.contains("velmor-sim.json")) << text.toStdString();
     EXPECT_TRUE(text.contains("Пробую создать клиент СОМ-объекта IVelmorClient..."));

@@ -78,7 +78,8 @@ int SecretaryService::run() {
             database_->close();
         }
         ServiceLog::instance().setFolder(QString());
-        return 1;
+        // A stop asked for while starting is an orderly end, not a failure.
+        return stopRequested_.load() ? 0 : 1;
     }
 
     // The main loop: a pass of work whenever something is waiting, and the line

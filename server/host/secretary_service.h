@@ -30,7 +30,8 @@ public:
     ~SecretaryService() override;
 
     // Runs start-up, the main loop and the stop sequence on the calling thread.
-    // Returns 0 after an orderly stop, 1 when start-up ended early.
+    // Returns 0 after an orderly stop (also one asked for during start-up), 1 when
+    // start-up failed.
     int run();
 
     // Thread-safe: asks the service to stop; start-up loops and the main loop notice it.

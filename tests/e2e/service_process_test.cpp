@@ -41,7 +41,8 @@ TEST(ServiceProcess, StopsOnSigtermWithTheStopSequence) {
     QProcess p;
     p.start(SECRETARYD_PATH, {"--dir", dir.path()});
     ASSERT_TRUE(p.waitForStarted(5000));
-    ASSERT_TRUE(waitForLog(dir.path(), "FlashTime", 10000)) << readLog(dir.path()).toStdString();
+    ASSERT_TRUE(waitForLog(dir.path(), "TCP/IP порт открыт", 10000))
+        << readLog(dir.path()).toStdString();
     QThread::msleep(100);
     p.terminate();  // SIGTERM
     ASSERT_TRUE(p.waitForFinished(5000));

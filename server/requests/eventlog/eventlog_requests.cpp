@@ -40,8 +40,7 @@ void sendEventLog(const Request& rq, SecretaryService& service) {
         return;
     }
     TMyDataSet& ds = q.DataSet();
-    QByteArray reply =
-        replies::list(successCode(rqSendEventLog), ds.RecordCount(), eventrec::kSize);
+    QByteArray reply = replies::list(rqSendEventLog, ds.RecordCount(), eventrec::kSize);
     qsizetype i = 0;
     for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
         TEventRec e;
@@ -77,8 +76,7 @@ void sendChannelsForReport(const Request& rq, SecretaryService& service) {
         return;
     }
     TMyDataSet& ds = q.DataSet();
-    QByteArray reply =
-        replies::list(successCode(rqSendChannelsForReport), ds.RecordCount(), channelrec::kSize);
+    QByteArray reply = replies::list(rqSendChannelsForReport, ds.RecordCount(), channelrec::kSize);
     qsizetype i = 0;
     for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
         TChannelRec c;

@@ -115,9 +115,8 @@ void setServerParams(const Request& rq, SecretaryService& service) {
 }
 
 void sendServerVer(const Request& rq) {
-    rq.server.SendWhole(
-        replies::counted(successCode(rqSendServerVer), cp1251::encode(GetMyVersion()), true),
-        rq.handle);
+    rq.server.SendWhole(replies::counted(rqSendServerVer, cp1251::encode(GetMyVersion()), true),
+                        rq.handle);
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ void sendVcMailList(const Request& rq, SecretaryService& service) {
         return;
     }
     TMyDataSet& ds = q.DataSet();
-    QByteArray reply =
-        replies::list(successCode(rqSendVcMailList), ds.RecordCount(), vcmailrec::kSize);
+    QByteArray reply = replies::list(rqSendVcMailList, ds.RecordCount(), vcmailrec::kSize);
     qsizetype i = 0;
     for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
         TVcMailListRec v;

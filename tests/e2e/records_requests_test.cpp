@@ -1,0 +1,325 @@
+// The event-log, report, voice-mail and settings requests against the whole
+// service on loopback with its local tables.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "db/my_query.h"
+#include "harness/messages.h"
+#include "harness/server_thread.h"
+#include "harness/wire_client.h"
+#include "host/secretary_service.h"
+#include "protocol/console_server.h"
+#include "records/channel_rec.h"
+#include "records/event_rec.h"
+#include "records/settings_recs.h"
+#include "records/vcmail_rec.h"
+#include "text/cp1251.h"
+#include "time/tdatetime.h"
+#include "wire/byte_io.h"
+
+using namespace harness;
+
+namespace {
+
+class RecordsRequestsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service_.started()); }
+
+    // A console with exactly `rights`, logged in as `login` (the connection record
+    // is set on the service thread, as a successful login leaves it).
+    void connectAs(WireClient& c, std::initializer_list<int> rights,
+                   const QString& login = QStringLiteral("TULPO")) {
+        ASSERT_TRUE(c.connectTo(service_.port()));
+        ASSERT_TRUE(reply::isSuccess(c.request(msg::request(rqSendServerVer)), rqSendServerVer));
+        service_.call([&](SecretaryService& s) {
+            TClientRec& rec = s.console()->clients().back();
+            rec.Rights = {};
+            for (int r : rights) {
+                rec.Rights[r] = 1;
+            }
+            rec.Login = login;
+        });
+    }
+
+    void exec(const QString& sql, const QVariantMap& params = {}) {
+        service_.call([&](SecretaryService& s) {
+            TMyQuery& q = s.MyQuery();
+            q.ClearSQL();
+            q.AddSQL(sql);
+            for (auto it = params.begin(); it != params.end(); ++it) {
+                q.ParamByName(it.key()).SetValue(it.value());
+            }
+            EXPECT_TRUE(q.ExecSQL()) << sql.toStdString();
+        });
+    }
+
+    void addChannel(int code, const QString& name) {
+        exec(QStringLiteral("insert into channellist (code, devicename, channelhardname, "
+                            "channelusername) values (:prmInt, 'Плата', :prmStr, :prmStr2)"),
+             {{"prmInt", code}, {"prmStr", name}, {"prmStr2", name + " user"}});
+    }
+
+    void addEvent(int channel, const QDateTime& at, int type, const QString& text) {
+        exec(QStringLiteral("insert into eventlog (date_time, msgtypecode, msgcode, channelcode, "
+                            "msg, MsgWithCmd, \"message\") values (:prmDateTime1, :prmInt, 0, "
+                            ":prmInt2, :prmStr, 1, 'x')"),
+             {{"prmDateTime1", at}, {"prmInt", type}, {"prmInt2", channel}, {"prmStr", text}});
+    }
+
+    TestService service_;
+};
+
+QByteArray eventLogRequest(double start, double end, uint8_t mask, const QStringList& names) {
+    QByteArray body;
+    for (const QString& n : names) {
+        body += cp1251::encode(n) + '\0';
+    }
+    QByteArray m = msg::request(rqSendEventLog, 47 + body.size());
+    wire::putF64(m, 26, start);
+    wire::putF64(m, 34, end);
+    wire::putU8(m, 42, mask);
+    wire::putI32(m, 43, static_cast<int32_t>(names.size()));
+    m.replace(47, body.size(), body);
+    return m;
+}
+
+std::vector<TEventRec> events(const QByteArray& m) {
+    return reply::items<TEventRec>(m, eventrec::kSize, readEventRec);
+}
+
+}  // namespace
+
+TEST_F(RecordsRequestsTest, EventLogFilters) {
+    addChannel(1, "L1");
+    addChannel(2, "L2");
+    const QDateTime day(QDate(2026, 5, 4), QTime(10, 0));
+    addEvent(1, day, 1, "один");
+    addEvent(2, day.addSecs(60), 3, "два");
+    addEvent(1, day.addSecs(120), 5, "три");
+    addEvent(2, day.addDays(1), 2, "четыре");
+
+    WireClient c;
+    connectAs(c, {12});
+    const double t0 = tdt::fromDateTime(day);
+    const double t1 = tdt::fromDateTime(day.addSecs(60));
+    struct Case {
+        double start, end;
+        uint8_t mask;
+        QStringList names;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {}, {"один", "два", "три", "четыре"}},
+        {t0, t1, 0, {}, {"один", "два"}},  // both bounds inclusive
+        {t1, 0, 0, {}, {"два", "три", "четыре"}},
+        {0, 0, 5, {}, {"один", "два"}},  // types 1 and 3
+        {0, 0, 0, {"L2"}, {"два", "четыре"}},
+        {0, 0, 0, {"L1", "L2"}, {"один", "два", "три", "четыре"}},
+        {0, 0, 0, {"L1' or '1'='1"}, {}},  // a name is only ever a value
+    };
+    for (const Case& cs : cases) {
+        const QByteArray r = c.request(eventLogRequest(cs.start, cs.end, cs.mask, cs.names));
+        ASSERT_TRUE(reply::isSuccess(r, rqSendEventLog)) << reply::describe(r).toStdString();
+        QStringList texts;
+        for (const TEventRec& e : events(r)) {
+            texts << e.msg;
+        }
+        EXPECT_EQ(texts, cs.texts) << cs.names.join(",").toStdString() << int(cs.mask);
+    }
+    const auto all = events(c.request(eventLogRequest(0, 0, 0, {})));
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[1].channelHardName, "L2");
+    EXPECT_EQ(all[1].msgType, 3);
+    EXPECT_NEAR(all[1].dateTime, t1, 1e-6);
+
+    // A name count that runs past the message is refused.
+    QByteArray lie = eventLogRequest(0, 0, 0, {"L1"});
+    wire::putI32(lie, 43, 1000);
+    EXPECT_TRUE(reply::isError(c.request(lie), errUnknownRequest));
+}
+
+TEST_F(RecordsRequestsTest, ChannelsForReportAndRights) {
+    addChannel(1, "L1");
+    addChannel(2, "L2");
+    const QDateTime day(QDate(2026, 5, 4), QTime(10, 0));
+    addEvent(2, day, 3, "x");
+    addEvent(1, day, 2, "y");
+
+    WireClient c;
+    connectAs(c, {12});
+    QByteArray rq = msg::request(rqSendChannelsForReport);
+    wire::putF64(rq, 26, tdt::fromDateTime(day.addDays(-1)));
+    wire::putF64(rq, 34, tdt::fromDateTime(day.addDays(1)));
+    wire::putU8(rq, 42, 21);
+    EXPECT_TRUE(reply::isError(c.request(rq), errNoRights));
+
+    WireClient r;
+    connectAs(r, {17});
+    const QByteArray m = r.request(rq);
+    ASSERT_TRUE(reply::isSuccess(m, rqSendChannelsForReport));
+    const auto channels = reply::items<TChannelRec>(m, channelrec::kSize, readChannelRec);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0].channelhardname, "L2");
+    EXPECT_EQ(channels[0].channelusername, "L2 user");
+    wire::putU8(rq, 42, 0);
+    EXPECT_TRUE(reply::isError(r.request(rq), errQuery));
+}
+
+namespace {
+
+QByteArray wavFile(const QByteArray& samples) {
+    QByteArray f(46, '\0');
+    f.replace(0, 4, "RIFF");
+    wire::put<uint32_t>(f, 4, 38 + samples.size());
+    f.replace(8, 8, "WAVEfmt ");
+    wire::put<uint32_t>(f, 16, 18);
+    wire::put<uint16_t>(f, 20, 1);
+    wire::put<uint16_t>(f, 22, 1);
+    wire::put<uint32_t>(f, 24, 11025);
+    wire::put<uint32_t>(f, 28, 11025);
+    wire::put<uint16_t>(f, 32, 1);
+    wire::put<uint16_t>(f, 34, 8);
+    f.replace(38, 4, "data");
+    wire::put<uint32_t>(f, 42, samples.size());
+    return f + samples;
+}
+
+QByteArray chunkRequest(int code, int offset, int wanted) {
+    QByteArray m = msg::request(rqSendChunkVcMail);
+    wire::putI32(m, 26, code);
+    wire::putI32(m, 30, offset);
+    wire::putI32(m, 53, wanted);
+    return m;
+}
+
+QByteArray deleteRequest(const QList<int>& codes) {
+    QByteArray m = msg::request(rqDeleteVcMail, 30 + codes.size() * 4);
+    wire::putI32(m, 26, static_cast<int32_t>(codes.size()));
+    for (int i = 0; i < codes.size(); ++i) {
+        wire::putI32(m, 30 + i * 4, codes[i]);
+    }
+    return m;
+}
+
+}  // namespace
+
+TEST_F(RecordsRequestsTest, VoiceMailListStreamAndDelete) {
+    exec(
+        QStringLiteral("insert into users (code, login, parole, rolecode, \"active\") values "
+                       "(50, 'PETROV', 'x', 1, 'true')"));
+    QByteArray samples;
+    for (int i = 0; i < 5000; ++i) {
+        samples += char(i % 251);
+    }
+    const QDir bank(service_.dir() + "/Voice Mail Bank");
+    for (int code : {7, 8}) {
+        QFile f(bank.filePath(QStringLiteral("m%1.wav").arg(code)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(wavFile(samples));
+    }
+    const QString tulpo = QStringLiteral(
+        "insert into voicemail (code, usercode, date_time, abonentnumber, washear, filename) "
+        "values (:prmInt, (select code from users where login=:prmStr), :prmDateTime1, '123', "
+        "'false', :prmStr2)");
+    const QDateTime at(QDate(2026, 6, 1), QTime(8, 30));
+    exec(tulpo, {{"prmInt", 7}, {"prmStr", "TULPO"}, {"prmDateTime1", at}, {"prmStr2", "m7.wav"}});
+    exec(tulpo, {{"prmInt", 8}, {"prmStr", "PETROV"}, {"prmDateTime1", at}, {"prmStr2", "m8.wav"}});
+
+    auto list = [](WireClient& c) {
+        return reply::items<TVcMailListRec>(c.request(msg::request(rqSendVcMailList)),
+                                            vcmailrec::kSize, readVcMailListRec);
+    };
+    WireClient all, own;
+    connectAs(all, {14});
+    connectAs(own, {15}, QStringLiteral("PETROV"));
+    ASSERT_EQ(list(all).size(), 2u);
+    const auto mine = list(own);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].code, 8);
+    EXPECT_EQ(mine[0].login, "PETROV");
+    EXPECT_EQ(mine[0].abonentNumber, "123");
+    EXPECT_FALSE(mine[0].wasHear);
+
+    // With right 15 alone another user's message can be neither played nor deleted.
+    EXPECT_TRUE(reply::isError(own.request(chunkRequest(7, 0, 100)), errNoRights));
+    EXPECT_TRUE(reply::isError(own.request(deleteRequest({7, 8})), errNoRights));
+
+    QByteArray joined;
+    for (int off = 0;; off += 1024) {
+        const QByteArray r = own.request(chunkRequest(8, off, 1024));
+        ASSERT_TRUE(reply::isSuccess(r, rqSendChunkVcMail)) << reply::describe(r).toStdString();
+        EXPECT_EQ(wire::getI32(r, 30), 5000);
+        EXPECT_EQ(wire::get<uint32_t>(r, 39), 11025u);  // the format's sample rate
+        const int32_t b = wire::getI32(r, 53);
+        EXPECT_EQ(packet::len(r), std::max(277, 57 + b));
+        joined += r.mid(57, b);
+        if (r[34]) {
+            break;
+        }
+    }
+    EXPECT_EQ(joined, samples);
+    EXPECT_TRUE(list(own)[0].wasHear);
+
+    EXPECT_TRUE(reply::isSuccess(all.request(deleteRequest({7, 9})), rqDeleteVcMail));
+    EXPECT_FALSE(QFile::exists(bank.filePath("m7.wav")));
+    EXPECT_TRUE(QFile::exists(bank.filePath("m8.wav")));
+    ASSERT_EQ(list(all).size(), 1u);
+    EXPECT_TRUE(reply::isError(all.request(chunkRequest(7, 0, 10)), errNoAudioFile));
+
+    QFile::remove(bank.filePath("m8.wav"));
+    EXPECT_TRUE(reply::isError(all.request(chunkRequest(8, 0, 10)), errNoAudioFile));
+    QByteArray lie = deleteRequest({8});
+    wire::putI32(lie, 26, 10000);
+    EXPECT_TRUE(reply::isError(all.request(lie), errUnknownRequest));
+}
+
+TEST_F(RecordsRequestsTest, SettingsRoundTripsAndRefusals) {
+    WireClient c;
+    ASSERT_TRUE(c.connectTo(service_.port()));
+    // The version is answered before any login.
+    const QByteArray ver = c.request(msg::request(rqSendServerVer));
+    ASSERT_TRUE(reply::isSuccess(ver, rqSendServerVer));
+    const int32_t l = wire::getI32(ver, 26);
+    EXPECT_EQ(QString::fromLatin1(ver.mid(30, l)).count('.'), 3);
+    EXPECT_EQ(ver[30 + l], '\0');
+    EXPECT_TRUE(reply::isError(c.request(msg::request(rqSendServerParams)), errNoRights));
+
+    WireClient admin;
+    connectAs(admin, {11});
+    // The test folder's settings have no Win_NT_Authorize: the database settings cannot be read.
+    EXPECT_TRUE(reply::isError(admin.request(msg::request(rqSendDBSource)), errRegistry));
+
+    QByteArray set = msg::request(rqSetDBSource);
+    writeDBSourceRec(set, 26, {false, false, true, "sql01", "Secretary", "sa", "secret", 15000});
+    ASSERT_TRUE(reply::isSuccess(admin.request(set), rqSetDBSource));
+    writeDBSourceRec(set, 26, {false, false, true, "sql02", "Secretary", "sa", "", 15000});
+    ASSERT_TRUE(reply::isSuccess(admin.request(set), rqSetDBSource));
+    const QByteArray got = admin.request(msg::request(rqSendDBSource));
+    ASSERT_TRUE(reply::isSuccess(got, rqSendDBSource));
+    const TDBSourceRec rec = readDBSourceRec(got, 26);
+    EXPECT_EQ(rec.serverName, "sql02");
+    EXPECT_TRUE(rec.winNtAuthorize);
+    EXPECT_TRUE(rec.password.isEmpty());  // never sent back
+    service_.call([](SecretaryService& s) {
+        EXPECT_EQ(s.config().readString("ADO_Password"), QString("secret"));  // kept
+    });
+    writeDBSourceRec(set, 26, {false, true, false, "s", "db; drop table x", "sa", "", 1});
+    EXPECT_TRUE(reply::isError(admin.request(set), errUnknownRequest));
+
+    QByteArray params = msg::request(rqSetServerParams);
+    writeServerParamsRec(params, 26, {8000, true, 300});
+    ASSERT_TRUE(reply::isSuccess(admin.request(params), rqSetServerParams));
+    const QByteArray back = admin.request(msg::request(rqSendServerParams));
+    EXPECT_EQ(readServerParamsRec(back, 26), (TServerParamsRec{8000, true, 300}));
+    service_.call([](SecretaryService& s) { EXPECT_EQ(s.flashTime(), 300); });
+
+    for (const TServerParamsRec bad :
+         {TServerParamsRec{1000, false, 100}, TServerParamsRec{8000, false, -1}}) {
+        writeServerParamsRec(params, 26, bad);
+        EXPECT_TRUE(reply::isError(admin.request(params), errUnknownRequest));
+    }
+    EXPECT_EQ(readServerParamsRec(admin.request(msg::request(rqSendServerParams)), 26).port, 8000);
+}
