@@ -1,53 +1,61 @@
 #include "text/cp1251.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
-#include <optional>
+#include <array>
 
 namespace cp1251 {
 
 namespace {
 
-// Opening a converter looks the code page up by name, which costs far more than
-// converting a short field; each thread keeps one of each and reuses it.
-QStringEncoder& encoder() {
-    // The error flag sticks, so a converter that met an error is rebuilt in place
-    // (in place: the system converter keeps a pointer to its state).
-    thread_local std::optional<QStringEncoder> enc;
-    if (!enc || enc->hasError()) {
-        enc.emplace("windows-1251", QStringConverter::Flag::Stateless);
-    }
-    return *enc;
-}
+// The code page's 256 characters, decoded once by Qt's own converter, and the
+// reverse map for encoding; texts are converted by table look-up.
+struct Tables {
+    std::array<char16_t, 256> toUnicode{};
+    std::array<uint8_t, 65536> fromUnicode{};  // 0: no byte for that character (but U+0000)
 
-QStringDecoder& decoder() {
-    thread_local std::optional<QStringDecoder> dec;
-    if (!dec || dec->hasError()) {
-        dec.emplace("windows-1251", QStringConverter::Flag::Stateless);
+    Tables() {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i) {
+            all[i] = static_cast<char>(i);
+        }
+        QStringDecoder dec("windows-1251", QStringConverter::Flag::Stateless);
+        const QString chars = dec.decode(all);
+        for (int i = 0; i < 256 && i < chars.size(); ++i) {
+            toUnicode[i] = chars[i].unicode();
+            if (chars[i] != QChar::ReplacementCharacter) {
+                fromUnicode[chars[i].unicode()] = static_cast<uint8_t>(i);
+            }
+        }
     }
-    return *dec;
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
 }
 
 }  // namespace
 
 QByteArray encode(const QString& text) {
-    QStringEncoder& enc = encoder();
-    QByteArray out = enc.encode(text);
-    if (enc.hasError() || out.size() != text.size()) {
-        // Encode character by character so that each unmappable one becomes a single '?'.
-        out.clear();
-        out.reserve(text.size());
-        for (QChar c : text) {
-            QStringEncoder& one = encoder();
-            QByteArray b = one.encode(QString(c));
-            out.append(one.hasError() || b.size() != 1 ? QByteArray("?") : b);
-        }
+    const Tables& t = tables();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const uint8_t b = t.fromUnicode[u];
+        *o++ = static_cast<char>(b != 0 || u == 0 ? b : '?');
     }
     return out;
 }
 
 QString decode(const char* data, qsizetype size) {
-    return decoder().decode(QByteArrayView(data, size));
+    const Tables& t = tables();
+    QString out(size, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        *o++ = QChar(t.toUnicode[static_cast<uint8_t>(data[i])]);
+    }
+    return out;
 }
 
 QString decode(const QByteArray& bytes) {

@@ -100,6 +100,14 @@ QDateTime TMyField::AsDateTime() const {
 }
 
 tdt::TDateTime TMyField::AsTDateTime() const {
+    if (value_.metaType().id() == QMetaType::QString) {
+        // The local tables' text form is local time already: no time-zone work.
+        QDate date;
+        int ms = 0;
+        if (sqltext::parseDateTimeText(value_.toString(), &date, &ms)) {
+            return tdt::fromDate(date) + (date >= tdt::epoch() ? ms : -ms) / tdt::kMsPerDay;
+        }
+    }
     const QDateTime d = AsDateTime();
     return d.isValid() ? tdt::fromDateTime(d) : 0.0;
 }

@@ -83,6 +83,39 @@ QString dateTimeText(const QDateTime& value) {
     return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
+bool parseDateTimeText(const QString& text, QDate* date, int* msOfDay) {
+    // yyyy-MM-dd hh:mm:ss.zzz
+    if (text.size() != 23) {
+        return false;
+    }
+    const QChar* c = text.constData();
+    auto num = [c](int from, int len, int* out) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t d = c[i].unicode();
+            if (d < u'0' || d > u'9') {
+                return false;
+            }
+            v = v * 10 + (d - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    int y, mo, d, h, mi, se, z;
+    if (c[4] != u'-' || c[7] != u'-' || c[10] != u' ' || c[13] != u':' || c[16] != u':' ||
+        c[19] != u'.' || !num(0, 4, &y) || !num(5, 2, &mo) || !num(8, 2, &d) || !num(11, 2, &h) ||
+        !num(14, 2, &mi) || !num(17, 2, &se) || !num(20, 3, &z)) {
+        return false;
+    }
+    const QDate parsed(y, mo, d);
+    if (!parsed.isValid() || h > 23 || mi > 59 || se > 59) {
+        return false;
+    }
+    *date = parsed;
+    *msOfDay = ((h * 60 + mi) * 60 + se) * 1000 + z;
+    return true;
+}
+
 QDateTime dateTimeFromText(const QString& text) {
     const QString t = text.trimmed();
     for (const char* format : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd"}) {

@@ -29,6 +29,9 @@ bool boolFromText(const QString& text);
 // and compares as text in time order.
 QString dateTimeText(const QDateTime& value);
 QDateTime dateTimeFromText(const QString& text);
+// Fast reading of exactly "yyyy-MM-dd hh:mm:ss.zzz" (the form the service writes):
+// the date and the milliseconds since midnight. False for any other text.
+bool parseDateTimeText(const QString& text, QDate* date, int* msOfDay);
 
 // "(4, 7)" for a list of codes; for an empty list a sub-query that yields no rows,
 // so "code in <list>" is false and "code not in <list>" true for every row on both

@@ -50,6 +50,16 @@ TEST(SqlTextTest, ListsBooleansAndDateTimes) {
     EXPECT_EQ(sqltext::dateTimeFromText(sqltext::dateTimeText(t)), t);
     // Texts sort in time order.
     EXPECT_LT(sqltext::dateTimeText(t), sqltext::dateTimeText(t.addSecs(3600 * 5)));
+
+    // The fast reader agrees with the full one and refuses anything else.
+    QDate d;
+    int ms = 0;
+    ASSERT_TRUE(sqltext::parseDateTimeText(sqltext::dateTimeText(t), &d, &ms));
+    EXPECT_EQ(QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms)), t);
+    for (const char* bad : {"2026-03-09 07:05:03", "2026-13-09 07:05:03.250",
+                            "2026-03-09T07:05:03.250", "2026-03-09 24:05:03.250"}) {
+        EXPECT_FALSE(sqltext::parseDateTimeText(QString::fromLatin1(bad), &d, &ms)) << bad;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+// The event-log requests on a log of 1,000,000 rows over a year on 32 channels:
+// request 12 for one day of one channel and for one month of all channels,
+// request 51 for the year, and how long another console waits meanwhile.
+// Built, never run by the tests: build/bin/eventlog_bench
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "db/my_query.h"
+#include "db/service_database.h"
+#include "db/sql_text.h"
+#include "harness/messages.h"
+#include "harness/server_thread.h"
+#include "harness/wire_client.h"
+#include "host/secretary_service.h"
+#include "protocol/console_server.h"
+#include "time/tdatetime.h"
+#include "wire/byte_io.h"
+
+using namespace harness;
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kChannels = 32;
+const QDateTime kYearStart(QDate(2025, 1, 1), QTime(0, 0));
+
+void fill(SecretaryService& s) {
+    QSqlDatabase db = QSqlDatabase::database(s.database().localConnectionName());
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(
+        "insert into channellist (code, devicename, channelhardname, channelusername) "
+        "values (?, 'Velmor', ?, ?)");
+    for (int c = 1; c <= kChannels; ++c) {
+        q.addBindValue(c);
+        q.addBindValue(QStringLiteral("CH%1").arg(c));
+        q.addBindValue(QStringLiteral("Линия %1").arg(c));
+        q.exec();
+    }
+    q.prepare(
+        "insert into eventlog (date_time, msgtypecode, msgcode, channelcode, msg, "
+        "MsgWithCmd, \"message\") values (?, ?, ?, ?, ?, 0, ?)");
+    const qint64 step = qint64(365) * 86400 * 1000 / kRows;
+    for (int i = 0; i < kRows; ++i) {
+        q.addBindValue(sqltext::dateTimeText(kYearStart.addMSecs(step * i)));
+        q.addBindValue(1 + i % 5);
+        q.addBindValue(i % 40);
+        q.addBindValue(1 + i % kChannels);
+        q.addBindValue(QStringLiteral("Событие канала номер %1").arg(i));
+        q.addBindValue(QStringLiteral("подробности"));
+        q.exec();
+    }
+    db.commit();
+}
+
+QByteArray eventLog(double start, double end, const QStringList& names) {
+    QByteArray body;
+    for (const QString& n : names) {
+        body += n.toLatin1() + '\0';
+    }
+    QByteArray m = msg::request(rqSendEventLog, 47 + body.size());
+    wire::putF64(m, 26, start);
+    wire::putF64(m, 34, end);
+    wire::putU8(m, 42, 31);
+    wire::putI32(m, 43, static_cast<int32_t>(names.size()));
+    m.replace(47, body.size(), body);
+    return m;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    TestService service;
+    if (!service.started()) {
+        std::fprintf(stderr, "service did not start\n");
+        return 1;
+    }
+    QElapsedTimer t;
+    t.start();
+    service.call(fill);
+    std::printf("filled %d rows in %.1f s\n", kRows, t.elapsed() / 1000.0);
+
+    // Where the time of a month's reply goes: the statement alone.
+    service.call([](SecretaryService& s) {
+        TMyQuery& q = s.MyQuery();
+        q.ClearSQL();
+        q.AddSQL(
+            "select a.*, b.channelhardname from eventlog a inner join channellist b on "
+            "a.channelcode=b.code where date_time >= :prmDateTime1 and date_time <= "
+            ":prmDateTime2 order by a.code");
+        q.ParamByName("prmDateTime1").SetValue(kYearStart.addMonths(2));
+        q.ParamByName("prmDateTime2").SetValue(kYearStart.addMonths(3));
+        QElapsedTimer e;
+        e.start();
+        q.Open();
+        std::printf("statement of one month read in %.0f ms (%d rows)\n", e.nsecsElapsed() / 1e6,
+                    q.DataSet().RecordCount());
+        q.Close();
+    });
+
+    WireClient c(60000);
+    c.connectTo(service.port());
+    c.request(msg::request(rqSendServerVer));
+    service.call([](SecretaryService& s) {
+        for (TClientRec& rec : s.console()->clients()) {
+            rec.Rights[12] = rec.Rights[17] = 1;
+        }
+    });
+
+    // One day of one channel.
+    std::vector<double> day;
+    for (int d = 0; d < 20; ++d) {
+        const QDateTime from = kYearStart.addDays(10 * d + 3);
+        t.restart();
+        const QByteArray r = c.request(
+            eventLog(tdt::fromDateTime(from), tdt::fromDateTime(from.addDays(1)), {"CH7"}));
+        day.push_back(t.nsecsElapsed() / 1e6);
+        if (d == 0) {
+            std::printf("one day, one channel: %d rows\n", wire::getI32(r, 26));
+        }
+    }
+    std::printf("request 12, one day of one channel: median %.1f ms\n", median(day));
+
+    // A month of every channel, while a second console asks for the version.
+    std::atomic<bool> done{false};
+    std::vector<double> waits;
+    std::thread other([&] {
+        WireClient o;
+        o.connectTo(service.port());
+        while (!done) {
+            QElapsedTimer w;
+            w.start();
+            o.request(msg::request(rqSendServerVer));
+            waits.push_back(w.nsecsElapsed() / 1e6);
+        }
+    });
+    std::vector<double> month;
+    qint64 bytes = 0;
+    for (int m = 0; m < 3; ++m) {
+        const QDateTime from = kYearStart.addMonths(m + 2);
+        t.restart();
+        const QByteArray r =
+            c.request(eventLog(tdt::fromDateTime(from), tdt::fromDateTime(from.addMonths(1)), {}));
+        month.push_back(t.nsecsElapsed() / 1e6);
+        bytes = r.size();
+    }
+    done = true;
+    other.join();
+    const double ms = median(month);
+    std::printf(
+        "request 12, one month of all channels: %.1f MB reply in median %.0f ms = %.0f MB/s\n",
+        bytes / 1e6, ms, bytes / 1e6 / (ms / 1000));
+    std::printf("another console's request meanwhile: longest wait %.0f ms\n",
+                *std::max_element(waits.begin(), waits.end()));
+
+    QByteArray r51 = msg::request(rqSendChannelsForReport);
+    wire::putF64(r51, 26, tdt::fromDateTime(kYearStart));
+    wire::putF64(r51, 34, tdt::fromDateTime(kYearStart.addYears(1)));
+    wire::putU8(r51, 42, 21);
+    t.restart();
+    const QByteArray ch = c.request(r51);
+    std::printf("request 51, the whole year: %d channels in %.0f ms\n", wire::getI32(ch, 26),
+                t.nsecsElapsed() / 1e6);
+    return 0;
+}
