@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+
+#include "time/tdatetime.h"
 
 #include "channel/mailbox_codes.h"
 #include "channel/step_result.h"
@@ -49,6 +52,7 @@ protected:
         rig_.reset();
         rig_ = std::make_unique<ChannelRig>(lines, handset);
         rig_->thread->options().AudioDir = dir.path();
+        rig_->thread->options().VoiceMailDir = dir.path();
         return *rig_;
     }
     // Runs the call to its end; the thread is stopped at `stopAtMs` if it is still running.
@@ -699,6 +703,118 @@ TEST_F(CallTest, MessageCountsAreSpokenWordByWordAndAKeyStopsAfterTheWord) {
     EXPECT_EQ(played.count('t'), played.size() - 4000);
     EXPECT_LT(played.size() - 4000, 30000);
     EXPECT_TRUE(inOrder(r.channel->journal(), {"SendAudioData 11025 1", "StopAudio"}));
+}
+
+// A voice message of `seconds` of a 16-bit tone.
+QByteArray message16(int seconds) {
+    QByteArray samples;
+    for (int i = 0; i < 11025 * seconds; ++i) {
+        const int16_t v = static_cast<int16_t>(std::lround(3000 * std::sin(i * 0.3)));
+        samples.append(static_cast<char>(v & 0xFF));
+        samples.append(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return waveFile(samples, 11025, 16);
+}
+
+class VoiceMailPlayback : public CallTest {
+protected:
+    void SetUp() override {
+        writePrompt("msg.wav", message16(3));
+        writePrompt("narrow.wav", waveFile(QByteArray(30000, 'x')));
+        // 2026-03-22 14:01, a Sunday; each word of its phrase is a 100-byte prompt
+        for (const char* w : {"воскресенье", "двадцать", "второе", "марта", "четырнадцать", "часов",
+                              "одна", "минута"}) {
+            writePrompt(QString::fromUtf8(w) + ".wav", waveFile(QByteArray(100, 'w')));
+        }
+    }
+    ChannelRig& play(const QString& id, const QString& flags) {
+        auto& r = rig({{opBegin, {}},
+                       {opPickUp, {}},
+                       {opCreateVar, {"id"}},
+                       {opSetVar, {"id", id}},
+                       {opPlayVoiceMail, {"id", flags}},
+                       {opInputCount, {"k", "1", "2", "-"}},
+                       logVar("K"),
+                       {opEnd, {}}});
+        r.broker->answer = [](MailboxEntry& e) {
+            if (e.MsgCode == rqGetMessage) {
+                e.MsgFileName =
+                    e.MsgParam == "5" ? "msg.wav" : (e.MsgParam == "6" ? "narrow.wav" : "");
+                e.MsgLength = tdt::fromDateTime(QDateTime(QDate(2026, 3, 22), QTime(14, 1)));
+            }
+        };
+        return r;
+    }
+    static constexpr int kMessageSamples = 3 * 11025;
+    static constexpr int kDateWords = 7;  // "двадцать второе" counts one word each
+};
+
+TEST_F(VoiceMailPlayback, PlaysEverySampleWithTheDateBeforeOrAfter) {
+    for (const char* flags : {"31", "95", "0"}) {
+        auto& r = play("5", flags);
+        const QStringList lines = run();
+        EXPECT_TRUE(lines.contains("2 34 0 Прослушать ГС; ID=5")) << flags;
+        EXPECT_TRUE(lines.contains("1 116 0 5")) << flags;
+        const QByteArray& played = r.channel->played;
+        const int words = std::string(flags) == "0" ? 0 : 8 * 100;
+        // the gain control's look-ahead is flushed: the message's last samples play too
+        EXPECT_EQ(played.size(), kMessageSamples + words) << flags;
+        if (std::string(flags) == "31") {
+            EXPECT_EQ(played.left(800), QByteArray(800, 'w'));
+        } else if (std::string(flags) == "95") {
+            EXPECT_EQ(played.right(800), QByteArray(800, 'w'));
+        }
+        // one second, one second, then the rest with the 1500 samples held back
+        EXPECT_TRUE(inOrder(r.channel->journal(), {"SendAudioData 11025 1", "SendAudioData 11025 0",
+                                                   "SendAudioData 11025 2"}))
+            << flags;
+        EXPECT_EQ(logged(), QStringList({"-"})) << flags;
+    }
+}
+
+TEST_F(VoiceMailPlayback, KeysStopPauseAndMove) {
+    struct Case {
+        char key;
+        const char* kept;  // what the next input takes
+        bool dateAfter;    // the date is still spoken after the message
+    } cases[] = {
+        {'#', "-", false},
+        {'3', "3", false},
+        {'9', "-", false},  // within the last 5 seconds: stops
+    };
+    for (const Case& c : cases) {
+        auto& r = play("5", "95");
+        r.channel->at(1500, M::key(c.key));
+        run();
+        EXPECT_EQ(logged(), QStringList({c.kept})) << c.key;
+        EXPECT_LT(r.channel->played.size(), kMessageSamples) << c.key;
+        EXPECT_FALSE(r.channel->played.endsWith(QByteArray(100, 'w'))) << c.key;
+        EXPECT_TRUE(r.channel->journal().contains("StopAudio")) << c.key;
+    }
+    // "7" in the first seconds goes back to the start: more than the message is played.
+    auto& r = play("5", "0");
+    r.channel->at(1500, M::key('7'));
+    run();
+    EXPECT_GT(r.channel->played.size(), kMessageSamples);
+}
+
+TEST_F(VoiceMailPlayback, BadIdentifiersFilesAndFormats) {
+    struct Case {
+        const char* id;
+        const char* error;
+    } cases[] = {
+        {"0", "Неверный идентификатор голосового сообщения."},
+        {"4", "Неверное имя файла голосового сообщения."},
+        {"6", "Неподдерживаемый формат звукового файла."},
+    };
+    for (const Case& c : cases) {
+        auto& r = play(c.id, "0");
+        run(8000);
+        const QStringList errors = r.lines(mtThread).filter("128 ");
+        ASSERT_FALSE(errors.isEmpty()) << c.id;
+        EXPECT_EQ(errors.first(), QString("128 0 ") + c.error) << c.id;
+        EXPECT_EQ(r.lines(mtThread).filter("116 ").isEmpty(), std::string(c.id) == "0") << c.id;
+    }
 }
 
 TEST_F(CallTest, EmptyProgramEndsAtOnce) {

@@ -8,15 +8,28 @@
 
 #include "channel/channel_audio.h"
 #include "channel/folder_file.h"
+#include "channel/gain_control.h"
 #include "channel/mailbox_codes.h"
 #include "channel/message_description.h"
 #include "channel/spoken_numbers.h"
 #include "channel/step_result.h"
+#include "channel/wave_layout.h"
 #include "program/opcode.h"
 #include "time/clock.h"
 #include "time/tdatetime.h"
 #include "wave/wave_header.h"
 #include "wire/byte_io.h"
+
+namespace {
+
+// The date flags of a voice-message command; a text that is not a number speaks no date.
+int textToFlags(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+}  // namespace
 
 int32_t ChannelAudio::SayPhrase(const QString& phrase, QString& typeAhead) {
     if (!typeAhead.isEmpty()) {
@@ -245,6 +258,207 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
     return rc;
 }
 
-int32_t ChannelAudio::PlayVoiceMail(const QString&, const QString&, QString&) {
-    return rcUnknownCommand;
+namespace {
+
+std::vector<int16_t> toSamples(const QByteArray& bytes) {
+    std::vector<int16_t> out(bytes.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = wire::readLE<int16_t>(bytes.constData() + 2 * i);
+    }
+    return out;
+}
+
+// 16-bit samples as the 8-bit unsigned samples the line plays.
+QByteArray toLine(const std::vector<int16_t>& samples) {
+    QByteArray out(static_cast<qsizetype>(samples.size()), '\0');
+    for (size_t i = 0; i < samples.size(); ++i) {
+        out[static_cast<qsizetype>(i)] =
+            static_cast<char>(static_cast<uint8_t>(samples[i] / 256 + 128));
+    }
+    return out;
+}
+
+}  // namespace
+
+int32_t ChannelAudio::PlayVoiceMail(const QString& id, const QString& flagsText,
+                                    QString& typeAhead) {
+    typeAhead.clear();
+    if (id == QLatin1String("0")) {
+        return rcBadMessageID;
+    }
+    MailboxEntry ask;
+    ask.MsgParam = id;
+    const MailboxEntry reply = rt_.request(rqGetMessage, 0, ask, true);
+    const QString path = pathInFolder(rt_.options.VoiceMailDir, reply.MsgFileName.trimmed());
+    if (path.isEmpty() || !QFile::exists(path)) {
+        return rcBadMessageFile;
+    }
+    const QDateTime when = tdt::toDateTime(reply.MsgLength);
+    const int flags = textToFlags(flagsText);
+    const bool dateAfter = (flags & sdAfterMessage) != 0;
+    if (!dateAfter) {
+        const int32_t rc = SayDateTime(flags, typeAhead, when);
+        if (rc != rcSuccess || !typeAhead.isEmpty()) {
+            return rc;
+        }
+    }
+
+    QFile file(path);
+    QString why;
+    std::optional<WaveLayout> layout;
+    if (file.open(QIODevice::ReadOnly)) {
+        layout = readWaveLayout(file, &why);
+    } else {
+        why = file.errorString();
+    }
+    if (!layout) {
+        rt_.PostDiagnostic(QStringLiteral("ID=0013"), why + QLatin1Char('\r') + path);
+        return rcFileError;
+    }
+    const WaveFormatEx& f = layout->format;
+    if (f.wFormatTag != wave::kFormatPcm || f.nChannels != 1 || f.wBitsPerSample != 16 ||
+        f.nSamplesPerSec != 11025) {
+        return rcBadFormat;
+    }
+    const qint64 start = layout->dataOffset;
+    const qint64 end = layout->dataOffset + layout->dataSize;
+    qint64 pos = start;
+    auto readBytes = [&](qint64 count, const char* errorId, QByteArray& out) {
+        out = file.seek(pos) ? file.read(count) : QByteArray();
+        if (out.size() != count) {
+            rt_.PostDiagnostic(QString::fromLatin1(errorId),
+                               file.errorString() + QStringLiteral("\rmust read ") +
+                                   QString::number(count) + QStringLiteral(" byte\rwas read ") +
+                                   QString::number(qMax<qsizetype>(out.size(), 0)) +
+                                   QStringLiteral(" byte"));
+            return false;
+        }
+        pos += count;
+        return true;
+    };
+    auto postRms = [&](int rms) {
+        if (rms < 0) {
+            rt_.postStatus(stNone, QStringLiteral("RMS = ") + QString::number(rms),
+                           opPlayVoiceMail);
+        }
+    };
+
+    GainControl agc;
+    // First block: one second, or all the rest when no more than that remains.
+    const qint64 blockBytes = 2 * ChannelAudio::kPieceBytes;
+    qint64 count = end - pos <= blockBytes ? end - pos : blockBytes;
+    QByteArray bytes;
+    if (!readBytes(count, "ID=0014", bytes)) {
+        return rcFileError;
+    }
+    std::vector<int16_t> block = toSamples(bytes);
+    std::vector<int16_t> next;
+    if (end - pos > 2999) {
+        QByteArray tail;
+        if (!readBytes(2 * GainControl::kWindow, "ID=0014", tail)) {
+            return rcFileError;
+        }
+        next = toSamples(tail);
+    }
+    agc.start(!next.empty(), next);
+    postRms(agc.NormalizeBlock(block, true));
+    bool allSent = pos >= end;
+    // The look-ahead's delayed samples go out with the last block.
+    auto withFlush = [&](std::vector<int16_t>& b, bool rotated) {
+        if (!agc.lookAhead()) {
+            return;
+        }
+        std::vector<int16_t> held = agc.flush();
+        if (rotated) {
+            b.insert(b.end(), held.begin(), held.end());
+        } else {
+            // A last block too small for the window: the held samples come before it.
+            agc.applyLastGain(b);
+            b.insert(b.begin(), held.begin(), held.end());
+        }
+    };
+    if (allSent) {
+        withFlush(block, true);
+    }
+    if (rt_.FChannel->SendAudioData(toLine(block),
+                                    allSent ? velmor::kPieceOnly : velmor::kPieceFirst) != 0) {
+        return rcSendAudioError;
+    }
+
+    bool paused = false;
+    bool playedOut = false;
+    const qint64 skip = 5 * static_cast<qint64>(f.nAvgBytesPerSec);
+    int32_t rc = waits_.waitLoop(opPlayVoiceMail, [&](TelephonyWaits::Pass& p) {
+        switch (p.message.code()) {
+            case RM_PLAY_LEFT: {
+                const int64_t queued = static_cast<uint32_t>(p.message.arg());
+                if (allSent && queued <= kPlayedOut) {
+                    playedOut = true;
+                    p.result = rcSuccess;
+                } else if (!allSent && queued <= rt_.options.PlayOverlap) {
+                    const qint64 n = end - pos < blockBytes + 1 ? end - pos : blockBytes;
+                    std::vector<int16_t> b;
+                    bool last = false;
+                    if (paused) {
+                        b.assign(static_cast<size_t>(blockBytes / 2), 0);
+                    } else {
+                        QByteArray raw;
+                        if (!readBytes(n, "ID=0016", raw)) {
+                            p.result = rcFileError;
+                            return true;
+                        }
+                        b = toSamples(raw);
+                        const int rms = agc.NormalizeBlock(b, false);
+                        postRms(rms);
+                        last = pos >= end;
+                        if (last) {
+                            withFlush(b, rms != -1);
+                        }
+                    }
+                    if (rt_.FChannel->SendAudioData(
+                            toLine(b), last ? velmor::kPieceLast : velmor::kPieceMiddle) != 0) {
+                        p.result = rcComError;
+                    }
+                    allSent = last;
+                }
+                return true;
+            }
+            case RM_DTMF: {
+                p.description = DescribeMessage(p.message);
+                const QString key = dtmfKey(p.message.arg());
+                if (key == QLatin1String("*")) {
+                    paused = !paused;
+                } else if (key == QLatin1String("7")) {
+                    pos = qMax(start, pos - skip);
+                } else if (key == QLatin1String("9")) {
+                    if (pos + skip > end) {
+                        p.result = rcSuccess;
+                    } else {
+                        pos += skip;
+                    }
+                } else {
+                    if (key != QLatin1String("#")) {
+                        typeAhead = key;
+                    }
+                    p.result = rcSuccess;
+                }
+                return true;
+            }
+            case RM_BUSY:
+                p.description = DescribeMessage(p.message);
+                p.result = rcBusy;
+                return true;
+            default:
+                return waits_.handsetEndsWait(p) || waits_.lineFailure(p);
+        }
+    });
+    file.close();
+    if (!playedOut) {
+        rt_.FChannel->StopAudio();
+        return rc;
+    }
+    if (rc == rcSuccess && dateAfter) {
+        return SayDateTime(flags, typeAhead, when);
+    }
+    return rc;
 }
