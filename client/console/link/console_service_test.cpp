@@ -1,6 +1,7 @@
 // The console's session against the real service on loopback with its local
 // tables: logging in with the right and wrong password and with a role that
-// has no rights, the rights changed by another console, and the service stopping.
+// has no rights, the service's version, the rights changed by another console,
+// and the service stopping.
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,14 @@ TEST_F(ServiceTest, RightsChangedByAnotherConsoleRebuildTheTree) {
                            "rights"}));
     EXPECT_TRUE(session.userRights()[1]);
     EXPECT_TRUE(session.userRights()[12]);
+}
+
+TEST_F(ServiceTest, ServiceVersionForTheAboutBox) {
+    ui.dialog.push_back(type("TULPO", "tulpo"));
+    ASSERT_TRUE(session.loginToServer());
+    const auto version = session.requestServerVersion();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->count('.'), 3) << version->toStdString();
 }
 
 TEST_F(ServiceTest, ServiceStoppingLeadsBackToTheLoginDialog) {
