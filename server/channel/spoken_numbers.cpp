@@ -157,6 +157,36 @@ QString DayToPhrase(const QString& day) {
     return phrase.trimmed();
 }
 
+QStringList promptWords() {
+    QStringList words;
+    auto add = [&](const char* const* table, int size) {
+        for (int i = 0; i < size; ++i) {
+            const QString w = word(table[i]).trimmed();
+            if (!w.isEmpty() && !words.contains(w)) {
+                words << w;
+            }
+        }
+    };
+    add(kUnitsFeminine, 10);
+    add(kUnitsMasculine, 3);
+    add(kUnitsNeuter, 3);
+    add(kTeens, 10);
+    add(kTens, 10);
+    add(kHundreds, 10);
+    add(kOrdinalUnits, 10);
+    add(kOrdinalTeens, 10);
+    add(kOrdinalTens, 4);
+    for (const auto& scale : kScales) {
+        add(scale, 3);
+    }
+    add(kWeekdays, 7);
+    add(kMonths, 12);
+    const char* const more[] = {"ноль", "двадцатое", "тридцатое", "год",    "час",
+                                "часа", "часов",     "минута",    "минуты", "минут"};
+    add(more, 10);
+    return words;
+}
+
 QString dateTimePhrase(int flags, const QDateTime& t) {
     QString phrase;
     const QDate date = t.date();

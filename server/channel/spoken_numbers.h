@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 enum TGender { gnMasculine = 0, gnFeminine = 1, gnNeuter = 2 };
 
@@ -29,6 +30,9 @@ QString NumeralToPhrase(const QString& digits, TGender gender);
 
 // The day of the month as a neuter ordinal ("двадцать первое").
 QString DayToPhrase(const QString& day);
+
+// Every word the phrases above can hold, each once: the prompt files a channel needs.
+QStringList promptWords();
 
 // The parts of `t` that `flags` asks for, in the order weekday, day, month, year, hours,
 // minutes.

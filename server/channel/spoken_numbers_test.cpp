@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "testing/channel_rig.h"
 
 namespace {
@@ -101,6 +103,31 @@ TEST(SpokenNumbers, DatesAndTimesUnderEachFlag) {
     EXPECT_EQ(dateTimePhrase(24, QDateTime(QDate(2026, 3, 23), QTime(21, 0))),
               "двадцать один час ноль минут");
     EXPECT_EQ(dateTimePhrase(1, QDateTime(QDate(2026, 3, 23), QTime(0, 0))), "понедельник");
+}
+
+TEST(SpokenNumbers, EveryWordOfEveryPhraseHasItsPrompt) {
+    const QStringList words = promptWords();
+    QStringList missing;
+    auto check = [&](const QString& phrase) {
+        for (const QString& w : phrase.split(' ', Qt::SkipEmptyParts)) {
+            if (!words.contains(w) && !missing.contains(w)) {
+                missing << w;
+            }
+        }
+    };
+    for (qint64 n :
+         {0LL, 1LL, 2LL, 13LL, 19LL, 40LL, 99LL, 115LL, 999LL, 1234567LL, 890123456789012LL}) {
+        for (TGender g : {gnMasculine, gnFeminine, gnNeuter}) {
+            check(NumeralToPhrase(QString::number(n), g));
+        }
+    }
+    for (int day = 1; day <= 31; ++day) {
+        const QDateTime t(QDate(2026, 1 + day % 12, day % 28 + 1), QTime(day % 24, day * 2 % 60));
+        check(dateTimePhrase(127, t));
+        check(DayToPhrase(QString::number(day)));
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+    EXPECT_EQ(words.size(), QSet<QString>(words.begin(), words.end()).size());
 }
 
 }  // namespace
