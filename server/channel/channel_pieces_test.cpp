@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "channel/channel_audio.h"
 #include "channel/dial_string.h"
 #include "channel/folder_file.h"
 #include "channel/message_description.h"
@@ -273,6 +274,15 @@ TEST(FolderFile, OnlyBareNamesAndCaseIsIgnored) {
     for (const char* bad : {"", ".", "..", "../x.wav", "a/b.wav", "a\\b.wav", "/etc/passwd"}) {
         EXPECT_TRUE(pathInFolder(dir.path(), QString::fromLatin1(bad)).isEmpty()) << bad;
     }
+}
+
+TEST(VoiceMailFileName, OnlySafeCharacters) {
+    const QDateTime t(QDate(2026, 3, 22), QTime(14, 1, 5));
+    EXPECT_EQ(ChannelAudio::voiceMailFileName("IVANOV-1", t, 0xAB),
+              "VoiceMail_IVANOV-1_22_03_2026-14_01_05_000000AB.wav");
+    EXPECT_EQ(ChannelAudio::voiceMailFileName("../a b\\c:*", t, 0xFFFFFFFF),
+              "VoiceMail____a_b_c___22_03_2026-14_01_05_FFFFFFFF.wav");
+    EXPECT_TRUE(isBareFileName(ChannelAudio::voiceMailFileName("/", t, 1)));
 }
 
 }  // namespace

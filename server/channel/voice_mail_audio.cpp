@@ -185,12 +185,12 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
     QFile file(path);
     TWaveHeader header = TWaveHeader::forData(format, 0);
     header.RiffSize = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(header.toBytes()) != wave::kHeaderSize) {
+    // A new file only: an existing one (of the same second and thread) is never overwritten.
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!opened || file.write(header.toBytes()) != wave::kHeaderSize) {
         rt_.PostDiagnostic(QStringLiteral("ID=0011"),
                            file.errorString() + QLatin1Char('\r') + path);
-        file.close();
-        if (file.exists() && file.size() < wave::kHeaderSize) {
+        if (opened) {
             file.remove();
         }
         return rcVoiceMailSaveError;
