@@ -796,6 +796,18 @@ TEST_F(VoiceMailPlayback, KeysStopPauseAndMove) {
     r.channel->at(1500, M::key('7'));
     run();
     EXPECT_GT(r.channel->played.size(), kMessageSamples);
+
+    // "*" pauses: silence is played and the message goes on where it was after a second "*".
+    auto& p = play("5", "0");
+    p.channel->at(500, M::key('*'));
+    p.channel->at(2600, M::key('*'));
+    run();
+    const QByteArray silence(11025, '\x80');
+    EXPECT_TRUE(p.channel->played.contains(silence));
+    const qsizetype extra = p.channel->played.size() - kMessageSamples;  // whole silent blocks
+    EXPECT_GT(extra, 0);
+    EXPECT_EQ(extra % 11025, 0);
+    EXPECT_EQ(logged(), QStringList({"-"}));
 }
 
 TEST_F(VoiceMailPlayback, BadIdentifiersFilesAndFormats) {
