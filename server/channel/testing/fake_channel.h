@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
