@@ -4,6 +4,7 @@
 #include "host/secretary_service.h"
 #include "protocol/request_table.h"
 #include "requests/eventlog/eventlog_requests.h"
+#include "requests/programs/programs_requests.h"
 #include "requests/settings/settings_requests.h"
 #include "requests/users/user_requests.h"
 #include "requests/voicemail/voicemail_requests.h"
@@ -16,4 +17,5 @@ void registerRequestHandlers(RequestTable& table, SecretaryService& service) {
     registerEventLogRequests(table, service);
     registerVoiceMailRequests(table, service);
     registerSettingsRequests(table, service);
+    registerProgramRequests(table, service);
 }

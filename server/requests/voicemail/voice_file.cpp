@@ -50,15 +50,3 @@ std::optional<VoiceFileChunk> readVoiceChunk(const QString& path, qint64 offset,
     }
     return c;
 }
-
-bool isBareFileName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        return false;
-    }
-    for (QChar ch : name) {
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20) {
-            return false;
-        }
-    }
-    return true;
-}

@@ -17,7 +17,3 @@ struct VoiceFileChunk {
 // bytes are counted within the data chunk. Empty when the file cannot be read or
 // its layout (format chunk followed by the data chunk) does not hold.
 std::optional<VoiceFileChunk> readVoiceChunk(const QString& path, qint64 offset, qint64 wanted);
-
-// True for a plain file name that stays inside its folder: no separators, not
-// "." or "..", no control characters.
-bool isBareFileName(const QString& name);

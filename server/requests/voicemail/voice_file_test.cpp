@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "channel/folder_file.h"
 #include "wave/wave_header.h"
 #include "wire/byte_io.h"
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSet>
 
+#include "channel/folder_file.h"
 #include "db/my_query.h"
 #include "db/sql_text.h"
 #include "host/secretary_service.h"

@@ -1,0 +1,36 @@
+#include "requests/programs/programs_requests.h"
+
+#include "requests/programs/handlers.h"
+#include "wire/codes.h"
+
+void registerProgramRequests(RequestTable& table, SecretaryService& service) {
+    using namespace programs;
+    using Handler = void (*)(const Request&, const Context&);
+    const std::pair<int32_t, Handler> handlers[] = {
+        {rqSendPrgList, SendPrgList},
+        {rqSendSubrtnList, SendSubrtnList},
+        {rqChangePrg, ChangePrg},
+        {rqAddPrg, AddPrg},
+        {rqDeletePrg, DeletePrg},
+        {rqChangeSubrtn, ChangeSubrtn},
+        {rqAddSubrtn, AddSubrtn},
+        {rqDeleteSubrtn, DeleteSubrtn},
+        {rqSendPrgCommands, SendPrgCommands},
+        {rqSendPrgLinks, SendPrgLinks},
+        {rqSavePrgCommands, SavePrgCommands},
+        {rqSavePrglinks, SavePrglinks},
+        {rqSaveAudioFile, SaveAudioFile},
+        {rqSendSubrtnCommands, SendSubrtnCommands},
+        {rqSendSubrtnLinks, SendSubrtnLinks},
+        {rqSaveSubrtnCommands, SaveSubrtnCommands},
+        {rqSaveSubrtnLinks, SaveSubrtnLinks},
+        {rqSaveTreeMenu, SaveTreeMenu},
+        {rqSendTreeMenu, SendTreeMenu},
+        {rqSaveTree, SaveTree},
+        {rqSendTree, SendTree},
+    };
+    const Context ctx(service);
+    for (const auto& [code, handler] : handlers) {
+        table.add(code, [ctx, h = handler](const Request& rq) { h(rq, ctx); });
+    }
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "requests/programs/prompt_files.h"
+
+using namespace programs;
+
+TEST(PromptFiles, ExtensionComesOnlyFromTheLastPartOfTheName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Prompts\\hello.wav", ".wav"},
+        {"C:\\Prompts\\hello.WAV", ".WAV"},
+        {"/home/op/greeting.mp3", ".mp3"},
+        {"hello", ".wav"},
+        {"hello.", ".wav"},
+        {"C:\\dir.old\\hello", ".wav"},  // the dot is in a folder, not the file
+        {"a.wav\\..\\..\\etc", ".wav"},  // no extension in the last part
+        {"x.wav/../../evil", ".wav"},
+        {"x.w/av", ".wav"},
+        {"x.verylongext", ".wav"},  // more than 8 characters
+        {"x.wa v", ".wav"},
+        {"x.зв", ".wav"},  // not Latin
+        {"x.wav\\", ".wav"},
+        {"x.a:b", ".wav"},
+        {"x.tar.gz", ".gz"},
+    };
+    for (const auto& [name, ext] : cases) {
+        EXPECT_EQ(promptExtension(QString::fromUtf8(name)), QString::fromUtf8(ext)) << name;
+    }
+}
+
+TEST(PromptFiles, ServerNames) {
+    EXPECT_EQ(promptServerName(0x00ab12cd, 0x0f, ".wav"),
+              QStringLiteral("Audio_File_00AB12CD0F.wav"));
+    EXPECT_EQ(promptServerName(0xffffffff, 0xff, ".mp3"),
+              QStringLiteral("Audio_File_FFFFFFFFFF.mp3"));
+
+    for (const char* ok : {"Audio_File_00AB12CD0F.wav", "prompt-1.wav"}) {
+        EXPECT_TRUE(isPromptServerName(QString::fromUtf8(ok))) << ok;
+    }
+    for (const char* bad : {"", ".", "..", ".hidden", "../x.wav", "a/b.wav", "a\\b.wav", "x y.wav",
+                            "звук.wav", "x\n.wav", "C:x.wav"}) {
+        EXPECT_FALSE(isPromptServerName(QString::fromUtf8(bad))) << bad;
+        EXPECT_TRUE(promptPath("/tmp/bank", QString::fromUtf8(bad)).isEmpty()) << bad;
+    }
+    EXPECT_EQ(promptPath("/tmp/bank", "a.wav"), QStringLiteral("/tmp/bank/a.wav"));
+}
+
+// A name that a file already has is not handed out again.
+TEST(PromptFiles, FreeNameSkipsTakenNames) {
+    QTemporaryDir dir;
+    uint8_t next = 0;
+    const QString first = freePromptName(dir.path(), ".wav", [&] { return next; });
+    ASSERT_FALSE(first.isEmpty());
+    QFile f(QDir(dir.path()).filePath(first));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    int asked = 0;
+    const QString second = freePromptName(dir.path(), ".wav", [&] {
+        ++asked;
+        return uint8_t(asked == 1 ? 0 : 1);
+    });
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.left(19), first.left(19));  // same tick count
+    EXPECT_EQ(asked, 2);
+}
+
+// A write replaces the whole file; one that cannot be made leaves no file behind.
+TEST(PromptFiles, WritesReplaceWholeFiles) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("Audio_File_0000000001.wav");
+    ASSERT_TRUE(writePromptFile(path, "first"));
+    ASSERT_TRUE(writePromptFile(path, "second version"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("second version"));
+    f.close();
+
+    EXPECT_FALSE(writePromptFile(QDir(dir.path()).filePath("missing/x.wav"), "x"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}

@@ -1,0 +1,73 @@
+// Request 34: one prompt file of a program, stored in "Audio Files Bank" under a
+// name of the service's making and recorded in AudioFiles. The same console name
+// uploaded again for the same program replaces the same file.
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include "protocol/console_server.h"
+#include "protocol/replies.h"
+#include "requests/programs/handlers.h"
+#include "requests/programs/prompt_files.h"
+#include "requests/programs/request_bodies.h"
+#include "wire/codes.h"
+
+namespace programs {
+
+namespace {
+
+constexpr qsizetype kProgramAt = 26;
+
+uint8_t randomByte() {
+    return static_cast<uint8_t>(QRandomGenerator::global()->bounded(256));
+}
+
+}  // namespace
+
+void SaveAudioFile(const Request& rq, const Context& ctx) {
+    const std::optional<PromptUpload> up = promptUpload(rq.message);
+    if (!up) {
+        return answer(rq, errUnknownRequest);
+    }
+    TMyQuery& q = ctx.query();
+    const int32_t program = rq.i32(kProgramAt);
+    // A file for a program that does not exist would belong to nothing and never be
+    // deleted.
+    if (!lookUp(rq, q, QStringLiteral("select name from programs where code=:prmInt"), program,
+                errNoProgram) ||
+        !open(rq, q,
+              QStringLiteral("select * from AudioFiles where NameInClient=:prmStr and "
+                             "IDPrg=:prmInt"),
+              {{"prmStr", up->clientName}, {"prmInt", program}})) {
+        return;
+    }
+
+    if (!q.DataSet().IsEmpty()) {
+        // The earlier file is replaced whole, or left as it was.
+        const QString path = promptPath(ctx.audioDir(), field(q, "NameInServer"));
+        q.Close();
+        if (path.isEmpty() || !writePromptFile(path, up->bytes)) {
+            return answer(rq, errBadAlgorithm);
+        }
+        return rq.server.SendMsg(replies::fixed(rqSaveAudioFile), rq.handle);
+    }
+
+    // A new prompt: the file is in place before its row, and goes again when the
+    // row cannot be added, so no row ever names a missing file.
+    const QString name =
+        freePromptName(ctx.audioDir(), promptExtension(up->clientName), randomByte);
+    const QString path = promptPath(ctx.audioDir(), name);
+    if (path.isEmpty() || !writePromptFile(path, up->bytes)) {
+        return answer(rq, errBadAlgorithm);
+    }
+    if (!exec(rq, q,
+              QStringLiteral("insert into AudioFiles (NameInServer, NameInClient, IDPrg) values "
+                             "(:prmStr, :prmStr2, :prmInt)"),
+              {{"prmStr", name}, {"prmStr2", up->clientName}, {"prmInt", program}})) {
+        QFile::remove(path);
+        return;
+    }
+    rq.server.SendMsg(replies::fixed(rqSaveAudioFile), rq.handle);
+}
+
+}  // namespace programs
