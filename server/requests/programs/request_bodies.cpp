@@ -2,7 +2,6 @@
 
 #include "text/cp1251.h"
 #include "wire/byte_io.h"
-#include "wire/packet.h"
 
 namespace programs {
 
