@@ -7,6 +7,7 @@
 #include "db/builtin_accounts.h"
 #include "db/my_query.h"
 #include "db/service_database.h"
+#include "engine/channel_engine.h"
 #include "host/service_log.h"
 #include "protocol/console_server.h"
 #include "requests/request_modules.h"
@@ -309,7 +310,23 @@ void SecretaryService::disconnectRecorder() {
 }
 
 void SecretaryService::prepareChannels() {
-    logSkipped(QStringLiteral("Список каналов и поток расписаний"));
+    EngineContext ctx;
+    ctx.query = myQuery_.get();
+    ctx.query2 = myQuery2_.get();
+    ctx.console = [this] { return console_.get(); };
+    ctx.client = [this] { return velmorClient_.get(); };
+    ctx.channelClient = [this] { return velmorChannelClient_.get(); };
+    ctx.connectVelmor = [this] { return ConnectVelmor(); };
+    ctx.lastConnectError = [this] { return lastConnectError_; };
+    ctx.clearLastConnectError = [this] { lastConnectError_ = 0; };
+    ctx.phoneHandsetOn = [this] { return phoneHandsetOn_; };
+    ctx.flashTime = [this] { return flashTime_; };
+    ctx.wake = [this] { wake(); };
+    ctx.audioDir = audioDir_;
+    ctx.voiceMailDir = voiceMailDir_;
+    engine_ = std::make_unique<ChannelEngine>(std::move(ctx));
+    // The activity flags from the empty slots, then the channel list from the recorder.
+    engine_->prepare();
 }
 
 bool SecretaryService::openPort() {
@@ -339,8 +356,14 @@ int SecretaryService::consolePort() const {
 void SecretaryService::mainLoopPass(bool pollLines) {
     // The order of work of one pass: line states, channel mailboxes, schedule
     // requests, recorder devices and messages. Console requests are served by the
-    // event loop between passes.
+    // event loop between passes. The poll itself keeps to once a second.
     (void)pollLines;
+    if (!engine_) {
+        return;
+    }
+    engine_->GetStateLines(false, true);
+    engine_->ProcessThreadEvents();
+    engine_->CheckVelmorDevices();
 }
 
 void SecretaryService::shutDown() {
@@ -351,7 +374,13 @@ void SecretaryService::shutDown() {
         console_->notifyStopAndClose();
     }
     logDebug(QString(), QStringLiteral("завершить все работающие Автосекретари"));
+    if (engine_) {
+        // A thread ends only after its last mailbox entry is taken, so the mailboxes
+        // are served while waiting.
+        engine_->stopAllThreads([] { servingPause(1); });
+    }
     logDebug(QString(), QStringLiteral("закрыть соединение с СОМ-объектом Velmor"));
+    engine_.reset();
     disconnectRecorder();
     myQuery_.reset();
     myQuery2_.reset();

@@ -14,6 +14,7 @@ class ClockTimer;
 class ServiceDatabase;
 class TMyQuery;
 class ConsoleServer;
+class ChannelEngine;
 class IVelmorClient;
 class IVelmorChannelClient;
 namespace sim {
@@ -80,6 +81,10 @@ public:
     // The simulated recorder hosted here (null before start-up reaches the recorder,
     // or when its configuration is malformed); tests place calls through it.
     sim::SimulatedRecorder* simulatedRecorder();
+    // The channel engine: thread slots, mailboxes, channel list and line states
+    // (valid from start-up to stop). The schedule module reaches its lock and its
+    // start and stop requests through it.
+    ChannelEngine* channels() { return engine_.get(); }
 
 signals:
     // Emitted on the service thread once the port is open (tests wait for it).
@@ -119,6 +124,7 @@ private:
     std::unique_ptr<TMyQuery> myQuery_;
     std::unique_ptr<TMyQuery> myQuery2_;
     std::unique_ptr<ConsoleServer> console_;
+    std::unique_ptr<ChannelEngine> engine_;
 
     // The simulated recorder this process hosts for its clients and the velmor-sim tool.
     std::unique_ptr<sim::SimulatorHost> simulator_;

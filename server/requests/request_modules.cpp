@@ -3,6 +3,7 @@
 #include "db/service_database.h"
 #include "host/secretary_service.h"
 #include "protocol/request_table.h"
+#include "requests/channels/channel_requests.h"
 #include "requests/eventlog/eventlog_requests.h"
 #include "requests/programs/programs_requests.h"
 #include "requests/settings/settings_requests.h"
@@ -18,4 +19,7 @@ void registerRequestHandlers(RequestTable& table, SecretaryService& service) {
     registerVoiceMailRequests(table, service);
     registerSettingsRequests(table, service);
     registerProgramRequests(table, service);
+    if (service.channels()) {
+        channels::registerHandlers(table, *service.channels());
+    }
 }
