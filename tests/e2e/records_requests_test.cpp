@@ -26,7 +26,11 @@ namespace {
 
 class RecordsRequestsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(service_.started()); }
+    void SetUp() override {
+        ASSERT_TRUE(service_.started());
+        // The tests lay out their own channels in place of the recorder's.
+        exec(QStringLiteral("delete from channellist"));
+    }
 
     // A console with exactly `rights`, logged in as `login` (the connection record
     // is set on the service thread, as a successful login leaves it).

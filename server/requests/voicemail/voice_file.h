@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "channel/folder_file.h"  // isBareFileName
+
 struct VoiceFileChunk {
     int32_t dataSize = 0;  // the whole sound data
     QByteArray format;     // the 18-byte wave format, format tag set to 1
