@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "protocol/frame_buffer.h"
+#include "wire/frame_buffer.h"
 #include "wire/packet.h"
 
 // Identifies one accepted connection among the live ones. Handles are never

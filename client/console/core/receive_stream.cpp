@@ -1,30 +1,28 @@
 #include "receive_stream.h"
 
-#include "wire/packet.h"
-
 std::vector<QByteArray> ReceiveStream::append(const QByteArray& bytes) {
     std::vector<QByteArray> out;
     if (malformed_) {
         return out;
     }
-    buffer_.append(bytes);
-    while (buffer_.size() >= 4) {
-        const int32_t len = packet::len(buffer_);
-        if (len < packet::kHeaderSize || len > packet::kMaxMessage) {
+    frames_.append(bytes);
+    QByteArray message;
+    for (;;) {
+        const FrameBuffer::Result r = frames_.take(message);
+        if (r == FrameBuffer::Result::Incomplete) {
+            break;
+        }
+        if (r == FrameBuffer::Result::BadLength) {
             malformed_ = true;
-            buffer_.clear();
+            frames_.clear();
             break;
         }
-        if (buffer_.size() < len) {
-            break;
-        }
-        out.push_back(buffer_.left(len));
-        buffer_.remove(0, len);
+        out.push_back(message);
     }
     return out;
 }
 
 void ReceiveStream::reset() {
-    buffer_.clear();
+    frames_.clear();
     malformed_ = false;
 }

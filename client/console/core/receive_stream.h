@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <vector>
 
+#include "wire/frame_buffer.h"
+
 class ReceiveStream {
 public:
     // Appends received bytes and returns every message they complete, in order.
@@ -15,11 +17,11 @@ public:
 
     bool malformed() const { return malformed_; }
     // Bytes of an unfinished message held back.
-    qsizetype pending() const { return buffer_.size(); }
+    qsizetype pending() const { return frames_.size(); }
     // Forgets held bytes and the malformed mark (a new connection).
     void reset();
 
 private:
-    QByteArray buffer_;
+    FrameBuffer frames_;
     bool malformed_ = false;
 };

@@ -1,4 +1,4 @@
-#include "protocol/frame_buffer.h"
+#include "wire/frame_buffer.h"
 
 #include <gtest/gtest.h>
 
