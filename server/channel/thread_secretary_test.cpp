@@ -791,11 +791,14 @@ TEST_F(VoiceMailPlayback, KeysStopPauseAndMove) {
         EXPECT_FALSE(r.channel->played.endsWith(QByteArray(100, 'w'))) << c.key;
         EXPECT_TRUE(r.channel->journal().contains("StopAudio")) << c.key;
     }
-    // "7" in the first seconds goes back to the start: more than the message is played.
-    auto& r = play("5", "0");
-    r.channel->at(1500, M::key('7'));
-    run();
-    EXPECT_GT(r.channel->played.size(), kMessageSamples);
+    // "7" in the first seconds goes back to the start: more than the message is played,
+    // also when it comes after the last block has gone out.
+    for (int64_t at : {1500, 2500}) {
+        auto& r = play("5", "0");
+        r.channel->at(at, M::key('7'));
+        run();
+        EXPECT_GT(r.channel->played.size(), kMessageSamples) << at;
+    }
 
     // "*" pauses: silence is played and the message goes on where it was after a second "*".
     auto& p = play("5", "0");

@@ -430,6 +430,8 @@ int32_t ChannelAudio::PlayVoiceMail(const QString& id, const QString& flagsText,
                     paused = !paused;
                 } else if (key == QLatin1String("7")) {
                     pos = qMax(start, pos - skip);
+                    // Also once the last block has gone out: playback goes on from there.
+                    allSent = pos >= end;
                 } else if (key == QLatin1String("9")) {
                     if (pos + skip > end) {
                         p.result = rcSuccess;
