@@ -134,6 +134,7 @@ private:
     bool answerRequest(Slot& slot, MailboxEntry& entry);
     bool insertEvent(const Slot& slot, const MailboxEntry& entry);
     void notifyOthers(ConnectionHandle except);
+    void notifyAllBut(const std::vector<ConnectionHandle>& except);
     void notifyAll();
     bool refreshChannelRows();
     void refresh();
@@ -147,5 +148,6 @@ private:
     std::vector<TMyChannel> lineChannels_;
     int64_t lastPollTick_ = 0;
     bool polledOnce_ = false;
-    ConnectionHandle notifySkip_ = 0;
+    // The consoles that stopped the last channel: the line poll's notice passes them by.
+    std::vector<ConnectionHandle> notifySkip_;
 };

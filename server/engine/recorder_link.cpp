@@ -23,7 +23,7 @@ QStringList splitList(const QString& text) {
 }  // namespace
 
 void ChannelEngine::prepare() {
-    notifySkip_ = 0;
+    notifySkip_.clear();
     SyncSecretaryActive(false);
     UpdateChannelList();
 }
@@ -252,7 +252,7 @@ void ChannelEngine::GetStateLines(bool reload, bool notify) {
         }
     }
     if (changed && notify) {
-        notifyOthers(notifySkip_);
-        notifySkip_ = 0;
+        notifyAllBut(notifySkip_);
+        notifySkip_.clear();
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "channel/folder_file.h"
 #include "db/my_query.h"
@@ -72,12 +73,16 @@ void ChannelEngine::loadPlans() {
 }
 
 void ChannelEngine::notifyOthers(ConnectionHandle except) {
+    notifyAllBut({except});
+}
+
+void ChannelEngine::notifyAllBut(const std::vector<ConnectionHandle>& except) {
     ConsoleServer* console = ctx_.console ? ctx_.console() : nullptr;
     if (!console) {
         return;
     }
     for (const TClientRec& c : console->clients()) {
-        if (c.SocketHandle != except && c.holds(1)) {
+        if (std::find(except.begin(), except.end(), c.SocketHandle) == except.end() && c.holds(1)) {
             console->SendCode(ntfChannelsChanged, c.SocketHandle);
         }
     }
@@ -419,7 +424,7 @@ void ChannelEngine::FinishThread(int index) {
             console->SendMsg(replies::fixed(rqStopThread), h);
         }
     }
-    notifySkip_ = stoppers.empty() ? 0 : stoppers.front();
+    notifySkip_ = stoppers;
     for (TMyChannel& c : lineChannels_) {
         if (c.ChannelHardName == hardName) {
             c.LineState = lsNoLine;

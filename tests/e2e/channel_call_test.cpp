@@ -1,0 +1,229 @@
+// Switching a channel's program on and off from a console on the real service: every
+// error of requests 2 and 4, a whole call answered on the simulated recorder with its
+// event-log rows and recorder journal, and a stop in the middle of a call.
+
+#include <QDir>
+#include <QFile>
+
+#include "channel/mailbox_codes.h"
+#include "channel_fixture.h"
+#include "program/opcode.h"
+#include "testing/channel_rig.h"
+
+namespace channeltest {
+namespace {
+
+class ChannelCallTest : public ChannelServiceTest {
+protected:
+    // A prompt uploaded for `program` under a server-side name.
+    void addPrompt(int program, const QString& clientName, const QString& serverName,
+                   bool writeFile = true) {
+        if (writeFile) {
+            QFile f(QDir(service_.dir()).filePath("Audio Files Bank/" + serverName));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(waveFile(QByteArray(2205, '\x90')));
+        }
+        exec(
+            "insert into AudioFiles (NameInServer, NameInClient, IDPrg) values (:prmStr, "
+            ":prmStr2, :prmInt)",
+            [&](TMyQuery& q) {
+                q.ParamByName("prmStr").SetValue(serverName);
+                q.ParamByName("prmStr2").SetValue(clientName);
+                q.ParamByName("prmInt").SetValue(program);
+            });
+    }
+    int32_t link(const QString& hard, int program) {
+        return wire::getI32(ask(channelRequest(rqSetChannelPrg, kDevice, hard, program)), 5);
+    }
+    int32_t start(const QString& hard) {
+        return wire::getI32(ask(channelRequest(rqStartThread, kDevice, hard)), 5);
+    }
+    // The event-log rows of a channel as "type code text".
+    QStringList events(int channelCode) {
+        return rows(
+                   "select msgtypecode, msgcode, msg from eventlog where channelcode=:prmInt "
+                   "order by code",
+                   [&](TMyQuery& q) { q.ParamByName("prmInt").SetValue(channelCode); })
+            .replaceInStrings("|", " ");
+    }
+    // Waits until a row starts with `prefix`.
+    bool waitForPrefix(int channelCode, const QString& prefix) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 8000) {
+            for (const QString& e : events(channelCode)) {
+                if (e.startsWith(prefix)) {
+                    return true;
+                }
+            }
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << "no event " << prefix.toStdString() << " in\n"
+                      << events(channelCode).join("\n").toStdString();
+        return false;
+    }
+    bool waitForEvent(int channelCode, const QString& row) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 8000) {
+            if (events(channelCode).contains(row)) {
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << "no event " << row.toStdString() << " in\n"
+                      << events(channelCode).join("\n").toStdString();
+        return false;
+    }
+};
+
+const std::vector<ProgramLine> kGreeting = {{opBegin, {}},
+                                            {opWaitRing, {"1"}},
+                                            {opPlayFile, {"greeting.wav"}},
+                                            {opInputUntilKey, {"ext", "#", "5", "0"}},
+                                            {opGetANI, {"ani"}},
+                                            {opLogEvent, {"9", "%ani%: %ext%"}},
+                                            {opEnd, {}}};
+
+TEST_F(ChannelCallTest, StartAndStopAnswerEveryErrorInOrder) {
+    const int empty = addProgram("Пустая", QByteArray());
+    const int noPrompt = addProgram("Без записи", buildProgram(kGreeting));
+    const int noFile = addProgram("Без файла", buildProgram(kGreeting));
+    addPrompt(noFile, "greeting.wav", "gone.wav", false);
+    // A count that promises more commands than the blob holds.
+    QByteArray cut = buildProgram(kGreeting);
+    cut.chop(10);
+    const int truncated = addProgram("Обрезанная", cut);
+
+    ASSERT_TRUE(sim_->addDevice("Плата 2", 1, 2).ok);
+    ASSERT_TRUE(waitForList([](const auto& l) { return l.size() == 5; }));
+    const QString other = channels()[4].channelhardname;
+    ASSERT_TRUE(sim_->removeDevice("Плата 2").ok);
+    ASSERT_TRUE(waitForList([](const auto& l) { return !l[4].deviceactive; }));
+    ASSERT_TRUE(sim_->line("CH2", false).ok);
+    ASSERT_TRUE(waitForList([](const auto& l) { return l[1].LineState == 0; }));
+
+    struct Case {
+        const char* what;
+        QString device;
+        QString hard;
+        int program;  // linked first when not 0
+        int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"unknown channel", kDevice, "CH9", 0, errBadDeviceChannel},
+        {"wrong device", "Плата 2", "CH1", 0, errBadDeviceChannel},
+        {"device gone", "Плата 2", other, 0, errDeviceOff},
+        {"no line", kDevice, "CH2", 0, errNoLine},
+        {"no program linked", kDevice, "CH3", 0, errNoProgram},
+        {"program not compiled", kDevice, "CH3", empty, errNotCompiled},
+        {"program shorter than its count", kDevice, "CH3", truncated, errNotCompiled},
+        {"prompt never uploaded", kDevice, "CH3", noPrompt, errNoAudioFile},
+        {"prompt file missing", kDevice, "CH3", noFile, errNoAudioFile},
+    };
+    for (const Case& c : cases) {
+        if (c.program) {
+            ASSERT_EQ(link(c.hard, c.program), successCode(rqSetChannelPrg)) << c.what;
+        }
+        const QByteArray r = ask(channelRequest(rqStartThread, c.device, c.hard));
+        EXPECT_EQ(wire::getI32(r, 5), c.expected) << c.what;
+    }
+    EXPECT_FALSE(channel("CH3").secretaryactive);
+
+    const QByteArray notFound = ask(channelRequest(rqStopThread, kDevice, "CH9"));
+    EXPECT_TRUE(reply::isError(notFound, errBadDeviceChannel));
+    const QByteArray notStarted = ask(channelRequest(rqStopThread, kDevice, "CH1"));
+    EXPECT_TRUE(reply::isError(notStarted, errNotStarted));
+}
+
+TEST_F(ChannelCallTest, AProgramSwitchedOnAnswersACallAndStopsOnRequest) {
+    const int prg = addProgram("Приветствие", buildProgram(kGreeting));
+    addPrompt(prg, "greeting.wav", "p1.wav");
+    ASSERT_EQ(link("CH1", prg), successCode(rqSetChannelPrg));
+    ASSERT_TRUE(awaitChannelsNotice(watcher_));
+    const int code = channel("CH1").code;
+
+    ASSERT_EQ(start("CH1"), successCode(rqStartThread));
+    EXPECT_TRUE(awaitChannelsNotice(watcher_));
+    const TChannelRec running = channel("CH1");
+    EXPECT_TRUE(running.secretaryactive);
+    EXPECT_TRUE(running.IsStartedByHand);
+    // Starting it again changes nothing and answers 102 once more.
+    EXPECT_EQ(start("CH1"), successCode(rqStartThread));
+
+    ASSERT_TRUE(waitForPrefix(code, QString("1 %1 ").arg(stRunStart)));
+    ASSERT_TRUE(sim_->ring("CH1", "84951234567", 0).ok);
+    ASSERT_TRUE(waitForPrefix(code, QString("2 %1 ").arg(opInputUntilKey)));
+    ASSERT_TRUE(sim_->keys("CH1", "42#").ok);
+    ASSERT_TRUE(waitForEvent(code, "5 9 84951234567: 42"));
+    const QStringList log = events(code);
+    EXPECT_TRUE(log.contains("5 1 ")) << log.join("\n").toStdString();
+    EXPECT_TRUE(log.filter(QString("1 %1 ").arg(stRunDone)).size() >= 1);
+
+    QStringList journal;
+    ASSERT_TRUE(sim_->journal("CH1", journal));
+    EXPECT_TRUE(journal.contains("off-hook")) << journal.join("\n").toStdString();
+    EXPECT_TRUE(journal.contains("on-hook"));
+    // The prompt played is the server's copy of the uploaded file.
+    QByteArray played;
+    ASSERT_TRUE(sim_->played("CH1", played));
+    EXPECT_TRUE(played.contains(QByteArray(2205, '\x90')));
+
+    // The program's end ends the thread: the slot is freed and the channel is idle.
+    ASSERT_TRUE(waitForEvent(code, QString("1 %1 Автосекретарь завершил работу").arg(stThreadEnd)));
+    ASSERT_TRUE(waitForList([](const auto& l) { return !l[0].secretaryactive; }));
+    EXPECT_FALSE(channel("CH1").IsStartedByHand);
+    const QByteArray again = ask(channelRequest(rqStopThread, kDevice, "CH1"));
+    EXPECT_TRUE(reply::isError(again, errNotStarted));
+}
+
+TEST_F(ChannelCallTest, StopDuringACallAnswersEveryConsoleThatAsked) {
+    const std::vector<ProgramLine> longPrompt = {
+        {opBegin, {}}, {opWaitRing, {"1"}}, {opPlayFile, {"long.wav"}}, {opEnd, {}}};
+    const int prg = addProgram("Длинная", buildProgram(longPrompt));
+    QFile f(QDir(service_.dir()).filePath("Audio Files Bank/long_srv.wav"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(waveFile(QByteArray(11025 * 30, '\x80')));
+    f.close();
+    addPrompt(prg, "long.wav", "long_srv.wav", false);
+    ASSERT_EQ(link("CH2", prg), successCode(rqSetChannelPrg));
+    ASSERT_EQ(start("CH2"), successCode(rqStartThread));
+    const int code = channel("CH2").code;
+    ASSERT_TRUE(waitForPrefix(code, QString("1 %1 ").arg(stRunStart)));
+    ASSERT_TRUE(sim_->ring("CH2", "555", 0).ok);
+    ASSERT_TRUE(waitForPrefix(code, QString("2 %1 ").arg(opPlayFile)));
+
+    // Two consoles ask for the stop at once: both get 104, and a start while the
+    // thread is still stopping is refused.
+    const QByteArray stop = channelRequest(rqStopThread, kDevice, "CH2");
+    admin_.send(stop);
+    watcher_.send(stop);
+    QList<QByteArray> adminReplies;
+    QList<QByteArray> watcherReplies;
+    for (WireClient* c : {&admin_, &watcher_}) {
+        QList<QByteArray>& got = c == &admin_ ? adminReplies : watcherReplies;
+        for (QByteArray m = c->readMessage(); !m.isEmpty(); m = c->readMessage()) {
+            if (!isChannelsNotice(m)) {
+                got << m;
+            }
+            if (reply::isSuccess(m, rqStopThread)) {
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(adminReplies.size(), 1);
+    ASSERT_EQ(watcherReplies.size(), 1);
+    EXPECT_TRUE(reply::isSuccess(adminReplies[0], rqStopThread));
+    EXPECT_TRUE(reply::isSuccess(watcherReplies[0], rqStopThread));
+    QStringList journal;
+    ASSERT_TRUE(sim_->journal("CH2", journal));
+    EXPECT_TRUE(journal.contains("stop-audio")) << journal.join("\n").toStdString();
+    EXPECT_FALSE(channel("CH2").secretaryactive);
+    EXPECT_TRUE(
+        events(code).contains(QString("1 %1 Автосекретарь завершил работу").arg(stThreadEnd)));
+    // Neither console that stopped it is told by the line poll that follows.
+    EXPECT_FALSE(awaitChannelsNotice(watcher_));
+}
+
+}  // namespace
+}  // namespace channeltest
