@@ -343,9 +343,12 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
                                     "users.\"active\"='true'"));
             setStr(q, "prmStr", e.MsgParam.trimmed());
             e.MsgParam.clear();
+            e.MsgLength = 0;
             if (!q.Open() || q.DataSet().IsEmpty()) {
                 return false;
             }
+            // The thread reads the length itself; the text goes with it.
+            e.MsgLength = q.DataSet().FieldByName(QStringLiteral("maxlength")).AsTDateTime();
             if (!q.DataSet().FieldByName(QStringLiteral("maxlength")).IsNull()) {
                 e.MsgParam = tdt::longTime(tdt::toDateTime(
                     q.DataSet().FieldByName(QStringLiteral("maxlength")).AsTDateTime()));

@@ -1,0 +1,156 @@
+// Voice mail through a channel on the real service: a caller's message recorded by a
+// program is listed by request 28 and streams back with request 29; a program reaches
+// a mailbox's messages only after that mailbox's password was checked in the call.
+
+#include <QDir>
+#include <QFile>
+
+#include "channel/mailbox_codes.h"
+#include "channel_fixture.h"
+#include "db/password_hash.h"
+#include "program/opcode.h"
+#include "records/vcmail_rec.h"
+#include "testing/channel_rig.h"
+
+namespace channeltest {
+namespace {
+
+class ChannelVoiceMailTest : public ChannelServiceTest {
+protected:
+    void SetUp() override {
+        ChannelServiceTest::SetUp();
+        exec(
+            "insert into users (login, \"active\", maxlength, mailno, mailpassword) values "
+            "('VMUSER', 'true', :prmDatetime1, '123', :prmStr)",
+            [](TMyQuery& q) {
+                q.ParamByName("prmDatetime1").SetValue(1.0 / 86400);
+                q.ParamByName("prmStr").SetValue(hashPassword("4567"));
+            });
+    }
+    // Starts `lines` on CH1 and returns the channel's code.
+    int run(const std::vector<ProgramLine>& lines, const QString& prompt = {}) {
+        const int prg = addProgram("Почта", buildProgram(lines));
+        if (!prompt.isEmpty()) {
+            QFile f(QDir(service_.dir()).filePath("Audio Files Bank/srv_" + prompt));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(waveFile(QByteArray(1000, '\x80')));
+            exec(
+                "insert into AudioFiles (NameInServer, NameInClient, IDPrg) values (:prmStr, "
+                ":prmStr2, :prmInt)",
+                [&](TMyQuery& q) {
+                    q.ParamByName("prmStr").SetValue("srv_" + prompt);
+                    q.ParamByName("prmStr2").SetValue(prompt);
+                    q.ParamByName("prmInt").SetValue(prg);
+                });
+        }
+        EXPECT_EQ(wire::getI32(ask(channelRequest(rqSetChannelPrg, kDevice, "CH1", prg)), 5),
+                  successCode(rqSetChannelPrg));
+        EXPECT_EQ(wire::getI32(ask(channelRequest(rqStartThread, kDevice, "CH1")), 5),
+                  successCode(rqStartThread));
+        return channel("CH1").code;
+    }
+    // The texts of the program's own events of type 9, once the thread has ended.
+    QStringList programEvents(int code) {
+        QElapsedTimer t;
+        t.start();
+        const QString end = QString("1|%1|").arg(stThreadEnd);
+        QStringList all;
+        while (t.elapsed() < 10000) {
+            all = rows(
+                "select msgtypecode, msgcode, msg from eventlog where channelcode=:prmInt "
+                "order by code",
+                [&](TMyQuery& q) { q.ParamByName("prmInt").SetValue(code); });
+            if (!all.filter(end).isEmpty()) {
+                break;
+            }
+            QThread::msleep(20);
+        }
+        EXPECT_FALSE(all.filter(end).isEmpty()) << all.join("\n").toStdString();
+        QStringList out;
+        for (const QString& r : all) {
+            if (r.startsWith("5|9|")) {
+                out << r.mid(4);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(ChannelVoiceMailTest, ARecordedMessageIsListedAndStreamsBack) {
+    QByteArray source(11025 * 2 * 3, '\0');
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        source[i] = static_cast<char>(i * 7 % 256);
+    }
+    ASSERT_TRUE(sim_->recordSource("CH1", source).ok);
+    const int code = run({{opBegin, {}},
+                          {opWaitRing, {"1"}},
+                          {opRecordVoiceMail, {"VMUSER", "leave.wav"}},
+                          {opGetLastVoiceMailID, {"id"}},
+                          {opLogEvent, {"9", "%id%"}},
+                          {opEnd, {}}},
+                         "leave.wav");
+    QThread::msleep(300);
+    ASSERT_TRUE(sim_->ring("CH1", "84950001122", 0).ok);
+    const QStringList events = programEvents(code);
+    ASSERT_EQ(events.size(), 1);
+    const int id = events[0].toInt();
+    EXPECT_GT(id, 0);
+    EXPECT_FALSE(
+        rows("select msg from eventlog where msg='Создан файл голосовой почты'").isEmpty());
+
+    const auto list = reply::items<TVcMailListRec>(ask(msg::request(rqSendVcMailList)),
+                                                   vcmailrec::kSize, readVcMailListRec);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].code, id);
+    EXPECT_EQ(list[0].login, "VMUSER");
+    EXPECT_EQ(list[0].abonentNumber, "84950001122");
+
+    QByteArray chunk = msg::request(rqSendChunkVcMail);
+    wire::putI32(chunk, 26, id);
+    wire::putI32(chunk, 30, 0);
+    wire::putI32(chunk, 53, 1024);
+    const QByteArray r = ask(chunk);
+    ASSERT_TRUE(reply::isSuccess(r, rqSendChunkVcMail)) << reply::describe(r).toStdString();
+    EXPECT_GT(wire::getI32(r, 30), 0);  // the recorded sound's size
+}
+
+TEST_F(ChannelVoiceMailTest, AMailboxIsOpenOnlyAfterItsPasswordWasChecked) {
+    exec(
+        "insert into voicemail (usercode, date_time, filename, washear) values ((select code "
+        "from users where login='VMUSER'), :prmDatetime1, 'm.wav', 'false')",
+        [](TMyQuery& q) { q.ParamByName("prmDatetime1").SetValue(QDateTime::currentDateTime()); });
+    const QString id = rows("select code from voicemail").value(0);
+    const int code = run({{opBegin, {}},
+                          {opCreateVar, {"box"}},
+                          {opSetVar, {"box", "123"}},
+                          {opCreateVar, {"pw"}},
+                          {opCreateVar, {"ok"}},
+                          {opCreateVar, {"mid"}},
+                          {opCreateVar, {"has"}},
+                          {opIsBoxEmpty, {"box", "has"}},
+                          {opGetMailList, {"box"}},
+                          {opGetMessageID, {"mid"}},
+                          {opLogEvent, {"9", "before %has% %mid%"}},
+                          {opSetVar, {"pw", "0000"}},
+                          {opCheckBoxPassword, {"box", "pw", "ok"}},
+                          {opGetMailList, {"box"}},
+                          {opGetMessageID, {"mid"}},
+                          {opLogEvent, {"9", "wrong %ok% %mid%"}},
+                          {opDeleteAllVoiceMail, {"box"}},
+                          {opSetVar, {"pw", "4567"}},
+                          {opCheckBoxPassword, {"box", "pw", "ok"}},
+                          {opGetMailList, {"box"}},
+                          {opGetMessageID, {"mid"}},
+                          {opLogEvent, {"9", "right %ok% %mid%"}},
+                          {opEnd, {}}});
+    const QStringList events = programEvents(code);
+    ASSERT_EQ(events.size(), 3) << events.join("\n").toStdString();
+    EXPECT_EQ(events[0], "BEFORE 1 0");
+    EXPECT_EQ(events[1], "WRONG 0 0");
+    EXPECT_EQ(events[2], "RIGHT 1 " + id);
+    // The delete asked for with the wrong password did nothing.
+    EXPECT_EQ(rows("select code from voicemail"), QStringList({id}));
+}
+
+}  // namespace
+}  // namespace channeltest
