@@ -9,6 +9,7 @@
 #include "channel_fixture.h"
 #include "program/opcode.h"
 #include "testing/channel_rig.h"
+#include "text/fixed_text.h"
 
 namespace channeltest {
 namespace {
@@ -223,6 +224,29 @@ TEST_F(ChannelCallTest, StopDuringACallAnswersEveryConsoleThatAsked) {
         events(code).contains(QString("1 %1 Автосекретарь завершил работу").arg(stThreadEnd)));
     // Neither console that stopped it is told by the line poll that follows.
     EXPECT_FALSE(awaitChannelsNotice(watcher_));
+}
+
+TEST_F(ChannelCallTest, AChannelThatCannotBeTunedTellsTheConsolesOfItsUserOnce) {
+    const int prg = addProgram("Ожидание", buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}}));
+    ASSERT_EQ(link("CH4", prg), successCode(rqSetChannelPrg));
+    sim_->setFailure("IVelmorChannelClient.SetDTMFDetect", 0x80040201);
+    ASSERT_EQ(start("CH4"), successCode(rqStartThread));
+    QByteArray notice;
+    for (QByteArray m = admin_.readMessage(); !m.isEmpty(); m = admin_.readMessage()) {
+        if (reply::isError(m, ntfChannelError)) {
+            notice = m;
+            break;
+        }
+    }
+    ASSERT_FALSE(notice.isEmpty());
+    EXPECT_EQ(fixedtext::read(notice, 26, 101), "Не удалось настроить канал ($0001)");
+    EXPECT_EQ(fixedtext::read(notice, 127, 37), "CH4");
+    // The retries that follow (every five seconds) are not forwarded again.
+    sim_->setFailure("IVelmorChannelClient.SetDTMFDetect", 0);
+    const QByteArray stopped = ask(channelRequest(rqStopThread, kDevice, "CH4"));
+    EXPECT_TRUE(reply::isSuccess(stopped, rqStopThread)) << reply::describe(stopped).toStdString();
+    const int code = channel("CH4").code;
+    EXPECT_EQ(events(code).filter(QString("1 %1 ").arg(stChannelFailed)).size(), 1);
 }
 
 }  // namespace

@@ -114,6 +114,27 @@ TEST_F(ChannelVoiceMailTest, ARecordedMessageIsListedAndStreamsBack) {
     EXPECT_GT(wire::getI32(r, 30), 0);  // the recorded sound's size
 }
 
+TEST_F(ChannelVoiceMailTest, AMessageIsListedEvenWhenTheEventLogRefusesItsRow) {
+    exec(
+        "create trigger refuse_voice_mail_row before insert on eventlog when new.msgcode = 111 "
+        "begin select raise(abort, 'refused'); end");
+    ASSERT_TRUE(sim_->recordSource("CH1", QByteArray(11025 * 2, '\x10')).ok);
+    const int code = run({{opBegin, {}},
+                          {opWaitRing, {"1"}},
+                          {opRecordVoiceMail, {"VMUSER", "leave.wav"}},
+                          {opGetLastVoiceMailID, {"id"}},
+                          {opLogEvent, {"9", "%id%"}},
+                          {opEnd, {}}},
+                         "leave.wav");
+    QThread::msleep(300);
+    ASSERT_TRUE(sim_->ring("CH1", "555", 0).ok);
+    const QStringList events = programEvents(code);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_GT(events[0].toInt(), 0);
+    EXPECT_EQ(rows("select code from voicemail").size(), 1);
+    EXPECT_TRUE(rows("select code from eventlog where msgcode = 111").isEmpty());
+}
+
 TEST_F(ChannelVoiceMailTest, AMailboxIsOpenOnlyAfterItsPasswordWasChecked) {
     exec(
         "insert into voicemail (usercode, date_time, filename, washear) values ((select code "
