@@ -226,6 +226,24 @@ TEST_F(ChannelCallTest, StopDuringACallAnswersEveryConsoleThatAsked) {
     EXPECT_FALSE(awaitChannelsNotice(watcher_));
 }
 
+TEST_F(ChannelCallTest, TheLinePollLeavesAChannelWithAnExclusiveProgramAlone) {
+    const int prg = addProgram("Своя линия", buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}}));
+    exec("update programs set IsExclusive='true' where code=:prmInt",
+         [&](TMyQuery& q) { q.ParamByName("prmInt").SetValue(prg); });
+    ASSERT_EQ(link("CH3", prg), successCode(rqSetChannelPrg));
+    ASSERT_EQ(start("CH3"), successCode(rqStartThread));
+    const int code = channel("CH3").code;
+    ASSERT_TRUE(waitForPrefix(code, QString("1 %1 ").arg(stRunStart)));
+    ASSERT_TRUE(awaitChannelsNotice(watcher_));  // the link
+    ASSERT_TRUE(awaitChannelsNotice(watcher_));  // the start
+    QStringList journal;
+    ASSERT_TRUE(sim_->journal("CH3", journal));
+    EXPECT_TRUE(journal.contains("attach exclusive")) << journal.join("\n").toStdString();
+    // Two polls later the channel still shows its line, and no console was told otherwise.
+    EXPECT_FALSE(awaitChannelsNotice(watcher_));
+    EXPECT_EQ(channel("CH3").LineState, 1);
+}
+
 TEST_F(ChannelCallTest, AChannelThatCannotBeTunedTellsTheConsolesOfItsUserOnce) {
     const int prg = addProgram("Ожидание", buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}}));
     ASSERT_EQ(link("CH4", prg), successCode(rqSetChannelPrg));
