@@ -199,6 +199,7 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
         case rqGetMessage: {
             e.MsgFileName.clear();
             e.MsgResult2.clear();
+            e.MsgLength = 0;  // the date the thread speaks, as a number
             const auto id = messageId(e.MsgParam);
             bool failed = false;
             if (!id || !mayTouch(*id, failed)) {
@@ -215,6 +216,7 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
                     q.DataSet().FieldByName(QStringLiteral("filename")).AsString().trimmed();
                 e.MsgResult2 = tdt::dateTime(
                     q.DataSet().FieldByName(QStringLiteral("date_time")).AsDateTime());
+                e.MsgLength = q.DataSet().FieldByName(QStringLiteral("date_time")).AsTDateTime();
             }
             if (e.MarkHeard) {
                 start(q, QStringLiteral("update voicemail set washear='true' where code=:prmInt"));
