@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "requests/programs/prompt_files.h"
+#include "time/clock.h"
 
 using namespace programs;
 
@@ -50,6 +51,9 @@ TEST(PromptFiles, ServerNames) {
 
 // A name that a file already has is not handed out again.
 TEST(PromptFiles, FreeNameSkipsTakenNames) {
+    // Both names are made in the same tick of the clock.
+    ManualClock clock;
+    Clock::install(&clock);
     QTemporaryDir dir;
     uint8_t next = 0;
     const QString first = freePromptName(dir.path(), ".wav", [&] { return next; });
@@ -65,6 +69,7 @@ TEST(PromptFiles, FreeNameSkipsTakenNames) {
     EXPECT_NE(second, first);
     EXPECT_EQ(second.left(19), first.left(19));  // same tick count
     EXPECT_EQ(asked, 2);
+    Clock::install(nullptr);
 }
 
 // A write replaces the whole file; one that cannot be made leaves no file behind.
