@@ -196,9 +196,14 @@ TEST_F(ChannelCallTest, StopDuringACallAnswersEveryConsoleThatAsked) {
 
     // Two consoles ask for the stop at once: both get 104, and a start while the
     // thread is still stopping is refused.
+    WireClient third;
+    ASSERT_TRUE(third.connectTo(service_.port()));
+    ASSERT_TRUE(reply::isSuccess(third.login("TULPO", "tulpo"), rqAuthorize));
     const QByteArray stop = channelRequest(rqStopThread, kDevice, "CH2");
     admin_.send(stop);
     watcher_.send(stop);
+    const QByteArray restart = ask(third, channelRequest(rqStartThread, kDevice, "CH2"));
+    EXPECT_TRUE(reply::isError(restart, errChannelBusy)) << reply::describe(restart).toStdString();
     QList<QByteArray> adminReplies;
     QList<QByteArray> watcherReplies;
     for (WireClient* c : {&admin_, &watcher_}) {
