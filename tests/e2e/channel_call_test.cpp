@@ -249,6 +249,31 @@ TEST_F(ChannelCallTest, TheLinePollLeavesAChannelWithAnExclusiveProgramAlone) {
     EXPECT_EQ(channel("CH3").LineState, 1);
 }
 
+TEST_F(ChannelCallTest, APromptThatIsNoSoundFileGoesToTheServiceLogNotTheEventLog) {
+    const int prg = addProgram("Битая запись", buildProgram(kGreeting));
+    QFile f(QDir(service_.dir()).filePath("Audio Files Bank/broken.wav"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a sound file at all");
+    f.close();
+    addPrompt(prg, "greeting.wav", "broken.wav", false);
+    ASSERT_EQ(link("CH1", prg), successCode(rqSetChannelPrg));
+    ASSERT_EQ(start("CH1"), successCode(rqStartThread));
+    const int code = channel("CH1").code;
+    ASSERT_TRUE(waitForPrefix(code, QString("1 %1 ").arg(stRunStart)));
+    ASSERT_TRUE(sim_->ring("CH1", "555", 0).ok);
+    ASSERT_TRUE(waitForPrefix(code, QString("1 %1 ").arg(stRunError)));
+    QFile log(QDir(service_.dir()).filePath("service.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(
+        text.contains("  Тип сообщения: Ошибка в потоке\r\n"
+                      "  Функция/процедура: Канал CH1\r\n"
+                      "  Вх. парамерты: \r\n"
+                      "  Сообщение: ID=0007"))
+        << text.right(2000).toStdString();
+    EXPECT_TRUE(events(code).filter("ID=0007").isEmpty());
+}
+
 TEST_F(ChannelCallTest, AChannelThatCannotBeTunedTellsTheConsolesOfItsUserOnce) {
     const int prg = addProgram("Ожидание", buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}}));
     ASSERT_EQ(link("CH4", prg), successCode(rqSetChannelPrg));
