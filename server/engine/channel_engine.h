@@ -86,7 +86,7 @@ public:
 
     // Start-up: the activity flags from the (empty) slots, then the channel list.
     void prepare();
-    // Main loop pieces, in the order the loop calls them.
+    // Main loop steps, in the order the loop calls them.
     void GetStateLines(bool reload, bool notify);
     void ProcessThreadEvents();
     void CheckVelmorDevices();
@@ -122,7 +122,7 @@ private:
     struct Prepared;
 
     // Program preparation shared by both starts: 0 or the error code.
-    int32_t prepareProgram(int32_t programCode, const QString& hardName, Prepared& out);
+    int32_t prepareProgram(int32_t programCode, Prepared& out);
     int chooseSlot();
     Slot* slotOfChannel(const QString& hardName);
     void place(int index, std::unique_ptr<TThreadSecretary> thread, int32_t channelCode,

@@ -145,8 +145,7 @@ ChannelEngine::Slot* ChannelEngine::slotOfChannel(const QString& hardName) {
     return nullptr;
 }
 
-int32_t ChannelEngine::prepareProgram(int32_t programCode, const QString& hardName, Prepared& out) {
-    (void)hardName;
+int32_t ChannelEngine::prepareProgram(int32_t programCode, Prepared& out) {
     TMyQuery& q = *ctx_.query;
     q.Close();
     q.ClearSQL();
@@ -275,7 +274,7 @@ void ChannelEngine::StartThread(ConnectionHandle requester, const QString& devic
     const int32_t programCode = row.FieldByName(QStringLiteral("programcode")).AsInteger();
 
     Prepared prepared;
-    if (const int32_t error = prepareProgram(programCode, hardName, prepared); error != 0) {
+    if (const int32_t error = prepareProgram(programCode, prepared); error != 0) {
         console.SendCode(error, requester);
         return;
     }
@@ -322,7 +321,7 @@ bool ChannelEngine::StartThreadByPlan(const PlanStartRequest& request) {
     const QString device =
         q.DataSet().FieldByName(QStringLiteral("devicename")).AsString().trimmed();
     Prepared prepared;
-    if (prepareProgram(request.ReqPrgID, request.ReqChannelHardName, prepared) != 0) {
+    if (prepareProgram(request.ReqPrgID, prepared) != 0) {
         return false;
     }
     q.Close();

@@ -7,6 +7,7 @@
 
 #include "channel/mailbox_codes.h"
 #include "channel_fixture.h"
+#include "engine/channel_engine.h"
 #include "program/opcode.h"
 #include "testing/channel_rig.h"
 #include "text/fixed_text.h"
@@ -272,6 +273,40 @@ TEST_F(ChannelCallTest, APromptThatIsNoSoundFileGoesToTheServiceLogNotTheEventLo
                       "  Сообщение: ID=0007"))
         << text.right(2000).toStdString();
     EXPECT_TRUE(events(code).filter("ID=0007").isEmpty());
+}
+
+TEST_F(ChannelCallTest, TheScheduleStartsAndStopsAChannelWithoutAnyReply) {
+    const int prg = addProgram("По расписанию", buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}}));
+    const int broken = addProgram("Без записи", buildProgram(kGreeting));
+    const TChannelRec ch = channel("CH2");
+    const QDateTime planned(QDate(2026, 12, 12), QTime(9, 0));
+    const auto startByPlan = [&](int program) {
+        bool started = false;
+        service_.call([&](SecretaryService& s) {
+            started = s.channels()->StartThreadByPlan({ch.code, program, "CH2", planned});
+        });
+        return started;
+    };
+    EXPECT_FALSE(startByPlan(broken));
+    EXPECT_FALSE(channel("CH2").secretaryactive);
+    ASSERT_TRUE(startByPlan(prg));
+    EXPECT_TRUE(awaitChannelsNotice(watcher_));
+    const TChannelRec running = channel("CH2");
+    EXPECT_TRUE(running.secretaryactive);
+    EXPECT_FALSE(running.IsStartedByHand);
+    EXPECT_EQ(running.programcode, prg);
+    EXPECT_EQ(rows("select WasStart from channellist where code=:prmInt",
+                   [&](TMyQuery& q) { q.ParamByName("prmInt").SetValue(ch.code); })
+                  .value(0)
+                  .left(16),
+              "2026-12-12 09:00");
+
+    service_.call([&](SecretaryService& s) { s.channels()->StopThreadByPlan(ch.code); });
+    ASSERT_TRUE(waitForList([](const auto& l) { return !l[1].secretaryactive; }));
+    EXPECT_TRUE(rows("select WasStart from channellist where code=:prmInt",
+                     [&](TMyQuery& q) { q.ParamByName("prmInt").SetValue(ch.code); })
+                    .value(0)
+                    .isEmpty());
 }
 
 TEST_F(ChannelCallTest, AChannelThatCannotBeTunedTellsTheConsolesOfItsUserOnce) {
