@@ -9,6 +9,7 @@
 #include "db/service_database.h"
 #include "engine/channel_engine.h"
 #include "host/service_log.h"
+#include "plan/thread_plan.h"
 #include "protocol/console_server.h"
 #include "requests/request_modules.h"
 #include "time/clock_timer.h"
@@ -32,6 +33,26 @@ void logDebug(const QString& params, const QString& message) {
 QString boolText(bool v) {
     return v ? QStringLiteral("True") : QStringLiteral("False");
 }
+
+// The schedule thread's starts and stops, served by the channel engine.
+class EnginePlanControl : public PlanChannelControl {
+public:
+    explicit EnginePlanControl(ChannelEngine& engine) : engine_(engine) {}
+    bool StartThreadByPlan(const PlanRequest& rq) override {
+        PlanStartRequest start;
+        start.ReqChannelID = rq.ChannelID;
+        start.ReqPrgID = rq.PrgID;
+        start.ReqChannelHardName = rq.ChannelHardName;
+        start.ReqPlannedStart = tdt::toDateTime(rq.PlannedStart);
+        return engine_.StartThreadByPlan(start);
+    }
+    void StopThreadByPlan(const PlanRequest& rq) override {
+        engine_.StopThreadByPlan(rq.ChannelID);
+    }
+
+private:
+    ChannelEngine& engine_;
+};
 
 }  // namespace
 
@@ -325,8 +346,41 @@ void SecretaryService::prepareChannels() {
     ctx.audioDir = audioDir_;
     ctx.voiceMailDir = voiceMailDir_;
     engine_ = std::make_unique<ChannelEngine>(std::move(ctx));
-    // The activity flags from the empty slots, then the channel list from the recorder.
+
+    // The schedule thread is created suspended with the engine's lock; the engine
+    // reloads its tables whenever the channel list changes and keeps its Running
+    // flags in step with the channel threads.
+    planThread_ = std::make_unique<ThreadPlan>(engine_->CritSec(), [this] { wake(); });
+    planControl_ = std::make_unique<EnginePlanControl>(*engine_);
+    PlanHooks hooks;
+    hooks.LoadPlans = [this] { LoadPlans(); };
+    hooks.markRunning = [this](const std::vector<int32_t>& running, bool locked) {
+        if (!planThread_) {
+            return;
+        }
+        // A scan holds the lock only for a moment and never waits for this thread,
+        // so the flags are written under the lock even when the engine's try failed.
+        std::unique_lock<std::mutex> lock(engine_->CritSec(), std::defer_lock);
+        if (!locked) {
+            lock.lock();
+        }
+        planThread_->markRunning(running);
+    };
+    engine_->setPlanHooks(std::move(hooks));
+    // The activity flags from the empty slots, then the channel list from the
+    // recorder (which reloads the schedules); then the scans begin.
     engine_->prepare();
+    planThread_->Resume();
+}
+
+std::mutex& SecretaryService::CritSec() {
+    return engine_->CritSec();
+}
+
+void SecretaryService::LoadPlans() {
+    if (planThread_ && myQuery_) {
+        planThread_->LoadPlans(*myQuery_);
+    }
 }
 
 bool SecretaryService::openPort() {
@@ -363,6 +417,9 @@ void SecretaryService::mainLoopPass(bool pollLines) {
     }
     engine_->GetStateLines(false, true);
     engine_->ProcessThreadEvents();
+    if (planThread_ && planControl_) {
+        planThread_->ServePlanRequests(*planControl_);
+    }
     engine_->CheckVelmorDevices();
 }
 
@@ -373,6 +430,13 @@ void SecretaryService::shutDown() {
     if (console_) {
         console_->notifyStopAndClose();
     }
+    // The schedule thread never waits for this thread, so it ends at once; the
+    // requests it queued and nobody served are dropped with it.
+    if (planThread_) {
+        planThread_->Terminate();
+        planThread_.reset();
+    }
+    planControl_.reset();
     logDebug(QString(), QStringLiteral("завершить все работающие Автосекретари"));
     if (engine_) {
         // A thread ends only after its last mailbox entry is taken, so the mailboxes

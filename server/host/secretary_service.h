@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "host/service_config.h"
 
@@ -15,6 +16,8 @@ class ServiceDatabase;
 class TMyQuery;
 class ConsoleServer;
 class ChannelEngine;
+class PlanChannelControl;
+class ThreadPlan;
 class IVelmorClient;
 class IVelmorChannelClient;
 namespace sim {
@@ -86,6 +89,14 @@ public:
     // start and stop requests through it.
     ChannelEngine* channels() { return engine_.get(); }
 
+    // The schedule lock shared by the service thread and the schedule thread (the
+    // channel engine's; valid from start-up to stop).
+    std::mutex& CritSec();
+    // The schedule thread; null before start-up creates it and after the stop ends it.
+    ThreadPlan* PlanThread() { return planThread_.get(); }
+    // Refills the schedule thread's tables from the database; the caller holds CritSec.
+    void LoadPlans();
+
 signals:
     // Emitted on the service thread once the port is open (tests wait for it).
     void started();
@@ -125,6 +136,10 @@ private:
     std::unique_ptr<TMyQuery> myQuery2_;
     std::unique_ptr<ConsoleServer> console_;
     std::unique_ptr<ChannelEngine> engine_;
+
+    // Declared after the engine: the schedule thread ends before the engine's lock goes.
+    std::unique_ptr<PlanChannelControl> planControl_;
+    std::unique_ptr<ThreadPlan> planThread_;
 
     // The simulated recorder this process hosts for its clients and the velmor-sim tool.
     std::unique_ptr<sim::SimulatorHost> simulator_;

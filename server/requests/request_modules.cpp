@@ -5,6 +5,7 @@
 #include "protocol/request_table.h"
 #include "requests/channels/channel_requests.h"
 #include "requests/eventlog/eventlog_requests.h"
+#include "requests/plans/plan_requests.h"
 #include "requests/programs/programs_requests.h"
 #include "requests/settings/settings_requests.h"
 #include "requests/users/user_requests.h"
@@ -22,4 +23,6 @@ void registerRequestHandlers(RequestTable& table, SecretaryService& service) {
     if (service.channels()) {
         channels::registerHandlers(table, *service.channels());
     }
+    plans::registerHandlers(
+        table, {service.MyQuery(), service.CritSec(), [&service] { service.LoadPlans(); }});
 }
