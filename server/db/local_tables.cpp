@@ -153,7 +153,7 @@ const QStringList& schema() {
             "OutputOn varchar(5) not null default 'true' check (OutputOn in ('true', 'false')), "
             "DTFMDetectOn varchar(5) not null default 'true' check (DTFMDetectOn in ('true', "
             "'false')), "
-            "WaitMessage integer not null default 0, PlayOverlap integer not null default 0, "
+            "WaitMessage integer not null default 100, PlayOverlap integer not null default 500, "
             "DialTone varchar(5) not null default 'false' check (DialTone in ('true', 'false')), "
             "commands blob, links blob, treemenu blob, tree blob)"),
         QStringLiteral("create unique index programs_name on programs (name)"),
