@@ -208,3 +208,22 @@ TEST_F(ThreadPlanTest, ThreadScansEverySecondWithoutHoldingTheLockAndEndsWithReq
     plans_.ServePlanRequests(control_);
     EXPECT_TRUE(control_.starts.empty());
 }
+
+// The channel engine's reconcile: channels with a thread run, every other is idle,
+// so a channel whose program ended unseen is scheduled again.
+TEST_F(ThreadPlanTest, RunningFlagsFollowTheChannelThreads) {
+    const int32_t a = addChannel(QStringLiteral("A1"), true, false, true, at(0, 9, 0));
+    const int32_t b = addChannel(QStringLiteral("B1"), true, false, false);
+    addPlan(weekDays(day(1), hm(9, 0), hm(2, 0), a));
+    load();
+    {
+        std::lock_guard lock(critSec_);
+        plans_.markRunning({b});
+        EXPECT_FALSE(plans_.tables().IsRunning(a));
+        EXPECT_TRUE(plans_.tables().IsRunning(b));
+    }
+    plans_.Scan();
+    plans_.ServePlanRequests(control_);
+    ASSERT_EQ(control_.starts.size(), 1u);
+    EXPECT_EQ(control_.starts[0].ChannelID, a);
+}
