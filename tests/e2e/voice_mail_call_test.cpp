@@ -105,7 +105,6 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     for (const QString& w : dateTimePhrase(sdHours | sdMinutes, recordedAt).split(' ')) {
         expected << QString("audio %1 only").arg(1000 + 2 * words.indexOf(w));
     }
-    expected << QString("audio %1 only").arg(dataSize / 2);
     while (t.elapsed() < 20000 && !journal.contains("on-hook")) {
         QThread::msleep(20);
         sim_->journal("CH1", journal);
@@ -113,6 +112,19 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     const qsizetype from = journal.indexOf("record-data off");
     ASSERT_GE(from, 0);
     EXPECT_EQ(journal.mid(from + 1, expected.size()), expected) << journal.join('\n').toStdString();
+    // Then the message itself, in one piece or several depending on how long the caller spoke.
+    qsizetype played = 0;
+    for (qsizetype i = from + 1 + expected.size(); i < journal.size(); ++i) {
+        const QStringList parts = journal[i].split(' ');
+        if (parts.size() != 3 || parts[0] != "audio") {
+            break;
+        }
+        played += parts[1].toInt();
+        if (parts[2] == "only" || parts[2] == "last") {
+            break;
+        }
+    }
+    EXPECT_EQ(played, dataSize / 2) << journal.join('\n').toStdString();
 }
 
 }  // namespace
