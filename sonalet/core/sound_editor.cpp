@@ -70,8 +70,9 @@ bool SoundEditor::askSaveChangesAndGoOn() {
         case Answer::Cancel:
             return false;
         case Answer::Yes:
-            saveWaveFile(false);
-            return true;
+            // A save that failed or was cancelled keeps the changed sound: going
+            // on would throw away the only copy of the changes.
+            return saveWaveFile(false);
         case Answer::No:
             return true;
     }

@@ -1,6 +1,7 @@
 #include "sound_editor.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "amplitude.h"
@@ -397,6 +398,20 @@ TEST_F(SoundEditorTest, TheSaveQuestionGuardsOpenNewAndClose) {
     EXPECT_EQ(readBytes(dir.filePath("a.wav")).mid(46), ramp8(15, 5));
     EXPECT_TRUE(editor.confirmClose());
     EXPECT_EQ(ui.saveChangesAsked, 3);
+}
+
+TEST_F(SoundEditorTest, AFailedSaveKeepsTheChangedSound) {
+    open(kPrompt, ramp8(20));
+    select(0, 4);
+    editor.removeChunk();
+    // The file's place is taken by a folder, so the save cannot write it.
+    ASSERT_TRUE(QFile::remove(dir.filePath("a.wav")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("a.wav"));
+    ui.saveChangesAnswer = Answer::Yes;
+    editor.newSound();
+    EXPECT_EQ(data(), ramp8(15, 5));
+    EXPECT_TRUE(editor.isModified());
+    EXPECT_FALSE(editor.confirmClose());
 }
 
 TEST(SoundProperties, DurationText) {
