@@ -142,8 +142,10 @@ QString subroutineDefect(const SubroutineBody& body) {
         // A link leaves a fork exactly when it names itself; any other branch link names
         // a link that leaves a fork.
         const bool fromFork = cmds[l.FromIndex].Opcode == opIfEqual;
-        if (fromFork != (l.BranchLink == i) ||
-            (l.BranchLink >= 0 && cmds[links[l.BranchLink].FromIndex].Opcode != opIfEqual)) {
+        // The named link may come later and is not checked yet: its start is range-checked here.
+        const int64_t branchFrom = l.BranchLink >= 0 ? links[l.BranchLink].FromIndex : 0;
+        if (fromFork != (l.BranchLink == i) || branchFrom < 0 || branchFrom >= n ||
+            (l.BranchLink >= 0 && cmds[branchFrom].Opcode != opIfEqual)) {
             return damaged;
         }
         if (l.ToIndex == 1 && fromFork) {

@@ -203,6 +203,11 @@ TEST(InsertSubroutine, DefectiveSubroutinesChangeNothing) {
         {"two links into the end", [](SubroutineBody& b) { b.links[1].ToIndex = 1; }},
         {"branch link past the links", [](SubroutineBody& b) { b.links[3].BranchLink = 99; }},
         {"branch link not from a fork", [](SubroutineBody& b) { b.links[3].BranchLink = 1; }},
+        {"branch link to a link checked later that starts nowhere",
+         [](SubroutineBody& b) {
+             b.links[1].BranchLink = 4;
+             b.links[4].FromIndex = INT32_MAX;
+         }},
         {"pair into the caller", [](SubroutineBody& b) { b.commands[3].PairIndex = 0; }},
         {"pair past the end", [](SubroutineBody& b) { b.commands[3].PairIndex = 6; }},
     };
