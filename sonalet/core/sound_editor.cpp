@@ -71,8 +71,9 @@ bool SoundEditor::askSaveChangesAndGoOn() {
             return false;
         case Answer::Yes:
             // A save that failed or was cancelled keeps the changed sound: going
-            // on would throw away the only copy of the changes.
-            return saveWaveFile(false);
+            // on would throw away the only copy of the changes. Without a sound
+            // (or while busy) nothing is written and nothing can be lost.
+            return saveWaveFile(false) || !doc_.hasSound() || !idle_;
         case Answer::No:
             return true;
     }

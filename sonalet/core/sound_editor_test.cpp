@@ -412,6 +412,11 @@ TEST_F(SoundEditorTest, AFailedSaveKeepsTheChangedSound) {
     EXPECT_EQ(data(), ramp8(15, 5));
     EXPECT_TRUE(editor.isModified());
     EXPECT_FALSE(editor.confirmClose());
+
+    // With every sample removed there is nothing to write and nothing to lose.
+    editor.clearAll();
+    ASSERT_TRUE(editor.isModified());
+    EXPECT_TRUE(editor.confirmClose());
 }
 
 TEST(SoundProperties, DurationText) {
