@@ -18,6 +18,10 @@ TDateTime fromDateTime(const QDateTime& local) {
 }
 
 QDateTime toDateTime(TDateTime value) {
+    // Values from the wire may be anything; beyond years 1..9999 there is no date.
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0) {
+        return {};
+    }
     double whole = std::trunc(value);
     double frac = std::fabs(value - whole);
     qint64 ms = std::llround(frac * kMsPerDay);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(TDateTime, KnownValues) {
     struct Case {
         QDateTime t;
@@ -26,4 +28,11 @@ TEST(TDateTime, RoundTripKeepsMilliseconds) {
 TEST(TDateTime, RussianFormats) {
     const QDateTime t(QDate(2026, 3, 7), QTime(9, 5, 3));
     EXPECT_EQ(tdt::dateTime(t), QStringLiteral("07.03.2026 9:05:03"));
+}
+
+TEST(TDateTime, ValuesWithoutADateGiveNone) {
+    for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e18}) {
+        EXPECT_FALSE(tdt::toDateTime(v).isValid()) << v;
+    }
+    EXPECT_TRUE(tdt::toDateTime(2958465.5).isValid());  // 9999-12-31 12:00
 }
