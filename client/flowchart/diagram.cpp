@@ -81,12 +81,12 @@ void Diagram::fillFromCatalogue(TCommand& cmd, bool loaded) {
     cmd.Width = type->width;
     cmd.Height = type->height;
     for (int r = 0; r < type->paramCount; ++r) {
-        const ParamSpec& spec = type->params[r];
+        const ParamSpec& rowDef = type->params[r];
         TParam& p = cmd.Params[r];
-        p.Name = spec.name;
-        p.Hint = loaded ? spec.loadedHint : spec.hint;
+        p.Name = rowDef.name;
+        p.Hint = loaded ? rowDef.loadedHint : rowDef.hint;
         if (!loaded) {
-            p.Value = spec.newValue;
+            p.Value = rowDef.newValue;
         }
     }
 }
