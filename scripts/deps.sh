@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-multimedia-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-multimedia-dev libqt6opengl6-dev
     libqt6sql6-sqlite libqt6sql6-odbc qtkeychain-qt6-dev
     libsodium-dev libsqlite3-dev unixodbc-dev tdsodbc
     libgtest-dev libgmock-dev

@@ -86,7 +86,7 @@ struct MainFormTest : ::testing::Test {
         return out;
     }
     // The views whose menu item and tool bar are shown.
-    std::vector<TViewKind> shownViews() const {
+    std::vector<TViewKind> shownViews() {
         std::vector<TViewKind> out;
         for (int k = 1; k <= 7; ++k) {
             const auto kind = static_cast<TViewKind>(k);

@@ -29,6 +29,7 @@
 #include "look.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "page_factory.h"
 #include "time/clock.h"
 
 namespace {
@@ -269,7 +270,7 @@ void TMainForm::addView(TViewKind kind, const QString& title, const QString& too
         bar->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Обновить"));
     barUpdate->setToolTip(QStringLiteral("Обновить"));
     connect(barUpdate, &QAction::triggered, update, &QAction::trigger);
-    views_[kind] = {menu->menuAction(), bar};
+    views_[kind] = {menu, menu->menuAction(), bar};
 }
 
 QWidget* TMainForm::makePage(const QString& objectName, const QString& title) {
@@ -294,8 +295,20 @@ void TMainForm::createPages() {
                        TaskPage::EventLog, TaskPage::VoiceMail, TaskPage::Users, TaskPage::OwnUser,
                        TaskPage::Roles, TaskPage::ServerSettings}) {
         const PageInfo info = pageInfo(p);
-        panels_[p] = makePage(QString::fromLatin1(info.panel), QString::fromUtf8(info.title));
+        if (ConsolePage* page = makeConsolePage(p, *this)) {
+            page->setObjectName(QString::fromLatin1(info.panel));
+            page->hide();
+            pages_->layout()->addWidget(page);
+            panels_[p] = page;
+        } else {
+            panels_[p] = makePage(QString::fromLatin1(info.panel), QString::fromUtf8(info.title));
+        }
     }
+}
+
+ConsolePage* TMainForm::page(TaskPage page) const {
+    const auto it = panels_.find(page);
+    return it == panels_.end() ? nullptr : dynamic_cast<ConsolePage*>(it->second);
 }
 
 void TMainForm::ShowViewMenus(TViewKind kind) {
@@ -310,9 +323,19 @@ QAction* TMainForm::viewMenu(TViewKind kind) const {
     return it == views_.end() ? nullptr : it->second.menu;
 }
 
-QToolBar* TMainForm::viewToolBar(TViewKind kind) const {
+QMenu* TMainForm::viewMenuGroup(TViewKind kind) {
+    const auto it = views_.find(kind);
+    return it == views_.end() ? nullptr : it->second.group;
+}
+
+QToolBar* TMainForm::viewToolBar(TViewKind kind) {
     const auto it = views_.find(kind);
     return it == views_.end() ? nullptr : it->second.toolBar;
+}
+
+bool TMainForm::isPanelVisible(TaskPage page) const {
+    const auto it = panels_.find(page);
+    return it != panels_.end() && !it->second->isHidden();
 }
 
 void TMainForm::hidePanels() {
@@ -334,10 +357,23 @@ void TMainForm::showPanel(TaskPage page) {
     hidePanels();
     panels_.at(page)->show();
     ShowViewMenus(viewKindOf(page));
+    // The tree's highlight follows the page, however it was opened.
+    for (int i = 0; i < taskTree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = taskTree_->topLevelItem(i);
+        if (item->data(0, kPageRole).toInt() == static_cast<int>(page)) {
+            taskTree_->setCurrentItem(item);
+            break;
+        }
+    }
 }
 
 void TMainForm::openPage(TaskPage page) {
-    if (page != TaskPage::None) {
+    if (page == TaskPage::None) {
+        return;
+    }
+    if (ConsolePage* p = this->page(page)) {
+        p->showPage();
+    } else {
         showPanel(page);
     }
 }
@@ -392,6 +428,11 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    for (const auto& [kind, panel] : panels_) {
+        if (auto* p = dynamic_cast<ConsolePage*>(panel)) {
+            p->windowClosing();
+        }
+    }
     session_->link().close();
     writeWindowSettings(settings_, width(), height(), y(), x());
     writeReportSettings(settings_, report_);
@@ -475,7 +516,9 @@ void TMainForm::beep() {
 }
 
 void TMainForm::channelsChanged() {
-    if (currentPage() == TaskPage::ChannelList) {
+    if (ConsolePage* p = page(TaskPage::ChannelList)) {
+        p->channelsChanged();
+    } else if (currentPage() == TaskPage::ChannelList) {
         openPage(TaskPage::ChannelList);
     }
 }

@@ -12,6 +12,7 @@
 
 #include "console_session.h"
 #include "console_settings.h"
+#include "page_host.h"
 #include "task_tree.h"
 
 class QAction;
@@ -25,7 +26,7 @@ class TformAbout;
 class TformException;
 class TformOptions;
 
-class TMainForm : public QMainWindow, public ConsoleUi {
+class TMainForm : public QMainWindow, public ConsoleUi, public PageHost {
     Q_OBJECT
 public:
     // `loginOnShow`: the first showing of the window starts the login loop.
@@ -33,7 +34,6 @@ public:
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    ConsoleSession& session() { return *session_; }
 
     // Rebuilds the tree for `rights` (indexed 1..17) and opens its first page.
     void BuildTaskTree(const packet::Rights& rights);
@@ -45,7 +45,6 @@ public:
     // The page shown, or none.
     TaskPage currentPage() const;
     QAction* viewMenu(TViewKind kind) const;
-    QToolBar* viewToolBar(TViewKind kind) const;
     QString statusText() const;
 
     TAuthorizeForm* authorizeForm() const { return authorizeForm_; }
@@ -53,10 +52,21 @@ public:
     TformAbout* aboutForm() const { return aboutForm_; }
     TformException* exceptionForm() const { return exceptionForm_; }
 
-    // The window that owns the session's message boxes; a dialog that talks to
-    // the service while it is shown puts itself here and restores the old one.
-    QWidget* MsgBoxOwner() { return msgBoxOwner_ ? msgBoxOwner_.data() : this; }
+    // The page widget of `page`, or null while it is a placeholder.
+    ConsolePage* page(TaskPage page) const;
+
+    // A dialog that talks to the service while it is shown puts itself in as the
+    // owner of the session's message boxes and restores the old one.
     void setMsgBoxOwner(QWidget* owner) { msgBoxOwner_ = owner; }
+
+    // PageHost
+    ConsoleSession& session() override { return *session_; }
+    QSettings& settings() override { return settings_; }
+    QWidget* MsgBoxOwner() override { return msgBoxOwner_ ? msgBoxOwner_.data() : this; }
+    QMenu* viewMenuGroup(TViewKind kind) override;
+    QToolBar* viewToolBar(TViewKind kind) override;
+    void showPanel(TaskPage page) override;
+    bool isPanelVisible(TaskPage page) const override;
 
     // The user's data folder: log file and error reports.
     static QString dataFolder();
@@ -78,7 +88,8 @@ protected:
 
 private:
     struct View {
-        QAction* menu = nullptr;
+        QMenu* group = nullptr;
+        QAction* menu = nullptr;  // the group's item in the menu bar
         QToolBar* toolBar = nullptr;
     };
 
@@ -88,7 +99,6 @@ private:
     void addView(TViewKind kind, const QString& title, const QString& toolBarName,
                  const std::function<void()>& refresh, QKeySequence refreshKey = {});
     void hidePanels();
-    void showPanel(TaskPage page);
     void openPage(TaskPage page);
     void selectFirstPage();
 

@@ -1,0 +1,50 @@
+#pragma once
+// What a page of the console's main window needs of the window, and the page
+// itself. The main window implements PageHost; each page under pages/<name>/
+// derives from ConsolePage and is made by the window's page factory.
+
+#include <QWidget>
+
+#include "task_tree.h"
+
+class ConsoleSession;
+class QMenu;
+class QSettings;
+class QToolBar;
+
+class PageHost {
+public:
+    virtual ~PageHost() = default;
+    virtual ConsoleSession& session() = 0;
+    // The console's settings (window, report and connection values).
+    virtual QSettings& settings() = 0;
+    // The window that owns message boxes and dialogs.
+    virtual QWidget* MsgBoxOwner() = 0;
+    // The main-menu group and the tool bar of a view kind; each holds "Обновить"
+    // first, and the page adds its own commands after it. Null for a kind without them.
+    virtual QMenu* viewMenuGroup(TViewKind kind) = 0;
+    virtual QToolBar* viewToolBar(TViewKind kind) = 0;
+    // Hides every page, shows `page` and its menu group and tool bar.
+    virtual void showPanel(TaskPage page) = 0;
+    virtual bool isPanelVisible(TaskPage page) const = 0;
+};
+
+class ConsolePage : public QWidget {
+public:
+    explicit ConsolePage(PageHost& host, QWidget* parent = nullptr)
+        : QWidget(parent), host_(host) {}
+
+    // The page's opener and its refresh ("Обновить"): loads what it shows and,
+    // when it is hidden, shows itself through the host.
+    virtual void showPage() = 0;
+    // The main window is closing (stop playback and the like).
+    virtual void windowClosing() {}
+    // The service's notice -46: the channel list changed.
+    virtual void channelsChanged() {}
+
+protected:
+    PageHost& host() { return host_; }
+
+private:
+    PageHost& host_;
+};

@@ -1,0 +1,144 @@
+#include "console_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "authorize_form.h"
+
+namespace guitest {
+
+bool ensureGuiApplication() {
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        static int argc = 1;
+        static char name[] = "porterly-test";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    return true;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) {
+            return done();
+        }
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void saveScreen(QWidget* w, const QString& name) {
+    QDir().mkpath(QStringLiteral(SCREENS_DIR));
+    w->grab().save(QDir(QStringLiteral(SCREENS_DIR)).filePath(name + QStringLiteral(".png")));
+}
+
+ModalUser::ModalUser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    timer_.start(20);
+}
+
+ModalUser::~ModalUser() = default;
+
+void ModalUser::add(Handler handler, bool once) {
+    handlers_.push_back({std::move(handler), once});
+}
+
+void ModalUser::answerBox(const QString& part, int button) {
+    add([part, button](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->text().contains(part)) {
+            return false;
+        }
+        if (QAbstractButton* b = box->button(static_cast<QMessageBox::StandardButton>(button))) {
+            b->click();
+        } else {
+            box->done(button);
+        }
+        return true;
+    });
+}
+
+void ModalUser::look() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal()) {
+            continue;
+        }
+        for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
+            if (it->handler(w)) {
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    boxes_ << box->text();
+                }
+                if (it->once) {
+                    handlers_.erase(it);
+                }
+                return;
+            }
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            boxes_ << box->text();
+            if (QAbstractButton* b = box->defaultButton()) {
+                b->click();
+            } else {
+                box->accept();
+            }
+            return;
+        }
+    }
+}
+
+ConsoleFixture::ConsoleFixture(const QByteArray& extraIni) : service_(extraIni) {
+    settings_ = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("porterly.ini")),
+                                            QSettings::IniFormat);
+    form_ = std::make_unique<TMainForm>(*settings_, store_, false);
+}
+
+ConsoleFixture::~ConsoleFixture() {
+    form_->close();
+    form_.reset();
+}
+
+bool ConsoleFixture::logIn(const QString& login, const QString& password) {
+    if (!service_.started()) {
+        return false;
+    }
+    const quint16 port = service_.port();
+    user_.add([login, password, port](QWidget* w) {
+        auto* dlg = qobject_cast<TAuthorizeForm*>(w);
+        if (!dlg) {
+            return false;
+        }
+        dlg->editLogin()->setText(login);
+        dlg->editPassword()->setText(password);
+        dlg->findChild<QLineEdit*>(QStringLiteral("edPort"))
+            ->setText(QString::number(port));
+        dlg->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return true;
+    });
+    form_->show();
+    auto result = std::make_shared<bool>(false);
+    TMainForm* form = form_.get();
+    QTimer::singleShot(0, form, [form, result] { *result = form->session().loginToServer(); });
+    return waitUntil([&] { return *result && form->taskTree()->topLevelItemCount() > 0; }, 10000);
+}
+
+}  // namespace guitest

@@ -1,0 +1,92 @@
+#pragma once
+// What the console's GUI tests share: the real service on loopback with the
+// simulated recorder, a main window logged in to it, a user played by a timer
+// that answers message boxes and dialogs, and pictures of windows for review.
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "harness/server_thread.h"
+#include "main_form.h"
+#include "password_store.h"
+
+class QMessageBox;
+
+namespace guitest {
+
+// Creates the QApplication that widgets need, once (offscreen unless told otherwise).
+bool ensureGuiApplication();
+// Runs the event loop until `done` holds or `timeoutMs` has passed; the result of `done`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop for `ms`.
+void pump(int ms);
+// Saves a picture of `w` as build/screens/<name>.png.
+void saveScreen(QWidget* w, const QString& name);
+
+// A password store that keeps nothing.
+struct NoPasswordStore : PasswordStore {
+    std::optional<QString> read() override { return std::nullopt; }
+    bool write(const QString&) override { return false; }
+    void remove() override {}
+};
+
+// Plays the user at modal windows: every 20 ms it looks at the visible top-level
+// windows; a handler that returns true has dealt with the window. Message boxes
+// no handler takes are noted and answered with their default button.
+class ModalUser {
+public:
+    using Handler = std::function<bool(QWidget*)>;
+    ModalUser();
+    ~ModalUser();
+    // Handlers are tried in the order they were added; `once` drops the handler after it acted.
+    void add(Handler handler, bool once = true);
+    // Answers the next message box whose text contains `part` with `button` and notes its text.
+    void answerBox(const QString& part, int button);
+    // Texts of the message boxes seen so far.
+    const QStringList& boxes() const { return boxes_; }
+    void clearBoxes() { boxes_.clear(); }
+
+private:
+    void look();
+    struct Entry {
+        Handler handler;
+        bool once;
+    };
+    std::vector<Entry> handlers_;
+    QStringList boxes_;
+    QTimer timer_;
+};
+
+// The whole service in a temporary folder and a main window logged in to it.
+class ConsoleFixture {
+public:
+    explicit ConsoleFixture(const QByteArray& extraIni = QByteArray());
+    ~ConsoleFixture();
+
+    // Fills the login dialog as a user would and waits for the tree; false on failure.
+    bool logIn(const QString& login = QStringLiteral("tulpo"),
+               const QString& password = QStringLiteral("tulpo"));
+
+    harness::TestService& service() { return service_; }
+    TMainForm& form() { return *form_; }
+    ModalUser& user() { return user_; }
+    QSettings& settings() { return *settings_; }
+
+private:
+    bool app_ = ensureGuiApplication();
+    harness::TestService service_;
+    QTemporaryDir dir_;
+    std::unique_ptr<QSettings> settings_;
+    NoPasswordStore store_;
+    std::unique_ptr<TMainForm> form_;
+    ModalUser user_;
+};
+
+}  // namespace guitest
