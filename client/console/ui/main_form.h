@@ -34,7 +34,6 @@ public:
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
-
     // Rebuilds the tree for `rights` (indexed 1..17) and opens its first page.
     void BuildTaskTree(const packet::Rights& rights);
     void ShowViewMenus(TViewKind kind);

@@ -129,8 +129,7 @@ bool ConsoleFixture::logIn(const QString& login, const QString& password) {
         }
         dlg->editLogin()->setText(login);
         dlg->editPassword()->setText(password);
-        dlg->findChild<QLineEdit*>(QStringLiteral("edPort"))
-            ->setText(QString::number(port));
+        dlg->findChild<QLineEdit*>(QStringLiteral("edPort"))->setText(QString::number(port));
         dlg->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         return true;
     });
