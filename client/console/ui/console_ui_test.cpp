@@ -22,6 +22,7 @@
 #include "about_form.h"
 #include "authorize_form.h"
 #include "exception_form.h"
+#include "fake_server_test_util.h"
 #include "hint_window.h"
 #include "main_form.h"
 #include "options_form.h"
@@ -72,11 +73,23 @@ packet::Rights flags(std::initializer_list<int> set) {
     return r;
 }
 
+// The pages ask the service for what they show: this one answers every request
+// with an empty success reply (no list items, zero records).
+struct EmptyService : FakeServer {
+    EmptyService() {
+        onRequest = [](const QByteArray& request, QTcpSocket& peer) {
+            peer.write(packet::make(successCode(packet::code(request))));
+        };
+    }
+};
+
 struct MainFormTest : ::testing::Test {
     QTemporaryDir dir;
     QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
     NoStore store;
     TMainForm form{settings, store, false};
+    EmptyService service;
+    const bool linked = form.session().link().open("127.0.0.1", service.port(), 5000);
 
     QStringList treeTexts() const {
         QStringList out;
@@ -100,6 +113,7 @@ struct MainFormTest : ::testing::Test {
 };
 
 TEST_F(MainFormTest, OpensCentredAtItsDefaultSize) {
+    ASSERT_TRUE(linked);
     EXPECT_EQ(form.size(), QSize(840, 665));
     EXPECT_TRUE(shownViews().empty());
     EXPECT_EQ(form.currentPage(), TaskPage::None);

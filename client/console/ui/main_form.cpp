@@ -29,6 +29,7 @@
 #include "look.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "page_caption.h"
 #include "page_factory.h"
 #include "time/clock.h"
 
@@ -113,26 +114,6 @@ PageInfo pageInfo(TaskPage page) {
     }
     return {"", ""};
 }
-
-// The caption strip of a page.
-class PageCaption : public QWidget {
-public:
-    explicit PageCaption(QString text) : text_(std::move(text)) { setFixedHeight(22); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        ui::drawGradientVertical(p, rect(), 0xFFFFFF, 0xDCDCDC);
-        QFont f = font();
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(0x00, 0x6F, 0xDD));
-        p.drawText(rect().adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
-    }
-
-private:
-    QString text_;
-};
 
 }  // namespace
 
