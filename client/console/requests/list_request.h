@@ -1,6 +1,6 @@
 #pragma once
-// Asking the service for a list: the request goes through the session's
-// standard handling, and the reply's items are read into typed records. A
+// Asking the service for a list or a record: the request goes through the
+// session's standard handling, and the reply is read into typed records. A
 // success reply whose count does not fit its length is not taken: the user is
 // told it was not confirmed, as for any other reply that cannot be read.
 
@@ -40,6 +40,18 @@ std::optional<std::vector<T>> requestList(ConsoleSession& session, const QByteAr
         items.push_back(read(reply, packet::kOffBody + 4 + qsizetype(i) * itemSize));
     }
     return items;
+}
+
+// Sends `request` and reads the one record of its success reply at 26 with `read`;
+// nothing when the request failed (the user has been told why).
+template <typename T>
+std::optional<T> requestRecord(ConsoleSession& session, const QByteArray& request,
+                               T (*read)(const QByteArray&, qsizetype)) {
+    const QByteArray reply = session.request(request);
+    if (!session.replySucceeded(reply, packet::code(request))) {
+        return std::nullopt;
+    }
+    return read(reply, packet::kOffBody);
 }
 
 // Sends a request whose success reply carries nothing; true on success.

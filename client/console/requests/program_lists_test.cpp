@@ -5,39 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include "console_session.h"
-#include "fake_server_test_util.h"
-#include "scripted_ui_test_util.h"
+#include "session_rig_test_util.h"
 #include "wire/codes.h"
 
 namespace {
 
-const bool appMade = [] {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "console_requests_test";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-    return true;
-}();
+const bool appMade = ensureCoreApplication();
 
 struct ProgramListsTest : ::testing::Test {
-    QTemporaryDir dir;
-    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
-    FakeServer server;
-    ScriptedUi ui;
-    MemoryStore store;
-    ConsoleSession session{ui, settings, store};
+    SessionRig rig;
+    ConsoleSession& session = rig.session;
     QByteArray answer;  // what the service sends to the next request
 
     void SetUp() override {
-        ui.recordStatus = false;
-        server.onRequest = [this](const QByteArray&, QTcpSocket& peer) { peer.write(answer); };
-        ASSERT_TRUE(session.link().open("127.0.0.1", server.port(), 5000));
+        rig.ui.recordStatus = false;
+        rig.server.onRequest = [this](const QByteArray&, QTcpSocket& peer) { peer.write(answer); };
+        ASSERT_TRUE(rig.open());
     }
 };
 
@@ -89,14 +72,14 @@ TEST_F(ProgramListsTest, ListsInReplyOrderOrNothingWithTheReasonShown) {
          QStringLiteral("box 16: Не достаточно прав для выполнения этой операции.")},
     };
     for (const Case& c : cases) {
-        ui.events.clear();
-        server.requests.clear();
+        rig.ui.events.clear();
+        rig.server.requests.clear();
         answer = c.answer;
         EXPECT_EQ(c.send(session), c.expected) << c.what;
-        ASSERT_EQ(server.requests.size(), 1u) << c.what;
-        EXPECT_EQ(packet::code(server.requests[0]), c.code) << c.what;
-        EXPECT_EQ(server.requests[0].size(), packet::kFixedSize) << c.what;
-        EXPECT_EQ(ui.events, c.box.isEmpty() ? QStringList() : QStringList(c.box)) << c.what;
+        ASSERT_EQ(rig.server.requests.size(), 1u) << c.what;
+        EXPECT_EQ(packet::code(rig.server.requests[0]), c.code) << c.what;
+        EXPECT_EQ(rig.server.requests[0].size(), packet::kFixedSize) << c.what;
+        EXPECT_EQ(rig.ui.events, c.box.isEmpty() ? QStringList() : QStringList(c.box)) << c.what;
     }
 }
 

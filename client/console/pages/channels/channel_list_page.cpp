@@ -90,17 +90,8 @@ ChannelListPage::ChannelListPage(PageHost& host, QWidget* parent) : ConsolePage(
             LinkChannelToProgram();
         }
     });
-    gridChannels_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(gridChannels_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex at = gridChannels_->indexAt(pos);
-        if (!at.isValid()) {
-            return;
-        }
-        gridChannels_->setCurrentIndex(at);
-        if (!Channels().empty()) {
-            popupChannelList_->popup(gridChannels_->viewport()->mapToGlobal(pos));
-        }
-    });
+    gridsetup::popupOnRecords(*gridChannels_, popupChannelList_,
+                              [this] { return !Channels().empty(); });
     // The check button starts up, with its hint saying so.
     toolbutShowInactiveDeviceClick();
 }
@@ -238,26 +229,24 @@ void ChannelListPage::channelsChanged() {
 }
 
 bool ChannelListPage::StartChannelProgram(int index) {
-    if (!host().session().readyForRequest()) {
-        return false;
-    }
-    if (!::StartChannelProgram(host().session(), Channels()[static_cast<size_t>(index)])) {
-        return false;
-    }
-    model_.setSecretaryActive(index, true);
-    fitColumns();  // the row is bold now
-    return true;
+    return switchProgram(index, true);
 }
 
 bool ChannelListPage::StopChannelProgram(int index) {
-    if (!host().session().readyForRequest()) {
+    return switchProgram(index, false);
+}
+
+bool ChannelListPage::switchProgram(int index, bool on) {
+    ConsoleSession& session = host().session();
+    if (!session.readyForRequest()) {
         return false;
     }
-    if (!::StopChannelProgram(host().session(), Channels()[static_cast<size_t>(index)])) {
+    const TChannelRec& channel = Channels()[static_cast<size_t>(index)];
+    if (!(on ? ::StartChannelProgram(session, channel) : ::StopChannelProgram(session, channel))) {
         return false;
     }
-    model_.setSecretaryActive(index, false);
-    fitColumns();
+    model_.setSecretaryActive(index, on);
+    fitColumns();  // a running channel's row is bold
     return true;
 }
 
@@ -293,15 +282,13 @@ bool ChannelListPage::LinkChannelToProgram() {
 }
 
 void ChannelListPage::toolbutPlayClick() {
-    const int index = GridRowToChannel(currentRow());
-    if (index >= 0) {
+    if (const int index = GridRowToChannel(currentRow()); index >= 0) {
         StartChannelProgram(index);
     }
 }
 
 void ChannelListPage::toolbutStopClick() {
-    const int index = GridRowToChannel(currentRow());
-    if (index >= 0) {
+    if (const int index = GridRowToChannel(currentRow()); index >= 0) {
         StopChannelProgram(index);
     }
 }

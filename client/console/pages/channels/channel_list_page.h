@@ -49,6 +49,8 @@ public:
 
 private:
     void createCommands();
+    // Request 2 (`on`) or 4 for the channel at `index`; the row follows on success.
+    bool switchProgram(int index, bool on);
     void toolbutPlayClick();
     void toolbutStopClick();
     void toolbutShowInactiveDeviceClick();

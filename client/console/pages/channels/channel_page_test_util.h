@@ -14,6 +14,7 @@
 #include "channel_list_page.h"
 #include "console_fixture.h"
 #include "db/my_query.h"
+#include "harness/service_sql.h"
 #include "host/secretary_service.h"
 #include "plan_panel.h"
 #include "program/opcode.h"
@@ -35,40 +36,15 @@ protected:
         console.form().resize(900, 700);
     }
 
-    // Runs a statement on the service's query, on the service thread.
-    void exec(const QString& sql, const std::function<void(TMyQuery&)>& bind = {}) {
-        console.service().call([&](SecretaryService& s) {
-            TMyQuery& q = s.MyQuery();
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(sql);
-            if (bind) {
-                bind(q);
-            }
-            EXPECT_TRUE(q.ExecSQL()) << sql.toStdString();
-        });
+    // Runs a statement on the service's database.
+    void exec(const QString& sql, const harness::Bind& bind = {}) {
+        EXPECT_TRUE(harness::execSql(console.service(), sql, bind)) << sql.toStdString();
     }
 
     // A compiled program that waits for a ring; returns its code.
     int addProgram(const QString& name) {
-        const QByteArray commands = buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}});
-        exec(QStringLiteral("insert into programs (name, commands) values (:prmStr, :prmVarBytes)"),
-             [&](TMyQuery& q) {
-                 q.ParamByName(QStringLiteral("prmStr")).SetValue(name);
-                 q.ParamByName(QStringLiteral("prmVarBytes")).LoadFromStream(commands);
-             });
-        int code = 0;
-        console.service().call([&](SecretaryService& s) {
-            TMyQuery& q = s.MyQuery();
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("select code from programs where name=:prmStr"));
-            q.ParamByName(QStringLiteral("prmStr")).SetValue(name);
-            if (q.Open() && !q.DataSet().Eof()) {
-                code = q.DataSet().FieldByName(QStringLiteral("code")).AsInteger();
-            }
-        });
-        return code;
+        return harness::addProgramRow(console.service(), name,
+                                      buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}}));
     }
 
     QTableView* grid() { return page->gridChannels(); }

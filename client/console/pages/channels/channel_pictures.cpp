@@ -192,12 +192,17 @@ QIcon showInactiveIcon() {
     });
 }
 
-QIcon addIcon() {
-    return icon([](QPainter& p) {
-        p.setPen(QPen(QColor(0x2E, 0x9E, 0x4F), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(12, 4), QPointF(12, 20));
-        p.drawLine(QPointF(4, 12), QPointF(20, 12));
+// Two thick strokes of one colour: a plus or a cross.
+QIcon twoStrokes(const QColor& color, const QLineF& a, const QLineF& b) {
+    return icon([=](QPainter& p) {
+        p.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(a);
+        p.drawLine(b);
     });
+}
+
+QIcon addIcon() {
+    return twoStrokes(QColor(0x2E, 0x9E, 0x4F), QLineF(12, 4, 12, 20), QLineF(4, 12, 20, 12));
 }
 
 QIcon editIcon() {
@@ -223,11 +228,7 @@ QIcon editIcon() {
 }
 
 QIcon deleteIcon() {
-    return icon([](QPainter& p) {
-        p.setPen(QPen(QColor(0xD0, 0x20, 0x20), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(5, 5), QPointF(19, 19));
-        p.drawLine(QPointF(19, 5), QPointF(5, 19));
-    });
+    return twoStrokes(QColor(0xD0, 0x20, 0x20), QLineF(5, 5, 19, 19), QLineF(19, 5, 5, 19));
 }
 
 }  // namespace pictures

@@ -5,53 +5,35 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include "console_session.h"
-#include "fake_server_test_util.h"
 #include "plan_requests.h"
-#include "scripted_ui_test_util.h"
+#include "session_rig_test_util.h"
 #include "text/fixed_text.h"
 #include "time/clock.h"
 #include "wire/codes.h"
 
 namespace {
 
-const bool appMade = [] {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "channel_page_core_test";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-    return true;
-}();
+const bool appMade = ensureCoreApplication();
 
 struct ChannelRequestsTest : ::testing::Test {
     ManualClock clock;
-    QTemporaryDir dir;
-    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
-    FakeServer server;
-    ScriptedUi ui;
-    MemoryStore store;
-    std::unique_ptr<ConsoleSession> session;
+    SessionRig rig;
+    FakeServer& server = rig.server;
+    ScriptedUi& ui = rig.ui;
+    ConsoleSession* session = &rig.session;
 
     void SetUp() override {
         Clock::install(&clock);
         ui.recordStatus = false;
-        session = std::make_unique<ConsoleSession>(ui, settings, store);
         // Every request succeeds at once unless a test says otherwise.
         server.onRequest = [](const QByteArray& r, QTcpSocket& peer) {
             peer.write(packet::make(successCode(packet::code(r))));
         };
-        ASSERT_TRUE(session->link().open("127.0.0.1", server.port(), 5000));
+        ASSERT_TRUE(rig.open());
     }
-    void TearDown() override {
-        session.reset();
-        Clock::install(nullptr);
-    }
+    void TearDown() override { Clock::install(nullptr); }
 };
 
 TEST_F(ChannelRequestsTest, EachRequestCarriesItsFields) {

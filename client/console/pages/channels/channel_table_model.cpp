@@ -75,26 +75,11 @@ int ChannelTableModel::GridRowToChannel(int row) const {
     return row >= 0 && row < shownCount() ? shown_[row] : -1;
 }
 
-int ChannelTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::max(1, shownCount());
-}
-
-int ChannelTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumnCount;
-}
-
-QVariant ChannelTableModel::data(const QModelIndex& index, int role) const {
-    const int i = GridRowToChannel(index.row());
-    if (role == Qt::BackgroundRole) {
-        return index.row() % 2 == 1 ? QBrush(gridcolors::kAlternateRow) : QVariant();
-    }
-    if (i < 0) {
-        return {};
-    }
-    const TChannelRec& c = channels_[i];
+QVariant ChannelTableModel::cell(int row, int column, int role) const {
+    const TChannelRec& c = channels_[static_cast<size_t>(GridRowToChannel(row))];
     switch (role) {
         case Qt::DisplayRole:
-            switch (index.column()) {
+            switch (column) {
                 case colLineState:
                     return c.LineState;
                 case colHardName:
@@ -112,7 +97,7 @@ QVariant ChannelTableModel::data(const QModelIndex& index, int role) const {
                     return {};
             }
         case Qt::ToolTipRole:
-            return index.column() == colLineState ? lineStateText(c.LineState) : QVariant();
+            return column == colLineState ? lineStateText(c.LineState) : QVariant();
         case Qt::FontRole:
             if (c.secretaryactive) {
                 QFont f;
@@ -131,14 +116,8 @@ QVariant ChannelTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant ChannelTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) {
-        return {};
-    }
-    if (orientation == Qt::Vertical) {
-        return section < shownCount() ? QVariant(section + 1) : QVariant(QString());
-    }
-    switch (section) {
+QString ChannelTableModel::title(int column) const {
+    switch (column) {
         case colLineState:
             return QStringLiteral("Статус");
         // The long titles take two lines, so that the grid fits the window.

@@ -5,12 +5,12 @@
 // device's channel name, user's channel name, program, whether a program runs,
 // device connected. The row number is the vertical header's.
 
-#include <QAbstractTableModel>
 #include <vector>
 
+#include "grid_model.h"
 #include "records/channel_rec.h"
 
-class ChannelTableModel : public QAbstractTableModel {
+class ChannelTableModel : public GridModel {
     Q_OBJECT
 public:
     enum Column {
@@ -23,7 +23,7 @@ public:
         kColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ChannelTableModel(QObject* parent = nullptr) : GridModel(kColumnCount, parent) {}
 
     // Replaces the channels. The rows keep their selection when their number
     // stays the same.
@@ -39,14 +39,13 @@ public:
     // Channels shown. With none the grid keeps one empty row.
     int shownCount() const { return static_cast<int>(shown_.size()); }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
     // Width of each column in pixels, at least.
     static int columnWidth(int column);
+
+protected:
+    int recordRows() const override { return shownCount(); }
+    QVariant cell(int row, int column, int role) const override;
+    QString title(int column) const override;
 
 private:
     std::vector<int> shownIndices() const;

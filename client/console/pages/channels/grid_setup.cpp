@@ -1,6 +1,7 @@
 #include "grid_setup.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QTableView>
 
 namespace gridsetup {
@@ -30,6 +31,21 @@ void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column)) {
             grid.setColumnWidth(c, minWidth(c));
         }
     }
+}
+
+void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasRecords) {
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&grid, &QWidget::customContextMenuRequested, menu,
+                     [&grid, menu, hasRecords = std::move(hasRecords)](const QPoint& pos) {
+                         const QModelIndex at = grid.indexAt(pos);
+                         if (!at.isValid()) {
+                             return;
+                         }
+                         grid.setCurrentIndex(at);
+                         if (hasRecords()) {
+                             menu->popup(grid.viewport()->mapToGlobal(pos));
+                         }
+                     });
 }
 
 }  // namespace gridsetup

@@ -82,17 +82,7 @@ PlanPanel::PlanPanel(PageHost& host, std::function<const TChannelRec*()> current
     popupPlan_->addAction(QStringLiteral("Добавить задание"), btnPlanAdd_, &QToolButton::click);
     popupPlan_->addAction(QStringLiteral("Изменить задание"), btnPlanEdit_, &QToolButton::click);
     popupPlan_->addAction(QStringLiteral("Удалить задание"), btnPlanDelete_, &QToolButton::click);
-    gridPlan_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(gridPlan_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex at = gridPlan_->indexAt(pos);
-        if (!at.isValid()) {
-            return;
-        }
-        gridPlan_->setCurrentIndex(at);
-        if (!ChannelPlans().empty()) {
-            popupPlan_->popup(gridPlan_->viewport()->mapToGlobal(pos));
-        }
-    });
+    gridsetup::popupOnRecords(*gridPlan_, popupPlan_, [this] { return !ChannelPlans().empty(); });
     connect(gridPlan_, &QTableView::doubleClicked, btnPlanEdit_, &QToolButton::click);
 
     form_ = new TformStartPlan(this);
@@ -179,11 +169,12 @@ void PlanPanel::btnPlanAddClick() {
     }
 }
 
+int PlanPanel::planToChange() {
+    return session().readyForRequest() ? selectedPlan() : -1;
+}
+
 void PlanPanel::btnPlanEditClick() {
-    if (!session().readyForRequest()) {
-        return;
-    }
-    const int i = selectedPlan();
+    const int i = planToChange();
     if (i < 0) {
         return;
     }
@@ -198,10 +189,7 @@ void PlanPanel::btnPlanEditClick() {
 }
 
 void PlanPanel::btnPlanDeleteClick() {
-    if (!session().readyForRequest()) {
-        return;
-    }
-    const int i = selectedPlan();
+    const int i = planToChange();
     if (i < 0) {
         return;
     }

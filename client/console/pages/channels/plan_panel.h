@@ -54,6 +54,8 @@ private:
     void reloadCurrent();
     // The data row selected in the grid, as an index into ChannelPlans(), or -1.
     int selectedPlan() const;
+    // The selected schedule when no request is outstanding (else the busy notice), or -1.
+    int planToChange();
     std::optional<std::vector<TPrgRec>> programList();
     void fitColumns();
 

@@ -11,25 +11,11 @@ void PlanTableModel::setPlans(std::vector<TPlanRec> plans) {
     endResetModel();
 }
 
-int PlanTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::max(1, static_cast<int>(plans_.size()));
-}
-
-int PlanTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumnCount;
-}
-
-QVariant PlanTableModel::data(const QModelIndex& index, int role) const {
-    if (role == Qt::BackgroundRole) {
-        return index.row() % 2 == 1 ? QBrush(gridcolors::kAlternateRow) : QVariant();
-    }
-    if (index.row() >= static_cast<int>(plans_.size())) {
-        return {};
-    }
-    const TPlanRec& p = plans_[static_cast<size_t>(index.row())];
+QVariant PlanTableModel::cell(int row, int column, int role) const {
+    const TPlanRec& p = plans_[static_cast<size_t>(row)];
     switch (role) {
         case Qt::DisplayRole:
-            switch (index.column()) {
+            switch (column) {
                 case colActive:
                     return p.IsOn ? QStringLiteral("Да") : QStringLiteral("Нет");
                 case colLaunch:
@@ -50,15 +36,8 @@ QVariant PlanTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant PlanTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) {
-        return {};
-    }
-    if (orientation == Qt::Vertical) {
-        return section < static_cast<int>(plans_.size()) ? QVariant(section + 1)
-                                                         : QVariant(QString());
-    }
-    switch (section) {
+QString PlanTableModel::title(int column) const {
+    switch (column) {
         case colActive:
             return QStringLiteral("Активный");
         case colLaunch:

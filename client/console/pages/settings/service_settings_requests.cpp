@@ -23,11 +23,7 @@ bool save(ConsoleSession& session, const QByteArray& request) {
 }  // namespace
 
 std::optional<TDBSourceRec> RequestDBSource(ConsoleSession& session) {
-    const QByteArray reply = session.request(packet::make(rqSendDBSource));
-    if (!session.replySucceeded(reply, rqSendDBSource)) {
-        return std::nullopt;
-    }
-    return readDBSourceRec(reply, packet::kOffBody);
+    return consolerequests::requestRecord(session, packet::make(rqSendDBSource), readDBSourceRec);
 }
 
 bool SaveDBSource(ConsoleSession& session, const TDBSourceRec& rec) {
@@ -37,11 +33,8 @@ bool SaveDBSource(ConsoleSession& session, const TDBSourceRec& rec) {
 }
 
 std::optional<TServerParamsRec> RequestServerParams(ConsoleSession& session) {
-    const QByteArray reply = session.request(packet::make(rqSendServerParams));
-    if (!session.replySucceeded(reply, rqSendServerParams)) {
-        return std::nullopt;
-    }
-    return readServerParamsRec(reply, packet::kOffBody);
+    return consolerequests::requestRecord(session, packet::make(rqSendServerParams),
+                                          readServerParamsRec);
 }
 
 bool SaveServerParams(ConsoleSession& session, const TServerParamsRec& rec) {
