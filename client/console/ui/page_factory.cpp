@@ -1,10 +1,12 @@
 #include "page_factory.h"
 
+#include "programs_page.h"
+
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
-    (void)host;
     switch (page) {
-        case TaskPage::ChannelList:
         case TaskPage::Programs:
+            return new ProgramsPage(host);
+        case TaskPage::ChannelList:
         case TaskPage::Report:
         case TaskPage::EventLog:
         case TaskPage::VoiceMail:
