@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <functional>
 
 #include "flowchart/block_catalogue.h"
 #include "program/opcode.h"
@@ -332,77 +333,70 @@ void glyph(QPainter& p, int opcode) {
     }
 }
 
+// A transparent picture of `size` drawn by `draw` with smooth edges.
+QPixmap drawn(QSize size, const std::function<void(QPainter&)>& draw) {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return pm;
+}
+
 // A rounded tile in the page's colour with the type's glyph, `size` pixels square.
 QPixmap typeTile(int opcode, int size) {
     const BlockType* type = findBlockType(opcode);
     const QColor base = pageColour(type ? type->page : QString());
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / kBox, size / kBox);
-    QLinearGradient g(0, 0, 0, kBox);
-    g.setColorAt(0, base.lighter(125));
-    g.setColorAt(1, base.darker(115));
-    p.setPen(QPen(base.darker(150), 1));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(0.5, 0.5, kBox - 1, kBox - 1), 6, 6);
-    glyph(p, opcode);
-    return pm;
+    return drawn(QSize(size, size), [&](QPainter& p) {
+        p.scale(size / kBox, size / kBox);
+        QLinearGradient g(0, 0, 0, kBox);
+        g.setColorAt(0, base.lighter(125));
+        g.setColorAt(1, base.darker(115));
+        p.setPen(QPen(base.darker(150), 1));
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(0.5, 0.5, kBox - 1, kBox - 1), 6, 6);
+        glyph(p, opcode);
+    });
 }
 
 // The begin or end bar: a rounded bar with its word.
 QPixmap terminalBar(const QString& word, const QColor& base) {
-    QPixmap pm(86, 17);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, 17);
-    g.setColorAt(0, base.lighter(140));
-    g.setColorAt(1, base);
-    p.setPen(QPen(base.darker(160), 1));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 85, 16), 8, 8);
-    text(p, QRectF(0, 0, 86, 17), word, 11);
-    return pm;
+    return drawn(QSize(86, 17), [&](QPainter& p) {
+        QLinearGradient g(0, 0, 0, 17);
+        g.setColorAt(0, base.lighter(140));
+        g.setColorAt(1, base);
+        p.setPen(QPen(base.darker(160), 1));
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 85, 16), 8, 8);
+        text(p, QRectF(0, 0, 86, 17), word, 11);
+    });
 }
 
 QPixmap forkDiamond() {
-    QPixmap pm(18, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(150, 100, 0), 1));
-    p.setBrush(QColor(255, 206, 84));
-    p.drawPolygon(
-        QPolygonF({QPointF(9, 0.5), QPointF(17.5, 7), QPointF(9, 13.5), QPointF(0.5, 7)}));
-    p.setPen(QPen(QColor(90, 60, 0), 1.2));
-    p.drawLine(QPointF(6, 5.5), QPointF(12, 5.5));
-    p.drawLine(QPointF(6, 8.5), QPointF(12, 8.5));
-    return pm;
+    return drawn(QSize(18, 14), [](QPainter& p) {
+        p.setPen(QPen(QColor(150, 100, 0), 1));
+        p.setBrush(QColor(255, 206, 84));
+        p.drawPolygon(
+            QPolygonF({QPointF(9, 0.5), QPointF(17.5, 7), QPointF(9, 13.5), QPointF(0.5, 7)}));
+        p.setPen(QPen(QColor(90, 60, 0), 1.2));
+        p.drawLine(QPointF(6, 5.5), QPointF(12, 5.5));
+        p.drawLine(QPointF(6, 8.5), QPointF(12, 8.5));
+    });
 }
 
-QPixmap arrowImage() {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void arrow(QPainter& p) {
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygonF({QPointF(4, 1), QPointF(4, 14), QPointF(7, 11), QPointF(9.5, 15),
                              QPointF(11.5, 14), QPointF(9, 10), QPointF(13, 10)}));
-    return pm;
 }
 
 QPixmap deleteImage() {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kAlarm, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(3, 3), QPointF(13, 13));
-    p.drawLine(QPointF(13, 3), QPointF(3, 13));
-    return pm;
+    return drawn(QSize(16, 16), [](QPainter& p) {
+        p.setPen(QPen(kAlarm, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3, 3), QPointF(13, 13));
+        p.drawLine(QPointF(13, 3), QPointF(3, 13));
+    });
 }
 
 }  // namespace
@@ -438,7 +432,7 @@ QIcon paletteIcon(int tag) {
     }
     QPixmap pm;
     if (tag == -1) {
-        pm = arrowImage();
+        pm = drawn(QSize(16, 16), arrow);
     } else if (tag == -2) {
         pm = deleteImage();
     } else {
@@ -448,16 +442,15 @@ QIcon paletteIcon(int tag) {
 }
 
 QCursor pickLabelCursor() {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.drawPixmap(0, 0, arrowImage());
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.drawLine(QPointF(15, 12), QPointF(15, 28));
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(46, 150, 108));
-    p.drawPolygon(QPolygonF({QPointF(15.5, 12), QPointF(27, 16), QPointF(15.5, 20)}));
+    // The arrow with a small flag: a label is wanted.
+    const QPixmap pm = drawn(QSize(32, 32), [](QPainter& p) {
+        arrow(p);
+        p.setPen(QPen(Qt::black, 1.5));
+        p.drawLine(QPointF(15, 12), QPointF(15, 28));
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(46, 150, 108));
+        p.drawPolygon(QPolygonF({QPointF(15.5, 12), QPointF(27, 16), QPointF(15.5, 20)}));
+    });
     return QCursor(pm, 4, 1);
 }
 

@@ -35,6 +35,7 @@ protected:
         };
         services.status = [this](const QString& text) { status = text; };
         services.grid.activeLogins = [] { return QStringList({"IVANOV", "PETROV"}); };
+        services.grid.chooseAudioFile = [this](const QString&) { return chosenFile; };
         editor = std::make_unique<FlowchartEditor>(std::move(services));
         editor->resize(900, 620);
         editor->show();
@@ -112,6 +113,7 @@ protected:
     QImage picture() { return canvas()->grab().toImage(); }
 
     ManualClock clock;
+    QString chosenFile;  // what the prompt file chooser gives back
     QStringList messages;
     QString status;
     std::unique_ptr<FlowchartEditor> editor;

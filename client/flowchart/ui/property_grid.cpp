@@ -442,30 +442,40 @@ void PropertyGrid::edPar1Enter() {
     gridProp_->setFocus();
 }
 
-void PropertyGrid::cbCommonChange(int index) {
-    const int block = cbCommon_->property("block").toInt();
-    const int p = PropGridModel::paramOf(cbCommon_->property("row").toInt());
+void PropertyGrid::listChosen(QComboBox* list, int index) {
+    const int block = list->property("block").toInt();
+    const int p = PropGridModel::paramOf(list->property("row").toInt());
     if (d_.validBlock(block) && p >= 0 && index >= 0) {
-        editing_.chooseListItem(block, p, cbCommon_->itemText(index), index);
+        editing_.chooseListItem(block, p, list->itemText(index), index);
         stored(block);
     }
     selectRow(PropGridModel::kCommandRow);
+}
+
+void PropertyGrid::cbCommonChange(int index) {
+    listChosen(cbCommon_, index);
     emit canvasFocusWanted();
 }
 
 void PropertyGrid::cbDTFMCharsChange(int index) {
-    const int block = cbDTFMChars_->property("block").toInt();
-    const int p = PropGridModel::paramOf(cbDTFMChars_->property("row").toInt());
-    if (d_.validBlock(block) && p >= 0 && index >= 0) {
-        editing_.chooseListItem(block, p, cbDTFMChars_->itemText(index), index);
-        stored(block);
-    }
-    selectRow(PropGridModel::kCommandRow);
+    listChosen(cbDTFMChars_, index);
     gridProp_->setFocus();
 }
 
 void PropertyGrid::btnOpenFileClick() {
     const int block = edPar1_->property("block").toInt();
+    const QString file = services_.chooseAudioFile ? services_.chooseAudioFile(edPar1_->text())
+                                                   : dlgOpenAudio(edPar1_->text());
+    if (file.isEmpty()) {
+        return;
+    }
+    selectRow(PropGridModel::kCommandRow);
+    if (editing_.choosePromptFile(block, file)) {
+        stored(block);
+    }
+}
+
+QString PropertyGrid::dlgOpenAudio(const QString& current) {
     QFileDialog dlg(window(), QStringLiteral("Выбрать аудиофайл"));
     dlg.setObjectName(QStringLiteral("dlgOpenAudio"));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -476,16 +486,13 @@ void PropertyGrid::btnOpenFileClick() {
     dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
     dlg.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
-    if (const QString now = edPar1_->text(); !now.isEmpty()) {
-        dlg.selectFile(now);
+    if (!current.isEmpty()) {
+        dlg.selectFile(current);
     }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
-        return;
+        return {};
     }
-    selectRow(PropGridModel::kCommandRow);
-    if (editing_.choosePromptFile(block, dlg.selectedFiles().constFirst())) {
-        stored(block);
-    }
+    return dlg.selectedFiles().constFirst();
 }
 
 void PropertyGrid::lineEditorMenu(const QPoint& pos) {

@@ -29,6 +29,9 @@ struct GridServices {
     // The logins of the active users in list order; nothing while another request is
     // outstanding, and the last list stays.
     std::function<std::optional<QStringList>()> activeLogins;
+    // Chooses a prompt file, starting from `current`; empty when cancelled. Without it the
+    // grid's own file dialog "Выбрать аудиофайл" asks.
+    std::function<QString(const QString& current)> chooseAudioFile;
     // Starts the audio editor on a block's prompt; without it the item is not offered.
     std::function<void(int block, const QString& file)> openSoundEditor;
 };
@@ -77,9 +80,12 @@ private:
     void stored(int block);
     void FillLoginList();
     void edPar1Enter();
+    // An item chosen from a list editor is stored and row 1 selected.
+    void listChosen(QComboBox* list, int index);
     void cbCommonChange(int index);
     void cbDTFMCharsChange(int index);
     void btnOpenFileClick();
+    QString dlgOpenAudio(const QString& current);
     void lineEditorMenu(const QPoint& pos);
     void mnuDateFormatClick();
 

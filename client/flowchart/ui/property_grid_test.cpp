@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +35,23 @@ protected:
         const QRect cell = grid()->grid()->visualRect(grid()->grid()->model()->index(3 + param, 1));
         QTest::mouseClick(grid()->grid()->viewport(), Qt::LeftButton, {}, cell.center());
         ASSERT_TRUE(guitest::waitUntil([this] { return grid()->activeEditor() != nullptr; }));
+    }
+
+    // Opens the line editor's pop-up menu and hands it to `use` while it is shown.
+    void withLineMenu(const std::function<void(QMenu*)>& use) {
+        bool done = false;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            EXPECT_NE(menu, nullptr);
+            if (menu) {
+                use(menu);
+            }
+            done = true;
+        });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    line()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(line(), &menuEvent);
+        EXPECT_TRUE(guitest::waitUntil([&] { return done; }));
     }
 
     // Typing replaces the editor's text (the test's keyboard knows only Latin keys).
@@ -145,22 +161,13 @@ TEST_F(GridTest, LoginsEventTypesAndVariableInsertion) {
     // "Вставить переменную" puts " %name% " at the caret.
     edit(event, 1);
     type("Звонок:");
-    bool inserted = false;
-    guitest::ModalUser user;
-    QTimer::singleShot(50, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
+    withLineMenu([](QMenu* menu) {
+        EXPECT_EQ(menu->actions().front()->text(), "Вставить переменную");
         QMenu* vars = menu->actions().front()->menu();
         ASSERT_NE(vars, nullptr);
-        EXPECT_EQ(menu->actions().front()->text(), "Вставить переменную");
         vars->actions().front()->trigger();
         menu->close();
-        inserted = true;
     });
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                line()->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(line(), &menuEvent);
-    ASSERT_TRUE(guitest::waitUntil([&] { return inserted; }));
     EXPECT_TRUE(line()->isVisible());  // the menu leaves the editor open
     EXPECT_EQ(line()->text(), "Звонок: %Var1% ");
     QTest::keyClick(line(), Qt::Key_Return);
@@ -182,24 +189,14 @@ TEST_F(GridTest, ThePromptFileButtonAndTheDateFormatDialog) {
     const int play = drop(opPlayFile, 0);
     edit(play, 0);
     ASSERT_TRUE(grid()->fileButton()->isVisible());
-    guitest::ModalUser user;
-    for (const QString& file : {wide, good}) {
-        user.add([file](QWidget* w) {
-            auto* dlg = qobject_cast<QFileDialog*>(w);
-            if (!dlg) {
-                return false;
-            }
-            EXPECT_EQ(dlg->windowTitle(), "Выбрать аудиофайл");
-            dlg->selectFile(file);
-            static_cast<QDialog*>(dlg)->accept();
-            return true;
-        });
+    for (const QString& file : {QString(), wide, good}) {  // cancelled, refused, taken
+        chosenFile = file;
         if (!grid()->fileButton()->isVisible()) {
             edit(play, 0);
         }
         QTest::mouseClick(grid()->fileButton(), Qt::LeftButton);
     }
-    EXPECT_EQ(user.boxes().size(), 0);  // the editor's messages go through the console
+    guitest::ModalUser user;
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("48:Формат указанного аудиофайла не совпадает"));
     EXPECT_EQ(d().CmdArray[play].Params[0].Value, good);
@@ -217,20 +214,12 @@ TEST_F(GridTest, ThePromptFileButtonAndTheDateFormatDialog) {
         dlg->findChild<QPushButton*>("btnOK")->click();
         return true;
     });
-    bool done = false;
-    QTimer::singleShot(50, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
+    withLineMenu([](QMenu* menu) {
         EXPECT_EQ(menu->actions().front()->text(), "Установить формат даты");
         QAction* a = menu->actions().front();
         menu->close();
         a->trigger();
-        done = true;
     });
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                line()->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(line(), &menuEvent);
-    ASSERT_TRUE(guitest::waitUntil([&] { return done; }));
     EXPECT_EQ(d().CmdArray[mail].Params[1].Value, "91");
     EXPECT_EQ(line()->text(), "91");
 }

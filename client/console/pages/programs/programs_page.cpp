@@ -1,6 +1,7 @@
 #include "programs_page.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -9,6 +10,13 @@
 #include "flowchart/ui/flowchart_editor.h"
 #include "program_sheets.h"
 #include "user_logins.h"
+
+QWidget* placeholderSheet(const QString& text) {
+    auto* note = new QLabel(text);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    return note;
+}
 
 ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, parent) {
     flowchart::ui::EditorServices services;
