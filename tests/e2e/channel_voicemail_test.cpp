@@ -55,7 +55,8 @@ protected:
         t.start();
         const QString end = QString("1|%1|").arg(stThreadEnd);
         QStringList all;
-        while (t.elapsed() < 10000) {
+        // Generous: on a busy machine the channel may answer the next ring, five seconds on.
+        while (t.elapsed() < 30000) {
             all = rows(
                 "select msgtypecode, msgcode, msg from eventlog where channelcode=:prmInt "
                 "order by code",

@@ -59,8 +59,12 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     QElapsedTimer t;
     t.start();
     QStringList journal;
+    // Each line gets a generous wait of its own: on a busy machine the next ring
+    // (every five seconds) may be the one the channel answers.
     auto waitFor = [&](const QString& line) {
-        while (t.elapsed() < 10000 && !journal.contains(line)) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 20000 && !journal.contains(line)) {
             QThread::msleep(20);
             sim_->journal("CH1", journal);
         }
@@ -76,6 +80,7 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
 
     QDateTime recordedAt;
     int dataSize = 0;
+    t.restart();
     while (t.elapsed() < 15000 && !recordedAt.isValid()) {
         QThread::msleep(20);
         service_.call([&](SecretaryService& s) {
@@ -105,6 +110,7 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     for (const QString& w : dateTimePhrase(sdHours | sdMinutes, recordedAt).split(' ')) {
         expected << QString("audio %1 only").arg(1000 + 2 * words.indexOf(w));
     }
+    t.restart();
     while (t.elapsed() < 20000 && !journal.contains("on-hook")) {
         QThread::msleep(20);
         sim_->journal("CH1", journal);
