@@ -55,8 +55,7 @@ protected:
         t.start();
         const QString end = QString("1|%1|").arg(stThreadEnd);
         QStringList all;
-        // Generous: on a busy machine the channel may answer the next ring, five seconds on.
-        while (t.elapsed() < 30000) {
+        while (t.elapsed() < 20000) {
             all = rows(
                 "select msgtypecode, msgcode, msg from eventlog where channelcode=:prmInt "
                 "order by code",
@@ -90,7 +89,7 @@ TEST_F(ChannelVoiceMailTest, ARecordedMessageIsListedAndStreamsBack) {
                           {opLogEvent, {"9", "%id%"}},
                           {opEnd, {}}},
                          "leave.wav");
-    QThread::msleep(300);
+    ASSERT_TRUE(waitForProgramStart(code));
     ASSERT_TRUE(sim_->ring("CH1", "84950001122", 0).ok);
     const QStringList events = programEvents(code);
     ASSERT_EQ(events.size(), 1);
@@ -127,7 +126,7 @@ TEST_F(ChannelVoiceMailTest, AMessageIsListedEvenWhenTheEventLogRefusesItsRow) {
                           {opLogEvent, {"9", "%id%"}},
                           {opEnd, {}}},
                          "leave.wav");
-    QThread::msleep(300);
+    ASSERT_TRUE(waitForProgramStart(code));
     ASSERT_TRUE(sim_->ring("CH1", "555", 0).ok);
     const QStringList events = programEvents(code);
     ASSERT_EQ(events.size(), 1);

@@ -59,8 +59,7 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     QElapsedTimer t;
     t.start();
     QStringList journal;
-    // Each line gets a generous wait of its own: on a busy machine the next ring
-    // (every five seconds) may be the one the channel answers.
+    // Each line gets a generous wait of its own, for a busy machine.
     auto waitFor = [&](const QString& line) {
         QElapsedTimer wait;
         wait.start();
@@ -69,9 +68,9 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
             sim_->journal("CH1", journal);
         }
     };
-    // The caller rings once the channel is tuned; once the line records, he speaks a
-    // little and presses a key.
-    waitFor("dtmf-detect on");
+    // The caller rings once the program runs (a ring before it is cleared from the
+    // queue); once the line records, he speaks a little and presses a key.
+    ASSERT_TRUE(waitForProgramStart(channel("CH1").code));
     ASSERT_TRUE(sim_->ring("CH1", "5551234", 0).ok);
     waitFor("record-data on");
     ASSERT_TRUE(journal.contains("record-data on")) << journal.join('\n').toStdString();
