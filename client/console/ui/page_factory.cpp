@@ -1,16 +1,22 @@
 #include "page_factory.h"
 
+#include "own_user_page.h"
+#include "roles_page.h"
+#include "users_page.h"
+
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
-    (void)host;
     switch (page) {
+        case TaskPage::Users:
+            return new UsersPage(host);
+        case TaskPage::OwnUser:
+            return new OwnUserPage(host);
+        case TaskPage::Roles:
+            return new RolesPage(host);
         case TaskPage::ChannelList:
         case TaskPage::Programs:
         case TaskPage::Report:
         case TaskPage::EventLog:
         case TaskPage::VoiceMail:
-        case TaskPage::Users:
-        case TaskPage::OwnUser:
-        case TaskPage::Roles:
         case TaskPage::ServerSettings:
         case TaskPage::None:
             break;

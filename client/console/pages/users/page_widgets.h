@@ -1,0 +1,22 @@
+#pragma once
+// Small pieces the users and roles pages share: the question before a delete,
+// the input box of a new name, and the pictures of their tool buttons.
+
+#include <QIcon>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace pagewidgets {
+
+// A question with "Да" and "Нет", "Нет" the default; true for "Да".
+bool askYesNo(QWidget* owner, const QString& text, const QString& caption);
+// An input box with an empty default; nothing when it is cancelled.
+std::optional<QString> askText(QWidget* owner, const QString& caption, const QString& prompt);
+
+enum class Glyph { Add, Delete, Properties, Rights };
+// The desktop theme's picture for the command, or a drawn one.
+QIcon icon(Glyph glyph);
+
+}  // namespace pagewidgets
