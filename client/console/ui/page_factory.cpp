@@ -1,7 +1,9 @@
 #include "page_factory.h"
 
+#include "channel_list_page.h"
 #include "own_user_page.h"
 #include "roles_page.h"
+#include "server_settings_page.h"
 #include "users_page.h"
 
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
@@ -13,11 +15,13 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
         case TaskPage::Roles:
             return new RolesPage(host);
         case TaskPage::ChannelList:
+            return new ChannelListPage(host);
+        case TaskPage::ServerSettings:
+            return new ServerSettingsPage(host);
         case TaskPage::Programs:
         case TaskPage::Report:
         case TaskPage::EventLog:
         case TaskPage::VoiceMail:
-        case TaskPage::ServerSettings:
         case TaskPage::None:
             break;
     }
