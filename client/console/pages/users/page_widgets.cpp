@@ -1,21 +1,10 @@
 #include "page_widgets.h"
 
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 
 namespace pagewidgets {
-
-bool askYesNo(QWidget* owner, const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                    owner);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
 
 std::optional<QString> askText(QWidget* owner, const QString& caption, const QString& prompt) {
     QInputDialog dlg(owner);

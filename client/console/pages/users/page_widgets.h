@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the users and roles pages share: the question before a delete,
-// the input box of a new name, and the pictures of their tool buttons.
+// Small pieces the users and roles pages share: the input box of a new name
+// and the pictures of their tool buttons.
 
 #include <QIcon>
 #include <QString>
@@ -10,8 +10,6 @@ class QWidget;
 
 namespace pagewidgets {
 
-// A question with "Да" and "Нет", "Нет" the default; true for "Да".
-bool askYesNo(QWidget* owner, const QString& text, const QString& caption);
 // An input box with an empty default; nothing when it is cancelled.
 std::optional<QString> askText(QWidget* owner, const QString& caption, const QString& prompt);
 

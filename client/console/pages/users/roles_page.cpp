@@ -1,12 +1,13 @@
 #include "roles_page.h"
 
 #include <QMenu>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "console_session.h"
 #include "list_page.h"
-#include "page_grid.h"
+#include "message_box.h"
 #include "page_widgets.h"
 #include "rights_coupling.h"
 #include "role_to_right_form.h"
@@ -14,9 +15,8 @@
 #include "users_link.h"
 
 RolesPage::RolesPage(PageHost& host, QWidget* parent) : ConsolePage(host, parent) {
-    gridRoleList = new PageGrid;
+    gridRoleList = new QTableView;
     gridRoleList->setObjectName(QStringLiteral("gridRoleList"));
-    gridRoleList->setModel(&model_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(gridRoleList);
@@ -32,10 +32,9 @@ RolesPage::RolesPage(PageHost& host, QWidget* parent) : ConsolePage(host, parent
             showPage();
         }
     });
-    gridRoleList->setPopup(popupRoleEdit, {});
-    connect(gridRoleList, &PageGrid::enterPressed, this, &RolesPage::mnuRoleSetRightClick);
-    connect(gridRoleList, &PageGrid::insertPressed, this, &RolesPage::mnuRoleAddClick);
-    connect(gridRoleList, &PageGrid::deletePressed, this, &RolesPage::mnuRoleDeleteClick);
+    listpage::prepare(*gridRoleList, model_, popupRoleEdit,
+                      {[this] { mnuRoleSetRightClick(); }, [this] { mnuRoleAddClick(); },
+                       [this] { mnuRoleDeleteClick(); }});
 
     formRoleToRight_ = new TformRoleToRight(host.MsgBoxOwner());
     addCommands();
@@ -90,8 +89,8 @@ void RolesPage::mnuRoleDeleteClick() {
         return;
     }
     const QString name = role->name;
-    if (!pagewidgets::askYesNo(host().MsgBoxOwner(), userform::deleteRoleQuestion(name),
-                               QStringLiteral("Удаление роли"))) {
+    if (!ui::askYesNo(host().MsgBoxOwner(), QStringLiteral("Удаление роли"),
+                      userform::deleteRoleQuestion(name), false)) {
         return;
     }
     if (UsersLink(session).DeleteRole(name)) {

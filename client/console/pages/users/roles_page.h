@@ -5,7 +5,7 @@
 #include "page_host.h"
 #include "user_list_model.h"
 
-class PageGrid;
+class QTableView;
 class QMenu;
 class TformRoleToRight;
 
@@ -21,7 +21,7 @@ public:
     void mnuRoleDeleteClick();
     void mnuRoleSetRightClick();
 
-    PageGrid* grid() const { return gridRoleList; }
+    QTableView* grid() const { return gridRoleList; }
     const RoleListModel& model() const { return model_; }
     TformRoleToRight* rightsForm() const { return formRoleToRight_; }
     QMenu* popup() const { return popupRoleEdit; }
@@ -30,7 +30,7 @@ private:
     void addCommands();
 
     RoleListModel model_;
-    PageGrid* gridRoleList;
+    QTableView* gridRoleList;
     QMenu* popupRoleEdit;
     TformRoleToRight* formRoleToRight_;
 };

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <algorithm>
 
-#include "page_grid.h"
 #include "role_to_right_form.h"
 #include "roles_page.h"
 #include "users_gui_test_util.h"
@@ -70,7 +70,7 @@ struct RolesConsole : ::testing::Test {
 
     bool selectRole(const QString& name) {
         const int row = static_cast<int>(roleNames().indexOf(name));
-        page->grid()->selectRow(row);
+        page->grid()->setCurrentIndex(page->grid()->model()->index(row, 0));
         return row >= 0;
     }
 

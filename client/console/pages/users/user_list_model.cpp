@@ -3,74 +3,68 @@
 #include "time/tdatetime.h"
 #include "user_form_checks.h"
 
-int UserListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant UserListModel::data(const QModelIndex& index, int role) const {
-    const TUserRec* u = record(index.row());
-    if (!u || role != Qt::DisplayRole) {
+QVariant UserListModel::cell(int row, int column, int role) const {
+    if (role != Qt::DisplayRole) {
         return {};
     }
-    switch (index.column()) {
+    const TUserRec& u = records_[static_cast<size_t>(row)];
+    switch (column) {
         case Login:
-            return u->login;
+            return u.login;
         case Role:
-            return u->roleName;
+            return u.roleName;
         case Name:
-            return userform::shortName(*u);
+            return userform::shortName(u);
         case Active:
-            return u->active ? QStringLiteral("Да") : QStringLiteral("Нет");
+            return u.active ? QStringLiteral("Да") : QStringLiteral("Нет");
         case MaxLength:
-            return tdt::longTime(tdt::toDateTime(u->maxLength));
+            return tdt::longTime(tdt::toDateTime(u.maxLength));
         case MailNo:
-            return u->mailNo;
+            return u.mailNo;
         case Notice:
-            return u->notice;
+            return u.notice;
         default:
             return {};
     }
 }
 
-QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        switch (section) {
-            case Login:
-                return QStringLiteral("Логин");
-            case Role:
-                return QStringLiteral("Роль");
-            case Name:
-                return QStringLiteral("ФИО");
-            case Active:
-                return QStringLiteral("Активный");
-            case MaxLength:
-                return QStringLiteral("Макс. длина ГС");
-            case MailNo:
-                return QStringLiteral("№ почт. ящика");
-            case Notice:
-                return QStringLiteral("Примечание");
-            default:
-                return {};
-        }
+QString UserListModel::title(int column) const {
+    switch (column) {
+        case Login:
+            return QStringLiteral("Логин");
+        case Role:
+            return QStringLiteral("Роль");
+        case Name:
+            return QStringLiteral("ФИО");
+        case Active:
+            return QStringLiteral("Активный");
+        case MaxLength:
+            return QStringLiteral("Макс. длина ГС");
+        case MailNo:
+            return QStringLiteral("№ почт. ящика");
+        case Notice:
+            return QStringLiteral("Примечание");
+        default:
+            return {};
     }
-    return RecordTableModel::headerData(section, orientation, role);
 }
 
-int RoleListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 1;
+int UserListModel::columnWidth(int column) {
+    static const int widths[kColumnCount] = {90, 100, 150, 55, 100, 80, 150};
+    return column >= 0 && column < kColumnCount ? widths[column] : 0;
 }
 
-QVariant RoleListModel::data(const QModelIndex& index, int role) const {
-    const TRoleRec* r = record(index.row());
-    if (!r || role != Qt::DisplayRole || index.column() != 0) {
+QVariant RoleListModel::cell(int row, int column, int role) const {
+    if (role != Qt::DisplayRole || column != 0) {
         return {};
     }
-    return r->name;
+    return records_[static_cast<size_t>(row)].name;
 }
 
-QVariant RoleListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == 0) {
-        return QStringLiteral("Роли");
-    }
-    return RecordTableModel::headerData(section, orientation, role);
+QString RoleListModel::title(int column) const {
+    return column == 0 ? QStringLiteral("Роли") : QString();
+}
+
+int RoleListModel::columnWidth(int column) {
+    return column == 0 ? 200 : 0;
 }

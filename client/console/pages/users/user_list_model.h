@@ -1,27 +1,29 @@
 #pragma once
 // The models of the user grid and the role grid.
 
-#include "record_table_model.h"
+#include "record_grid_model.h"
 #include "records/role_rights.h"
 #include "records/user_rec.h"
 
-class UserListModel : public RecordTableModel<TUserRec> {
+class UserListModel : public RecordGridModel<TUserRec> {
 public:
-    enum Column { Login, Role, Name, Active, MaxLength, MailNo, Notice, ColumnCount };
-    using RecordTableModel::RecordTableModel;
+    enum Column { Login, Role, Name, Active, MaxLength, MailNo, Notice, kColumnCount };
+    explicit UserListModel(QObject* parent = nullptr) : RecordGridModel(kColumnCount, parent) {}
+    // The width a column has at least.
+    static int columnWidth(int column);
 
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+protected:
+    QVariant cell(int row, int column, int role) const override;
+    QString title(int column) const override;
 };
 
-class RoleListModel : public RecordTableModel<TRoleRec> {
+class RoleListModel : public RecordGridModel<TRoleRec> {
 public:
-    using RecordTableModel::RecordTableModel;
+    static constexpr int kColumnCount = 1;
+    explicit RoleListModel(QObject* parent = nullptr) : RecordGridModel(kColumnCount, parent) {}
+    static int columnWidth(int column);
 
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+protected:
+    QVariant cell(int row, int column, int role) const override;
+    QString title(int column) const override;
 };

@@ -40,7 +40,7 @@ TEST(UserListModel, AnEmptyListShowsOneEmptyUnnumberedRow) {
     EXPECT_EQ(users.rowCount(), 1);
     EXPECT_EQ(users.record(0), nullptr);
     EXPECT_FALSE(users.data(users.index(0, 0)).isValid());
-    EXPECT_FALSE(users.headerData(0, Qt::Vertical).isValid());
+    EXPECT_TRUE(users.headerData(0, Qt::Vertical).toString().isEmpty());
 
     RoleListModel roles;
     roles.setRecords({{0, QStringLiteral("Все права"), 1}, {0, QStringLiteral("Операторы"), 2}});

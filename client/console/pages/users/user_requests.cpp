@@ -1,8 +1,5 @@
 #include "user_requests.h"
 
-#include <functional>
-
-#include "server_reply.h"
 #include "text/fixed_text.h"
 #include "wire/byte_io.h"
 #include "wire/codes.h"
@@ -12,32 +9,12 @@ namespace userrq {
 
 namespace {
 
-constexpr qsizetype kItemsAt = 30;
 constexpr qsizetype kRoleCodeAt = 26;
 constexpr qsizetype kRightCountAt = 34;
 constexpr qsizetype kRightsAt = 38;
 constexpr qsizetype kLoginAt = packet::kOffBody + userrec::kLogin;        // 30
 constexpr qsizetype kRoleNameAt = packet::kOffBody + userrec::kRoleName;  // 51
 constexpr qsizetype kMailNoAt = packet::kOffBody + userrec::kMailNo;      // 250
-
-// The items of list reply `request` + 100, each read at its offset.
-template <typename T>
-std::optional<std::vector<T>> readList(const QByteArray& reply, int32_t request, qsizetype itemSize,
-                                       const std::function<T(const QByteArray&, qsizetype)>& read) {
-    if (serverreply::classify(reply, request) != serverreply::Outcome::Success) {
-        return std::nullopt;
-    }
-    const auto n = serverreply::listCount(reply, itemSize);
-    if (!n) {
-        return std::nullopt;
-    }
-    std::vector<T> items;
-    items.reserve(static_cast<size_t>(*n));
-    for (int32_t i = 0; i < *n; ++i) {
-        items.push_back(read(reply, kItemsAt + qsizetype(i) * itemSize));
-    }
-    return items;
-}
 
 QByteArray withUser(int32_t code, const TUserRec& user) {
     QByteArray m = packet::make(code);
@@ -53,38 +30,10 @@ QByteArray withText(int32_t code, qsizetype offset, int maxChars, const QString&
 
 }  // namespace
 
-QByteArray userList() {
-    return packet::make(rqSendUserList);
-}
-
-std::optional<std::vector<TUserRec>> readUserList(const QByteArray& reply) {
-    return readList<TUserRec>(reply, rqSendUserList, userrec::kSize, readUserRec);
-}
-
-QByteArray roleList() {
-    return packet::make(rqSendRoleList);
-}
-
-std::optional<std::vector<TRoleRec>> readRoleList(const QByteArray& reply) {
-    return readList<TRoleRec>(reply, rqSendRoleList, rolerec::kSize, readRoleRec);
-}
-
 QByteArray roleRights(int32_t roleCode) {
     QByteArray m = packet::make(rqSendRoleToRight);
     wire::putI32(m, kRoleCodeAt, roleCode);
     return m;
-}
-
-std::optional<std::vector<TRoleRightRec>> readRoleRights(const QByteArray& reply) {
-    return readList<TRoleRightRec>(reply, rqSendRoleToRight, rolerightrec::kSize, readRoleRightRec);
-}
-
-QByteArray rightList() {
-    return packet::make(rqSendRightList);
-}
-
-std::optional<std::vector<TRightRec>> readRightList(const QByteArray& reply) {
-    return readList<TRightRec>(reply, rqSendRightList, rightrec::kSize, readRightRec);
 }
 
 QByteArray setRights(int32_t roleCode, const std::vector<TRightRec>& rights) {
@@ -124,12 +73,8 @@ QByteArray checkMailNo(const QString& number, const QString& login) {
     return m;
 }
 
-std::optional<bool> readMailNoFree(const QByteArray& reply) {
-    if (serverreply::classify(reply, rqCheckVcMailNo) != serverreply::Outcome::Success ||
-        reply.size() <= kMailNoAt || packet::len(reply) <= kMailNoAt) {
-        return std::nullopt;
-    }
-    return wire::getU8(reply, kMailNoAt) == 1;
+bool mailNoFree(const QByteArray& reply, qsizetype body) {
+    return wire::getU8(reply, body + userrec::kMailNo) == 1;
 }
 
 }  // namespace userrq

@@ -1,12 +1,10 @@
 #pragma once
-// The console's requests about users, roles and rights, and readers of their
-// replies. Readers check counts against the bytes that carry them: a reply
-// that lies reads as nothing.
+// The console's requests about users, roles and rights that carry a body, and
+// the reader of the mailbox check's reply.
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "records/role_rights.h"
@@ -14,21 +12,8 @@
 
 namespace userrq {
 
-// Request 13, no body; reply 113: TUserRec items.
-QByteArray userList();
-std::optional<std::vector<TUserRec>> readUserList(const QByteArray& reply);
-
-// Request 14, no body; reply 114: TRoleRec items.
-QByteArray roleList();
-std::optional<std::vector<TRoleRec>> readRoleList(const QByteArray& reply);
-
-// Request 18: the role code at 26; reply 118: TRoleRightRec items.
+// Request 18: the role code at 26.
 QByteArray roleRights(int32_t roleCode);
-std::optional<std::vector<TRoleRightRec>> readRoleRights(const QByteArray& reply);
-
-// Request 19, no body; reply 119: TRightRec items.
-QByteArray rightList();
-std::optional<std::vector<TRightRec>> readRightList(const QByteArray& reply);
 
 // Request 20: the role code at 26, the item count at 34 and the items from 38,
 // max(38 + 106 n, 277) bytes; a checked item gives the role that right.
@@ -44,9 +29,9 @@ QByteArray deleteUser(const QString& login);
 QByteArray addRole(const QString& name);
 QByteArray deleteRole(const QString& name);
 
-// Request 6: the mailbox number at 250 and the console user's login at 30;
-// reply 106: 1 at 250 when no user has the number.
+// Request 6: the mailbox number at 250 and the console user's login at 30.
 QByteArray checkMailNo(const QString& number, const QString& login);
-std::optional<bool> readMailNoFree(const QByteArray& reply);
+// Reply 106, its body from `body`: true when no user has the number (1 at 250).
+bool mailNoFree(const QByteArray& reply, qsizetype body);
 
 }  // namespace userrq

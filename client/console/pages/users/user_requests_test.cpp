@@ -1,5 +1,4 @@
-// The bytes of the users, roles and rights requests, and the readers of their
-// replies, which refuse a reply whose counts run past its bytes.
+// The bytes of the users, roles and rights requests, and the mailbox check's reply.
 
 #include "user_requests.h"
 
@@ -73,53 +72,11 @@ TEST(UserRequests, ChangeAndAddCarryTheWholeRecord) {
     }
 }
 
-QByteArray listReply(int32_t code, int32_t count, qsizetype itemSize, qsizetype size = -1) {
-    QByteArray m = packet::make(code, packet::kKindRequest,
-                                size < 0 ? packet::listLength(count, itemSize) : size);
-    wire::putI32(m, 26, count);
-    return m;
-}
-
-TEST(UserRequests, ListReadersTakeTheItemsOfAWholeReply) {
-    QByteArray users = listReply(successCode(rqSendUserList), 2, userrec::kSize);
-    TUserRec a;
-    a.login = QStringLiteral("A");
-    TUserRec b;
-    b.login = QStringLiteral("B");
-    writeUserRec(users, 30, a);
-    writeUserRec(users, 30 + 251, b);
-    const auto read = userrq::readUserList(users);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(*read, (std::vector<TUserRec>{a, b}));
-
-    QByteArray roles = listReply(successCode(rqSendRoleList), 1, rolerec::kSize);
-    writeRoleRec(roles, 30, {0, QStringLiteral("Операторы"), 5});
-    EXPECT_EQ(userrq::readRoleList(roles),
-              (std::vector<TRoleRec>{{0, QStringLiteral("Операторы"), 5}}));
-
-    const auto none = userrq::readRightList(listReply(successCode(rqSendRightList), 0, 106));
-    ASSERT_TRUE(none);
-    EXPECT_TRUE(none->empty());
-}
-
-TEST(UserRequests, ListReadersRefuseLyingOrForeignReplies) {
-    // Three users claimed in a message that holds one.
-    EXPECT_FALSE(userrq::readUserList(listReply(successCode(rqSendUserList), 3, 251, 281)));
-    EXPECT_FALSE(userrq::readUserList(listReply(successCode(rqSendUserList), -1, 251)));
-    // A role list where a user list is expected, and an error reply.
-    EXPECT_FALSE(userrq::readUserList(listReply(successCode(rqSendRoleList), 0, 26)));
-    EXPECT_FALSE(userrq::readRoleRights(packet::makeError(errNoRights)));
-    QByteArray cut = listReply(successCode(rqSendRoleToRight), 2, 130);
-    cut.truncate(200);
-    EXPECT_FALSE(userrq::readRoleRights(cut));
-}
-
 TEST(UserRequests, MailboxReplyTellsWhetherTheNumberIsFree) {
     QByteArray free = packet::make(successCode(rqCheckVcMailNo));
     wire::putU8(free, 250, 1);
-    EXPECT_EQ(userrq::readMailNoFree(free), true);
-    EXPECT_EQ(userrq::readMailNoFree(packet::make(successCode(rqCheckVcMailNo))), false);
-    EXPECT_FALSE(userrq::readMailNoFree(packet::makeError(errQuery)));
+    EXPECT_TRUE(userrq::mailNoFree(free, 26));
+    EXPECT_FALSE(userrq::mailNoFree(packet::make(successCode(rqCheckVcMailNo)), 26));
 }
 
 }  // namespace

@@ -1,72 +1,55 @@
 #include "users_link.h"
 
-#include "console_session.h"
-#include "message_kind.h"
-#include "server_errors.h"
+#include "list_request.h"
+#include "user_list.h"
 #include "user_requests.h"
 #include "wire/codes.h"
-#include "wire/packet.h"
 
-template <typename Read>
-auto UsersLink::ask(const QByteArray& message, int32_t request, Read read)
-    -> decltype(read(QByteArray())) {
-    const QByteArray reply = session_.request(message);
-    if (!session_.replySucceeded(reply, request)) {
-        return std::nullopt;
-    }
-    auto result = read(reply);
-    if (!result) {
-        session_.myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
-                              static_cast<int>(MsgType::Error));
-    }
-    return result;
-}
-
-bool UsersLink::send(const QByteArray& message, int32_t request) {
-    return session_.replySucceeded(session_.request(message), request);
-}
+using consolerequests::requestDone;
+using consolerequests::requestList;
 
 std::optional<std::vector<TUserRec>> UsersLink::RequestUserList() {
-    return ask(userrq::userList(), rqSendUserList, userrq::readUserList);
+    return ::RequestUserList(session_);
 }
 
 std::optional<std::vector<TRoleRec>> UsersLink::RequestRoleList() {
-    return ask(userrq::roleList(), rqSendRoleList, userrq::readRoleList);
+    return requestList(session_, packet::make(rqSendRoleList), rolerec::kSize, readRoleRec);
 }
 
 std::optional<std::vector<TRoleRightRec>> UsersLink::RequestRoleRights(int32_t roleCode) {
-    return ask(userrq::roleRights(roleCode), rqSendRoleToRight, userrq::readRoleRights);
+    return requestList(session_, userrq::roleRights(roleCode), rolerightrec::kSize,
+                       readRoleRightRec);
 }
 
 std::optional<std::vector<TRightRec>> UsersLink::RequestRightList() {
-    return ask(userrq::rightList(), rqSendRightList, userrq::readRightList);
+    return requestList(session_, packet::make(rqSendRightList), rightrec::kSize, readRightRec);
 }
 
 bool UsersLink::SaveRoleRights(int32_t roleCode, const std::vector<TRightRec>& rights) {
-    return send(userrq::setRights(roleCode, rights), rqSetRigths);
+    return requestDone(session_, userrq::setRights(roleCode, rights));
 }
 
 std::optional<bool> UsersLink::CheckMailboxNumber(const QString& number) {
-    return ask(userrq::checkMailNo(number, session_.currentUser().login), rqCheckVcMailNo,
-               userrq::readMailNoFree);
+    return consolerequests::requestRecord(
+        session_, userrq::checkMailNo(number, session_.currentUser().login), userrq::mailNoFree);
 }
 
 bool UsersLink::ChangeUser(const TUserRec& user) {
-    return send(userrq::changeUser(user), rqChangeUser);
+    return requestDone(session_, userrq::changeUser(user));
 }
 
 bool UsersLink::AddUser(const TUserRec& user) {
-    return send(userrq::addUser(user), rqAddUser);
+    return requestDone(session_, userrq::addUser(user));
 }
 
 bool UsersLink::DeleteUser(const QString& login) {
-    return send(userrq::deleteUser(login), rqDeleteUser);
+    return requestDone(session_, userrq::deleteUser(login));
 }
 
 bool UsersLink::AddRole(const QString& name) {
-    return send(userrq::addRole(name), rqAddRole);
+    return requestDone(session_, userrq::addRole(name));
 }
 
 bool UsersLink::DeleteRole(const QString& name) {
-    return send(userrq::deleteRole(name), rqDeleteRole);
+    return requestDone(session_, userrq::deleteRole(name));
 }

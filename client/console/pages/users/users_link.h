@@ -16,7 +16,7 @@ class UsersLink {
 public:
     explicit UsersLink(ConsoleSession& session) : session_(session) {}
 
-    // Request 13 (also offers the program editors the users' logins).
+    // Request 13.
     std::optional<std::vector<TUserRec>> RequestUserList();
     // Request 14.
     std::optional<std::vector<TRoleRec>> RequestRoleList();
@@ -36,11 +36,5 @@ public:
     bool DeleteRole(const QString& name);   // 23
 
 private:
-    // Sends `message` and takes its reply with `read`; a success reply that
-    // `read` cannot take counts as unconfirmed.
-    template <typename Read>
-    auto ask(const QByteArray& message, int32_t request, Read read) -> decltype(read(QByteArray()));
-    bool send(const QByteArray& message, int32_t request);
-
     ConsoleSession& session_;
 };

@@ -1,13 +1,14 @@
 #include "users_page.h"
 
 #include <QMenu>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "console_session.h"
 #include "list_page.h"
+#include "message_box.h"
 #include "own_user_page.h"
-#include "page_grid.h"
 #include "page_widgets.h"
 #include "user_form.h"
 #include "user_form_checks.h"
@@ -19,9 +20,8 @@ constexpr int kEditOwn = 5;
 }  // namespace
 
 UsersPage::UsersPage(PageHost& host, QWidget* parent) : ConsolePage(host, parent) {
-    gridUserList = new PageGrid;
+    gridUserList = new QTableView;
     gridUserList->setObjectName(QStringLiteral("gridUserList"));
-    gridUserList->setModel(&model_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(gridUserList);
@@ -36,10 +36,9 @@ UsersPage::UsersPage(PageHost& host, QWidget* parent) : ConsolePage(host, parent
             showPage();
         }
     });
-    gridUserList->setPopup(popupUser, [this] { return !model_.records().empty(); });
-    connect(gridUserList, &PageGrid::enterPressed, this, &UsersPage::mnuUserEditClick);
-    connect(gridUserList, &PageGrid::insertPressed, this, &UsersPage::mnuUserAddClick);
-    connect(gridUserList, &PageGrid::deletePressed, this, &UsersPage::mnuUserDeleteClick);
+    listpage::prepare(*gridUserList, model_, popupUser,
+                      {[this] { mnuUserEditClick(); }, [this] { mnuUserAddClick(); },
+                       [this] { mnuUserDeleteClick(); }});
 
     formUser_ = new TformUser(host, host.MsgBoxOwner());
     addCommands();
@@ -117,8 +116,8 @@ void UsersPage::mnuUserDeleteClick() {
         return;
     }
     const QString login = row->login;
-    if (!pagewidgets::askYesNo(host().MsgBoxOwner(), userform::deleteUserQuestion(login),
-                               QStringLiteral("Удаление пользователя"))) {
+    if (!ui::askYesNo(host().MsgBoxOwner(), QStringLiteral("Удаление пользователя"),
+                      userform::deleteUserQuestion(login), false)) {
         return;
     }
     if (UsersLink(session).DeleteUser(login)) {

@@ -7,7 +7,7 @@
 #include "records/role_rights.h"
 #include "user_list_model.h"
 
-class PageGrid;
+class QTableView;
 class QMenu;
 class TformUser;
 
@@ -23,7 +23,7 @@ public:
     void mnuUserEditClick();
     void mnuUserDeleteClick();
 
-    PageGrid* grid() const { return gridUserList; }
+    QTableView* grid() const { return gridUserList; }
     const UserListModel& model() const { return model_; }
     TformUser* userForm() const { return formUser_; }
     QMenu* popup() const { return popupUser; }
@@ -32,7 +32,7 @@ private:
     void addCommands();
 
     UserListModel model_;
-    PageGrid* gridUserList;
+    QTableView* gridUserList;
     QMenu* popupUser;
     TformUser* formUser_;
 };

@@ -10,13 +10,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <algorithm>
 
 #include "authorize_form.h"
-#include "page_grid.h"
 #include "user_form.h"
 #include "users_gui_test_util.h"
 #include "users_page.h"
@@ -34,7 +34,7 @@ bool selectLogin(UsersPage* page, const QString& login) {
     const auto& users = page->model().records();
     for (size_t i = 0; i < users.size(); ++i) {
         if (users[i].login == login) {
-            page->grid()->selectRow(static_cast<int>(i));
+            page->grid()->setCurrentIndex(page->grid()->model()->index(static_cast<int>(i), 0));
             return true;
         }
     }
