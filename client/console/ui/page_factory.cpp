@@ -2,6 +2,7 @@
 
 #include "channel_list_page.h"
 #include "own_user_page.h"
+#include "programs_page.h"
 #include "roles_page.h"
 #include "server_settings_page.h"
 #include "users_page.h"
@@ -19,6 +20,7 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
         case TaskPage::ServerSettings:
             return new ServerSettingsPage(host);
         case TaskPage::Programs:
+            return new ProgramsPage(host);
         case TaskPage::Report:
         case TaskPage::EventLog:
         case TaskPage::VoiceMail:
