@@ -25,3 +25,14 @@ int declaredParam(int32_t opcode) {
             return 0;
     }
 }
+
+int promptParam(int32_t opcode) {
+    switch (opcode) {
+        case opPlayFile:
+            return 1;
+        case opRecordVoiceMail:
+            return 2;
+        default:
+            return 0;
+    }
+}

@@ -51,3 +51,7 @@ bool isKnownOpcode(int32_t value);
 // The parameter (1 to 4) whose text names a variable this command creates before the
 // program runs, or 0 when the command declares none.
 int declaredParam(int32_t opcode);
+
+// The parameter (1 to 4) whose text names a prompt file the command plays, or 0 when it
+// names none: the file of opPlayFile, the greeting of opRecordVoiceMail.
+int promptParam(int32_t opcode);

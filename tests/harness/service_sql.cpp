@@ -46,6 +46,18 @@ QStringList selectRows(TestService& service, const QString& sql, const Bind& bin
     return out;
 }
 
+QByteArray selectBytes(TestService& service, const QString& sql, const Bind& bind) {
+    QByteArray out;
+    service.call([&](SecretaryService& s) {
+        TMyQuery& q = prepared(s, sql, bind);
+        if (q.Open() && !q.DataSet().Eof()) {
+            TMyDataSet& ds = q.DataSet();
+            out = ds.FieldByName(ds.FieldName(0)).AsBytes();
+        }
+    });
+    return out;
+}
+
 int addProgramRow(TestService& service, const QString& name, const QByteArray& commands) {
     execSql(service,
             QStringLiteral("insert into programs (name, commands) values (:prmStr, :prmVarBytes)"),

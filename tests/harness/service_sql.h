@@ -21,6 +21,8 @@ bool execSql(TestService& service, const QString& sql, const Bind& bind = {});
 // says whether the select ran.
 QStringList selectRows(TestService& service, const QString& sql, const Bind& bind = {},
                        bool* ok = nullptr);
+// The bytes of the first field of a select's first row; empty when there is none.
+QByteArray selectBytes(TestService& service, const QString& sql, const Bind& bind = {});
 // A program row with these compiled commands; its code, 0 when it was not stored.
 int addProgramRow(TestService& service, const QString& name, const QByteArray& commands);
 

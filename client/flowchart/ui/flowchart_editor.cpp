@@ -153,6 +153,13 @@ void FlowchartEditor::diagramReplaced() {
     syncTools();
 }
 
+void FlowchartEditor::replaceDiagram(Diagram diagram) {
+    diagram_ = std::move(diagram);
+    diagramReplaced();
+    sbPrgContent_->horizontalScrollBar()->setValue(0);
+    sbPrgContent_->verticalScrollBar()->setValue(0);
+}
+
 void FlowchartEditor::ArrangeCommands() {
     flowchart::ArrangeCommands(diagram_);
     canvas_->diagramChanged();

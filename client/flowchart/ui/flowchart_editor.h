@@ -59,6 +59,9 @@ public:
     // The diagram was replaced as a whole (loaded, imported, compiled): arranged and shown
     // with nothing current.
     void diagramReplaced();
+    // Swaps in a diagram made elsewhere (loaded from the service, imported) and shows it from
+    // its start.
+    void replaceDiagram(Diagram diagram);
     void ArrangeCommands();
     // The Edit menu's and the pop-up's "Удалить": the selected blocks go.
     void DeleteSelectedCommands();

@@ -4,7 +4,8 @@
 
 #include "program_sheets.h"
 
-QWidget* makeMenuSheet(PageHost&) {
-    return placeholderSheet(
-        QStringLiteral("Редактор дерева меню пока недоступен в этой версии консоли."));
+MenuSheet makeMenuSheet(PageHost&, ProgramStorage&) {
+    return {placeholderSheet(
+                QStringLiteral("Редактор дерева меню пока недоступен в этой версии консоли.")),
+            nullptr};
 }

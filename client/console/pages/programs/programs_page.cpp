@@ -3,13 +3,25 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "console_session.h"
 #include "flowchart/ui/flowchart_editor.h"
+#include "program_commands.h"
+#include "program_list_sheet.h"
 #include "program_sheets.h"
+#include "program_storage.h"
+#include "save_load_form.h"
 #include "user_logins.h"
+
+namespace {
+
+const char* const kSheetCaptions[] = {"Список", "Дерево меню", "Конструктор"};
+
+}  // namespace
 
 QWidget* placeholderSheet(const QString& text) {
     auto* note = new QLabel(text);
@@ -18,7 +30,8 @@ QWidget* placeholderSheet(const QString& text) {
     return note;
 }
 
-ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, parent) {
+ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent)
+    : ConsolePage(host, parent), storage_(std::make_unique<ProgramStorage>(host.session())) {
     flowchart::ui::EditorServices services;
     services.message = [&host](const QString& text, int type) {
         host.session().myMessageBox(text, type);
@@ -28,14 +41,18 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, 
 
     pcPrograms_ = new QTabWidget;
     pcPrograms_->setObjectName(QStringLiteral("pcPrograms"));
-    QWidget* lists = makeListSheet(host);
-    lists->setObjectName(QStringLiteral("sheetLists"));
-    QWidget* menus = makeMenuSheet(host);
-    menus->setObjectName(QStringLiteral("sheetMenus"));
+    sheetList_ = new ProgramListSheet(host, *storage_, [this] { showPage(); });
+    const MenuSheet menus = makeMenuSheet(host, *storage_);
+    menus.widget->setObjectName(QStringLiteral("sheetMenus"));
+    menuEditing_ = menus.editing;
     sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services));
-    pcPrograms_->addTab(lists, QStringLiteral("Список"));
-    pcPrograms_->addTab(menus, QStringLiteral("Дерево меню"));
-    pcPrograms_->addTab(sheetConstructor_, QStringLiteral("Конструктор"));
+    pcPrograms_->addTab(sheetList_, QString());
+    pcPrograms_->addTab(menus.widget, QString());
+    pcPrograms_->addTab(sheetConstructor_, QString());
+    for (Sheet s : {SheetLists, SheetMenus, SheetConstructor}) {
+        setSheetCaption(s, {});
+    }
+    formMySaveLoad_ = new TformMySaveLoad(host.MsgBoxOwner());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,12 +63,52 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, 
         mnuDelete_->setObjectName(QStringLiteral("mnuDelete"));
         connect(mnuDelete_, &QAction::triggered, this, &ProgramsPage::mnuDeleteClick);
     }
-    connect(pcPrograms_, &QTabWidget::currentChanged, this, &ProgramsPage::updateEditMenu);
+    commands_ = new ProgramCommands(host, *this);
+    commands_->sheetShown();
+    connect(pcPrograms_, &QTabWidget::currentChanged, this, &ProgramsPage::sheetChanging);
+    connect(sheetList_, &ProgramListSheet::tabChanged, commands_, &ProgramCommands::sheetShown);
+}
+
+ProgramsPage::~ProgramsPage() = default;
+
+void ProgramsPage::setSheetCaption(Sheet sheet, const QString& name) {
+    QString caption = QString::fromUtf8(kSheetCaptions[sheet]);
+    if (!name.isEmpty()) {
+        caption += QStringLiteral(" [") + name + QLatin1Char(']');
+    }
+    pcPrograms_->setTabText(sheet, caption);
 }
 
 void ProgramsPage::showPage() {
-    host().showPanel(TaskPage::Programs);
+    ConsoleSession& session = host().session();
+    if (!session.readyForRequest()) {
+        return;
+    }
+    storage_->RequestProgramList();
+    storage_->RequestSubroutineList();
+    sheetList_->showLists();
+    if (!host().isPanelVisible(TaskPage::Programs)) {
+        host().showPanel(TaskPage::Programs);
+    }
+    if (pcPrograms_->currentIndex() == SheetLists) {
+        sheetList_->visibleGrid()->setFocus();
+    }
     updateEditMenu();
+}
+
+// The sheet may not change while a request is outstanding.
+void ProgramsPage::sheetChanging(int index) {
+    if (!host().session().readyForRequest()) {
+        const QSignalBlocker blocker(pcPrograms_);
+        pcPrograms_->setCurrentIndex(shownSheet_);
+        return;
+    }
+    shownSheet_ = index;
+    commands_->sheetShown();
+    updateEditMenu();
+    if (index == SheetLists) {
+        showPage();
+    }
 }
 
 void ProgramsPage::showEvent(QShowEvent* event) {

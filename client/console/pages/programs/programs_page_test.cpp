@@ -28,14 +28,7 @@ namespace {
 using flowchart::ui::FlowchartEditor;
 
 void openTreeNode(TMainForm& form, const QString& text) {
-    for (int i = 0; i < form.taskTree()->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = form.taskTree()->topLevelItem(i);
-        if (item->text(0) == text) {
-            form.TaskTreeClick(item);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no node " << text.toStdString();
+    EXPECT_TRUE(guitest::openPage(form, text));
 }
 
 void clickAt(FlowchartEditor* editor, QPoint at) {

@@ -98,17 +98,7 @@ inline TUserRec person(const QString& login, const QString& password, const TRol
     return u;
 }
 
-// Opens the page of the tree node `text` as a click on it does.
-inline bool openPage(TMainForm& form, const QString& text) {
-    for (int i = 0; i < form.taskTree()->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = form.taskTree()->topLevelItem(i);
-        if (item->text(0) == text) {
-            form.TaskTreeClick(item);
-            return true;
-        }
-    }
-    return false;
-}
+using guitest::openPage;
 
 inline QStringList treeTexts(TMainForm& form) {
     QStringList out;
@@ -118,25 +108,7 @@ inline QStringList treeTexts(TMainForm& form) {
     return out;
 }
 
-// A handler that acts on a dialog of type D once. It acts from a timer of its
-// own, so that the modal user goes on answering the message boxes the act
-// raises (a timer does not fire again while its own handler runs).
-template <typename D, typename Act>
-guitest::ModalUser::Handler onDialog(Act act) {
-    auto inside = std::make_shared<bool>(false);
-    return [inside, act](QWidget* w) {
-        auto* d = qobject_cast<D*>(w);
-        if (!d || *inside) {
-            return false;
-        }
-        *inside = true;
-        QTimer::singleShot(0, d, [inside, act, d] {
-            act(d);
-            *inside = false;
-        });
-        return true;
-    };
-}
+using guitest::onDialog;
 
 // Triggers the action called `text` of a view's main-menu group or tool bar.
 inline bool trigger(const QList<QAction*>& actions, const QString& text) {

@@ -107,6 +107,17 @@ void ModalUser::look() {
     }
 }
 
+bool openPage(TMainForm& form, const QString& text) {
+    for (int i = 0; i < form.taskTree()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = form.taskTree()->topLevelItem(i);
+        if (item->text(0) == text) {
+            form.TaskTreeClick(item);
+            return true;
+        }
+    }
+    return false;
+}
+
 ConsoleFixture::ConsoleFixture(const QByteArray& extraIni) : service_(extraIni) {
     settings_ = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("porterly.ini")),
                                             QSettings::IniFormat);

@@ -64,6 +64,29 @@ private:
     QTimer timer_;
 };
 
+// A handler that acts on a dialog of type D once. It acts from a timer of its
+// own, so that the modal user goes on answering the message boxes the act
+// raises (a timer does not fire again while its own handler runs).
+template <typename D, typename Act>
+ModalUser::Handler onDialog(Act act) {
+    auto inside = std::make_shared<bool>(false);
+    return [inside, act](QWidget* w) {
+        auto* d = qobject_cast<D*>(w);
+        if (!d || *inside) {
+            return false;
+        }
+        *inside = true;
+        QTimer::singleShot(0, d, [inside, act, d] {
+            act(d);
+            *inside = false;
+        });
+        return true;
+    };
+}
+
+// Opens the page of the navigation tree's node `text` as a click on it does.
+bool openPage(TMainForm& form, const QString& text);
+
 // The whole service in a temporary folder and a main window logged in to it.
 class ConsoleFixture {
 public:

@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the users and roles pages share: the input box of a new name
-// and the pictures of their tool buttons.
+// Small pieces the list pages share: the input box of a new name and the
+// pictures of their tool buttons.
 
 #include <QIcon>
 #include <QString>

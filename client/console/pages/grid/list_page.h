@@ -1,6 +1,6 @@
 #pragma once
-// What the users and roles pages do alike: set up their grid, show a reply's
-// records in it, and find the record a command works on.
+// What the list pages do alike: set up their grid, show a reply's records in
+// it, and find the record a command works on.
 
 #include <QTableView>
 #include <algorithm>

@@ -1,0 +1,366 @@
+#include "program_commands.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "console_session.h"
+#include "constructor_check.h"
+#include "flowchart/ui/flowchart_editor.h"
+#include "message_box.h"
+#include "message_kind.h"
+#include "page_host.h"
+#include "page_widgets.h"
+#include "program_list_sheet.h"
+#include "program_sheets.h"
+#include "program_storage.h"
+#include "program_transfer.h"
+#include "programs_page.h"
+#include "save_load_form.h"
+#include "stored_algorithm.h"
+
+namespace {
+
+// The hints of the editors' shared commands: new, load, save, check, import, export.
+struct Hints {
+    const char* create;
+    const char* load;
+    const char* save;
+    const char* check;
+    const char* importFile;
+    const char* exportFile;
+};
+constexpr Hints kConstructorHints = {"Создать новый алгоритм",
+                                     "Загрузить алгоритм из базы данных",
+                                     "Сохранить алгоритм в базу данных",
+                                     "Проверить алгоритм на ошибки",
+                                     "Импорт алгоритма",
+                                     "Экспорт алгоритма"};
+constexpr Hints kTreeHints = {"Создать новое дерево меню",
+                              "Загрузить дерево меню из базы данных",
+                              "Сохранить дерево меню в базу данных",
+                              "Проверить дерево меню на ошибки",
+                              "Импорт дерева меню",
+                              "Экспорт дерева меню"};
+
+void setHint(QAction* a, const char* hint) {
+    a->setText(QString::fromUtf8(hint));
+    a->setToolTip(QString::fromUtf8(hint));
+}
+
+}  // namespace
+
+ProgramCommands::ProgramCommands(PageHost& host, ProgramsPage& page)
+    : QObject(&page), host_(host), page_(page) {
+    createCommands();
+}
+
+QString ProgramCommands::importRoot() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("Import"));
+}
+
+QAction* ProgramCommands::tool(const char* objectName, const QIcon& icon) {
+    auto* a = new QAction(icon, QString(), this);
+    a->setObjectName(QString::fromLatin1(objectName));
+    return a;
+}
+
+QAction* ProgramCommands::menuItem(QMenu* menu, const char* objectName, const QString& text,
+                                   QAction* tool) {
+    auto* item = new QAction(text, this);
+    item->setObjectName(QString::fromLatin1(objectName));
+    connect(item, &QAction::triggered, tool, &QAction::trigger);
+    if (menu) {
+        menu->addAction(item);
+    }
+    return item;
+}
+
+void ProgramCommands::createCommands() {
+    using pagewidgets::Glyph;
+    QStyle* s = page_.style();
+    toolbutPrgProp_ = tool("toolbutPrgProp", pagewidgets::icon(Glyph::Properties));
+    toolbutPrgDel_ = tool("toolbutPrgDel", pagewidgets::icon(Glyph::Delete));
+    toolbutNewPrg_ = tool("toolbutNewPrg", s->standardIcon(QStyle::SP_FileIcon));
+    toolbutLoadPrg_ = tool("toolbutLoadPrg", s->standardIcon(QStyle::SP_DialogOpenButton));
+    toolbutSavePrg_ = tool("toolbutSavePrg", s->standardIcon(QStyle::SP_DialogSaveButton));
+    toolbutCheckPrg_ = tool("toolbutCheckPrg", s->standardIcon(QStyle::SP_DialogApplyButton));
+    toolbutImport_ = tool("toolbutImport", s->standardIcon(QStyle::SP_ArrowDown));
+    toolbutExport_ = tool("toolbutExport", s->standardIcon(QStyle::SP_ArrowUp));
+    listTools_ = {toolbutPrgProp_, toolbutPrgDel_};
+    editorTools_ = {toolbutNewPrg_,   toolbutLoadPrg_, toolbutSavePrg_,
+                    toolbutCheckPrg_, toolbutImport_,  toolbutExport_};
+
+    connect(toolbutPrgProp_, &QAction::triggered, this,
+            [this] { page_.listSheet()->propertiesClick(); });
+    connect(toolbutPrgDel_, &QAction::triggered, this,
+            [this] { page_.listSheet()->deleteClick(); });
+    connect(toolbutNewPrg_, &QAction::triggered, this, &ProgramCommands::toolbutNewPrgClick);
+    connect(toolbutLoadPrg_, &QAction::triggered, this, &ProgramCommands::toolbutLoadPrgClick);
+    connect(toolbutSavePrg_, &QAction::triggered, this, &ProgramCommands::toolbutSavePrgClick);
+    connect(toolbutCheckPrg_, &QAction::triggered, this, &ProgramCommands::toolbutCheckPrgClick);
+    connect(toolbutImport_, &QAction::triggered, this, &ProgramCommands::toolbutImportClick);
+    connect(toolbutExport_, &QAction::triggered, this, &ProgramCommands::toolbutExportClick);
+
+    if (MenuTreeEditing* tree = page_.menuEditing()) {
+        treeActions_ = tree->sheetActions();
+    }
+
+    // Properties and deletion stand before the view's "Обновить", as in the menu.
+    if (QToolBar* bar = host_.viewToolBar(TViewKind::Programs)) {
+        update_ = bar->actions().value(0);
+        bar->insertActions(update_, listTools_);
+        bar->addActions(editorTools_.mid(0, 4));
+        bar->addActions(treeActions_);
+        bar->addActions(editorTools_.mid(4));
+        for (QAction* a : listTools_ + editorTools_) {
+            if (QWidget* w = bar->widgetForAction(a)) {
+                w->setObjectName(a->objectName());
+            }
+        }
+        if (QWidget* w = bar->widgetForAction(update_)) {
+            w->setObjectName(QStringLiteral("toolbutPrgListUpdate"));
+        }
+    }
+    QMenu* menu = host_.viewMenuGroup(TViewKind::Programs);
+    mnuUpdate_ = menu ? menu->actions().value(0) : nullptr;
+    mnuProgramProp_ = menuItem(nullptr, "mnuProgramProp", {}, toolbutPrgProp_);
+    mnuDeleteProg_ = menuItem(nullptr, "mnuDeleteProg", {}, toolbutPrgDel_);
+    if (menu) {
+        menu->insertActions(mnuUpdate_, {mnuProgramProp_, mnuDeleteProg_});
+    }
+    editorTools_ << menuItem(menu, "mnuCreate", QStringLiteral("Создать"), toolbutNewPrg_)
+                 << menuItem(menu, "mnuOpen", QStringLiteral("Открыть..."), toolbutLoadPrg_)
+                 << menuItem(menu, "mnuSave", QStringLiteral("Сохранить..."), toolbutSavePrg_)
+                 << menuItem(menu, "mnuCheckError", QStringLiteral("Проверить на ошибки"),
+                             toolbutCheckPrg_);
+    if (menu) {
+        for (QAction* a : treeActions_) {
+            menu->addAction(a);
+        }
+    }
+    editorTools_ << menuItem(menu, "mnuImport", QStringLiteral("Импорт..."), toolbutImport_)
+                 << menuItem(menu, "mnuExport", QStringLiteral("Экспорт..."), toolbutExport_);
+    listTools_ << mnuProgramProp_ << mnuDeleteProg_;
+    if (update_) {
+        listTools_ << update_;
+    }
+    if (mnuUpdate_) {
+        listTools_ << mnuUpdate_;
+    }
+}
+
+bool ProgramCommands::onTree() const {
+    return page_.sheets()->currentIndex() == ProgramsPage::SheetMenus;
+}
+
+bool ProgramCommands::onConstructor() const {
+    return page_.sheets()->currentIndex() == ProgramsPage::SheetConstructor;
+}
+
+void ProgramCommands::sheetShown() {
+    const bool list = page_.sheets()->currentIndex() == ProgramsPage::SheetLists;
+    const bool editor = onConstructor() || (onTree() && page_.menuEditing());
+    for (QAction* a : listTools_) {
+        a->setVisible(list);
+    }
+    for (QAction* a : editorTools_) {
+        a->setVisible(editor);
+    }
+    for (QAction* a : treeActions_) {
+        a->setVisible(onTree());
+    }
+    const bool programs = page_.listSheet()->programsShown();
+    setHint(toolbutPrgDel_, programs ? "Удалить программу" : "Удалить подпрограмму");
+    setHint(toolbutPrgProp_, programs ? "Свойства программы" : "Свойства подпрограммы");
+    mnuProgramProp_->setText(programs ? QStringLiteral("Свойства программы...")
+                                      : QStringLiteral("Свойства подпрограммы..."));
+    mnuDeleteProg_->setText(programs ? QStringLiteral("Удалить программу")
+                                     : QStringLiteral("Удалить подпрограмму"));
+    const Hints& h = onTree() ? kTreeHints : kConstructorHints;
+    setHint(toolbutNewPrg_, h.create);
+    setHint(toolbutLoadPrg_, h.load);
+    setHint(toolbutSavePrg_, h.save);
+    setHint(toolbutCheckPrg_, h.check);
+    setHint(toolbutImport_, h.importFile);
+    setHint(toolbutExport_, h.exportFile);
+}
+
+bool ProgramCommands::chooseTarget(bool save, bool tree, bool& isProgram, QString& name) {
+    ProgramStorage& storage = page_.storage();
+    return page_.saveLoadForm()->Execute(save, tree, isProgram, name, storage.SubrtnArray,
+                                         storage.PrgArray);
+}
+
+void ProgramCommands::toolbutNewPrgClick() {
+    if (onTree()) {
+        MenuTreeEditing* tree = page_.menuEditing();
+        if (tree && tree->newTree()) {
+            page_.setSheetCaption(ProgramsPage::SheetMenus, {});
+            page_.storage().SaveName.clear();
+        }
+        return;
+    }
+    if (!onConstructor()) {
+        return;
+    }
+    flowchart::ui::FlowchartEditor* editor = page_.constructor();
+    // Anything beyond the two start blocks is lost: ask first.
+    if (editor->diagram().blockCount() > 2 &&
+        !ui::askYesNo(host_.MsgBoxOwner(), QStringLiteral("Создать новый алгоритм"),
+                      QStringLiteral("Текущий алгоритм будет\rудален. Продолжить?"), false)) {
+        return;
+    }
+    editor->ClearConstructor();
+    page_.setSheetCaption(ProgramsPage::SheetConstructor, {});
+    page_.storage().SaveName.clear();
+}
+
+void ProgramCommands::toolbutLoadPrgClick() {
+    ConsoleSession& session = host_.session();
+    if (!session.readyForRequest()) {
+        return;
+    }
+    const bool tree = onTree();
+    if (tree ? !page_.menuEditing() : !onConstructor()) {
+        return;
+    }
+    const auto choose = [this](bool save, bool t, bool& isProgram, QString& name) {
+        return chooseTarget(save, t, isProgram, name);
+    };
+    const auto target = page_.storage().chooseLoadTarget(tree, choose);
+    if (!target) {
+        return;
+    }
+    if (tree) {
+        if (page_.menuEditing()->LoadMenuTree(target->rec.code)) {
+            page_.setSheetCaption(ProgramsPage::SheetMenus, target->rec.name);
+        }
+        return;
+    }
+    auto loaded = target->isProgram
+                      ? storedalgorithm::LoadConstructorProgram(session, target->rec.code)
+                      : storedalgorithm::LoadConstructorSubrtn(session, target->rec.code);
+    if (loaded) {
+        page_.constructor()->replaceDiagram(std::move(*loaded));
+        page_.setSheetCaption(ProgramsPage::SheetConstructor, target->rec.name);
+    }
+}
+
+void ProgramCommands::toolbutSavePrgClick() {
+    ConsoleSession& session = host_.session();
+    if (!session.readyForRequest()) {
+        return;
+    }
+    const bool tree = onTree();
+    if (tree ? !page_.menuEditing() : !onConstructor()) {
+        return;
+    }
+    flowchart::ui::FlowchartEditor* editor = page_.constructor();
+    if (!tree && !CheckConstructor(*editor, session)) {
+        return;
+    }
+    const auto choose = [this](bool save, bool t, bool& isProgram, QString& name) {
+        return chooseTarget(save, t, isProgram, name);
+    };
+    const auto target = page_.storage().chooseSaveTarget(tree, choose);
+    if (!target) {
+        return;
+    }
+    // The caption names the entry whatever the save gave: the user has been told of a failure.
+    if (tree) {
+        page_.menuEditing()->SaveMenuTree(target->rec.code);
+        page_.setSheetCaption(ProgramsPage::SheetMenus, target->rec.name);
+        return;
+    }
+    if (target->isProgram) {
+        storedalgorithm::SaveConstructorProgram(session, target->rec.code, editor->diagram());
+    } else {
+        storedalgorithm::SaveConstructorSubrtn(session, target->rec.code, editor->diagram());
+    }
+    page_.setSheetCaption(ProgramsPage::SheetConstructor, target->rec.name);
+}
+
+void ProgramCommands::toolbutCheckPrgClick() {
+    ConsoleSession& session = host_.session();
+    bool passed = false;
+    if (onTree()) {
+        passed = page_.menuEditing() && page_.menuEditing()->CheckMenuTree();
+    } else if (onConstructor()) {
+        passed = CheckConstructor(*page_.constructor(), session);
+    }
+    if (passed) {
+        session.myMessageBox(QStringLiteral("Ошибок не обнаружено"),
+                             static_cast<int>(MsgType::Information));
+    }
+}
+
+QString ProgramCommands::askFileName(bool exporting) {
+    const bool tree = onTree();
+    QFileDialog dlg(host_.MsgBoxOwner());
+    dlg.setObjectName(exporting ? QStringLiteral("dlgExportPrg") : QStringLiteral("dlgImportPrg"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const Hints& h = tree ? kTreeHints : kConstructorHints;
+    dlg.setWindowTitle(QString::fromUtf8(exporting ? h.exportFile : h.importFile));
+    dlg.setNameFilters(
+        {tree ? QStringLiteral("Дерево меню (*.mnu)") : QStringLiteral("Алгоритмы (*.alg)"),
+         QStringLiteral("Все файлы (*)")});
+    if (exporting) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setDefaultSuffix(tree ? QStringLiteral("mnu") : QStringLiteral("alg"));
+    } else {
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dlg.selectedFiles().constFirst();
+}
+
+void ProgramCommands::toolbutImportClick() {
+    if (!onConstructor() && !(onTree() && page_.menuEditing())) {
+        return;
+    }
+    const QString file = askFileName(false);
+    if (file.isEmpty()) {
+        return;
+    }
+    ConsoleSession& session = host_.session();
+    MenuTreeEditing* treeEditor = page_.menuEditing();
+    programfile::Imported in = programfile::ImportProgram(file, importRoot(), treeEditor);
+    if (!in.error.isEmpty()) {
+        session.myMessageBox(in.error, static_cast<int>(MsgType::Error));
+        return;
+    }
+    if (in.diagram) {
+        page_.constructor()->replaceDiagram(std::move(*in.diagram));
+    } else if (in.tree) {
+        treeEditor->treeImported(std::move(*in.tree));
+    }
+    for (const programfile::Notice& n : programfile::importNotices(in)) {
+        session.myMessageBox(n.text, n.type);
+    }
+}
+
+void ProgramCommands::toolbutExportClick() {
+    const bool tree = onTree();
+    if (tree ? !page_.menuEditing() : !onConstructor()) {
+        return;
+    }
+    const QString file = askFileName(true);
+    if (file.isEmpty()) {
+        return;
+    }
+    const QString error = tree ? programfile::ExportTree(file, page_.menuEditing()->menuTree())
+                               : programfile::ExportAlgorithm(file, page_.constructor()->diagram());
+    if (!error.isEmpty()) {
+        host_.session().myMessageBox(error, static_cast<int>(MsgType::Error));
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The program file that carries a menu tree (kind 1, "*.mnu") or an algorithm (kind 2,
+// "*.alg") with every prompt file it names, from one installation to another. Little-endian,
+// packed: the magic "KLD", the kind (byte), the version (uint16 257), the body of the kind,
+// then the file section: int32 F, and F times int32 L, the short name with its NUL (L bytes),
+// int32 size and the prompt's bytes.
+//
+// Reading checks every count and size against the bytes left in the file before anything is
+// allocated, and checks every short name; the prompts' bytes are not read here but located,
+// so that they can be copied to their files piece by piece once all is known to be sound.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "program/stored_command.h"
+#include "program/stored_link.h"
+#include "wire/packet.h"
+
+class QIODevice;
+
+namespace programfile {
+
+inline constexpr uint8_t kKindTree = 1;
+inline constexpr uint8_t kKindAlgorithm = 2;
+inline constexpr uint16_t kVersion = 257;
+// A short name fills a prompt field: at most 100 characters.
+inline constexpr int kShortNameChars = kParamMaxChars;
+// A prompt must travel to the service in one message with its name.
+inline constexpr qint64 kMaxPromptBytes = packet::kMaxMessage - 1024;
+// Records beyond what one message to the service holds could never be stored there.
+inline constexpr qint64 kMaxRecordBytes = packet::kMaxMessage;
+
+// Where a prompt of the file section lies in the file.
+struct PromptEntry {
+    QString name;
+    qint64 offset = 0;
+    qint64 size = 0;
+};
+
+enum class ReadError {
+    None,
+    NotProgram,     // no magic
+    UnknownKind,    // a kind above 2
+    WrongVersion,   // a version other than 257
+    Damaged,        // ends early, or a count or size that does not fit
+    BadPromptName,  // a short name that is not a bare file name, or named twice
+};
+
+struct ParsedFile {
+    ReadError error = ReadError::None;
+    uint8_t kind = 0;  // 0: a file of no kind, read and ignored
+    // Kind 2.
+    std::vector<TStoredCommand> commands;
+    std::vector<TStoredLink> links;
+    // Kind 1: the levels as the service keeps them (int32 N, each level followed by its
+    // actions) and the tree text.
+    QByteArray levels;
+    QByteArray treeText;
+    std::vector<PromptEntry> prompts;
+};
+
+// Reads the file from the device's start; the device must be random access.
+ParsedFile readProgramFile(QIODevice& in);
+
+// True for a short name a prompt may be written under: a bare file name of at most 100
+// characters, not "." or "..", without a path or drive separator or control character.
+bool isBarePromptName(const QString& name);
+
+// The header and body of a program file of `kind`.
+QByteArray fileHead(uint8_t kind);
+QByteArray algorithmBody(const std::vector<TStoredCommand>& commands,
+                         const std::vector<TStoredLink>& links);
+QByteArray treeBody(const QByteArray& levels, const QByteArray& treeText);
+
+// One prompt to carry: the file on disk and the short name it travels under.
+struct TFileItem {
+    QString Path;
+    QString ShortName;
+};
+
+enum class SectionWrite {
+    Done,
+    PromptUnreadable,  // a prompt cannot be read whole, or is larger than a prompt may be
+    DeviceFailed,      // the program file refused a write
+};
+// Writes the file section, copying each prompt from its file piece by piece.
+SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files);
+
+}  // namespace programfile

@@ -1,0 +1,166 @@
+// Reading program files: the layout a valid file has, and every count, size and name that
+// does not fit refused before anything is allocated or written.
+
+#include "program_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <functional>
+
+#include "stored_menu.h"
+#include "text/cp1251.h"
+#include "wire/byte_io.h"
+
+namespace {
+
+using namespace programfile;
+
+ParsedFile read(const QByteArray& bytes) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return readProgramFile(buffer);
+}
+
+QByteArray i32(int32_t v) {
+    QByteArray b;
+    wire::putI32(b, 0, v);
+    return b;
+}
+
+// One entry of the file section: the name area as given, then the size and the data.
+QByteArray entry(const QByteArray& nameArea, int32_t size, const QByteArray& data) {
+    return i32(static_cast<int32_t>(nameArea.size())) + nameArea + i32(size) + data;
+}
+
+QByteArray named(const QString& name) {
+    return cp1251::encode(name) + '\0';
+}
+
+// An algorithm of `blocks` begin/play blocks (their records are not checked here) and one
+// link, then the given file section.
+QByteArray algorithm(int blocks, const QByteArray& section) {
+    std::vector<TStoredCommand> commands(static_cast<size_t>(blocks), newStoredCommand(opPlayFile));
+    return fileHead(kKindAlgorithm) + algorithmBody(commands, {TStoredLink{0, 1, -1}}) + section;
+}
+
+TEST(ProgramFileTest, AValidFileGivesItsRecordsAndLocatesItsPrompts) {
+    const QByteArray file =
+        algorithm(2, i32(2) + entry(named(QStringLiteral("привет.wav")), 3, "abc") +
+                         entry(named(QStringLiteral("b")), 0, {}));
+    const ParsedFile f = read(file);
+    ASSERT_EQ(f.error, ReadError::None);
+    EXPECT_EQ(f.kind, kKindAlgorithm);
+    EXPECT_EQ(f.commands.size(), 2u);
+    EXPECT_EQ(f.links, (std::vector<TStoredLink>{{0, 1, -1}}));
+    ASSERT_EQ(f.prompts.size(), 2u);
+    EXPECT_EQ(f.prompts[0].name, QStringLiteral("привет.wav"));
+    EXPECT_EQ(file.mid(f.prompts[0].offset, f.prompts[0].size), QByteArray("abc"));
+    EXPECT_EQ(f.prompts[1].name, QStringLiteral("b"));
+    EXPECT_EQ(f.prompts[1].size, 0);
+
+    // The header: magic, kind, version 257.
+    EXPECT_EQ(file.left(6), QByteArray("KLD\x02\x01\x01", 6));
+}
+
+TEST(ProgramFileTest, HeadersAreJudgedInOrder) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        ReadError error;
+        uint8_t kind;
+    };
+    const QByteArray body = algorithmBody({newStoredCommand(opBegin)}, {}) + i32(0);
+    const std::vector<Case> cases = {
+        {"empty", {}, ReadError::NotProgram, 0},
+        {"other magic", QByteArray("KLX\x02\x01\x01", 6) + body, ReadError::NotProgram, 0},
+        {"no kind", "KLD", ReadError::Damaged, 0},
+        {"kind 3", QByteArray("KLD\x03\x01\x01", 6) + body, ReadError::UnknownKind, 0},
+        {"kind 0 is ignored, whatever follows", QByteArray("KLD\x00", 4), ReadError::None, 0},
+        {"version 256", QByteArray("KLD\x02\x00\x01", 6) + body, ReadError::WrongVersion, 0},
+        {"version cut", QByteArray("KLD\x02\x01", 5), ReadError::Damaged, 0},
+        {"tree of no level", fileHead(kKindTree) + i32(0) + i32(0) + i32(0), ReadError::None,
+         kKindTree},
+    };
+    for (const Case& c : cases) {
+        const ParsedFile f = read(c.bytes);
+        EXPECT_EQ(f.error, c.error) << c.what;
+        EXPECT_EQ(f.kind, c.kind) << c.what;
+    }
+}
+
+TEST(ProgramFileTest, CountsAndSizesThatDoNotFitAreRefused) {
+    const QByteArray ok = named(QStringLiteral("a.wav"));
+    QByteArray level(menu::kStoredMenuLevelSize, '\0');
+    wire::putI32(level, menu::storedlevel::kActionCount, 1 << 28);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"commands beyond the file", fileHead(kKindAlgorithm) + i32(3) + QByteArray(453, '\0')},
+        {"negative commands", fileHead(kKindAlgorithm) + i32(-1) + i32(0) + i32(0)},
+        {"commands of 2 GiB", fileHead(kKindAlgorithm) + i32(0x7FFFFFFF)},
+        {"links beyond the file", algorithm(1, {}).left(6 + 4 + 453) + i32(1000) + i32(0)},
+        {"no file count", algorithm(1, {})},
+        {"negative file count", algorithm(1, i32(-5))},
+        {"more files than blocks",
+         algorithm(1, i32(2) + entry(ok, 0, {}) + entry(named(QStringLiteral("b")), 0, {}))},
+        {"file count beyond the file", algorithm(1000, i32(1000))},
+        {"name length beyond the file", algorithm(1, i32(1) + i32(50) + "a.wav")},
+        {"negative name length", algorithm(1, i32(1) + i32(-3) + ok + i32(0))},
+        {"prompt beyond the file", algorithm(1, i32(1) + entry(ok, 10, "abc"))},
+        {"negative prompt size", algorithm(1, i32(1) + entry(ok, -1, {}))},
+        {"prompt larger than any message", algorithm(1, i32(1) + entry(ok, 0x7FFFFFFF, "a"))},
+        {"levels beyond the file", fileHead(kKindTree) + i32(2) + level},
+        {"a level's actions beyond the file", fileHead(kKindTree) + i32(1) + level + i32(0)},
+        {"tree text beyond the file", fileHead(kKindTree) + i32(0) + i32(100) + "x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read(c.bytes).error, ReadError::Damaged) << c.what;
+    }
+}
+
+TEST(ProgramFileTest, NamesThatAreNotBareFileNamesAreRefused) {
+    const QByteArray data = "RIFF";
+    struct Case {
+        const char* what;
+        QByteArray section;
+    };
+    const auto one = [&](const QByteArray& area) { return i32(1) + entry(area, 4, data); };
+    const std::vector<Case> cases = {
+        {"empty", one(QByteArray(1, '\0'))},
+        {"dot", one(named("."))},
+        {"dot dot", one(named(".."))},
+        {"up and out", one(named("../evil.wav"))},
+        {"absolute", one(named("/etc/passwd"))},
+        {"a folder", one(named("a/b.wav"))},
+        {"a Windows folder", one(named("a\\b.wav"))},
+        {"a drive", one(named("C:x.wav"))},
+        {"a control character", one(named(QStringLiteral("x\x01.wav")))},
+        {"a line feed", one(named(QStringLiteral("x\n.wav")))},
+        {"no NUL at its end", one(QByteArray("abc"))},
+        {"a NUL inside", one(QByteArray("a\0b.wav\0", 8))},
+        {"longer than a prompt field", one(named(QString(101, QLatin1Char('a'))))},
+        {"twice, in other letter case", i32(2) +
+                                            entry(named(QStringLiteral("Привет.WAV")), 4, data) +
+                                            entry(named(QStringLiteral("привет.wav")), 4, data)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read(algorithm(2, c.section)).error, ReadError::BadPromptName) << c.what;
+    }
+    EXPECT_EQ(read(algorithm(1, one(named(QString(100, QLatin1Char('a')))))).error,
+              ReadError::None);
+}
+
+TEST(ProgramFileTest, BareNames) {
+    for (const char* good : {"a.wav", ".wav", "a b.wav", "...", "x"}) {
+        EXPECT_TRUE(isBarePromptName(QString::fromUtf8(good))) << good;
+    }
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:", "a\tb"}) {
+        EXPECT_FALSE(isBarePromptName(QString::fromUtf8(bad))) << bad;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "program_storage.h"
+
+#include <algorithm>
+
+#include "console_session.h"
+#include "message_kind.h"
+#include "program_catalogue.h"
+#include "program_lists.h"
+
+bool ProgramStorage::RequestProgramList() {
+    return requestList(true);
+}
+
+bool ProgramStorage::RequestSubroutineList() {
+    return requestList(false);
+}
+
+bool ProgramStorage::requestList(bool programs) {
+    std::vector<TPrgRec>& list = programs ? PrgArray : SubrtnArray;
+    list.clear();
+    auto got = programs ? ::RequestProgramList(session_) : ::RequestSubroutineList(session_);
+    if (!got) {
+        return false;
+    }
+    list = std::move(*got);
+    return true;
+}
+
+bool ProgramStorage::prepare() {
+    if (!RequestProgramList() || !RequestSubroutineList()) {
+        return false;
+    }
+    if ((SaveAsProgram ? PrgArray : SubrtnArray).empty()) {
+        SaveName.clear();
+    }
+    return true;
+}
+
+const TPrgRec* ProgramStorage::find(bool programs) const {
+    const std::vector<TPrgRec>& list = programs ? PrgArray : SubrtnArray;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [this](const TPrgRec& r) { return r.name == SaveName; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+void ProgramStorage::notFound() {
+    session_.myMessageBox(QStringLiteral("Программа/подпрограмма не найдена!"),
+                          static_cast<int>(MsgType::Error));
+}
+
+std::optional<ProgramStorage::Target> ProgramStorage::chooseSaveTarget(bool tree,
+                                                                       const Chooser& choose) {
+    if (!prepare() || !choose(true, tree, SaveAsProgram, SaveName)) {
+        return std::nullopt;
+    }
+    SaveName = SaveName.trimmed();
+    const bool programs = SaveAsProgram;
+    if (!requestList(programs)) {
+        return std::nullopt;
+    }
+    if (!find(programs)) {
+        const bool created =
+            programs ? CreateProgram(session_, SaveName) : CreateSubroutine(session_, SaveName);
+        if (!created || !requestList(programs)) {
+            return std::nullopt;
+        }
+    }
+    // A name the service keeps otherwise than it was sent is not saved under silently.
+    const TPrgRec* rec = find(programs);
+    if (!rec) {
+        notFound();
+        return std::nullopt;
+    }
+    return Target{programs, *rec};
+}
+
+std::optional<ProgramStorage::Target> ProgramStorage::chooseLoadTarget(bool tree,
+                                                                       const Chooser& choose) {
+    if (!prepare() || !choose(false, tree, SaveAsProgram, SaveName)) {
+        return std::nullopt;
+    }
+    const bool programs = SaveAsProgram;
+    if (!requestList(programs)) {
+        return std::nullopt;
+    }
+    const TPrgRec* rec = find(programs);
+    if (!rec) {
+        notFound();
+        return std::nullopt;
+    }
+    return Target{programs, *rec};
+}

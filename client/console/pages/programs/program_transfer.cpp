@@ -1,0 +1,320 @@
+#include "program_transfer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <array>
+
+#include "export_files.h"
+#include "message_kind.h"
+#include "program/opcode.h"
+#include "program_file.h"
+#include "stored_algorithm.h"
+#include "tree_blobs.h"
+
+namespace programfile {
+
+namespace {
+
+constexpr qint64 kCopyChunk = 64 * 1024;
+// Cleared fields listed by name in the notice; the rest are counted.
+constexpr int kListedFields = 10;
+
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// The ten prompt fields of a level, in the order they are carried.
+std::array<QString*, 10> promptFields(menu::TMenuLevel& l) {
+    return {&l.GreetingFile,      &l.BoxNoFile,    &l.BoxNotFoundFile, &l.PasswordFile,
+            &l.WrongPasswordFile, &l.HearActsFile, &l.NavigateFile,    &l.BoxEmptyFile,
+            &l.EndListFile,       &l.AudioFile};
+}
+
+// Writes head, body and prompts through a temporary file that replaces `fileName` only
+// when all is written.
+QString writeProgramFile(const QString& fileName, uint8_t kind, const QByteArray& body,
+                         const std::vector<TFileItem>& files) {
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return QStringLiteral("Ошибка создания файла!\r") + shownPath(fileName);
+    }
+    const QByteArray head = fileHead(kind) + body;
+    SectionWrite written = SectionWrite::DeviceFailed;
+    if (out.write(head) == head.size()) {
+        written = writeFileSection(out, files);
+    }
+    if (written == SectionWrite::PromptUnreadable) {
+        out.cancelWriting();
+        return QStringLiteral("Ошибка при экспорте аудиофайлов!");
+    }
+    if (written != SectionWrite::Done || !out.commit()) {
+        out.cancelWriting();
+        return QStringLiteral("Ошибка записи файла!\r") + shownPath(fileName);
+    }
+    return {};
+}
+
+}  // namespace
+
+QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagram) {
+    ExportFiles files;
+    std::vector<TStoredCommand> commands;
+    commands.reserve(diagram.CmdArray.size());
+    for (int i = 0; i < diagram.blockCount(); ++i) {
+        TStoredCommand stored = diagram.toStored(i);
+        if (const int p = promptParam(stored.Opcode); p != 0) {
+            // The field holds the short name alone: nothing of the local path is left after
+            // its NUL.
+            stored.param(p).fill(0);
+            stored.setParamText(p, files.AddFile(diagram.CmdArray[i].Params[p - 1].Value));
+        }
+        commands.push_back(stored);
+    }
+    return writeProgramFile(fileName, kKindAlgorithm,
+                            algorithmBody(commands, diagram.storedLinks()), files.items());
+}
+
+QString ExportTree(const QString& fileName, const menu::MenuTree& tree) {
+    ExportFiles files;
+    menu::MenuTree carried = tree;
+    for (menu::TMenuLevel& level : carried.levels) {
+        for (QString* field : promptFields(level)) {
+            *field = files.AddFile(*field);
+        }
+    }
+    return writeProgramFile(fileName, kKindTree,
+                            treeBody(menu::packLevelsBlob(carried), menu::treeText(carried)),
+                            files.items());
+}
+
+QString importFolderName(const QString& fileName) {
+    const QString name = candidateName(fileName);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) {
+        return QStringLiteral("Программа");
+    }
+    return base;
+}
+
+namespace {
+
+QString readErrorText(ReadError e) {
+    switch (e) {
+        case ReadError::NotProgram:
+            return QStringLiteral("Указанный файл не содержит программы!");
+        case ReadError::UnknownKind:
+            return QStringLiteral("Неизвестный тип данных!");
+        case ReadError::WrongVersion:
+            return QStringLiteral("Версия файла программы не поддерживается!");
+        case ReadError::BadPromptName:
+            return QStringLiteral("Файл программы содержит недопустимое имя аудиофайла!");
+        case ReadError::Damaged:
+        case ReadError::None:
+            break;
+    }
+    return QStringLiteral("Файл программы повреждён!");
+}
+
+// The prompt names of the file section, found without regard to case.
+class SectionNames {
+public:
+    explicit SectionNames(const std::vector<PromptEntry>& prompts) {
+        for (const PromptEntry& e : prompts) {
+            byFolded_.insert(e.name.toCaseFolded(), e.name);
+        }
+    }
+    // The section's name for a field, or empty when the field names none.
+    QString find(const QString& field) const { return byFolded_.value(field.toCaseFolded()); }
+
+private:
+    QHash<QString, QString> byFolded_;
+};
+
+// The import folder, made when missing; empty when it cannot be made or would lie
+// outside the import root.
+QString makeFolder(const QString& importRoot, const QString& name) {
+    const QString folder = QDir(importRoot).filePath(name);
+    if (!QDir().mkpath(folder)) {
+        return {};
+    }
+    const QString root = QFileInfo(importRoot).canonicalFilePath();
+    const QString made = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty() || !made.startsWith(root + QLatin1Char('/'))) {
+        return {};
+    }
+    return folder;
+}
+
+// Copies one prompt from the program file into the folder under its short name, through a
+// temporary file renamed into place. A link of that name is removed first, so that the
+// write never lands outside the folder.
+bool writePrompt(QIODevice& in, const PromptEntry& e, const QString& folder) {
+    const QString path = QDir(folder).filePath(e.name);
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+        return false;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || !in.seek(e.offset)) {
+        return false;
+    }
+    for (qint64 copied = 0; copied < e.size;) {
+        const QByteArray chunk = in.read(std::min(kCopyChunk, e.size - copied));
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+        copied += chunk.size();
+    }
+    return out.commit();
+}
+
+Imported refused(const QString& error) {
+    Imported r;
+    r.error = error;
+    return r;
+}
+
+// Where a prompt field points after the import: the prompt's path in the folder, or empty
+// (noted in `r`) when the file holds no such prompt or the path is too long for the field.
+QString resolvePrompt(const QString& field, const SectionNames& names, const QString& folder,
+                      Imported& r) {
+    const QString name = names.find(field);
+    if (name.isEmpty()) {
+        r.cleared << field;
+        return {};
+    }
+    const QString path = QDir(folder).filePath(name);
+    if (path.size() > kParamMaxChars) {
+        r.tooLong << path;
+        return {};
+    }
+    return path;
+}
+
+// The stored algorithm's prompt fields resolved: those that point nowhere are cleared in the
+// records, the others are kept in `found` to be set once the diagram is built.
+void resolveAlgorithmPrompts(ParsedFile& f, const SectionNames& names, const QString& folder,
+                             std::vector<std::pair<int, QString>>& found, Imported& r) {
+    for (size_t i = 0; i < f.commands.size(); ++i) {
+        TStoredCommand& cmd = f.commands[i];
+        const int p = promptParam(cmd.Opcode);
+        const QString field = p != 0 ? cmd.paramText(p) : QString();
+        if (field.isEmpty()) {
+            continue;
+        }
+        const QString path = resolvePrompt(field, names, folder, r);
+        if (path.isEmpty()) {
+            cmd.setParamText(p, {});
+        } else {
+            found.emplace_back(static_cast<int>(i), path);
+        }
+    }
+}
+
+void resolveTreePrompts(menu::MenuTree& tree, const SectionNames& names, const QString& folder,
+                        Imported& r) {
+    for (menu::TMenuLevel& level : tree.levels) {
+        for (QString* field : promptFields(level)) {
+            if (!field->isEmpty()) {
+                *field = resolvePrompt(*field, names, folder, r);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Imported ImportProgram(const QString& fileName, const QString& importRoot, bool withTrees) {
+    QFile in(fileName);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return refused(QStringLiteral("Ошибка открытия файла!\r") + shownPath(fileName));
+    }
+    ParsedFile f = readProgramFile(in);
+    if (f.error != ReadError::None) {
+        return refused(readErrorText(f.error));
+    }
+    if (f.kind == 0) {
+        return {};
+    }
+    if (f.kind == kKindTree && !withTrees) {
+        return refused(
+            QStringLiteral("Редактор дерева меню пока недоступен в этой версии консоли."));
+    }
+
+    // Everything is checked before anything is written.
+    Imported r;
+    const SectionNames names(f.prompts);
+    const QString folder = QDir(importRoot).filePath(importFolderName(fileName));
+    std::vector<std::pair<int, QString>> algorithmPrompts;
+    if (f.kind == kKindAlgorithm) {
+        resolveAlgorithmPrompts(f, names, folder, algorithmPrompts, r);
+        flowchart::Diagram diagram;
+        if (const QString e = diagram.loadStored(f.commands, f.links); !e.isEmpty()) {
+            return refused(storedAlgorithmProblem(e, false));
+        }
+        r.diagram = std::move(diagram);
+    } else {
+        menu::LoadedTree loaded = menu::loadStoredTree(f.treeText, f.levels);
+        if (!loaded.tree) {
+            return refused(loaded.error);
+        }
+        resolveTreePrompts(*loaded.tree, names, folder, r);
+        r.tree = std::move(loaded.tree);
+    }
+
+    r.folder = makeFolder(importRoot, importFolderName(fileName));
+    if (r.folder.isEmpty()) {
+        return refused(QStringLiteral("Ошибка создания папки \"%1\"!").arg(shownPath(folder)));
+    }
+    for (const PromptEntry& e : f.prompts) {
+        if (!writePrompt(in, e, r.folder)) {
+            r.promptsFailed = true;
+        }
+    }
+    if (r.diagram) {
+        for (const auto& [block, path] : algorithmPrompts) {
+            const int row = promptParam(r.diagram->CmdArray[block].Opcode) - 1;
+            r.diagram->setParamValue(block, row, path);
+        }
+    }
+    return r;
+}
+
+namespace {
+
+// A notice that lists paths, the first few by name.
+Notice listed(const QString& title, const QStringList& paths) {
+    QStringList shown = paths.mid(0, kListedFields);
+    if (paths.size() > kListedFields) {
+        shown << QStringLiteral("... и ещё %1").arg(paths.size() - kListedFields);
+    }
+    return {title + QLatin1Char('\r') + shown.join(QLatin1Char('\r')),
+            static_cast<int>(MsgType::Warning)};
+}
+
+}  // namespace
+
+std::vector<Notice> importNotices(const Imported& imported) {
+    std::vector<Notice> notices;
+    if (imported.promptsFailed) {
+        notices.push_back(
+            {QStringLiteral("Ошибка при импорте аудиофайлов!"), static_cast<int>(MsgType::Error)});
+    }
+    if (!imported.cleared.isEmpty()) {
+        notices.push_back(
+            listed(QStringLiteral("Этих аудиофайлов нет в файле программы, ссылки на них очищены:"),
+                   imported.cleared));
+    }
+    if (!imported.tooLong.isEmpty()) {
+        notices.push_back(listed(QStringLiteral("Пути этих аудиофайлов длиннее 100 символов, "
+                                                "ссылки на них очищены:"),
+                                 imported.tooLong));
+    }
+    return notices;
+}
+
+}  // namespace programfile

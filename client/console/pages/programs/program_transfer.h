@@ -1,0 +1,56 @@
+#pragma once
+// Export and import of program files. An export writes the algorithm or the menu tree with
+// the prompts its records name, the records carrying short names in place of paths. An
+// import reads and checks the whole file first, then unpacks the prompts into a folder of
+// its own under the user's data folder and hands back a new diagram or tree whose prompt
+// fields point there; the editor swaps it in. A refused file changes nothing.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "flowchart/diagram.h"
+#include "menu_tree.h"
+
+namespace programfile {
+
+// Writes the file; an empty text when done, otherwise what to show (type 16). A failed
+// export leaves any earlier file of that name as it was.
+QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagram);
+QString ExportTree(const QString& fileName, const menu::MenuTree& tree);
+
+struct Imported {
+    // Set when the file was refused: what to show (type 16); nothing was written.
+    QString error;
+    // One of the two is set on success; neither for a file of kind 0, which is ignored.
+    std::optional<flowchart::Diagram> diagram;
+    std::optional<menu::MenuTree> tree;
+    // The folder the prompts went to.
+    QString folder;
+    // Prompt fields that named no prompt of the file: they are cleared.
+    QStringList cleared;
+    // Prompts whose path in the folder is longer than a prompt field holds: their fields
+    // are cleared too.
+    QStringList tooLong;
+    // A prompt could not be written; its field still names it.
+    bool promptsFailed = false;
+};
+
+// Reads `fileName` and unpacks its prompts into `importRoot`/<the file's base name>. Without
+// `withTrees` (no tree editor to take it) a menu-tree file is refused before anything is
+// written.
+Imported ImportProgram(const QString& fileName, const QString& importRoot, bool withTrees = true);
+
+// What an import that succeeded has to tell the user, in order, each with its type.
+struct Notice {
+    QString text;
+    int type;
+};
+std::vector<Notice> importNotices(const Imported& imported);
+
+// The folder name made from a program file's name: its name without folders and without
+// its last extension, characters a bare name cannot hold replaced; "", "." and ".." give
+// "Программа".
+QString importFolderName(const QString& fileName);
+
+}  // namespace programfile

@@ -1,0 +1,291 @@
+// Export and import of program files on disk: round trips byte for byte, every truncation
+// and every hostile file refused with nothing written, prompt fields that name no prompt of
+// the file cleared, and prompts written only inside their own import folder.
+
+#include "program_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include "program_file.h"
+#include "programs_test_support.h"
+#include "text/cp1251.h"
+#include "tree_blobs.h"
+#include "wire/byte_io.h"
+
+namespace {
+
+using namespace programfile;
+using namespace programstest;
+
+class ProgramTransferTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString root = dir.filePath(QStringLiteral("data/Import"));
+    QString source = dir.filePath(QStringLiteral("source"));
+    QString hello = writeFile(source + "/hello.wav", prompt(300, '\x70'));
+    QString other = writeFile(source + "/other/hello.wav", prompt(200, '\x90'));
+    QString greet = writeFile(source + "/greet.wav", prompt(100, '\x80'));
+
+    QString path(const QString& name) { return dir.filePath(name); }
+};
+
+QString promptOf(const flowchart::Diagram& d, int32_t opcode, int nth = 0) {
+    for (const flowchart::TCommand& c : d.CmdArray) {
+        if (c.Opcode == opcode && nth-- == 0) {
+            return c.Params[promptParam(opcode) - 1].Value;
+        }
+    }
+    return {};
+}
+
+TEST_F(ProgramTransferTest, AnAlgorithmTravelsWithItsPromptsAndComesBackByteForByte) {
+    const flowchart::Diagram d = promptAlgorithm(hello, greet, other);
+    const QString first = path("first.alg");
+    ASSERT_EQ(ExportAlgorithm(first, d), QString());
+
+    const Imported in = ImportProgram(first, root);
+    ASSERT_EQ(in.error, QString());
+    ASSERT_TRUE(in.diagram);
+    EXPECT_TRUE(in.cleared.isEmpty());
+    EXPECT_FALSE(in.promptsFailed);
+    EXPECT_EQ(in.folder, root + "/first");
+    EXPECT_EQ(contents(root),
+              QStringList({"first", "first/greet.wav", "first/hello.wav", "first/hello1.wav"}));
+    EXPECT_EQ(readFile(root + "/first/hello.wav"), readFile(hello));
+    EXPECT_EQ(readFile(root + "/first/hello1.wav"), readFile(other));
+    EXPECT_EQ(readFile(root + "/first/greet.wav"), readFile(greet));
+    // The prompt fields point into the folder; everything else is as exported.
+    EXPECT_EQ(promptOf(*in.diagram, opPlayFile), root + "/first/hello.wav");
+    EXPECT_EQ(promptOf(*in.diagram, opRecordVoiceMail), root + "/first/greet.wav");
+    EXPECT_EQ(promptOf(*in.diagram, opPlayFile, 1), root + "/first/hello1.wav");
+    EXPECT_EQ(in.diagram->storedLinks(), d.storedLinks());
+    EXPECT_EQ(in.diagram->VarNames, d.VarNames);
+
+    const QString second = path("second.alg");
+    ASSERT_EQ(ExportAlgorithm(second, *in.diagram), QString());
+    EXPECT_EQ(readFile(second), readFile(first));
+    // Nothing of the local folders travels.
+    EXPECT_FALSE(readFile(first).contains(QDir(source).dirName().toUtf8()));
+}
+
+TEST_F(ProgramTransferTest, AMenuTreeTravelsWithItsPromptsAndComesBackByteForByte) {
+    const menu::MenuTree t = promptTree(hello, other, greet);
+    const QString first = path("menu.mnu");
+    ASSERT_EQ(ExportTree(first, t), QString());
+
+    const Imported in = ImportProgram(first, root);
+    ASSERT_EQ(in.error, QString());
+    ASSERT_TRUE(in.tree);
+    EXPECT_TRUE(in.cleared.isEmpty());
+    // Each distinct file once, in the order levels and fields were walked.
+    EXPECT_EQ(contents(root),
+              QStringList({"menu", "menu/greet.wav", "menu/hello.wav", "menu/hello1.wav"}));
+    ASSERT_EQ(in.tree->levels.size(), 3u);
+    EXPECT_EQ(in.tree->levels[0].AudioFile, root + "/menu/hello.wav");
+    EXPECT_EQ(in.tree->levels[1].AudioFile, root + "/menu/hello1.wav");
+    EXPECT_EQ(in.tree->levels[2].GreetingFile, root + "/menu/greet.wav");
+    EXPECT_EQ(menu::treeText(*in.tree), menu::treeText(t));
+
+    const QString second = path("again.mnu");
+    ASSERT_EQ(ExportTree(second, *in.tree), QString());
+    EXPECT_EQ(readFile(second), readFile(first));
+}
+
+TEST_F(ProgramTransferTest, EveryTruncationIsRefusedWithNothingWritten) {
+    const QString alg = path("cut.alg");
+    const QString mnu = path("cut.mnu");
+    ASSERT_EQ(ExportAlgorithm(alg, promptAlgorithm(hello, greet, other)), QString());
+    ASSERT_EQ(ExportTree(mnu, promptTree(hello, other, greet)), QString());
+    for (const QString& file : {alg, mnu}) {
+        QFile f(file);
+        for (qint64 size = f.size() - 1; size >= 0; --size) {
+            ASSERT_TRUE(f.resize(size));
+            const Imported in = ImportProgram(file, root);
+            ASSERT_FALSE(in.error.isEmpty()) << size;
+            ASSERT_FALSE(in.diagram || in.tree) << size;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(root));
+}
+
+TEST_F(ProgramTransferTest, HostileFilesAreRefusedAndNothingLandsOutsideTheFolder) {
+    const QString exported = path("good.alg");
+    ASSERT_EQ(ExportAlgorithm(exported, promptAlgorithm(hello, greet, other)), QString());
+    const QByteArray good = readFile(exported);
+    const ParsedFile parsed = [&] {
+        QFile f(exported);
+        f.open(QIODevice::ReadOnly);
+        return readProgramFile(f);
+    }();
+    ASSERT_EQ(parsed.prompts.size(), 3u);
+    const qint64 nameAt = parsed.prompts[0].offset - 4 - 10;  // "hello.wav" and its NUL
+    const qint64 sectionAt = nameAt - 4 - 4;                  // F, then L
+
+    // Each file is the good one with one field changed.
+    const auto patched = [&](qint64 at, const QByteArray& bytes) {
+        QByteArray b = good;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    const auto i32 = [](int32_t v) {
+        QByteArray b;
+        wire::putI32(b, 0, v);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString error;
+    };
+    const QString damaged = QStringLiteral("Файл программы повреждён!");
+    const QString badName = QStringLiteral("Файл программы содержит недопустимое имя аудиофайла!");
+    const std::vector<Case> cases = {
+        {"a name up and out", patched(nameAt, "../x.wavv"), badName},
+        {"an absolute name", patched(nameAt, "/tmp/x.wa"), badName},
+        {"a second name in other case", patched(nameAt, "GREET.WAV"), badName},
+        {"a huge block count", patched(6, i32(0x20000000)), damaged},
+        {"a huge file count", patched(sectionAt, i32(0x7FFFFFF0)), damaged},
+        {"a huge prompt size", patched(parsed.prompts[0].offset - 4, i32(0x7FFFFFF0)), damaged},
+        {"another version", patched(4, QByteArray("\x02\x01", 2)),
+         QStringLiteral("Версия файла программы не поддерживается!")},
+        {"a fork without its join",
+         [&] {
+             QByteArray b = good;
+             for (size_t i = 0; i < parsed.commands.size(); ++i) {
+                 if (parsed.commands[i].Opcode == opIfEqual) {
+                     wire::putI32(b, 6 + 4 + qint64(i) * kStoredCommandSize + 409, -1);
+                 }
+             }
+             return b;
+         }(),
+         QStringLiteral("Алгоритм повреждён и не может быть загружен.")},
+    };
+    const QString outside = writeFile(path("outside/x.wav"), "keep");
+    for (const Case& c : cases) {
+        const QString file = writeFile(path("hostile.alg"), c.bytes);
+        const Imported in = ImportProgram(file, root);
+        EXPECT_EQ(in.error, c.error) << c.what;
+        EXPECT_FALSE(in.diagram) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(root)) << c.what;
+    }
+    EXPECT_EQ(readFile(outside), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("data/x.wav")));
+}
+
+TEST_F(ProgramTransferTest, PromptsAreWrittenInPlaceOfLinksAndReplaceEarlierCopies) {
+    const QString file = path("prog.alg");
+    ASSERT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, other)), QString());
+    const QString folder = root + "/prog";
+    const QString outside = writeFile(path("outside/target.wav"), "keep");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(outside, folder + "/hello.wav"));
+    writeFile(folder + "/greet.wav", "an earlier import");
+
+    const Imported in = ImportProgram(file, root);
+    ASSERT_EQ(in.error, QString());
+    EXPECT_FALSE(in.promptsFailed);
+    EXPECT_EQ(readFile(outside), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo(folder + "/hello.wav").isSymLink());
+    EXPECT_EQ(readFile(folder + "/hello.wav"), readFile(hello));
+    EXPECT_EQ(readFile(folder + "/greet.wav"), readFile(greet));
+
+    // A folder that is a link out of the import root is refused.
+    QDir(root).rename(QStringLiteral("prog"), QStringLiteral("moved"));
+    ASSERT_TRUE(QFile::link(path("outside"), folder));
+    const Imported refused = ImportProgram(file, root);
+    EXPECT_EQ(
+        refused.error,
+        QStringLiteral("Ошибка создания папки \"%1\"!").arg(QDir::toNativeSeparators(folder)));
+    EXPECT_EQ(contents(path("outside")), QStringList({"target.wav"}));
+}
+
+TEST_F(ProgramTransferTest, FieldsThatNameNoPromptOfTheFileAreClearedAndReported) {
+    const QString missing = source + "/gone.wav";
+    // Exported while the file is missing: the field travels as its path, with no prompt.
+    flowchart::Diagram d = promptAlgorithm(hello, missing, missing);
+    const QString alg = path("holes.alg");
+    ASSERT_EQ(ExportAlgorithm(alg, d), QString());
+    const Imported a = ImportProgram(alg, root);
+    ASSERT_EQ(a.error, QString());
+    EXPECT_EQ(a.cleared, QStringList({missing, missing}));
+    EXPECT_EQ(promptOf(*a.diagram, opRecordVoiceMail), QString());
+    EXPECT_EQ(promptOf(*a.diagram, opPlayFile, 1), QString());
+    EXPECT_EQ(promptOf(*a.diagram, opPlayFile), root + "/holes/hello.wav");
+
+    const QString mnu = path("holes.mnu");
+    ASSERT_EQ(ExportTree(mnu, promptTree(missing, hello, missing)), QString());
+    const Imported t = ImportProgram(mnu, root);
+    ASSERT_EQ(t.error, QString());
+    EXPECT_EQ(t.cleared, QStringList({missing, missing, missing}));
+    EXPECT_EQ(t.tree->levels[0].AudioFile, QString());
+    EXPECT_EQ(t.tree->levels[1].AudioFile, root + "/holes/hello.wav");
+
+    // A folder so deep that a prompt's path would not fit its field.
+    const QString deep = dir.filePath(QString(90, QLatin1Char('d')));
+    const Imported far = ImportProgram(alg, deep);
+    ASSERT_EQ(far.error, QString());
+    EXPECT_EQ(far.tooLong, QStringList(deep + "/holes/hello.wav"));
+    EXPECT_EQ(promptOf(*far.diagram, opPlayFile), QString());
+    EXPECT_EQ(readFile(deep + "/holes/hello.wav"), readFile(hello));
+    ASSERT_EQ(importNotices(far).size(), 2u);
+    EXPECT_TRUE(importNotices(far)[1].text.startsWith(
+        QStringLiteral("Пути этих аудиофайлов длиннее 100 символов")));
+
+    const std::vector<Notice> notices = importNotices(a);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].type, 48);
+    EXPECT_EQ(notices[0].text, "Этих аудиофайлов нет в файле программы, ссылки на них очищены:\r" +
+                                   missing + "\r" + missing);
+}
+
+TEST_F(ProgramTransferTest, FilesThatAreNoProgramChangeNothing) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"not a program", "MZ\x90", QStringLiteral("Указанный файл не содержит программы!")},
+        {"kind 5", QByteArray("KLD\x05\x01\x01", 6), QStringLiteral("Неизвестный тип данных!")},
+        {"kind 0", QByteArray("KLD\x00", 4), QString()},
+    };
+    for (const Case& c : cases) {
+        const Imported in = ImportProgram(writeFile(path("x.alg"), c.bytes), root);
+        EXPECT_EQ(in.error, c.error) << c.what;
+        EXPECT_FALSE(in.diagram || in.tree) << c.what;
+    }
+    EXPECT_EQ(ImportProgram(path("none.alg"), root).error,
+              "Ошибка открытия файла!\r" + QDir::toNativeSeparators(path("none.alg")));
+    EXPECT_FALSE(QFileInfo::exists(root));
+}
+
+TEST_F(ProgramTransferTest, ImportFoldersHaveSafeNames) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"/x/prog.alg", "prog"},          {"/x/a.b.mnu", "a.b"},     {"/x/noext", "noext"},
+        {"/x/.alg", "Программа"},         {"/x/..alg", "Программа"}, {"/x/...alg", "Программа"},
+        {"/x/tab\there.alg", "tab_here"},
+    };
+    for (const auto& [file, folder] : cases) {
+        EXPECT_EQ(importFolderName(QString::fromUtf8(file)), QString::fromUtf8(folder)) << file;
+    }
+}
+
+TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {
+    const QString file = writeFile(path("kept.alg"), "earlier");
+    // A prompt too big to travel.
+    const QString huge = path("huge.wav");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxPromptBytes + 1));
+    }
+    EXPECT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, huge)),
+              QStringLiteral("Ошибка при экспорте аудиофайлов!"));
+    EXPECT_EQ(readFile(file), QByteArray("earlier"));
+
+    const QString nowhere = path("no/such/folder/x.alg");
+    EXPECT_EQ(ExportAlgorithm(nowhere, promptAlgorithm(hello, greet, other)),
+              "Ошибка создания файла!\r" + QDir::toNativeSeparators(nowhere));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "stored_algorithm.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "console_session.h"
+#include "message_kind.h"
+#include "program/opcode.h"
+#include "server_errors.h"
+#include "text/cp1251.h"
+#include "wire/codes.h"
+#include "wire/packet.h"
+
+namespace storedalgorithm {
+
+namespace {
+
+constexpr qsizetype kOwnerAt = packet::kOffBody;
+constexpr qsizetype kBlobAt = packet::kOffBody + 4;
+
+void box(ConsoleSession& session, const QString& text, MsgType type) {
+    session.myMessageBox(text, static_cast<int>(type));
+}
+
+QByteArray ownerRequest(int32_t requestCode, int32_t ownerCode) {
+    QByteArray m = packet::make(requestCode);
+    wire::putI32(m, kOwnerAt, ownerCode);
+    return m;
+}
+
+// Sends a save request; false when it could not be built or the service refused it.
+bool sendSave(ConsoleSession& session, int32_t requestCode, int32_t ownerCode,
+              const QByteArray& blob) {
+    const QByteArray m = saveRequest(requestCode, ownerCode, blob);
+    if (m.isEmpty()) {
+        box(session, QStringLiteral("Алгоритм слишком велик для сохранения!"), MsgType::Error);
+        return false;
+    }
+    return session.replySucceeded(session.request(m), requestCode);
+}
+
+SaveResult save(ConsoleSession& session, int32_t commandsRequest, int32_t linksRequest,
+                int32_t code, const flowchart::Diagram& diagram) {
+    if (!sendSave(session, commandsRequest, code, packCommands(diagram.storedCommands()))) {
+        return SaveResult::NotSaved;
+    }
+    if (!sendSave(session, linksRequest, code, packLinks(diagram.storedLinks()))) {
+        box(session,
+            QStringLiteral("Команды алгоритма сохранены, а связи команд - нет.\r"
+                           "Сохраните алгоритм ещё раз."),
+            MsgType::Error);
+        return SaveResult::CommandsOnly;
+    }
+    return SaveResult::Saved;
+}
+
+// The blob of a reply that carries one (the stored bytes from 26), read with `read`;
+// nothing, after the standard message, when the request failed or the count does not fit.
+template <typename T>
+std::optional<std::vector<T>> fetch(ConsoleSession& session, int32_t requestCode, int32_t code,
+                                    std::optional<std::vector<T>> (*read)(const QByteArray&,
+                                                                          qsizetype, qsizetype*)) {
+    const QByteArray reply = session.request(ownerRequest(requestCode, code));
+    if (!session.replySucceeded(reply, requestCode)) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<T>> records = read(reply, packet::kOffBody, nullptr);
+    if (!records) {
+        box(session, servererrors::unconfirmedText(packet::code(reply)), MsgType::Error);
+    }
+    return records;
+}
+
+std::optional<flowchart::Diagram> load(ConsoleSession& session, int32_t commandsRequest,
+                                       int32_t linksRequest, int32_t code, bool subroutine) {
+    const QString what = subroutine ? QStringLiteral("Подпрограмма") : QStringLiteral("Алгоритм");
+    const auto commands = fetch(session, commandsRequest, code, readCommandsBlob);
+    if (!commands) {
+        return std::nullopt;
+    }
+    if (commands->empty()) {
+        box(session, what + QStringLiteral(" не содержит команд."), MsgType::Warning);
+        return std::nullopt;
+    }
+    const auto links = fetch(session, linksRequest, code, readLinksBlob);
+    if (!links) {
+        return std::nullopt;
+    }
+    if (links->empty()) {
+        box(session, what + QStringLiteral(" не содержит связи команд. Загрузка отменена."),
+            MsgType::Warning);
+        return std::nullopt;
+    }
+    flowchart::Diagram diagram;
+    if (const QString e = diagram.loadStored(*commands, *links); !e.isEmpty()) {
+        box(session, storedAlgorithmProblem(e, subroutine), MsgType::Error);
+        return std::nullopt;
+    }
+    return diagram;
+}
+
+}  // namespace
+
+QByteArray saveRequest(int32_t requestCode, int32_t ownerCode, const QByteArray& blob) {
+    const qsizetype size = kBlobAt + blob.size();
+    if (size > packet::kMaxMessage) {
+        return {};
+    }
+    QByteArray m = packet::make(requestCode, packet::kKindRequest, size);
+    wire::putI32(m, kOwnerAt, ownerCode);
+    m.replace(kBlobAt, blob.size(), blob);
+    return m;
+}
+
+QByteArray uploadRequest(int32_t programCode, const QByteArray& name, const QByteArray& file) {
+    const qsizetype nameArea = name.size() + 1;
+    QByteArray m =
+        packet::make(rqSaveAudioFile, packet::kKindRequest, kBlobAt + 4 + nameArea + file.size());
+    wire::putI32(m, kOwnerAt, programCode);
+    wire::putI32(m, kBlobAt, static_cast<int32_t>(nameArea));
+    m.replace(kBlobAt + 4, name.size(), name);
+    m.replace(kBlobAt + 4 + nameArea, file.size(), file);
+    return m;
+}
+
+bool UploadAudioFile(ConsoleSession& session, const QString& fileName, int32_t programCode) {
+    const QByteArray name = cp1251::encode(fileName);
+    QFile file(fileName);
+    if (fileName.size() >= kParamMaxChars || !QFileInfo(fileName).isFile() ||
+        !file.open(QIODevice::ReadOnly)) {
+        box(session, QStringLiteral("Неверное имя файла!"), MsgType::Error);
+        return false;
+    }
+    if (kBlobAt + 4 + name.size() + 1 + file.size() > packet::kMaxMessage) {
+        box(session,
+            QStringLiteral("Аудиофайл \"%1\" слишком велик для передачи на сервер!").arg(fileName),
+            MsgType::Error);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    return session.replySucceeded(session.request(uploadRequest(programCode, name, bytes)),
+                                  rqSaveAudioFile);
+}
+
+SaveResult SaveConstructorProgram(ConsoleSession& session, int32_t code,
+                                  const flowchart::Diagram& diagram) {
+    for (const flowchart::TCommand& cmd : diagram.CmdArray) {
+        if (const int p = promptParam(cmd.Opcode);
+            p != 0 && !UploadAudioFile(session, cmd.Params[p - 1].Value, code)) {
+            return SaveResult::NotSaved;
+        }
+    }
+    return save(session, rqSavePrgCommands, rqSavePrglinks, code, diagram);
+}
+
+SaveResult SaveConstructorSubrtn(ConsoleSession& session, int32_t code,
+                                 const flowchart::Diagram& diagram) {
+    return save(session, rqSaveSubrtnCommands, rqSaveSubrtnLinks, code, diagram);
+}
+
+std::optional<flowchart::Diagram> LoadConstructorProgram(ConsoleSession& session, int32_t code) {
+    return load(session, rqSendPrgCommands, rqSendPrgLinks, code, false);
+}
+
+std::optional<flowchart::Diagram> LoadConstructorSubrtn(ConsoleSession& session, int32_t code) {
+    return load(session, rqSendSubrtnCommands, rqSendSubrtnLinks, code, true);
+}
+
+}  // namespace storedalgorithm
+
+QString storedAlgorithmProblem(const QString& checkText, bool subroutine) {
+    const QString what = subroutine ? QStringLiteral("Подпрограмма") : QStringLiteral("Алгоритм");
+    for (const QString& own : {QStringLiteral(" не содержит команд."),
+                               QStringLiteral(" не содержит связи команд. Загрузка отменена.")}) {
+        if (checkText.endsWith(own)) {
+            return what + own;
+        }
+    }
+    return subroutine ? QStringLiteral("Подпрограмма повреждена и не может быть загружена.")
+                      : QStringLiteral("Алгоритм повреждён и не может быть загружен.");
+}
