@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    FlowchartEditor editor(flowchart::ui::EditorServices{});
+    undo::UndoStore store;
+    FlowchartEditor editor(flowchart::ui::EditorServices{}, store);
     editor.resize(1024, 700);
     editor.show();
     QApplication::processEvents();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "console_session.h"
+#include "edit_commands.h"
 #include "flowchart/ui/flowchart_editor.h"
 #include "program_sheets.h"
 #include "user_logins.h"
@@ -32,7 +33,7 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, 
     lists->setObjectName(QStringLiteral("sheetLists"));
     QWidget* menus = makeMenuSheet(host);
     menus->setObjectName(QStringLiteral("sheetMenus"));
-    sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services));
+    sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services), undoStore_);
     pcPrograms_->addTab(lists, QStringLiteral("Список"));
     pcPrograms_->addTab(menus, QStringLiteral("Дерево меню"));
     pcPrograms_->addTab(sheetConstructor_, QStringLiteral("Конструктор"));
@@ -41,12 +42,11 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcPrograms_);
 
-    if (QMenu* edit = host.editMenu()) {
-        mnuDelete_ = edit->addAction(QStringLiteral("Удалить"));
-        mnuDelete_->setObjectName(QStringLiteral("mnuDelete"));
-        connect(mnuDelete_, &QAction::triggered, this, &ProgramsPage::mnuDeleteClick);
-    }
-    connect(pcPrograms_, &QTabWidget::currentChanged, this, &ProgramsPage::updateEditMenu);
+    commands_ = new ProgramEditCommands(host, *this);
+}
+
+QAction* ProgramsPage::deleteAction() const {
+    return commands_->action(QStringLiteral("mnuDelete"));
 }
 
 void ProgramsPage::showPage() {
@@ -64,21 +64,10 @@ void ProgramsPage::hideEvent(QHideEvent* event) {
     updateEditMenu();
 }
 
-// The Edit menu and its Del key belong to the editor sheets while they show.
+// The Edit menu, its shortcuts and the editors' tool buttons belong to the editor sheets
+// while they show.
 void ProgramsPage::updateEditMenu() {
-    QMenu* edit = host().editMenu();
-    if (!edit || !mnuDelete_) {
-        return;
-    }
-    const int sheet = pcPrograms_->currentIndex();
-    const bool editing = isVisible() && (sheet == SheetMenus || sheet == SheetConstructor);
-    edit->menuAction()->setVisible(editing);
-    mnuDelete_->setShortcut(editing ? QKeySequence(Qt::Key_Delete) : QKeySequence());
-    mnuDelete_->setEnabled(editing);
-}
-
-void ProgramsPage::mnuDeleteClick() {
-    if (isVisible() && pcPrograms_->currentIndex() == SheetConstructor) {
-        sheetConstructor_->DeleteSelectedCommands();
+    if (commands_) {
+        commands_->update();
     }
 }

@@ -4,7 +4,9 @@
 // sheet shows, the main menu's "Правка" shows with the editor's commands.
 
 #include "page_host.h"
+#include "undo/ctrl_z.h"
 
+class ProgramEditCommands;
 class QAction;
 class QTabWidget;
 
@@ -23,7 +25,11 @@ public:
     QTabWidget* sheets() const { return pcPrograms_; }
     flowchart::ui::FlowchartEditor* constructor() const { return sheetConstructor_; }
     // The Edit menu's "Удалить".
-    QAction* deleteAction() const { return mnuDelete_; }
+    QAction* deleteAction() const;
+    // The editors' commands in the main window (Edit menu, tool bar).
+    ProgramEditCommands* commands() const { return commands_; }
+    // The console's undo store: the constructor's and the menu tree's histories.
+    undo::UndoStore& undoStore() { return undoStore_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,9 +37,9 @@ protected:
 
 private:
     void updateEditMenu();
-    void mnuDeleteClick();
 
+    undo::UndoStore undoStore_;
     QTabWidget* pcPrograms_;
     flowchart::ui::FlowchartEditor* sheetConstructor_;
-    QAction* mnuDelete_ = nullptr;
+    ProgramEditCommands* commands_ = nullptr;
 };
