@@ -1,6 +1,7 @@
 // Times undo and redo of a 500-block paste on the 1,000-block sample diagram (each replay
 // followed by the layout pass the editor runs), and measures the heap that a history of
-// 1,000 undo steps on that diagram holds.
+// 1,000 undo steps on that diagram holds (the same steps run with and without keeping the
+// history; the difference is the history), and the largest single step of the sample.
 
 #include <malloc.h>
 
@@ -138,6 +139,9 @@ int main(int argc, char** argv) {
         undo.RedoConstructor();
         ArrangeCommands(d);
         redos.push_back(msSince(start));
+        if (run == 0 && d.blockCount() != 1500) {
+            std::printf("redo left %d blocks\n", d.blockCount());
+        }
     }
     if (!checkDiagram(d).isEmpty()) {
         std::printf("replays broke the diagram\n");
@@ -148,6 +152,19 @@ int main(int argc, char** argv) {
     std::printf("redo of the 500-block paste:  %7.2f ms  (median of 21; goal < 50)\n",
                 median(redos));
 
+    {
+        // The largest single step of the sample: deleting the 500-block group records it
+        // whole, one entry a block.
+        auto [big, group500] = buildDiagram();
+        undo::UndoStore bigStore;
+        ConstructorUndo bigUndo(big, bigStore);
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        bigUndo.StoreConstructorUndo(big.FindCommandById(group500), UndoAction::Deleted, -1);
+        const double bytes = static_cast<double>(heapInUse()) - static_cast<double>(before);
+        std::printf("one step deleting the 500-block group: %d entries, %.0f KiB\n",
+                    bigStore.cmdHistory().size(), bytes / 1024.0);
+    }
     const size_t with = heapAfterSteps(true);
     const size_t without = heapAfterSteps(false);
     const double history = static_cast<double>(with) - static_cast<double>(without);

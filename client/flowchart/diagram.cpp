@@ -1,5 +1,7 @@
 #include "flowchart/diagram.h"
 
+#include <algorithm>
+
 #include "flowchart/block_catalogue.h"
 #include "flowchart/diagram_check.h"
 #include "program/opcode.h"
@@ -217,9 +219,11 @@ int Diagram::FindCommandById(uint32_t id) const {
     return idIndex_.value(id, -1);
 }
 
-void Diagram::reindexIds() {
-    idIndex_.clear();
-    for (int i = 0; i < blockCount(); ++i) {
+void Diagram::reindexIds(const std::vector<uint32_t>& gone, int from) {
+    for (uint32_t id : gone) {
+        idIndex_.remove(id);
+    }
+    for (int i = std::max(from, 0); i < blockCount(); ++i) {
         idIndex_.insert(CmdArray[i].UniqueId, i);
     }
 }

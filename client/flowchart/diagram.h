@@ -127,8 +127,9 @@ public:
     int blockCount() const { return static_cast<int>(CmdArray.size()); }
     int linkCount() const { return static_cast<int>(LinkArray.size()); }
 
-    // Rebuilds the identity lookup after blocks were removed.
-    void reindexIds();
+    // Keeps the identity lookup in step after blocks were taken out: `gone` are their
+    // identities, and blocks from index `from` on may have moved.
+    void reindexIds(const std::vector<uint32_t>& gone, int from);
 
     // The name slots a block's rows hold; used when blocks are removed.
     void freeNames(const TCommand& cmd);

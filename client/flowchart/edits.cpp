@@ -122,22 +122,20 @@ std::vector<int32_t> delitem(Diagram& d, int32_t i, EditResult& result) {
 
     const auto blockShift = shifts(d.blockCount(), goneBlocks);
     const auto linkShift = shifts(d.linkCount(), goneLinks);
-    std::vector<TCommand> blocks;
-    blocks.reserve(d.CmdArray.size() - goneBlocks.size());
-    for (int32_t k = 0; k < d.blockCount(); ++k) {
-        if (std::find(goneBlocks.begin(), goneBlocks.end(), k) == goneBlocks.end()) {
-            blocks.push_back(std::move(d.CmdArray[k]));
-        }
+    std::vector<uint32_t> goneIds;
+    for (int32_t b : goneBlocks) {
+        goneIds.push_back(d.CmdArray[b].UniqueId);
     }
-    d.CmdArray = std::move(blocks);
-    std::vector<TCommandLink> links;
-    links.reserve(d.LinkArray.size() - goneLinks.size());
-    for (int32_t k = 0; k < d.linkCount(); ++k) {
-        if (std::find(goneLinks.begin(), goneLinks.end(), k) == goneLinks.end()) {
-            links.push_back(d.LinkArray[k]);
-        }
+    // Taken out from the highest index down; only what follows them moves, so removing the
+    // last blocks made (undoing a paste) costs little.
+    std::sort(goneBlocks.begin(), goneBlocks.end(), std::greater<>());
+    for (int32_t b : goneBlocks) {
+        d.CmdArray.erase(d.CmdArray.begin() + b);
     }
-    d.LinkArray = std::move(links);
+    std::sort(goneLinks.begin(), goneLinks.end(), std::greater<>());
+    for (int32_t l : goneLinks) {
+        d.LinkArray.erase(d.LinkArray.begin() + l);
+    }
 
     for (TCommand& cmd : d.CmdArray) {
         cmd.PairIndex = renumber(cmd.PairIndex, blockShift);
@@ -153,7 +151,7 @@ std::vector<int32_t> delitem(Diagram& d, int32_t i, EditResult& result) {
         l.ToIndex = renumber(l.ToIndex, blockShift);
         l.BranchLink = renumber(l.BranchLink, linkShift);
     }
-    d.reindexIds();
+    d.reindexIds(goneIds, goneBlocks.back());
     return linkShift;
 }
 

@@ -9,28 +9,27 @@
 namespace flowchart::ui {
 
 std::optional<ClipData> BlockClipboard::read() const {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(kClipMimeType)) {
-        return std::nullopt;
+    if (!fresh_) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        clip_ = data && data->hasFormat(kClipMimeType) ? decodeClip(data->data(kClipMimeType))
+                                                       : std::nullopt;
+        fresh_ = true;
     }
-    const QByteArray bytes = data->data(kClipMimeType);
-    if (bytes != lastBytes_) {
-        lastBytes_ = bytes;
-        lastClip_ = decodeClip(bytes);
-    }
-    return lastClip_;
+    return clip_;
 }
 
 void BlockClipboard::write(const ClipData& clip) {
     auto* data = new QMimeData;
     data->setData(kClipMimeType, encodeClip(clip));
     QGuiApplication::clipboard()->setMimeData(data);
+    fresh_ = false;
 }
 
 void BlockClipboard::clear(const QString& origin) {
     const std::optional<ClipData> clip = read();
     if (clip && clip->origin == origin) {
         QGuiApplication::clipboard()->clear();
+        fresh_ = false;
     }
 }
 

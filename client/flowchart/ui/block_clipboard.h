@@ -1,9 +1,10 @@
 #pragma once
 // The constructor's clipboard on the system clipboard, under its own MIME type. Reading
-// checks what is there (anything may be); emptying removes only recorded blocks, never what
+// checks what is there (anything may be) and keeps the result until the clipboard changes,
+// so that enabling the menus after every click neither asks another program for its data
+// nor decodes the same recording again. Emptying removes only recorded blocks, never what
 // other programs put there.
 
-#include <QByteArray>
 #include <optional>
 
 #include "flowchart/clipboard.h"
@@ -18,12 +19,12 @@ public:
     void write(const ClipData& clip);
     // Takes the recorded blocks off the clipboard when they came from diagram `origin`.
     void clear(const QString& origin);
+    // The system clipboard changed: the next read looks again.
+    void changed() { fresh_ = false; }
 
 private:
-    // The last bytes read and what they decoded to, so that enabling the menus does not
-    // decode the same recording again and again.
-    mutable QByteArray lastBytes_;
-    mutable std::optional<ClipData> lastClip_;
+    mutable bool fresh_ = false;
+    mutable std::optional<ClipData> clip_;
 };
 
 }  // namespace flowchart::ui

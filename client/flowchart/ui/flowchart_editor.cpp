@@ -76,8 +76,10 @@ FlowchartEditor::FlowchartEditor(EditorServices services, undo::UndoStore& store
     connect(grid_, &PropertyGrid::canvasFocusWanted, this, [this] { canvas_->setFocus(); });
     canvas_->diagramChanged();
     // Blocks recorded by this or another editor make the insert commands usable.
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &FlowchartEditor::commandsChanged);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        clipboard_.changed();
+        emit commandsChanged();
+    });
 }
 
 FlowchartEditor::~FlowchartEditor() = default;
