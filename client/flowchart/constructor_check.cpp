@@ -50,33 +50,21 @@ Names collect(const Diagram& d) {
     Names n;
     for (const TCommand& c : d.CmdArray) {
         const QString& p1 = c.Params[0].Value;
+        if (const int p = declaredParam(c.Opcode); p != 0) {
+            n.defined.add(c.Params[p - 1].Value);
+        }
         switch (c.Opcode) {
             case opInputUntilKey:
             case opInputCount:
                 n.input.add(p1);
                 n.logins.add(p1);
-                n.defined.add(p1);
                 break;
             case opCreateVar:
                 n.logins.add(p1);
-                n.defined.add(p1);
                 break;
             case opGetLastVoiceMailID:
             case opGetMessageID:
                 n.messageIds.add(p1);
-                n.defined.add(p1);
-                break;
-            case opWaitAnswer:
-            case opGetANI:
-            case opIsListEnd:
-                n.defined.add(p1);
-                break;
-            case opBoxExists:
-            case opIsBoxEmpty:
-                n.defined.add(c.Params[1].Value);
-                break;
-            case opCheckBoxPassword:
-                n.defined.add(c.Params[2].Value);
                 break;
             default:
                 break;

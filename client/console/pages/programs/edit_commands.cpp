@@ -54,57 +54,58 @@ QIcon drawn(Glyph glyph) {
 ProgramEditCommands::ProgramEditCommands(PageHost& host, ProgramsPage& page)
     : QObject(&page), host_(host), page_(page), edit_(host.editMenu()) {
     if (edit_) {
-        add(edit_, "mnuUnDo", QStringLiteral("Отменить изменение"),
-            &ProgramEditCommands::mnuUnDoClick)
-            ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-        add(edit_, "mnuReDo", QStringLiteral("Вернуть изменение"),
-            &ProgramEditCommands::mnuReDoClick)
-            ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        add(edit_, "mnuUnDo", QStringLiteral("Отменить изменение"), [this] {
+            mnuUnDoClick();
+        })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        add(edit_, "mnuReDo", QStringLiteral("Вернуть изменение"), [this] {
+            mnuReDoClick();
+        })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
         edit_->addSeparator();
-        add(edit_, "mnuCopy", QStringLiteral("Копировать"), &ProgramEditCommands::mnuCopyClick)
-            ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-        add(edit_, "mnuCut", QStringLiteral("Вырезать"), &ProgramEditCommands::mnuCutClick)
-            ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-        add(edit_, "mnuDelete", QStringLiteral("Удалить"), &ProgramEditCommands::mnuDeleteClick);
-        add(edit_, "mnuInsert", QStringLiteral("Вставить"), &ProgramEditCommands::mnuInsertClick)
+        add(edit_, "mnuCopy", QStringLiteral("Копировать"), [this] {
+            mnuCopyClick();
+        })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+        add(edit_, "mnuCut", QStringLiteral("Вырезать"), [this] {
+            mnuCutClick();
+        })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+        add(edit_, "mnuDelete", QStringLiteral("Удалить"), [this] { mnuDeleteClick(); });
+        add(edit_, "mnuInsert", QStringLiteral("Вставить"), insert(InsertCommand::Below))
             ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-        add(edit_, "mnuInsertUp", QStringLiteral("Вставить выше"),
-            &ProgramEditCommands::mnuInsertUpClick);
+        add(edit_, "mnuInsertUp", QStringLiteral("Вставить выше"), insert(InsertCommand::Above));
         upBranches_ = edit_->addMenu(QStringLiteral("Вставить выше"));
         upBranches_->menuAction()->setObjectName(QStringLiteral("mnuInsertUpBranch"));
         all_ << upBranches_->menuAction();
         add(upBranches_, "mnuInsertUpYes", QStringLiteral("Ветвь \"Да\""),
-            &ProgramEditCommands::mnuInsertUpYesClick);
+            insert(InsertCommand::AboveYes));
         add(upBranches_, "mnuInsertUpNo", QStringLiteral("Ветвь \"Нет\""),
-            &ProgramEditCommands::mnuInsertUpNoClick);
+            insert(InsertCommand::AboveNo));
         downBranches_ = edit_->addMenu(QStringLiteral("Вставить ниже"));
         downBranches_->menuAction()->setObjectName(QStringLiteral("mnuInsertDownBranch"));
         all_ << downBranches_->menuAction();
         add(downBranches_, "mnuInsertDownYes", QStringLiteral("Ветвь \"Да\""),
-            &ProgramEditCommands::mnuInsertDownYesClick);
+            insert(InsertCommand::BelowYes));
         add(downBranches_, "mnuInsertDownNo", QStringLiteral("Ветвь \"Нет\""),
-            &ProgramEditCommands::mnuInsertDownNoClick);
+            insert(InsertCommand::BelowNo));
         // The Edit menu opening is the last moment to bring it up to date.
         connect(edit_, &QMenu::aboutToShow, this, &ProgramEditCommands::update);
     }
     if (QMenu* programs = host.viewMenuGroup(TViewKind::Programs)) {
         add(programs, "mnuCheckError", QStringLiteral("Проверить на ошибки"),
-            &ProgramEditCommands::toolbutCheckPrgClick);
+            [this] { toolbutCheckPrgClick(); });
     }
     if (QToolBar* bar = host.viewToolBar(TViewKind::Programs)) {
         const auto button = [&](const char* name, Glyph glyph, const QString& hint,
-                                void (ProgramEditCommands::*run)()) {
-            QAction* a = add(nullptr, name, hint, run);
+                                std::function<void()> run) {
+            QAction* a = add(nullptr, name, hint, std::move(run));
             a->setIcon(drawn(glyph));
             a->setToolTip(hint);
             bar->addAction(a);
         };
         button("toolbutCheckPrg", Glyph::Check, QStringLiteral("Проверить алгоритм на ошибки"),
-               &ProgramEditCommands::toolbutCheckPrgClick);
+               [this] { toolbutCheckPrgClick(); });
         button("toolbutUnDo", Glyph::Undo, QStringLiteral("Отменить изменение"),
-               &ProgramEditCommands::mnuUnDoClick);
+               [this] { mnuUnDoClick(); });
         button("toolbutReDo", Glyph::Redo, QStringLiteral("Вернуть изменение"),
-               &ProgramEditCommands::mnuReDoClick);
+               [this] { mnuReDoClick(); });
     }
     flowchart::ui::FlowchartEditor* editor = page_.constructor();
     connect(editor, &flowchart::ui::FlowchartEditor::commandsChanged, this,
@@ -114,10 +115,10 @@ ProgramEditCommands::ProgramEditCommands(PageHost& host, ProgramsPage& page)
 }
 
 QAction* ProgramEditCommands::add(QMenu* menu, const char* name, const QString& text,
-                                  void (ProgramEditCommands::*run)()) {
+                                  std::function<void()> run) {
     auto* a = new QAction(text, menu ? static_cast<QObject*>(menu) : this);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, run);
+    connect(a, &QAction::triggered, this, std::move(run));
     if (menu) {
         menu->addAction(a);
     }
@@ -190,8 +191,8 @@ void ProgramEditCommands::update() {
     set("mnuInsertDownYes", true, paste);
     set("mnuInsertDownNo", true, paste);
     // In the constructor "Вставить" pastes below the block.
-    if (QAction* insert = action(QStringLiteral("mnuInsert"))) {
-        insert->setText(QStringLiteral("Вставить ниже"));
+    if (QAction* below = action(QStringLiteral("mnuInsert"))) {
+        below->setText(QStringLiteral("Вставить ниже"));
     }
 }
 
@@ -225,49 +226,13 @@ void ProgramEditCommands::mnuDeleteClick() {
     }
 }
 
-namespace {
-
-void insertOn(ProgramsPage& page, InsertCommand command) {
-    flowchart::ui::FlowchartEditor* editor = page.constructor();
-    editor->insertCommands(command, editor->editMenuBlock());
-}
-
-}  // namespace
-
-void ProgramEditCommands::mnuInsertClick() {
-    if (onConstructor()) {
-        insertOn(page_, InsertCommand::Below);
-    }
-}
-
-void ProgramEditCommands::mnuInsertUpClick() {
-    if (onConstructor()) {
-        insertOn(page_, InsertCommand::Above);
-    }
-}
-
-void ProgramEditCommands::mnuInsertUpYesClick() {
-    if (onConstructor()) {
-        insertOn(page_, InsertCommand::AboveYes);
-    }
-}
-
-void ProgramEditCommands::mnuInsertUpNoClick() {
-    if (onConstructor()) {
-        insertOn(page_, InsertCommand::AboveNo);
-    }
-}
-
-void ProgramEditCommands::mnuInsertDownYesClick() {
-    if (onConstructor()) {
-        insertOn(page_, InsertCommand::BelowYes);
-    }
-}
-
-void ProgramEditCommands::mnuInsertDownNoClick() {
-    if (onConstructor()) {
-        insertOn(page_, InsertCommand::BelowNo);
-    }
+std::function<void()> ProgramEditCommands::insert(InsertCommand command) {
+    return [this, command] {
+        if (onConstructor()) {
+            flowchart::ui::FlowchartEditor* editor = page_.constructor();
+            editor->insertCommands(command, editor->editMenuBlock());
+        }
+    };
 }
 
 // The check on request: the first failing block is shown with its message, a clean

@@ -11,6 +11,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
+
+#include "flowchart/clipboard.h"
 
 class PageHost;
 class ProgramsPage;
@@ -30,8 +33,9 @@ public:
     QAction* action(const QString& name) const;
 
 private:
-    QAction* add(QMenu* menu, const char* name, const QString& text,
-                 void (ProgramEditCommands::*run)());
+    QAction* add(QMenu* menu, const char* name, const QString& text, std::function<void()> run);
+    // An insert command of the Edit menu, on the block the menu acts on.
+    std::function<void()> insert(flowchart::InsertCommand command);
     bool onConstructor() const;
     bool editing() const;
 
@@ -40,12 +44,6 @@ private:
     void mnuCopyClick();
     void mnuCutClick();
     void mnuDeleteClick();
-    void mnuInsertClick();
-    void mnuInsertUpClick();
-    void mnuInsertUpYesClick();
-    void mnuInsertUpNoClick();
-    void mnuInsertDownYesClick();
-    void mnuInsertDownNoClick();
     void toolbutCheckPrgClick();
 
     PageHost& host_;
