@@ -1,13 +1,15 @@
 #include "page_factory.h"
 
+#include "voicemail_page.h"
+
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
-    (void)host;
     switch (page) {
+        case TaskPage::VoiceMail:
+            return new VoiceMailPage(host);
         case TaskPage::ChannelList:
         case TaskPage::Programs:
         case TaskPage::Report:
         case TaskPage::EventLog:
-        case TaskPage::VoiceMail:
         case TaskPage::Users:
         case TaskPage::OwnUser:
         case TaskPage::Roles:
