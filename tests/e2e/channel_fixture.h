@@ -12,6 +12,7 @@
 #include "db/my_query.h"
 #include "harness/messages.h"
 #include "harness/server_thread.h"
+#include "harness/service_sql.h"
 #include "harness/wire_client.h"
 #include "host/secretary_service.h"
 #include "records/channel_rec.h"
@@ -106,38 +107,14 @@ protected:
     }
 
     // Runs a statement on the service's query (on the service thread).
-    void exec(const QString& sql, const std::function<void(TMyQuery&)>& bind = {}) {
-        service_.call([&](SecretaryService& s) {
-            TMyQuery& q = s.MyQuery();
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(sql);
-            if (bind) {
-                bind(q);
-            }
-            EXPECT_TRUE(q.ExecSQL()) << sql.toStdString();
-        });
+    void exec(const QString& sql, const Bind& bind = {}) {
+        EXPECT_TRUE(harness::exec(service_, sql, bind)) << sql.toStdString();
     }
     // The rows of a select, each as its fields' texts joined by "|".
-    QStringList rows(const QString& sql, const std::function<void(TMyQuery&)>& bind = {}) {
-        QStringList out;
-        service_.call([&](SecretaryService& s) {
-            TMyQuery& q = s.MyQuery();
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(sql);
-            if (bind) {
-                bind(q);
-            }
-            EXPECT_TRUE(q.Open()) << sql.toStdString();
-            for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-                QStringList f;
-                for (int i = 0; i < ds.FieldCount(); ++i) {
-                    f << ds.FieldByName(ds.FieldName(i)).AsString().trimmed();
-                }
-                out << f.join(QLatin1Char('|'));
-            }
-        });
+    QStringList rows(const QString& sql, const Bind& bind = {}) {
+        bool ok = false;
+        const QStringList out = harness::rows(service_, sql, bind, &ok);
+        EXPECT_TRUE(ok) << sql.toStdString();
         return out;
     }
 

@@ -3,7 +3,6 @@
 #include <QtMultimedia/qaudio.h>
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +14,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <climits>
 #include <cmath>
 
 #include "console_session.h"
@@ -149,7 +149,9 @@ VoiceMailPage::VoiceMailPage(PageHost& host, QWidget* parent)
 }
 
 VoiceMailPage::~VoiceMailPage() {
-    player_->setOutput(nullptr);
+    // The player goes before the output it plays into, and without a word to the session,
+    // which the main window may already have let go.
+    delete player_;
 }
 
 void VoiceMailPage::createActions() {

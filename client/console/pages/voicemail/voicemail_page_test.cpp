@@ -24,6 +24,7 @@
 #include "expected_play.h"
 #include "fake_audio_output.h"
 #include "harness/messages.h"
+#include "harness/service_sql.h"
 #include "harness/wire_client.h"
 #include "host/secretary_service.h"
 #include "program/opcode.h"
@@ -41,30 +42,15 @@ using guitest::waitUntil;
 
 class VoiceMailPageTest : public ::testing::Test {
 protected:
-    void exec(const QString& sql, const std::function<void(TMyQuery&)>& bind = {}) {
-        console.service().call([&](SecretaryService& s) {
-            TMyQuery& q = s.MyQuery();
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(sql);
-            if (bind) {
-                bind(q);
-            }
-            EXPECT_TRUE(q.ExecSQL()) << sql.toStdString();
-        });
+    void exec(const QString& sql, const harness::Bind& bind = {}) {
+        EXPECT_TRUE(harness::exec(console.service(), sql, bind)) << sql.toStdString();
     }
+    // The first field of each row of a select.
     QStringList column(const QString& sql) {
         QStringList out;
-        console.service().call([&](SecretaryService& s) {
-            TMyQuery& q = s.MyQuery();
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(sql);
-            EXPECT_TRUE(q.Open()) << sql.toStdString();
-            for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-                out << ds.FieldByName(ds.FieldName(0)).AsString().trimmed();
-            }
-        });
+        for (const QString& row : harness::rows(console.service(), sql)) {
+            out << row.section('|', 0, 0);
+        }
         return out;
     }
     QString bank(const QString& folder) { return QDir(console.service().dir()).filePath(folder); }
