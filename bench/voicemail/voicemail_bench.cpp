@@ -264,6 +264,9 @@ int main(int argc, char** argv) {
                 percentile(output.refillMs, 1), percentile(output.budgetMs, 0));
     std::printf("  the other console meanwhile: %d list requests (%.0f a second)\n",
                 otherRequests.load(), otherRequests.load() / seconds);
+    for (const QString& box : ui.events.filter("box ")) {
+        std::printf("  shown: %s\n", qPrintable(box));
+    }
     service.stop();
     return ended && output.underruns == 0 ? 0 : 2;
 }

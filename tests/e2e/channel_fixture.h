@@ -108,27 +108,19 @@ protected:
 
     // Runs a statement on the service's query (on the service thread).
     void exec(const QString& sql, const Bind& bind = {}) {
-        EXPECT_TRUE(harness::exec(service_, sql, bind)) << sql.toStdString();
+        EXPECT_TRUE(execSql(service_, sql, bind)) << sql.toStdString();
     }
     // The rows of a select, each as its fields' texts joined by "|".
     QStringList rows(const QString& sql, const Bind& bind = {}) {
         bool ok = false;
-        const QStringList out = harness::rows(service_, sql, bind, &ok);
+        const QStringList out = selectRows(service_, sql, bind, &ok);
         EXPECT_TRUE(ok) << sql.toStdString();
         return out;
     }
 
     // A program row with these compiled commands; returns its code.
     int addProgram(const QString& name, const QByteArray& commands) {
-        exec(QStringLiteral("insert into programs (name, commands) values (:prmStr, :prmVarBytes)"),
-             [&](TMyQuery& q) {
-                 q.ParamByName(QStringLiteral("prmStr")).SetValue(name);
-                 q.ParamByName(QStringLiteral("prmVarBytes")).LoadFromStream(commands);
-             });
-        return rows(QStringLiteral("select code from programs where name=:prmStr"),
-                    [&](TMyQuery& q) { q.ParamByName(QStringLiteral("prmStr")).SetValue(name); })
-            .value(0)
-            .toInt();
+        return addProgramRow(service_, name, commands);
     }
 
     TestService service_;

@@ -65,9 +65,12 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
             sim_->journal("CH1", journal);
         }
     };
-    // The caller rings once the channel is tuned; once the line records, he speaks a
-    // little and presses a key.
-    waitFor("dtmf-detect on");
+    // The caller rings once the program has begun (it clears the line's old messages first);
+    // once the line records, he speaks a little and presses a key.
+    while (t.elapsed() < 10000 &&
+           rows("select code from eventlog where msg='Выполнение начато'").isEmpty()) {
+        QThread::msleep(20);
+    }
     ASSERT_TRUE(sim_->ring("CH1", "5551234", 0).ok);
     waitFor("record-data on");
     ASSERT_TRUE(journal.contains("record-data on")) << journal.join('\n').toStdString();

@@ -7,6 +7,7 @@
 namespace harness {
 
 namespace {
+
 TMyQuery& prepared(SecretaryService& s, const QString& sql, const Bind& bind) {
     TMyQuery& q = s.MyQuery();
     q.Close();
@@ -17,15 +18,16 @@ TMyQuery& prepared(SecretaryService& s, const QString& sql, const Bind& bind) {
     }
     return q;
 }
+
 }  // namespace
 
-bool exec(TestService& service, const QString& sql, const Bind& bind) {
+bool execSql(TestService& service, const QString& sql, const Bind& bind) {
     bool ok = false;
     service.call([&](SecretaryService& s) { ok = prepared(s, sql, bind).ExecSQL(); });
     return ok;
 }
 
-QStringList rows(TestService& service, const QString& sql, const Bind& bind, bool* ok) {
+QStringList selectRows(TestService& service, const QString& sql, const Bind& bind, bool* ok) {
     QStringList out;
     service.call([&](SecretaryService& s) {
         TMyQuery& q = prepared(s, sql, bind);
@@ -42,6 +44,19 @@ QStringList rows(TestService& service, const QString& sql, const Bind& bind, boo
         }
     });
     return out;
+}
+
+int addProgramRow(TestService& service, const QString& name, const QByteArray& commands) {
+    execSql(service,
+            QStringLiteral("insert into programs (name, commands) values (:prmStr, :prmVarBytes)"),
+            [&](TMyQuery& q) {
+                q.ParamByName(QStringLiteral("prmStr")).SetValue(name);
+                q.ParamByName(QStringLiteral("prmVarBytes")).LoadFromStream(commands);
+            });
+    return selectRows(service, QStringLiteral("select code from programs where name=:prmStr"),
+                      [&](TMyQuery& q) { q.ParamByName(QStringLiteral("prmStr")).SetValue(name); })
+        .value(0)
+        .toInt();
 }
 
 }  // namespace harness

@@ -105,7 +105,7 @@ void ConsoleSession::refreshRights() {
 }
 
 QByteArray ConsoleSession::request(const QByteArray& message) {
-    return link_.sendAndWait(message, replyTimeout_);
+    return request(message, replyTimeout_);
 }
 
 QByteArray ConsoleSession::request(const QByteArray& message, int64_t limitMs) {

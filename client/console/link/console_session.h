@@ -34,10 +34,11 @@ public:
 
     // Sends a request with the reply time-out; the caller reads the reply.
     QByteArray request(const QByteArray& message);
-    // Sends a request that waits at most `limitMs`, a limit of its own. Its time-out (-28)
-    // is the caller's to handle and starts no login loop, unless the late reply does not
-    // come within the reply time-out either: then the link counts as lost, as for any
-    // request.
+    // The same with a time-out of its own: longer than the reply time-out for a reply that
+    // takes long (a channel's program stopping), shorter for one that must come soon (a
+    // voice-mail chunk). Its time-out (-28) is the caller's to handle; when the late reply
+    // does not come within the reply time-out after it either, the link counts as lost, as
+    // for any request.
     QByteArray request(const QByteArray& message, int64_t limitMs);
     // The standard handling: true on success; otherwise shows why.
     bool replySucceeded(const QByteArray& reply, int32_t requestCode);

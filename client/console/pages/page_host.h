@@ -20,6 +20,8 @@ public:
     virtual QSettings& settings() = 0;
     // The window that owns message boxes and dialogs.
     virtual QWidget* MsgBoxOwner() = 0;
+    // A question with the buttons "Да" and "Нет"; true for "Да".
+    virtual bool askYesNo(const QString& caption, const QString& text, bool yesIsDefault) = 0;
     // The main-menu group and the tool bar of a view kind; each holds "Обновить"
     // first, and the page adds its own commands after it. Null for a kind without them.
     virtual QMenu* viewMenuGroup(TViewKind kind) = 0;

@@ -62,6 +62,7 @@ public:
     ConsoleSession& session() override { return *session_; }
     QSettings& settings() override { return settings_; }
     QWidget* MsgBoxOwner() override { return msgBoxOwner_ ? msgBoxOwner_.data() : this; }
+    bool askYesNo(const QString& caption, const QString& text, bool yesIsDefault) override;
     QMenu* viewMenuGroup(TViewKind kind) override;
     QToolBar* viewToolBar(TViewKind kind) override;
     void showPanel(TaskPage page) override;
@@ -100,6 +101,7 @@ private:
     void hidePanels();
     void openPage(TaskPage page);
     void selectFirstPage();
+    void fitTaskTreeWidth();
 
     void mnuOptionsClick();
     void mnuAuthorizeClick();

@@ -1,5 +1,7 @@
 #include "page_factory.h"
 
+#include "channel_list_page.h"
+#include "server_settings_page.h"
 #include "voicemail_page.h"
 
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
@@ -7,13 +9,15 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
         case TaskPage::VoiceMail:
             return new VoiceMailPage(host);
         case TaskPage::ChannelList:
+            return new ChannelListPage(host);
+        case TaskPage::ServerSettings:
+            return new ServerSettingsPage(host);
         case TaskPage::Programs:
         case TaskPage::Report:
         case TaskPage::EventLog:
         case TaskPage::Users:
         case TaskPage::OwnUser:
         case TaskPage::Roles:
-        case TaskPage::ServerSettings:
         case TaskPage::None:
             break;
     }

@@ -1,7 +1,6 @@
 #include "voicemail_page.h"
 
 #include <QtMultimedia/qaudio.h>
-#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -9,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
@@ -18,6 +16,7 @@
 #include <cmath>
 
 #include "console_session.h"
+#include "page_caption.h"
 #include "qt_audio_output.h"
 #include "server_errors.h"
 #include "time/clock_timer.h"
@@ -41,16 +40,6 @@ constexpr int kGainStartIndex = 3;
 QString positionText(int64_t samples, int rate) {
     const double days = rate > 0 ? static_cast<double>(samples) / rate / 86400 : 0;
     return tdt::longTime(tdt::toDateTime(days));
-}
-
-// Asks a Yes/No question with No as the default; true for Yes.
-bool askYesNo(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                    owner);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
 }
 
 }  // namespace
@@ -100,6 +89,7 @@ VoiceMailPage::VoiceMailPage(PageHost& host, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(new PageCaption(QStringLiteral("Голосовая почта")));
     layout->addWidget(gridVcMailList, 1);
     layout->addWidget(pnlPosition);
 
@@ -439,8 +429,8 @@ bool VoiceMailPage::DeleteSelectedVcMails() {
     }
     // Asked also for the current message alone: a Delete key pressed by mistake removes
     // nothing unasked.
-    if (!askYesNo(host().MsgBoxOwner(), QStringLiteral("Удаление"),
-                  QStringLiteral("Удалить голосовое сообщение?"))) {
+    if (!host().askYesNo(QStringLiteral("Удаление"), QStringLiteral("Удалить голосовое сообщение?"),
+                         false)) {
         return false;
     }
     ConsoleSession& s = host().session();

@@ -43,12 +43,12 @@ using guitest::waitUntil;
 class VoiceMailPageTest : public ::testing::Test {
 protected:
     void exec(const QString& sql, const harness::Bind& bind = {}) {
-        EXPECT_TRUE(harness::exec(console.service(), sql, bind)) << sql.toStdString();
+        EXPECT_TRUE(harness::execSql(console.service(), sql, bind)) << sql.toStdString();
     }
     // The first field of each row of a select.
     QStringList column(const QString& sql) {
         QStringList out;
-        for (const QString& row : harness::rows(console.service(), sql)) {
+        for (const QString& row : harness::selectRows(console.service(), sql)) {
             out << row.section('|', 0, 0);
         }
         return out;
@@ -77,14 +77,11 @@ protected:
         ASSERT_TRUE(prompt.open(QIODevice::WriteOnly));
         prompt.write(waveFile(QByteArray(1000, '\x80')));
         prompt.close();
-        // Any ring answers: one that comes before the wait has begun is not waited for.
         const QByteArray program = buildProgram({{opBegin, {}},
-                                                 {opWaitRing, {"0"}},
+                                                 {opWaitRing, {"1"}},
                                                  {opRecordVoiceMail, {login, "leave.wav"}},
                                                  {opEnd, {}}});
-        exec("insert into programs (name, commands) values ('Почта', :prmVarBytes)",
-             [&](TMyQuery& q) { q.ParamByName("prmVarBytes").LoadFromStream(program); });
-        const int prg = column("select code from programs where name='Почта'").value(0).toInt();
+        const int prg = harness::addProgramRow(console.service(), "Почта", program);
         exec(
             "insert into AudioFiles (NameInServer, NameInClient, IDPrg) values ('leave.wav', "
             "'leave.wav', :prmInt)",
@@ -123,8 +120,12 @@ protected:
                 },
                 15000);
         };
-        ASSERT_TRUE(journalHas("dtmf-detect on"));
-        guitest::pump(300);  // the program reaches its wait for the ring
+        // The program has begun (and cleared the line's old messages): the ring is heard.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !column("select code from eventlog where msg='Выполнение начато'").isEmpty();
+            },
+            15000));
         ASSERT_TRUE(sim->ring("CH1", "84950001122", 0).ok);
         ASSERT_TRUE(journalHas("record-data on")) << journal.join('\n').toStdString();
         guitest::pump(1500);
@@ -228,7 +229,7 @@ TEST_F(VoiceMailPageTest, RecordedMessageIsListedPlayedAndDeletedWithEitherRight
     ASSERT_EQ(page->model().rowCount(), 3);
     const QStringList first = rowTexts(page, 0);
     EXPECT_EQ(first.mid(0, 2), QStringList({"1", "VMUSER"}));
-    EXPECT_EQ(first.last(), QStringLiteral("Нет"));
+    EXPECT_EQ(first.mid(4), QStringList({"84950001122", QStringLiteral("Нет")}));
     EXPECT_EQ(rowTexts(page, 1), QStringList({"2", "TULPO", "17.02.2026 10:42:05", "0:00:02",
                                               "4951234567", QStringLiteral("Нет")}));
 
