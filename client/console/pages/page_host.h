@@ -20,8 +20,6 @@ public:
     virtual QSettings& settings() = 0;
     // The window that owns message boxes and dialogs.
     virtual QWidget* MsgBoxOwner() = 0;
-    // A question with the buttons "Да" and "Нет"; true for "Да".
-    virtual bool askYesNo(const QString& caption, const QString& text, bool yesIsDefault) = 0;
     // The main-menu group and the tool bar of a view kind; each holds "Обновить"
     // first, and the page adds its own commands after it. Null for a kind without them.
     virtual QMenu* viewMenuGroup(TViewKind kind) = 0;
@@ -29,6 +27,11 @@ public:
     // Hides every page, shows `page` and its menu group and tool bar.
     virtual void showPanel(TaskPage page) = 0;
     virtual bool isPanelVisible(TaskPage page) const = 0;
+    // Panel 0 of the status bar.
+    virtual void setStatusText(const QString& text) { (void)text; }
+    // The main menu's "Правка", hidden unless a program editor shows it; its items belong
+    // to the editors. Null when the window has none.
+    virtual QMenu* editMenu() { return nullptr; }
 };
 
 class ConsolePage : public QWidget {

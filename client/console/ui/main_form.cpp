@@ -493,10 +493,6 @@ void TMainForm::mnuSoundEditorClick() {
                MsgType::Information);
 }
 
-bool TMainForm::askYesNo(const QString& caption, const QString& text, bool yesIsDefault) {
-    return ui::askYesNo(MsgBoxOwner(), caption, text, yesIsDefault);
-}
-
 // ConsoleUi
 
 void TMainForm::messageBox(const QString& text, MsgType type) {

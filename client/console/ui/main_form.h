@@ -62,11 +62,11 @@ public:
     ConsoleSession& session() override { return *session_; }
     QSettings& settings() override { return settings_; }
     QWidget* MsgBoxOwner() override { return msgBoxOwner_ ? msgBoxOwner_.data() : this; }
-    bool askYesNo(const QString& caption, const QString& text, bool yesIsDefault) override;
     QMenu* viewMenuGroup(TViewKind kind) override;
     QToolBar* viewToolBar(TViewKind kind) override;
     void showPanel(TaskPage page) override;
     bool isPanelVisible(TaskPage page) const override;
+    QMenu* editMenu() override { return aEdit_; }
 
     // The user's data folder: log file and error reports.
     static QString dataFolder();

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "console_session.h"
+#include "message_box.h"
 #include "page_caption.h"
 #include "qt_audio_output.h"
 #include "server_errors.h"
@@ -429,8 +430,8 @@ bool VoiceMailPage::DeleteSelectedVcMails() {
     }
     // Asked also for the current message alone: a Delete key pressed by mistake removes
     // nothing unasked.
-    if (!host().askYesNo(QStringLiteral("Удаление"), QStringLiteral("Удалить голосовое сообщение?"),
-                         false)) {
+    if (!ui::askYesNo(host().MsgBoxOwner(), QStringLiteral("Удаление"),
+                      QStringLiteral("Удалить голосовое сообщение?"), false)) {
         return false;
     }
     ConsoleSession& s = host().session();
