@@ -7,6 +7,7 @@
 
 #include "task_tree.h"
 
+class AudioEditorLink;
 class ConsoleSession;
 class QMenu;
 class QSettings;
@@ -27,6 +28,9 @@ public:
     // Hides every page, shows `page` and its menu group and tool bar.
     virtual void showPanel(TaskPage page) = 0;
     virtual bool isPanelVisible(TaskPage page) const = 0;
+    // The link to the audio editor, through which a program editor opens a
+    // prompt and receives the new file name (a PromptClient); null without one.
+    virtual AudioEditorLink* audioEditorLink() { return nullptr; }
 };
 
 class ConsolePage : public QWidget {

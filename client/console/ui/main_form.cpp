@@ -203,6 +203,7 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     aboutForm_ = new TformAbout(this);
     optionsForm_ = new TformOptions(this);
     exceptionForm_ = new TformException(dataFolder(), this);
+    audioLink_ = std::make_unique<AudioEditorLink>(*this);
 
     setCaption(QStringLiteral("Автосекретарь ") + look::versionText(true));
     ShowViewMenus(TViewKind::None);
@@ -475,8 +476,15 @@ void TMainForm::mnuAboutClick() {
 }
 
 void TMainForm::mnuSoundEditorClick() {
-    messageBox(QStringLiteral("Звуковой редактор пока недоступен в этой версии консоли."),
-               MsgType::Information);
+    audioLink_->startEditor();
+}
+
+void TMainForm::bringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
 }
 
 // ConsoleUi

@@ -1,0 +1,91 @@
+#pragma once
+// Draws the waveform view into an image the size of the widget: the bar above
+// the waveform, the amplitude ruler at the left, the waveform with its inverted
+// selection and centre line, the grey area right of a short sound, the time
+// ruler below, and the cursor with its two markers.
+//
+// At magnified levels (1 to 4) every sample is a point of a polyline; at
+// compressed levels one min/max stroke per column, from a column cache keyed on
+// the view's start, the samples per column and the width. A change of samples
+// marks only the columns it touches, so a recording that grows the sound
+// recomputes only its newest columns.
+
+#include <QFont>
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <vector>
+
+#include "summary_cache.h"
+#include "wave_view.h"
+
+namespace sonalet::view {
+
+// The widget's parts, in pixels.
+constexpr int kUpBarHeight = 12;
+constexpr int kVertWidth = 50;
+constexpr int kHorizHeight = 34;
+constexpr int kMarkerWidth = 10;
+constexpr int kMarkerHeight = 5;
+
+// Colours.
+constexpr QRgb kBackground = 0xFF000000;
+constexpr QRgb kWaveColour = 0xFF84F0AA;  // (132, 240, 170)
+constexpr QRgb kCentreColour = 0xFF808080;
+constexpr QRgb kRulerColour = 0xFF808080;
+constexpr QRgb kRulerLineColour = 0xFFFFFFFF;
+constexpr QRgb kMarkerColour = 0xFFFFFF00;
+
+// The waveform's rows for a widget of `height` pixels.
+inline int paintHeight(int height) {
+    return height - kUpBarHeight - kHorizHeight;
+}
+// The view's width in pixels for a widget of `width` pixels.
+inline int viewWidthFor(int width) {
+    return width - kVertWidth;
+}
+
+// The waveform row of a sample value for a waveform of `h` rows.
+int rowOf(int value, int bits, int h);
+
+class WaveRenderer {
+public:
+    WaveRenderer();
+
+    // Follows a change of the samples (the column cache).
+    void samplesChanged(const SampleChange& change, int blockAlign);
+    // Forgets every column (the drawing cache).
+    void invalidate() { columnsValid_.clear(); }
+
+    // The picture of the whole widget.
+    const QImage& render(const SoundDocument& doc, const WaveView& view, const SummaryCache& cache,
+                         QSize size);
+    const QImage& image() const { return image_; }
+
+    // Columns recomputed by the last render (for the tests and benchmarks).
+    int columnsComputed() const { return computed_; }
+
+private:
+    void drawWave(const SoundDocument& doc, const WaveView& view, const SummaryCache& cache);
+    void drawEnvelope(const SoundDocument& doc, const WaveView& view, const SummaryCache& cache,
+                      int pw, int h);
+    void drawPolyline(const SoundDocument& doc, const WaveView& view, int pw, int h);
+    void drawTimeRuler(const SoundDocument& doc, const WaveView& view, int pw, int top);
+    void drawAmplitudeRuler(const SoundDocument& doc, int h);
+    void drawCursor(const WaveView& view, int pw, int h);
+
+    QImage image_;
+    QFont timeFont_;
+    QFont amplitudeFont_;
+    QImage markerUp_;
+    QImage markerDown_;
+    // The column cache: raw min/max of each column, before neighbours are joined.
+    std::vector<MinMax> columns_;
+    std::vector<char> columnsValid_;
+    int64_t keyStart_ = -1;
+    int64_t keyPerColumn_ = 0;
+    int keyWidth_ = 0;
+    int computed_ = 0;
+};
+
+}  // namespace sonalet::view
