@@ -67,9 +67,9 @@ void WaveRenderer::samplesChanged(const SampleChange& change, int blockAlign) {
     const int align = std::max(blockAlign, 1);
     const int64_t first = change.offset / align;
     const int64_t count = change.count / align;
+    const auto size = static_cast<int64_t>(columnsValid_.size());
     const auto columnOf = [&](int64_t sample) {
-        return std::clamp<int64_t>((sample - keyStart_) / keyPerColumn_, 0,
-                                   static_cast<int64_t>(columnsValid_.size()));
+        return std::clamp<int64_t>(sample / keyPerColumn_ - keyFirst_, 0, size);
     };
     int64_t from = 0;
     int64_t to = 0;  // exclusive
@@ -77,23 +77,24 @@ void WaveRenderer::samplesChanged(const SampleChange& change, int blockAlign) {
         case SampleChange::Inserted:
         case SampleChange::Removed:
             // Every sample from here on moved.
-            from = first < keyStart_ ? 0 : columnOf(first);
-            to = static_cast<int64_t>(columnsValid_.size());
+            from = columnOf(first);
+            to = size;
             break;
         case SampleChange::Overwritten:
-            if (count <= 0 || first + count <= keyStart_) {
+            if (count <= 0) {
                 return;
             }
-            from = first < keyStart_ ? 0 : columnOf(first);
-            to = std::min<int64_t>(columnOf(first + count - 1) + 1,
-                                   static_cast<int64_t>(columnsValid_.size()));
+            from = columnOf(first);
+            to = std::min<int64_t>(columnOf(first + count - 1) + 1, size);
             break;
         case SampleChange::Replaced:
         case SampleChange::Reset:
             invalidate();
             return;
     }
-    std::fill(columnsValid_.begin() + from, columnsValid_.begin() + to, 0);
+    if (from < to) {
+        std::fill(columnsValid_.begin() + from, columnsValid_.begin() + to, 0);
+    }
 }
 
 const QImage& WaveRenderer::render(const SoundDocument& doc, const WaveView& view,
@@ -152,17 +153,33 @@ const QImage& WaveRenderer::render(const SoundDocument& doc, const WaveView& vie
 void WaveRenderer::drawEnvelope(const SoundDocument& doc, const WaveView& view,
                                 const SummaryCache& cache, int pw, int h) {
     const int64_t n = samplesPerColumn(view.zoomLevel());
-    const int64_t start = view.viewStart();
-    if (start != keyStart_ || n != keyPerColumn_ || pw != keyWidth_ ||
-        columnsValid_.size() != static_cast<size_t>(pw)) {
-        keyStart_ = start;
+    // The column the view starts in; it may begin a little before the view.
+    const int64_t g0 = view.viewStart() / n;
+    if (n != keyPerColumn_ || pw != keyWidth_ || columnsValid_.size() != static_cast<size_t>(pw)) {
         keyPerColumn_ = n;
         keyWidth_ = pw;
+        keyFirst_ = g0;
         columns_.assign(static_cast<size_t>(pw), MinMax{});
         columnsValid_.assign(static_cast<size_t>(pw), 0);
+    } else if (g0 != keyFirst_) {
+        // The view moved: the columns still in it move along with it.
+        const int64_t d = g0 - keyFirst_;
+        if (d >= pw || -d >= pw) {
+            std::fill(columnsValid_.begin(), columnsValid_.end(), 0);
+        } else if (d > 0) {
+            std::move(columns_.begin() + d, columns_.end(), columns_.begin());
+            std::move(columnsValid_.begin() + d, columnsValid_.end(), columnsValid_.begin());
+            std::fill(columnsValid_.end() - d, columnsValid_.end(), 0);
+        } else {
+            std::move_backward(columns_.begin(), columns_.end() + d, columns_.end());
+            std::move_backward(columnsValid_.begin(), columnsValid_.end() + d, columnsValid_.end());
+            std::fill(columnsValid_.begin(), columnsValid_.begin() - d, 0);
+        }
+        keyFirst_ = g0;
     }
-    // Only whole columns inside the view are drawn.
-    const int count = static_cast<int>(std::min<int64_t>(pw, (view.viewEnd() - start + 1) / n));
+    // Only whole columns up to the view's end are drawn.
+    const int count = static_cast<int>(
+        std::clamp<int64_t>((view.viewEnd() + 1) / n - g0, 0, static_cast<int64_t>(pw)));
     for (int c = 0; c < count;) {
         if (columnsValid_[c]) {
             ++c;
@@ -172,7 +189,7 @@ void WaveRenderer::drawEnvelope(const SoundDocument& doc, const WaveView& view,
         while (c + run < count && !columnsValid_[c + run]) {
             ++run;
         }
-        cache.columns(doc, start + c * n, n, run, &columns_[c]);
+        cache.columns(doc, (g0 + c) * n, n, run, &columns_[c]);
         std::fill(columnsValid_.begin() + c, columnsValid_.begin() + c + run, 1);
         computed_ += run;
         c += run;

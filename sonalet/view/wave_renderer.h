@@ -5,10 +5,12 @@
 // ruler below, and the cursor with its two markers.
 //
 // At magnified levels (1 to 4) every sample is a point of a polyline; at
-// compressed levels one min/max stroke per column, from a column cache keyed on
-// the view's start, the samples per column and the width. A change of samples
-// marks only the columns it touches, so a recording that grows the sound
-// recomputes only its newest columns.
+// compressed levels one min/max stroke per column, from a column cache. Columns
+// lie at whole multiples of their samples from the sound's start, so a view
+// that moves by any amount keeps the columns it still shows and computes only
+// those that came into view; a change of samples marks only the columns it
+// touches. A recording that grows the sound under a view that follows it thus
+// costs a few columns a block, however long the sound.
 
 #include <QFont>
 #include <QImage>
@@ -79,10 +81,11 @@ private:
     QFont amplitudeFont_;
     QImage markerUp_;
     QImage markerDown_;
-    // The column cache: raw min/max of each column, before neighbours are joined.
+    // The column cache: raw min/max of each column, before neighbours are
+    // joined; columns_[i] is the sound's column keyFirst_ + i.
     std::vector<MinMax> columns_;
     std::vector<char> columnsValid_;
-    int64_t keyStart_ = -1;
+    int64_t keyFirst_ = 0;
     int64_t keyPerColumn_ = 0;
     int keyWidth_ = 0;
     int computed_ = 0;

@@ -183,7 +183,11 @@ TEST(WaveRenderer, OnlyColumnsWhoseSamplesChangedAreRecomputed) {
     s.doc.insertBytes(loud.constData(), loud.size(), s.doc.format(), s.doc.dataSize());
     s.draw();
     EXPECT_EQ(s.renderer.columnsComputed(), 0);
+    // Scrolled by five and a half columns: five new columns come into view.
     s.view.scrollTo(55);
+    s.draw();
+    EXPECT_EQ(s.renderer.columnsComputed(), 5);
+    s.view.scrollTo(30000);
     s.draw();
     EXPECT_EQ(s.renderer.columnsComputed(), 1000);
 }
