@@ -106,6 +106,7 @@ private:
     void hidePanels();
     void openPage(TaskPage page);
     void selectFirstPage();
+    void fitTaskTreeWidth();
 
     void mnuOptionsClick();
     void mnuAuthorizeClick();

@@ -1,9 +1,14 @@
 #include "page_factory.h"
 
+#include "channel_list_page.h"
+#include "server_settings_page.h"
+
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
-    (void)host;
     switch (page) {
         case TaskPage::ChannelList:
+            return new ChannelListPage(host);
+        case TaskPage::ServerSettings:
+            return new ServerSettingsPage(host);
         case TaskPage::Programs:
         case TaskPage::Report:
         case TaskPage::EventLog:
@@ -11,7 +16,6 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
         case TaskPage::Users:
         case TaskPage::OwnUser:
         case TaskPage::Roles:
-        case TaskPage::ServerSettings:
         case TaskPage::None:
             break;
     }
