@@ -7,7 +7,7 @@
 //      summarised and drawn, at the end of a one-minute and a one-hour sound.
 // Each figure is the minimum and the median of three runs.
 //
-//   sonalet_waveform_bench [--dir FOLDER]     (QT_QPA_PLATFORM=offscreen without a display)
+//   sonalet_waveform_bench [--dir FOLDER] [--keep]   (QT_QPA_PLATFORM=offscreen without a display)
 //
 // FOLDER (default: a new temporary folder) keeps the change journal of the
 // recording runs.
@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_folder.h"
 #include "sound_editor.h"
 #include "summary_cache.h"
 #include "wave_renderer.h"
@@ -181,16 +182,8 @@ void recording(const QString& folder) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    std::unique_ptr<QTemporaryDir> temp;
-    QString folder;
-    const int dirArg = args.indexOf("--dir");
-    if (dirArg > 0 && dirArg + 1 < args.size()) {
-        folder = args[dirArg + 1];
-    } else {
-        temp = std::make_unique<QTemporaryDir>();
-        folder = temp->path();
-    }
+    const BenchFolder bench(app.arguments());
+    const QString& folder = bench.path;
     {
         Scene s(folder);
         s.load(int64_t{kRate} * 3600);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/settings_values.h"
+
 namespace sonalet::link {
 
 namespace {
@@ -12,15 +14,6 @@ const QString kHeight = QStringLiteral("SonaletLast_Height");
 const QString kTop = QStringLiteral("SonaletLast_Top");
 const QString kLeft = QStringLiteral("SonaletLast_Left");
 
-std::optional<int> readInt(QSettings& s, const QString& key) {
-    if (!s.contains(key)) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int v = s.value(key).toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
-
 }  // namespace
 
 EditorSettings readEditorSettings(QSettings& s) {
@@ -28,10 +21,10 @@ EditorSettings readEditorSettings(QSettings& s) {
     if (s.contains(kShowWarning)) {
         e.showWarning = s.value(kShowWarning).toBool();
     }
-    e.width = readInt(s, kWidth);
-    e.height = readInt(s, kHeight);
-    e.top = readInt(s, kTop);
-    e.left = readInt(s, kLeft);
+    e.width = readIntSetting(s, kWidth);
+    e.height = readIntSetting(s, kHeight);
+    e.top = readIntSetting(s, kTop);
+    e.left = readIntSetting(s, kLeft);
     return e;
 }
 

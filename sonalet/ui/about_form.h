@@ -1,29 +1,20 @@
 #pragma once
-// TformAbout: the product, the editor's version and the product's site.
+// TformAbout: the product, the editor's version and the product's site; unlike
+// the console's box it has no service version, no hint on the link and no Esc.
 
-#include <QDialog>
+#include "widgets/about_box.h"
 
 class QLabel;
 
 namespace sonalet::ui {
 
-class TformAbout : public QDialog {
+class TformAbout : public widgets::AboutBox {
     Q_OBJECT
 public:
     explicit TformAbout(QWidget* parent = nullptr);
     void Execute();
 
-    static inline const QString kSite = QStringLiteral("http://www.velmor.ru/");
-
     QLabel* labVer;
-    QLabel* labVelmor;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QWidget* band_;
 };
 
 }  // namespace sonalet::ui

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "messages.h"
+#include "widgets/fitted_message_box.h"
 
 namespace sonalet::ui {
 
@@ -36,21 +37,20 @@ QMessageBox::Icon icon(MsgKind kind) {
 }  // namespace
 
 QString screenText(const QString& text) {
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
+    return widgets::screenText(text);
 }
 
 void showMsgBox(QWidget* owner, const QString& text, MsgKind kind) {
-    QMessageBox box(icon(kind), caption(kind), screenText(text), QMessageBox::NoButton, owner);
+    widgets::FittedMessageBox box(icon(kind), caption(kind), screenText(text),
+                                  QMessageBox::NoButton, owner);
     box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole);
     box.exec();
 }
 
 Answer askSaveChanges(QWidget* owner) {
-    QMessageBox box(QMessageBox::Warning, caption(MsgKind::Warning),
-                    screenText(msg::kSaveChangesQuestion), QMessageBox::NoButton, owner);
+    widgets::FittedMessageBox box(QMessageBox::Warning, caption(MsgKind::Warning),
+                                  screenText(msg::kSaveChangesQuestion), QMessageBox::NoButton,
+                                  owner);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
@@ -64,8 +64,8 @@ Answer askSaveChanges(QWidget* owner) {
 }
 
 bool askYesNoWarning(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, caption(MsgKind::Warning), screenText(text),
-                    QMessageBox::NoButton, owner);
+    widgets::FittedMessageBox box(QMessageBox::Warning, caption(MsgKind::Warning), screenText(text),
+                                  QMessageBox::NoButton, owner);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(no);
