@@ -60,7 +60,27 @@ WaveRenderer::WaveRenderer()
     markerDown_ = marker(QPolygon({QPoint(1, 0), QPoint(9, 0), QPoint(5, 4)}));
 }
 
+WaveRenderer::Key WaveRenderer::keyOf(const SoundDocument& doc, const WaveView& view,
+                                      QSize size) const {
+    Key k;
+    k.changes = changes_;
+    k.viewStart = view.viewStart();
+    k.viewEnd = view.viewEnd();
+    k.cursor = doc.cursorPos();
+    k.selStart = doc.selStart();
+    k.selEnd = doc.selEnd();
+    k.zoom = view.zoomLevel();
+    k.paintWidth = view.paintWidth();
+    k.bits = doc.bits();
+    k.rate = doc.format().nSamplesPerSec;
+    k.sound = doc.hasSound();
+    k.inSamples = view.showInSamples();
+    k.size = size;
+    return k;
+}
+
 void WaveRenderer::samplesChanged(const SampleChange& change, int blockAlign) {
+    ++changes_;
     if (keyPerColumn_ <= 0 || columnsValid_.empty()) {
         return;
     }
@@ -101,6 +121,11 @@ const QImage& WaveRenderer::render(const SoundDocument& doc, const WaveView& vie
                                    const SummaryCache& cache, QSize size) {
     computed_ = 0;
     size = size.expandedTo(QSize(kVertWidth + 1, kUpBarHeight + kHorizHeight));
+    const Key key = keyOf(doc, view, size);
+    if (key == drawn_ && !image_.isNull()) {
+        return image_;  // a repaint: nothing to draw again
+    }
+    drawn_ = key;
     if (image_.size() != size) {
         image_ = QImage(size, QImage::Format_RGB32);
     }

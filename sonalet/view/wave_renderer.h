@@ -57,7 +57,10 @@ public:
     // Follows a change of the samples (the column cache).
     void samplesChanged(const SampleChange& change, int blockAlign);
     // Forgets every column (the drawing cache).
-    void invalidate() { columnsValid_.clear(); }
+    void invalidate() {
+        columnsValid_.clear();
+        ++changes_;
+    }
 
     // The picture of the whole widget.
     const QImage& render(const SoundDocument& doc, const WaveView& view, const SummaryCache& cache,
@@ -76,7 +79,21 @@ private:
     void drawAmplitudeRuler(const SoundDocument& doc, int h);
     void drawCursor(const WaveView& view, int pw, int h);
 
+    // What the picture shows; a repaint of the same is the picture as it is.
+    struct Key {
+        uint64_t changes = 0;
+        int64_t viewStart = 0, viewEnd = 0, cursor = 0, selStart = 0, selEnd = 0;
+        int zoom = 0, paintWidth = 0, bits = 0;
+        uint32_t rate = 0;
+        bool sound = false, inSamples = false;
+        QSize size;
+        bool operator==(const Key&) const = default;
+    };
+    Key keyOf(const SoundDocument& doc, const WaveView& view, QSize size) const;
+
     QImage image_;
+    Key drawn_;
+    uint64_t changes_ = 1;  // counts changes of the samples
     QFont timeFont_;
     QFont amplitudeFont_;
     QImage markerUp_;
