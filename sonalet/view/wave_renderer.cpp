@@ -331,7 +331,9 @@ void WaveRenderer::drawAmplitudeRuler(const SoundDocument& doc, int h) {
         const QString below = QString::number(wide ? -1280 * i : 128 - 5 * i);
         const int y = kUpBarHeight + (h - th) / 2;
         p.drawText(QRect(0, y - d, right, th), Qt::AlignRight | Qt::AlignVCenter, above);
-        p.drawText(QRect(0, y + d, right, th), Qt::AlignRight | Qt::AlignVCenter, below);
+        if (i > 0) {  // the centre has one label
+            p.drawText(QRect(0, y + d, right, th), Qt::AlignRight | Qt::AlignVCenter, below);
+        }
     }
 }
 
