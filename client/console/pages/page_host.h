@@ -31,6 +31,11 @@ public:
     // The link to the audio editor, through which a program editor opens a
     // prompt and receives the new file name (a PromptClient); null without one.
     virtual AudioEditorLink* audioEditorLink() { return nullptr; }
+    // Panel 0 of the status bar.
+    virtual void setStatusText(const QString& text) { (void)text; }
+    // The main menu's "Правка", hidden unless a program editor shows it; its items belong
+    // to the editors. Null when the window has none.
+    virtual QMenu* editMenu() { return nullptr; }
 };
 
 class ConsolePage : public QWidget {

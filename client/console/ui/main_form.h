@@ -72,6 +72,7 @@ public:
     // AudioLinkUi
     void showMessage(const QString& text, MsgType type) override { messageBox(text, type); }
     void bringToFront() override;
+    QMenu* editMenu() override { return aEdit_; }
 
     // The user's data folder: log file and error reports.
     static QString dataFolder();

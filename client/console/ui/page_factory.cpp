@@ -1,6 +1,7 @@
 #include "page_factory.h"
 
 #include "channel_list_page.h"
+#include "programs_page.h"
 #include "server_settings_page.h"
 
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
@@ -10,6 +11,7 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
         case TaskPage::ServerSettings:
             return new ServerSettingsPage(host);
         case TaskPage::Programs:
+            return new ProgramsPage(host);
         case TaskPage::Report:
         case TaskPage::EventLog:
         case TaskPage::VoiceMail:
