@@ -82,6 +82,8 @@ public:
     bool startEditor();
 
     QString program() const { return program_; }
+    // Another editor program (the tests run a scripted one).
+    void setProgram(const QString& program) { program_ = program; }
 
     static inline const QString kStartFailed =
         QStringLiteral("Ошибка запуска Звукового Редактора!\r");

@@ -142,6 +142,8 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     : QMainWindow(parent), settings_(settings), loginOnShow_(loginOnShow) {
     LogFile::instance().init(dataFolder());
     session_ = std::make_unique<ConsoleSession>(*this, settings_, passwords);
+    // Before the pages: the program editors open prompts in the audio editor through it.
+    audioLink_ = std::make_unique<AudioEditorLink>(*this);
 
     // 840 x 665 centred on the screen, unless the last run left its place.
     const QRect screen = QGuiApplication::primaryScreen()
@@ -204,7 +206,6 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     aboutForm_ = new TformAbout(this);
     optionsForm_ = new TformOptions(this);
     exceptionForm_ = new TformException(dataFolder(), this);
-    audioLink_ = std::make_unique<AudioEditorLink>(*this);
 
     setCaption(QStringLiteral("Автосекретарь ") + look::versionText(true));
     ShowViewMenus(TViewKind::None);
