@@ -3,8 +3,8 @@
 #include <QSet>
 
 #include "flowchart/param_rules.h"
-#include "flowchart/prompt_format.h"
 #include "program/opcode.h"
+#include "wave/check_wave_format.h"
 
 namespace flowchart {
 
@@ -175,7 +175,7 @@ QString CheckFile(const QString& caption, const QString& fileName) {
                QStringLiteral("длина которого 100 и более символов!");
     }
     bool badFormat = false;
-    if (!CheckWaveFormat(fileName, badFormat)) {
+    if (!wave::CheckWaveFormat(fileName, badFormat)) {
         return QStringLiteral("В команде ") + quoted(caption) +
                QStringLiteral(" указан неверный аудиофайл!");
     }

@@ -6,6 +6,7 @@
 #include "roles_page.h"
 #include "server_settings_page.h"
 #include "users_page.h"
+#include "voicemail_page.h"
 
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
     switch (page) {
@@ -21,9 +22,10 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
             return new ServerSettingsPage(host);
         case TaskPage::Programs:
             return new ProgramsPage(host);
+        case TaskPage::VoiceMail:
+            return new VoiceMailPage(host);
         case TaskPage::Report:
         case TaskPage::EventLog:
-        case TaskPage::VoiceMail:
         case TaskPage::None:
             break;
     }

@@ -216,6 +216,9 @@ void FlowchartEditor::ClearConstructor() {
 void FlowchartEditor::diagramReplaced() {
     renewOrigin();
     undo_.Ctrl_Z_Init();
+    if (services_.diagramReset) {
+        services_.diagramReset();
+    }
     controller_->reset();
     flowchart::ArrangeCommands(diagram_);
     canvas_->diagramChanged();
@@ -337,6 +340,13 @@ std::optional<CheckFailure> FlowchartEditor::CheckConstructor() {
         FocusCommand(failure->block);
     }
     return failure;
+}
+
+void FlowchartEditor::promptFileSaved(uint32_t blockId, const QString& path) {
+    const int index = diagram_.FindCommandById(blockId);
+    if (index >= 0) {
+        grid_->promptFileSaved(index, path);
+    }
 }
 
 void FlowchartEditor::valueStored(int block) {

@@ -3,10 +3,14 @@
 // меню" (the menu-tree editor) and "Конструктор" (the flowchart editor). While an editor's
 // sheet shows, the main menu's "Правка" shows with the editor's commands.
 
+#include <QtGlobal>
+#include <memory>
+
 #include "page_host.h"
 #include "undo/ctrl_z.h"
 
 class ProgramEditCommands;
+class PromptClient;
 class QAction;
 class QTabWidget;
 
@@ -19,6 +23,7 @@ public:
     enum Sheet { SheetLists = 0, SheetMenus = 1, SheetConstructor = 2 };
 
     explicit ProgramsPage(PageHost& host, QWidget* parent = nullptr);
+    ~ProgramsPage() override;
 
     void showPage() override;
 
@@ -37,9 +42,15 @@ protected:
 
 private:
     void updateEditMenu();
+    // The flowchart's prompts in the audio editor: one client per diagram, so that a name
+    // handed back after the diagram was replaced is dropped.
+    void renewPromptClient();
+    void openSoundEditor(int block, const QString& file);
+    void promptFileSaved(qint64 blockId, const QString& file);
 
     undo::UndoStore undoStore_;
     QTabWidget* pcPrograms_;
     flowchart::ui::FlowchartEditor* sheetConstructor_;
     ProgramEditCommands* commands_ = nullptr;
+    std::unique_ptr<PromptClient> prompts_;
 };
