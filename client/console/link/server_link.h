@@ -30,9 +30,9 @@ public:
     bool isConnected() const;
 
     // Sends `request` whole and waits for its reply. After more than `limitMs`
-    // without one, returns a 277-byte error reply with the code -28; the wait
-    // ends then but the link stays busy (replyReady() false) until a whole
-    // message arrives.
+    // without a byte from the service, returns a 277-byte error reply with the
+    // code -28; the wait ends then but the link stays busy (replyReady() false)
+    // until a whole message arrives.
     QByteArray sendAndWait(const QByteArray& request, int64_t limitMs);
 
     // No request is outstanding: a user action may send one.
@@ -64,6 +64,7 @@ private:
     bool connectDone_ = false;
     int waiting_ = 0;          // nested waits in progress
     bool replyTaken_ = false;  // the innermost wait has its reply
+    uint64_t readsSeen_ = 0;   // reads that brought bytes; a wait's limit restarts with each
     int owed_ = 0;             // replies still due to requests that timed out
     QList<QByteArray> notices_;
     bool delivering_ = false;

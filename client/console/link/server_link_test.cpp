@@ -183,6 +183,37 @@ TEST_F(LinkTest, TimeOutOnlyAfterMoreThanTheLimitAndLateReplyIsNotTakenForTheNex
     EXPECT_TRUE(link.replyReady());
 }
 
+TEST_F(LinkTest, AReplyThatKeepsArrivingDoesNotTimeOutButOneThatStallsDoes) {
+    // Pieces 8 s apart: 24 s in all, never more than the 10 s limit without bytes.
+    const QByteArray big = reply(successCode(rqSendEventLog), 120000);
+    server.onRequest = [&](const QByteArray& req, QTcpSocket& peer) {
+        if (packet::code(req) == rqSendEventLog) {
+            peer.write(big.left(30000));
+            peer.flush();
+            for (int i = 1; i <= 3; ++i) {
+                later(40 * i, [&, i] {
+                    clock.advance(8000);
+                    if (i < 3) {
+                        server.peer()->write(big.mid(30000 * i, 30000));
+                        server.peer()->flush();
+                    }
+                });
+            }
+            later(160, [&] { server.peer()->write(big.mid(90000)); });
+            return;
+        }
+        // A reply that stops half-way: the limit runs out after its last byte.
+        peer.write(reply(successCode(rqSendUserList), 1000).left(500));
+        peer.flush();
+        later(40, [&] { clock.advance(10000); });
+        later(80, [&] { clock.advance(1); });
+    };
+    const QByteArray r = ask(packet::make(rqSendEventLog));
+    EXPECT_EQ(r, big);
+    const QByteArray stalled = ask(packet::make(rqSendUserList));
+    EXPECT_EQ(packet::code(stalled), errTimeout);
+}
+
 TEST_F(LinkTest, LengthThatLiesDropsTheConnectionAndTheWaitTimesOut) {
     server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
         QByteArray bad = reply(successCode(rqSendServerVer));

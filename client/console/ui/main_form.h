@@ -66,6 +66,8 @@ public:
     QToolBar* viewToolBar(TViewKind kind) override;
     void showPanel(TaskPage page) override;
     bool isPanelVisible(TaskPage page) const override;
+    std::vector<TChannelRec>& Channels() override { return channels_; }
+    ReportSettings& reportSettings() override { return report_; }
 
     // The user's data folder: log file and error reports.
     static QString dataFolder();
@@ -99,6 +101,8 @@ private:
                  const std::function<void()>& refresh, QKeySequence refreshKey = {});
     void hidePanels();
     void openPage(TaskPage page);
+    // "Обновить" of a view.
+    void refreshPage(TaskPage page);
     void selectFirstPage();
 
     void mnuOptionsClick();
@@ -120,6 +124,7 @@ private:
     QLabel* statusPanel0_ = nullptr;
     QPointer<QWidget> msgBoxOwner_;  // none: the main window
     ReportSettings report_;
+    std::vector<TChannelRec> channels_;
     TAuthorizeForm* authorizeForm_;
     TformAbout* aboutForm_;
     TformOptions* optionsForm_;

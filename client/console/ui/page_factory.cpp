@@ -1,12 +1,16 @@
 #include "page_factory.h"
 
+#include "event_log_page.h"
+#include "report_page.h"
+
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
-    (void)host;
     switch (page) {
+        case TaskPage::Report:
+            return new ReportPage(host);
+        case TaskPage::EventLog:
+            return new EventLogPage(host);
         case TaskPage::ChannelList:
         case TaskPage::Programs:
-        case TaskPage::Report:
-        case TaskPage::EventLog:
         case TaskPage::VoiceMail:
         case TaskPage::Users:
         case TaskPage::OwnUser:

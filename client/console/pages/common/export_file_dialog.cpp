@@ -1,0 +1,21 @@
+#include "export_file_dialog.h"
+
+#include <QFileDialog>
+
+QString askExportFile(QWidget* parent) {
+    QFileDialog dlg(parent, QStringLiteral("Сохранить в файл CSV"));
+    dlg.setObjectName(QStringLiteral("dlgSaveCSV"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilter(QStringLiteral("Файлы CSV (*.csv)"));
+    dlg.setDefaultSuffix(QStringLiteral("csv"));
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
+    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("Сохранить"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dlg.selectedFiles().first();
+}
