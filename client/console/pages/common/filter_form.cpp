@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "message_types.h"
+#include "page_widgets.h"
 #include "time/clock.h"
 
 namespace {
@@ -23,21 +24,6 @@ QCheckBox* tickFor(QWidget* picker, const QString& name) {
     picker->setEnabled(false);
     QObject::connect(box, &QCheckBox::toggled, picker, &QWidget::setEnabled);
     return box;
-}
-
-QDateEdit* datePicker(const QString& name) {
-    auto* e = new QDateEdit;
-    e->setObjectName(name);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    e->setCalendarPopup(true);
-    return e;
-}
-
-QTimeEdit* timePicker(const QString& name) {
-    auto* e = new QTimeEdit;
-    e->setObjectName(name);
-    e->setDisplayFormat(QStringLiteral("H:mm:ss"));
-    return e;
 }
 
 QListWidget* multiList(const QString& name) {
@@ -53,10 +39,10 @@ TformFiltrer::TformFiltrer(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("formFiltrer"));
     setWindowTitle(QStringLiteral("Фильтр журнала событий"));
 
-    dateAfter_ = datePicker(QStringLiteral("dateAfter"));
-    timeAfter_ = timePicker(QStringLiteral("timeAfter"));
-    dateBefore_ = datePicker(QStringLiteral("dateBefore"));
-    timeBefore_ = timePicker(QStringLiteral("timeBefore"));
+    dateAfter_ = makeDatePicker(QStringLiteral("dateAfter"));
+    timeAfter_ = makeTimePicker(QStringLiteral("timeAfter"), QStringLiteral("H:mm:ss"));
+    dateBefore_ = makeDatePicker(QStringLiteral("dateBefore"));
+    timeBefore_ = makeTimePicker(QStringLiteral("timeBefore"), QStringLiteral("H:mm:ss"));
     dateAfterOn_ = tickFor(dateAfter_, QStringLiteral("dateAfterOn"));
     timeAfterOn_ = tickFor(timeAfter_, QStringLiteral("timeAfterOn"));
     dateBeforeOn_ = tickFor(dateBefore_, QStringLiteral("dateBeforeOn"));

@@ -4,23 +4,18 @@
 #include "message_types.h"
 #include "time/tdatetime.h"
 
-namespace {
-QString when(tdt::TDateTime t) {
-    return tdt::dateTime(tdt::toDateTime(t));
-}
-}  // namespace
-
 QString eventLogPeriodLine(const EventFilter& f) {
     const QString head = QStringLiteral(" - рассматриваемый период: ");
     if (f.from != 0 && f.to != 0) {
         // The "c" of this line is a Latin letter.
-        return head + QStringLiteral("c ") + when(f.from) + QStringLiteral(" по ") + when(f.to);
+        return head + QStringLiteral("c ") + tdt::dateTimeText(f.from) + QStringLiteral(" по ") +
+               tdt::dateTimeText(f.to);
     }
     if (f.from != 0) {
-        return head + QStringLiteral("с ") + when(f.from);
+        return head + QStringLiteral("с ") + tdt::dateTimeText(f.from);
     }
     if (f.to != 0) {
-        return head + QStringLiteral("по ") + when(f.to);
+        return head + QStringLiteral("по ") + tdt::dateTimeText(f.to);
     }
     return head + QStringLiteral("все время наблюдения");
 }
@@ -49,7 +44,7 @@ void writeEventLogExport(TextExport& out, const EventLogQuery& query, const Even
              QStringLiteral("Время устройства"), QStringLiteral("Канал"),
              QStringLiteral("Команда алгоритма")});
     for (int i = 0; i < rows.size(); ++i) {
-        out.row({QString::number(rows.code(i)), when(rows.dateTime(i)),
+        out.row({QString::number(rows.code(i)), tdt::dateTimeText(rows.dateTime(i)),
                  msgtypes::fileName(rows.msgType(i)),
                  eventlog::codeText(rows.msgType(i), rows.msgCode(i)), rows.msg(i), rows.message(i),
                  rows.channel(i), QString::number(rows.msgWithCmd(i))});

@@ -1,10 +1,7 @@
 #include "event_log_model.h"
 
-#include <QColor>
-#include <QGuiApplication>
-#include <QPalette>
-
 #include "flowchart/block_catalogue.h"
+#include "grid_look.h"
 #include "message_types.h"
 #include "time/tdatetime.h"
 
@@ -71,7 +68,7 @@ QString EventLogModel::cellText(int row, int column) const {
         case colID:
             return QString::number(rows_.code(row));
         case colDateTime:
-            return tdt::dateTime(tdt::toDateTime(rows_.dateTime(row)));
+            return tdt::dateTimeText(rows_.dateTime(row));
         case colType:
             return msgtypes::gridName(rows_.msgType(row));
         case colCode:
@@ -98,15 +95,7 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const {
             return index.column() == colID ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                            : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::BackgroundRole:
-            // The ID column looks like the grid's fixed column; every other data
-            // row (even, counting the title row as 0) is tinted.
-            if (index.column() == colID) {
-                return QGuiApplication::palette().button();
-            }
-            if (index.row() % 2 == 1) {
-                return QColor(0xFF, 0xFF, 0xE0);
-            }
-            return {};
+            return gridlook::background(index.row(), index.column());
         default:
             return {};
     }

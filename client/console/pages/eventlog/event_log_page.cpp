@@ -13,27 +13,16 @@
 #include "export_file_dialog.h"
 #include "filter_form.h"
 #include "page_caption.h"
+#include "page_widgets.h"
 #include "server_errors.h"
 #include "time/clock.h"
 #include "wire/codes.h"
 
 EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
     : ConsolePage(host, parent), model_(this) {
-    gridEventLog_ = new QTableView;
-    gridEventLog_->setObjectName(QStringLiteral("gridEventLog"));
-    gridEventLog_->setModel(&model_);
-    gridEventLog_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridEventLog_->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridEventLog_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridEventLog_->setWordWrap(false);
-    gridEventLog_->verticalHeader()->hide();
-    // Fixed row heights: the view never measures 100,000 rows.
-    gridEventLog_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    gridEventLog_->verticalHeader()->setDefaultSectionSize(gridEventLog_->fontMetrics().height() +
-                                                           6);
-    gridEventLog_->horizontalHeader()->setHighlightSections(false);
+    gridEventLog_ =
+        makeGrid(QStringLiteral("gridEventLog"), &model_, QAbstractItemView::SelectRows);
     gridEventLog_->horizontalHeader()->setStretchLastSection(true);
-    gridEventLog_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gridEventLog_, &QWidget::customContextMenuRequested, this, &EventLogPage::showGridMenu);
     connect(gridEventLog_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.column() > 0) {
@@ -143,18 +132,22 @@ void EventLogPage::toolbutEventUpdateClick() {
 void EventLogPage::runQuery(const EventLogQuery& query) {
     ConsoleSession& session = host().session();
     const QByteArray reply = session.request(eventquery::request(query.filter));
-    if (!session.replySucceeded(reply, rqSendEventLog)) {
-        return;  // the rows of the previous reply stay
-    }
+    if (session.replySucceeded(reply, rqSendEventLog)) {
+        takeReply(reply, query);
+    }  // otherwise the rows of the previous reply stay
+}
+
+bool EventLogPage::takeReply(const QByteArray& reply, const EventLogQuery& query) {
     auto rows = EventRows::fromReply(reply);
     if (!rows) {
-        session.myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
-                             static_cast<int>(MsgType::Error));
-        return;
+        host().session().myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
+                                      static_cast<int>(MsgType::Error));
+        return false;
     }
     model_.setRows(std::move(*rows));
     rowsQuery_ = query;
     showPage();
+    return true;
 }
 
 void EventLogPage::showGridMenu(const QPoint& pos) {

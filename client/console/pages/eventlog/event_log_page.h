@@ -30,6 +30,10 @@ public:
     // "Сохранить в файл CSV".
     void SaveEventLogToFile();
 
+    // Shows the rows of a reply 112 to `query`; false (after the message) when
+    // the reply is not a list of rows.
+    bool takeReply(const QByteArray& reply, const EventLogQuery& query);
+
     QTableView* grid() const { return gridEventLog_; }
     const EventLogModel& model() const { return model_; }
     TformFiltrer* filterForm() const { return formFiltrer_; }

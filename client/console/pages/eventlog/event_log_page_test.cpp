@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,7 +18,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "call_seed_test_util.h"
 #include "console_fixture.h"
@@ -43,14 +40,7 @@ struct EventLogPageTest : ::testing::Test {
     EventLogPage& page() {
         return *dynamic_cast<EventLogPage*>(console.form().page(TaskPage::EventLog));
     }
-    void openFromTree() {
-        QTreeWidget* tree = console.form().taskTree();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            if (tree->topLevelItem(i)->text(0) == QStringLiteral("Журнал событий")) {
-                console.form().TaskTreeClick(tree->topLevelItem(i));
-            }
-        }
-    }
+    void openFromTree() { ASSERT_TRUE(console.clickTreeNode("Журнал событий")); }
     QAction* menuItem(const QString& text) {
         for (QAction* a : console.form().viewMenuGroup(TViewKind::EventLog)->actions()) {
             if (a->text() == text) {
@@ -80,28 +70,8 @@ struct EventLogPageTest : ::testing::Test {
             list->item(i)->setSelected(texts.contains(list->item(i)->text()));
         }
     }
-    // Answers the next file dialog with `path`; `then` runs once it has closed.
-    void answerFile(const QString& path, const std::function<void()>& then = {}) {
-        console.user().add([path, then](QWidget* w) {
-            auto* dlg = qobject_cast<QFileDialog*>(w);
-            if (!dlg) {
-                return false;
-            }
-            // As a user types the name into the dialog and presses "Сохранить".
-            dlg->setDirectory(QFileInfo(path).absolutePath());
-            dlg->findChild<QLineEdit*>("fileNameEdit")->setText(QFileInfo(path).fileName());
-            static_cast<QDialog*>(dlg)->accept();
-            if (dlg->isVisible()) {
-                return false;
-            }
-            if (then) {
-                then();
-            }
-            return true;
-        });
-    }
     QStringList exported(const QString& name) {
-        answerFile(dir.filePath(name));
+        console.user().answerFileDialog(dir.filePath(name));
         page().SaveEventLogToFile();
         QFile f(dir.filePath(name + ".csv"));
         if (!f.open(QIODevice::ReadOnly)) {
@@ -195,6 +165,15 @@ TEST_F(EventLogPageTest, FilterGridRefreshAndExportStateTheQueryOfTheRows) {
     EXPECT_EQ(shown(), seeder.rows("CH1", 1 | 16));
     EXPECT_GT(page().model().rows().size(), int(expected.size()));
 
+    // The report asks for its own rows (types 1, 3 and 5 of one channel); the
+    // event log's "Обновить" still repeats the event log's query.
+    console.form().reportSettings().channelName = "CH1";
+    console.form().page(TaskPage::Report)->showPage();
+    ASSERT_TRUE(console.form().isPanelVisible(TaskPage::Report));
+    openFromTree();
+    menuItem("Обновить")->trigger();
+    EXPECT_EQ(shown(), seeder.rows("CH1", 1 | 16));
+
     // A cancelled filter changes neither the rows nor the header of the export.
     const auto before = shown();
     answerFilter([&](TformFiltrer& f) { select(f.lbChannels(), {"CH2"}); }, false);
@@ -267,7 +246,7 @@ TEST_F(EventLogPageTest, PopupDoubleClickEmptyReplyAndAFailedExport) {
     // (its folder goes away after it was chosen).
     const QString gone = dir.filePath("gone");
     QDir().mkpath(gone);
-    answerFile(gone + "/log.csv", [gone] { QDir(gone).removeRecursively(); });
+    console.user().answerFileDialog(gone + "/log.csv", [gone] { QDir(gone).removeRecursively(); });
     page().SaveEventLogToFile();
     EXPECT_EQ(console.user().boxes().filter("Не удалось создать файл").size(), 1)
         << console.user().boxes().join('|').toStdString();

@@ -8,14 +8,29 @@
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <cmath>
 
 #include "report_labels.h"
 
 namespace {
 
-qreal msecsOf(tdt::TDateTime t) {
-    return static_cast<qreal>(tdt::toDateTime(t).toMSecsSinceEpoch());
-}
+// The axis position of a moment: milliseconds since the Unix epoch. The time
+// zone is looked up once per day, not once per point.
+class AxisTime {
+public:
+    qreal operator()(tdt::TDateTime t) {
+        const double day = std::floor(t);
+        if (day != day_) {
+            day_ = day;
+            dayMs_ = static_cast<qreal>(tdt::toDateTime(day).toMSecsSinceEpoch());
+        }
+        return dayMs_ + (t - day) * tdt::kMsPerDay;
+    }
+
+private:
+    double day_ = std::nan("");
+    qreal dayMs_ = 0;
+};
 
 QFont sized(QFont f, int points) {
     f.setPointSize(points);
@@ -64,16 +79,20 @@ void ReportChart::draw(const Drawing& d) {
     axisX_->setFormat(report::axisFormat(d.period));
 
     const qreal cellMs = d.period.cell * 60000.0;
+    AxisTime msecsOf;
     auto* points = new QLineSeries;  // the line, or the bars' values
     QAreaSeries* bars = nullptr;
     int32_t top = 0;
     int64_t sum = 0;
     if (d.bars) {
-        // Each bar fills its cell, from the cell's start to the next one's.
+        // Each bar fills its cell, from the cell's start to the next one's; an
+        // empty cell has none, the outline runs along the axis there.
         auto* outline = new QLineSeries;
         QList<QPointF> edge;
-        edge.reserve(static_cast<qsizetype>(d.counts.size()) * 4);
         for (size_t i = 0; i < d.counts.size(); ++i) {
+            if (d.counts[i] == 0) {
+                continue;
+            }
             const qreal x0 = msecsOf(report::cellStart(d.period, static_cast<int>(i)));
             const qreal y = d.counts[i];
             edge << QPointF(x0, 0) << QPointF(x0, y) << QPointF(x0 + cellMs, y)
@@ -110,9 +129,13 @@ void ReportChart::draw(const Drawing& d) {
         bars->attachAxis(axisX_);
         bars->attachAxis(axisY_);
     }
-    c->addSeries(points);
-    points->attachAxis(axisX_);
-    points->attachAxis(axisY_);
+    if (bars && !d.marks) {
+        delete points;  // bars without their values need no points
+    } else {
+        c->addSeries(points);
+        points->attachAxis(axisX_);
+        points->attachAxis(axisY_);
+    }
 
     // Counts are whole numbers: ticks at whole values; nothing counted shows 0 to 1.
     if (sum > 0) {

@@ -26,6 +26,7 @@
 #include "console_session.h"
 #include "export_file_dialog.h"
 #include "page_caption.h"
+#include "page_widgets.h"
 #include "report_chart.h"
 #include "report_export.h"
 #include "report_kinds.h"
@@ -37,21 +38,6 @@
 namespace {
 
 constexpr int kHardNameRole = Qt::UserRole;
-
-QDateEdit* dateEdit(const QString& name) {
-    auto* e = new QDateEdit;
-    e->setObjectName(name);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    e->setCalendarPopup(true);
-    return e;
-}
-
-QTimeEdit* timeEdit(const QString& name) {
-    auto* e = new QTimeEdit;
-    e->setObjectName(name);
-    e->setDisplayFormat(QStringLiteral("H:mm"));
-    return e;
-}
 
 template <typename W>
 W* named(W* w, const QString& name) {
@@ -71,17 +57,8 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
     connect(ReportChart_, &QWidget::customContextMenuRequested, this, &ReportPage::showChartMenu);
     ReportChart_->hide();
 
-    gridReport_ = named(new QTableView, QStringLiteral("gridReport"));
-    gridReport_->setModel(&tableModel_);
-    gridReport_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    gridReport_->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridReport_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridReport_->setWordWrap(false);
-    gridReport_->verticalHeader()->hide();
-    gridReport_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    gridReport_->verticalHeader()->setDefaultSectionSize(gridReport_->fontMetrics().height() + 6);
-    gridReport_->horizontalHeader()->setHighlightSections(false);
-    gridReport_->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridReport_ =
+        makeGrid(QStringLiteral("gridReport"), &tableModel_, QAbstractItemView::SelectItems);
     connect(gridReport_, &QWidget::customContextMenuRequested, this, &ReportPage::showGridMenu);
     gridReport_->hide();
 
@@ -104,10 +81,10 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
 void ReportPage::buildFilterGroup() {
     gbFilter_ =
         named(new QGroupBox(QStringLiteral(" Параметры фильтра ")), QStringLiteral("gbFilter"));
-    dateFilterBegin_ = dateEdit(QStringLiteral("dateFilterBegin"));
-    timeFilterBegin_ = timeEdit(QStringLiteral("timeFilterBegin"));
-    dateFilterEnd_ = dateEdit(QStringLiteral("dateFilterEnd"));
-    timeFilterEnd_ = timeEdit(QStringLiteral("timeFilterEnd"));
+    dateFilterBegin_ = makeDatePicker(QStringLiteral("dateFilterBegin"));
+    timeFilterBegin_ = makeTimePicker(QStringLiteral("timeFilterBegin"), QStringLiteral("H:mm"));
+    dateFilterEnd_ = makeDatePicker(QStringLiteral("dateFilterEnd"));
+    timeFilterEnd_ = makeTimePicker(QStringLiteral("timeFilterEnd"), QStringLiteral("H:mm"));
     edFilterStep_ = named(new QSpinBox, QStringLiteral("edFilterStep"));
     edFilterStep_->setRange(1, report::kMaxCells);
     edFilterStep_->setWrapping(true);
@@ -244,11 +221,7 @@ void ReportPage::buildCommands() {
     popupReport_->addAction(saveIcon, QStringLiteral("Сохранить отчет"), this,
                             &ReportPage::SaveReportToFile);
     popupReport_->addAction(style()->standardIcon(QStyle::SP_BrowserReload),
-                            QStringLiteral("Обновить"), this, [this] {
-                                if (host().session().readyForRequest()) {
-                                    showPage();
-                                }
-                            });
+                            QStringLiteral("Обновить"), this, &ReportPage::showPage);
 }
 
 int ReportPage::cellCount() {

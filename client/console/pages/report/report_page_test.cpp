@@ -11,10 +11,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QtCharts/QDateTimeAxis>
 
 #include "call_seed_test_util.h"
@@ -57,14 +53,7 @@ struct ReportPageTest : ::testing::Test {
         EXPECT_TRUE(w) << name;
         return w;
     }
-    void openFromTree() {
-        QTreeWidget* tree = console.form().taskTree();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            if (tree->topLevelItem(i)->text(0) == QStringLiteral("Отчеты")) {
-                console.form().TaskTreeClick(tree->topLevelItem(i));
-            }
-        }
-    }
+    void openFromTree() { ASSERT_TRUE(console.clickTreeNode("Отчеты")); }
     // Chooses a kind in the list as the user does.
     void chooseKind(int index) {
         auto* cb = child<QComboBox>("cbEvent");
@@ -193,16 +182,7 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     guitest::saveScreen(&console.form(), "report_table");
 
     // The export: the report's parameters, a line per hour and the totals.
-    console.user().add([&](QWidget* w) {
-        auto* dlg = qobject_cast<QFileDialog*>(w);
-        if (!dlg) {
-            return false;
-        }
-        dlg->setDirectory(dir.path());
-        dlg->findChild<QLineEdit*>("fileNameEdit")->setText("report");
-        static_cast<QDialog*>(dlg)->accept();
-        return !dlg->isVisible();
-    });
+    console.user().answerFileDialog(dir.filePath("report"));
     toolButton("Сохранить отчет")->trigger();
     QFile f(dir.filePath("report.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -214,6 +194,14 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
                            " - событие: Вызванные отделы"}));
     EXPECT_EQ(lines[9], "Время|101|");
     EXPECT_EQ(lines[10 + 24], "Всего:|2|");
+
+    // A value no series has: neither table nor chart, and the status bar says why.
+    value->addItem("999");
+    value->setCurrentIndex(1);
+    emit value->activated(1);
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_FALSE(page().chart()->isVisible());
+    EXPECT_EQ(console.form().statusText(), "Указанные события не зафиксированы.");
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
 }
 

@@ -1,9 +1,6 @@
 #include "report_table_model.h"
 
-#include <QColor>
-#include <QGuiApplication>
-#include <QPalette>
-
+#include "grid_look.h"
 #include "report_labels.h"
 
 void ReportTableModel::setReport(const report::ReportPeriod& period, std::vector<TMySerie> series,
@@ -41,14 +38,7 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return c == 0 ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::BackgroundRole:
-            // Title cells as the fixed parts of a grid; every other data row tinted.
-            if (c == 0) {
-                return QGuiApplication::palette().button();
-            }
-            if (index.row() % 2 == 1) {
-                return QColor(0xFF, 0xFF, 0xE0);
-            }
-            return {};
+            return gridlook::background(index.row(), c);
         default:
             return {};
     }
