@@ -68,6 +68,7 @@ public:
     bool isPanelVisible(TaskPage page) const override;
     std::vector<TChannelRec>& Channels() override { return channels_; }
     ReportSettings& reportSettings() override { return report_; }
+    QMenu* editMenu() override { return aEdit_; }
 
     // The user's data folder: log file and error reports.
     static QString dataFolder();
@@ -104,6 +105,7 @@ private:
     // "Обновить" of a view.
     void refreshPage(TaskPage page);
     void selectFirstPage();
+    void fitTaskTreeWidth();
 
     void mnuOptionsClick();
     void mnuAuthorizeClick();

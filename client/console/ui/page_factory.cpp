@@ -1,7 +1,10 @@
 #include "page_factory.h"
 
+#include "channel_list_page.h"
 #include "event_log_page.h"
+#include "programs_page.h"
 #include "report_page.h"
+#include "server_settings_page.h"
 
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
     switch (page) {
@@ -10,12 +13,15 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
         case TaskPage::EventLog:
             return new EventLogPage(host);
         case TaskPage::ChannelList:
+            return new ChannelListPage(host);
+        case TaskPage::ServerSettings:
+            return new ServerSettingsPage(host);
         case TaskPage::Programs:
+            return new ProgramsPage(host);
         case TaskPage::VoiceMail:
         case TaskPage::Users:
         case TaskPage::OwnUser:
         case TaskPage::Roles:
-        case TaskPage::ServerSettings:
         case TaskPage::None:
             break;
     }

@@ -102,12 +102,13 @@ void EventLogPage::toolbutFilterClick() {
     if (!session.readyForRequest()) {
         return;
     }
-    std::vector<TChannelRec>& channels = host().Channels();
-    if (!RequestChannelList(session, channels)) {
+    const auto channels = RequestChannelList(session);
+    host().Channels() = channels ? *channels : std::vector<TChannelRec>();
+    if (!channels) {
         return;
     }
     QStringList names;
-    for (const TChannelRec& c : channels) {
+    for (const TChannelRec& c : *channels) {
         names << c.channelhardname;
     }
     const auto filter = formFiltrer_->Execute(names);

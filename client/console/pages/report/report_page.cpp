@@ -22,9 +22,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "channel_list.h"
 #include "console_session.h"
 #include "export_file_dialog.h"
+#include "list_request.h"
 #include "page_caption.h"
 #include "page_widgets.h"
 #include "report_chart.h"
@@ -256,14 +256,9 @@ std::optional<QStringList> ReportPage::RequestReportChannels(tdt::TDateTime begi
     if (!session.readyForRequest()) {
         return std::nullopt;
     }
-    const QByteArray reply = session.request(report::channelsRequest(begin, end));
-    if (!session.replySucceeded(reply, rqSendChannelsForReport)) {
-        return std::nullopt;
-    }
-    const auto list = channellist::read(reply);
+    const auto list = consolerequests::requestList(session, report::channelsRequest(begin, end),
+                                                   channelrec::kSize, readChannelRec);
     if (!list) {
-        session.myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
-                             static_cast<int>(MsgType::Error));
         return std::nullopt;
     }
     QStringList names;

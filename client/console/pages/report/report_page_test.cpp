@@ -24,7 +24,6 @@
 #include <QtCharts/QDateTimeAxis>
 
 #include "call_seed_test_util.h"
-#include "channel_list.h"
 #include "console_fixture.h"
 #include "report_chart.h"
 #include "report_page.h"
@@ -89,7 +88,8 @@ struct ReportPageTest : ::testing::Test {
 };
 
 TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
-    ASSERT_TRUE(console.form().Channels().empty()) << "the channel page was never opened";
+    // A channel list without CH1, as for a user who may not see the channel page.
+    console.form().Channels().clear();
     openFromTree();
     ASSERT_TRUE(console.form().isPanelVisible(TaskPage::Report));
     EXPECT_EQ(child<QLabel>("labFilterChannel")->text(),
@@ -122,9 +122,11 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     EXPECT_EQ(page().series()[0].counts, expectedCounts(hoursOf(5, 4)));
     EXPECT_EQ(page().chart()->chart()->title(), "График \"Вызванные отделы, 101\"");
 
-    // Known channels show their user names; the choice stays with the hard name.
-    ASSERT_TRUE(RequestChannelList(console.form().session(), console.form().Channels()));
-    page().showPage();
+    // Once the channel page has the list, channels show their user names; the
+    // choice stays with the hard name.
+    ASSERT_TRUE(console.clickTreeNode("Список каналов"));
+    ASSERT_FALSE(console.form().Channels().empty());
+    openFromTree();
     EXPECT_TRUE(channel->currentText().startsWith("CH1 (")) << channel->currentText().toStdString();
     EXPECT_EQ(console.form().reportSettings().channelName, "CH1");
 
