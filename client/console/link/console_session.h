@@ -54,6 +54,9 @@ public:
     void setReplyTimeout(uint32_t ms) { replyTimeout_ = ms; }
 
     const TUserRec& currentUser() const { return currentUser_; }
+    // The service has accepted a change of the logged-in user's own record: the
+    // session logs in with it from now on, and its role is the user's role.
+    void setCurrentUser(const TUserRec& user);
     const packet::Rights& userRights() const { return userRights_; }
     const std::vector<TRoleRec>& userRoles() const { return userRoles_; }
 

@@ -23,6 +23,9 @@ public:
     virtual QSettings& settings() = 0;
     // The window that owns message boxes and dialogs.
     virtual QWidget* MsgBoxOwner() = 0;
+    // A dialog that talks to the service while it is shown puts itself in as the
+    // owner of the session's message boxes, and puts the old owner back after.
+    virtual void setMsgBoxOwner(QWidget* owner) = 0;
     // The main-menu group and the tool bar of a view kind; each holds "Обновить"
     // first, and the page adds its own commands after it. Null for a kind without them.
     virtual QMenu* viewMenuGroup(TViewKind kind) = 0;

@@ -54,14 +54,11 @@ public:
     // The page widget of `page`, or null while it is a placeholder.
     ConsolePage* page(TaskPage page) const;
 
-    // A dialog that talks to the service while it is shown puts itself in as the
-    // owner of the session's message boxes and restores the old one.
-    void setMsgBoxOwner(QWidget* owner) { msgBoxOwner_ = owner; }
-
     // PageHost
     ConsoleSession& session() override { return *session_; }
     QSettings& settings() override { return settings_; }
     QWidget* MsgBoxOwner() override { return msgBoxOwner_ ? msgBoxOwner_.data() : this; }
+    void setMsgBoxOwner(QWidget* owner) override { msgBoxOwner_ = owner; }
     QMenu* viewMenuGroup(TViewKind kind) override;
     QToolBar* viewToolBar(TViewKind kind) override;
     void showPanel(TaskPage page) override;

@@ -2,9 +2,12 @@
 
 #include "channel_list_page.h"
 #include "event_log_page.h"
+#include "own_user_page.h"
 #include "programs_page.h"
 #include "report_page.h"
+#include "roles_page.h"
 #include "server_settings_page.h"
+#include "users_page.h"
 
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
     switch (page) {
@@ -12,6 +15,12 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
             return new ReportPage(host);
         case TaskPage::EventLog:
             return new EventLogPage(host);
+        case TaskPage::Users:
+            return new UsersPage(host);
+        case TaskPage::OwnUser:
+            return new OwnUserPage(host);
+        case TaskPage::Roles:
+            return new RolesPage(host);
         case TaskPage::ChannelList:
             return new ChannelListPage(host);
         case TaskPage::ServerSettings:
@@ -19,9 +28,6 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
         case TaskPage::Programs:
             return new ProgramsPage(host);
         case TaskPage::VoiceMail:
-        case TaskPage::Users:
-        case TaskPage::OwnUser:
-        case TaskPage::Roles:
         case TaskPage::None:
             break;
     }

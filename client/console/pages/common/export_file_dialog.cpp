@@ -9,11 +9,6 @@ QString askExportFile(QWidget* parent) {
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilter(QStringLiteral("Файлы CSV (*.csv)"));
     dlg.setDefaultSuffix(QStringLiteral("csv"));
-    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
-    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
-    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
-    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("Сохранить"));
-    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
         return {};
     }

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "authorize_form.h"
+#include "text/qt_translations.h"
 
 namespace guitest {
 
@@ -24,7 +25,7 @@ bool ensureGuiApplication() {
         static int argc = 1;
         static char name[] = "porterly-test";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        installQtRussian(*new QApplication(argc, argv));
     }
     return true;
 }

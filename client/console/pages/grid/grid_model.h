@@ -1,5 +1,5 @@
 #pragma once
-// What the channel page's grid models share: one blank row while there is no
+// What the list pages' grid models share: one blank row while there is no
 // record, the row numbers in the vertical header, every second row pale yellow,
 // and the column titles.
 

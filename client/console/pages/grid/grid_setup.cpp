@@ -1,10 +1,53 @@
 #include "grid_setup.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
 
 namespace gridsetup {
+
+namespace {
+
+// Hands the grid's command keys to the page before the grid itself sees them.
+class CommandKeys : public QObject {
+public:
+    CommandKeys(QTableView& grid, Commands commands)
+        : QObject(&grid), commands_(std::move(commands)) {
+        grid.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const std::function<void()>* command = nullptr;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                command = &commands_.enter;
+                break;
+            case Qt::Key_Insert:
+                command = &commands_.insert;
+                break;
+            case Qt::Key_Delete:
+                command = &commands_.remove;
+                break;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+        if (*command) {
+            (*command)();
+        }
+        return true;
+    }
+
+private:
+    Commands commands_;
+};
+
+}  // namespace
 
 void prepare(QTableView& grid, int rowHeight) {
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -46,6 +89,18 @@ void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasReco
                              menu->popup(grid.viewport()->mapToGlobal(pos));
                          }
                      });
+}
+
+void takeCommands(QTableView& grid, Commands commands) {
+    if (commands.enter) {
+        QObject::connect(&grid, &QTableView::doubleClicked, &grid,
+                         [enter = commands.enter](const QModelIndex& at) {
+                             if (at.isValid()) {
+                                 enter();
+                             }
+                         });
+    }
+    new CommandKeys(grid, std::move(commands));
 }
 
 }  // namespace gridsetup

@@ -1,5 +1,5 @@
 #pragma once
-// Colours shared by the channel page's grids.
+// Colours shared by the list pages' grids.
 
 #include <QColor>
 
