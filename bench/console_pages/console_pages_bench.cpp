@@ -125,7 +125,8 @@ int main() {
     ReportChart chart;
     chart.resize(1000, 500);
     chart.show();
-    const auto& counts = series.front().counts;
+    // The incoming calls: ten an hour from 8 to 18 every day.
+    const std::vector<int32_t> counts = report::countReport(year, hours, 1).front().counts;
     for (bool bars : {false, true}) {
         const QString kind = bars ? QStringLiteral("bars") : QStringLiteral("line");
         for (bool marks : {false, true}) {
