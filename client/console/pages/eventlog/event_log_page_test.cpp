@@ -111,11 +111,16 @@ TEST_F(EventLogPageTest, FilterGridRefreshAndExportStateTheQueryOfTheRows) {
     EXPECT_EQ(page().model().rowCount(), 1) << "nothing asked before a filter";
 
     // "Обновить" before any filter opens the filter: thread statuses and
-    // events of CH1 from today.
+    // events of CH1 from the day of the first call.
+    const QDate callDay = tdt::toDateTime(seeder.rows("CH1").front().dateTime).date();
     answerFilter(
         [&](TformFiltrer& f) {
+            // The first showing opens the period at today's midnight.
+            const QDate today = QDate::currentDate();
             EXPECT_TRUE(f.dateAfterOn()->isChecked());
-            EXPECT_EQ(f.dateAfter()->date(), QDate::currentDate());
+            EXPECT_TRUE(f.dateAfter()->date() == today ||
+                        f.dateAfter()->date() == today.addDays(-1));
+            f.dateAfter()->setDate(callDay);
             EXPECT_FALSE(f.dateBeforeOn()->isChecked());
             EXPECT_EQ(f.lbChannels()->count(), 4);
             select(f.lbTypeMsg(), {"сообщение от потока", "зафиксированное событие"});
@@ -138,12 +143,12 @@ TEST_F(EventLogPageTest, FilterGridRefreshAndExportStateTheQueryOfTheRows) {
     guitest::saveScreen(&console.form(), "event_log_grid");
 
     const QStringList first = exported("log");
-    const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+    const QString day = callDay.toString("dd.MM.yyyy");
     EXPECT_EQ(header(first), (QStringList{
                                  "                    Журнал событий",
                                  "",
                                  "Параметры журнала:",
-                                 " - рассматриваемый период: с " + today + " 0:00:00",
+                                 " - рассматриваемый период: с " + day + " 0:00:00",
                                  " - типы событий и сообщений:",
                                  "   - сообщение от потока",
                                  "   - зафиксированное событие",

@@ -22,6 +22,7 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QtCharts/QDateTimeAxis>
+#include <cmath>
 
 #include "call_seed_test_util.h"
 #include "console_fixture.h"
@@ -34,14 +35,16 @@ struct ReportPageTest : ::testing::Test {
     guitest::ConsoleFixture console;
     calltest::CallSeeder seeder{console.service()};
     QTemporaryDir dir;
-    const double today = tdt::fromDate(QDate::currentDate());
+    double day0 = 0;  // midnight before the first call
 
     void SetUp() override {
         ASSERT_TRUE(console.logIn());
         ASSERT_TRUE(seeder.call("CH1", "84951234567"));
         ASSERT_TRUE(seeder.call("CH1", "84957654321"));
-        // Today in hours, incoming calls, no channel chosen yet.
-        console.form().reportSettings() = {today, today + 1, 60, 1, QString()};
+        // Two days in hours from the calls' day (the calls may straddle midnight),
+        // incoming calls, no channel chosen yet.
+        day0 = std::floor(seeder.rows("CH1").front().dateTime);
+        console.form().reportSettings() = {day0, day0 + 2, 60, 1, QString()};
         console.form().resize(1000, 700);
     }
 
@@ -68,18 +71,18 @@ struct ReportPageTest : ::testing::Test {
         }
         return nullptr;
     }
-    // The cell (hour) of this channel's call rows of a kind.
+    // The cell (hour of the two days) of this channel's call rows of a kind.
     std::vector<int> hoursOf(int32_t type, int32_t code) {
         std::vector<int> hours;
         for (const TEventRec& r : seeder.rows("CH1")) {
             if (r.msgType == type && r.msgCode == code) {
-                hours.push_back(tdt::toDateTime(r.dateTime).time().hour());
+                hours.push_back(static_cast<int>((r.dateTime - day0) * 24));
             }
         }
         return hours;
     }
     std::vector<int32_t> expectedCounts(const std::vector<int>& hours) {
-        std::vector<int32_t> counts(24, 0);
+        std::vector<int32_t> counts(48, 0);
         for (int h : hours) {
             ++counts[h];
         }
@@ -141,10 +144,10 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     child<QSlider>("TrackStart")->setValue(3);
     EXPECT_EQ(child<QSpinBox>("edStartSample")->value(), 3);
     QDateTimeAxis* x = page().chart()->axisX();
-    EXPECT_EQ(x->min(), tdt::toDateTime(today + 3 / 24.0));
-    EXPECT_EQ(x->max(), tdt::toDateTime(today + 9 / 24.0));
+    EXPECT_EQ(x->min(), tdt::toDateTime(day0 + 3 / 24.0));
+    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 9 / 24.0));
     child<QSlider>("TrackStart")->setValue(0);
-    child<QSpinBox>("edViewLen")->setValue(24);
+    child<QSpinBox>("edViewLen")->setValue(48);
 
     click("rbLine");
     guitest::saveScreen(&console.form(), "report_line_chart");
@@ -174,12 +177,12 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     EXPECT_TRUE(grid->isVisible());
     EXPECT_FALSE(page().chart()->isVisible());
     EXPECT_FALSE(toolButton("Печать отчета")->isVisible());
-    ASSERT_EQ(grid->model()->rowCount(), 24);
+    ASSERT_EQ(grid->model()->rowCount(), 48);
     ASSERT_EQ(grid->model()->columnCount(), 2);
     EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Время");
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "101");
     EXPECT_EQ(grid->model()->index(5, 0).data().toString(),
-              QDate::currentDate().toString("dd.MM.yyyy") + " 5:00:00");
+              tdt::toDateTime(day0).toString("dd.MM.yyyy") + " 5:00:00");
     guitest::pump(50);
     guitest::saveScreen(&console.form(), "report_table");
 
@@ -190,12 +193,12 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = cp1251::decode(f.readAll()).split("\r\n");
     EXPECT_EQ(lines.mid(3, 4),
-              (QStringList{" - рассматриваемый период: c " + tdt::dateTime(tdt::toDateTime(today)) +
-                               " по " + tdt::dateTime(tdt::toDateTime(today + 1)),
+              (QStringList{" - рассматриваемый период: c " + tdt::dateTimeText(day0) + " по " +
+                               tdt::dateTimeText(day0 + 2),
                            " - отрезок времени: 1 час.", " - имя канала: CH1",
                            " - событие: Вызванные отделы"}));
     EXPECT_EQ(lines[9], "Время|101|");
-    EXPECT_EQ(lines[10 + 24], "Всего:|2|");
+    EXPECT_EQ(lines[10 + 48], "Всего:|2|");
 
     // A value no series has: neither table nor chart, and the status bar says why.
     value->addItem("999");
