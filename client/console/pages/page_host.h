@@ -10,6 +10,7 @@
 #include "records/channel_rec.h"
 #include "task_tree.h"
 
+class AudioEditorLink;
 class ConsoleSession;
 class QMenu;
 class QSettings;
@@ -33,6 +34,9 @@ public:
     // Hides every page, shows `page` and its menu group and tool bar.
     virtual void showPanel(TaskPage page) = 0;
     virtual bool isPanelVisible(TaskPage page) const = 0;
+    // The link to the audio editor, through which a program editor opens a
+    // prompt and receives the new file name (a PromptClient); null without one.
+    virtual AudioEditorLink* audioEditorLink() { return nullptr; }
     // Panel 0 of the status bar.
     virtual void setStatusText(const QString& text) { (void)text; }
     // The main menu's "Правка", hidden unless a program editor shows it; its items belong

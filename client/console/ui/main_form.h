@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "audio_editor_link.h"
 #include "console_session.h"
 #include "console_settings.h"
 #include "page_host.h"
@@ -26,7 +27,7 @@ class TformAbout;
 class TformException;
 class TformOptions;
 
-class TMainForm : public QMainWindow, public ConsoleUi, public PageHost {
+class TMainForm : public QMainWindow, public ConsoleUi, public PageHost, public AudioLinkUi {
     Q_OBJECT
 public:
     // `loginOnShow`: the first showing of the window starts the login loop.
@@ -65,6 +66,11 @@ public:
     bool isPanelVisible(TaskPage page) const override;
     std::vector<TChannelRec>& Channels() override { return channels_; }
     ReportSettings& reportSettings() override { return report_; }
+    AudioEditorLink* audioEditorLink() override { return audioLink_.get(); }
+
+    // AudioLinkUi
+    void showMessage(const QString& text, MsgType type) override { messageBox(text, type); }
+    void bringToFront() override;
     QMenu* editMenu() override { return aEdit_; }
 
     // The user's data folder: log file and error reports.
@@ -128,4 +134,5 @@ private:
     TformAbout* aboutForm_;
     TformOptions* optionsForm_;
     TformException* exceptionForm_;
+    std::unique_ptr<AudioEditorLink> audioLink_;
 };
