@@ -11,6 +11,7 @@
 #include "glyphs.h"
 #include "main_form.h"
 #include "message_box.h"
+#include "text/qt_translations.h"
 
 namespace sonalet::ui {
 
@@ -40,6 +41,7 @@ int runSonalet(int argc, char** argv, const AppHooks& hooks) {
     QApplication::setOrganizationName(QStringLiteral("Porterly Velmor"));
     QApplication::setApplicationName(QStringLiteral("sonalet"));
     QApplication::setWindowIcon(glyph(QStringLiteral("record")));
+    installQtRussian(app);
 
     // The console's settings file: the editor's values sit beside the console's.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope,
