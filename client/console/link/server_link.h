@@ -37,6 +37,9 @@ public:
 
     // No request is outstanding: a user action may send one.
     bool replyReady() const { return replyReady_; }
+    // Reads that brought bytes since the link was made; a wait's limit
+    // starts again with each.
+    uint64_t readsSeen() const { return readsSeen_; }
     // The last reply taken (or the time-out reply made up by sendAndWait).
     const QByteArray& reply() const { return reply_; }
 
