@@ -8,6 +8,7 @@
 #include "roles_page.h"
 #include "server_settings_page.h"
 #include "users_page.h"
+#include "voicemail_page.h"
 
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
     switch (page) {
@@ -28,6 +29,7 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
         case TaskPage::Programs:
             return new ProgramsPage(host);
         case TaskPage::VoiceMail:
+            return new VoiceMailPage(host);
         case TaskPage::None:
             break;
     }

@@ -1,18 +1,22 @@
-#include "channel/gain_control.h"
+#include "audio/gain_control.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-const double GainControl::kMaxGain = std::sqrt(std::pow(10.0, 1.5));
+const double GainControl::kMaxGain = GainControl::maxGainForDb(15);
+
+double GainControl::maxGainForDb(double db) {
+    return std::sqrt(std::pow(10.0, db / 10));
+}
 
 int16_t GainControl::clamp16(int64_t v) {
     return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
 }
 
-void GainControl::start(bool lookAhead, const std::vector<int16_t>& nextSamples) {
+void GainControl::start(bool lookAhead, std::span<const int16_t> nextSamples) {
     lookAhead_ = lookAhead && nextSamples.size() == kWindow;
-    carried_ = lookAhead_ ? nextSamples : std::vector<int16_t>{};
+    carried_.assign(nextSamples.begin(), lookAhead_ ? nextSamples.end() : nextSamples.begin());
     index_ = 0;
     sum_ = 0;
     lastGain_ = 1;
@@ -26,7 +30,7 @@ void GainControl::step(Mode mode, int j, const int16_t* source, int offset, int1
         failed_ = true;
     }
     double gain = rms > 0 ? static_cast<double>(kTargetRms / rms) : 1.0;
-    gain = std::min(gain, kMaxGain);
+    gain = std::min(gain, maxGain_);
     lastGain_ = gain;
     const int at = mode == kBlock ? j - kCentre : (mode == kBlockEnd ? n - kCentre + j : j);
     // Halves round to even, as the original arithmetic does.
@@ -38,7 +42,7 @@ void GainControl::step(Mode mode, int j, const int16_t* source, int offset, int1
     index_ = (index_ + 1) % kWindow;
 }
 
-int GainControl::NormalizeBlock(std::vector<int16_t>& block, bool firstBlock) {
+int GainControl::NormalizeBlock(std::span<int16_t> block, bool firstBlock) {
     const int n = static_cast<int>(block.size());
     if (n <= kWindow) {
         return -1;
@@ -57,10 +61,13 @@ int GainControl::NormalizeBlock(std::vector<int16_t>& block, bool firstBlock) {
     } else if (lookAhead_) {
         // Delay the stream by one window: the carried samples go in front, the block's last
         // ones are carried to the next block.
-        std::vector<int16_t> next(block.end() - kWindow, block.end());
+        next_.assign(block.end() - kWindow, block.end());
         std::move_backward(block.begin(), block.end() - kWindow, block.end());
         std::copy(carried_.begin(), carried_.end(), block.begin());
-        carried_ = std::move(next);
+        carried_.swap(next_);
+    }
+    if (!scaling()) {
+        return 0;
     }
     for (int j = kWindow; j < n; ++j) {
         step(kBlock, j, block.data(), 0, block.data(), n);
@@ -76,6 +83,19 @@ int GainControl::NormalizeBlock(std::vector<int16_t>& block, bool firstBlock) {
     return failed_ ? -2 : 0;
 }
 
+void GainControl::finishMessage(std::vector<int16_t>& lastBlock, int result) {
+    if (!lookAhead_) {
+        return;
+    }
+    const std::vector<int16_t> held = flush();
+    if (result != -1) {
+        lastBlock.insert(lastBlock.end(), held.begin(), held.end());
+    } else {
+        applyLastGain(lastBlock);
+        lastBlock.insert(lastBlock.begin(), held.begin(), held.end());
+    }
+}
+
 std::vector<int16_t> GainControl::flush() {
     std::vector<int16_t> out;
     out.swap(carried_);
@@ -85,7 +105,10 @@ std::vector<int16_t> GainControl::flush() {
     return out;
 }
 
-void GainControl::applyLastGain(std::vector<int16_t>& samples, std::size_t from) const {
+void GainControl::applyLastGain(std::span<int16_t> samples, std::size_t from) const {
+    if (!scaling()) {
+        return;
+    }
     for (size_t j = from; j < samples.size(); ++j) {
         samples[j] =
             clamp16(static_cast<int64_t>(std::nearbyint((samples[j] - mean_) * lastGain_)));
