@@ -5,7 +5,7 @@
 #include <QSqlRecord>
 
 #include "db/sql_text.h"
-#include "host/service_log.h"
+#include "log/service_log.h"
 
 namespace {
 
@@ -141,6 +141,10 @@ bool TMyDataSet::HasField(const QString& name) const {
     return index_.contains(name.toLower());
 }
 
+int TMyDataSet::FieldIndex(const QString& name) const {
+    return index_.value(name.toLower(), -1);
+}
+
 TMyField TMyDataSet::FieldByName(const QString& name) const {
     const auto it = index_.constFind(name.toLower());
     if (it == index_.constEnd() || Eof()) {
@@ -164,6 +168,8 @@ void TMyParam::LoadFromStream(const QByteArray& bytes) {
 
 TMyQuery::TMyQuery() : param_(*this) {}
 
+TMyQuery::~TMyQuery() = default;
+
 void TMyQuery::Bind(bool isADO, const QString& adoConnection, const QString& localConnection) {
     isADO_ = isADO;
     adoConnection_ = adoConnection;
@@ -174,6 +180,7 @@ void TMyQuery::Bind(bool isADO, const QString& adoConnection, const QString& loc
 
 void TMyQuery::Close() {
     dataSet_.clear();
+    cursor_.reset();
 }
 
 void TMyQuery::ClearSQL() {
@@ -191,11 +198,34 @@ TMyParam& TMyQuery::ParamByName(const QString& name) {
 }
 
 bool TMyQuery::Open() {
-    return run(true);
+    return run(Mode::Stored);
 }
 
 bool TMyQuery::ExecSQL() {
-    return run(false);
+    return run(Mode::Exec);
+}
+
+bool TMyQuery::OpenForward() {
+    return run(Mode::Forward);
+}
+
+bool TMyQuery::Next() {
+    if (!cursor_) {
+        return false;
+    }
+    if (cursor_->next()) {
+        return true;
+    }
+    const QSqlError error = cursor_->lastError();
+    cursor_.reset();
+    if (error.isValid()) {
+        fail(error, true);
+    }
+    return false;
+}
+
+TMyField TMyQuery::Field(int index) const {
+    return cursor_ && index >= 0 ? TMyField(cursor_->value(index)) : TMyField();
 }
 
 QVariant TMyQuery::boundValue(const QString& lowerName) const {
@@ -229,7 +259,7 @@ QVariant TMyQuery::boundValue(const QString& lowerName) const {
     return isNull ? QVariant() : *it;
 }
 
-bool TMyQuery::run(bool withResult) {
+bool TMyQuery::run(Mode mode) {
     const QString connection = isADO_ ? adoConnection_ : localConnection_;
     if (connection.isEmpty()) {
         return false;
@@ -237,53 +267,63 @@ bool TMyQuery::run(bool withResult) {
     failed_ = false;
     lostConnection_ = false;
     dataSet_.clear();
-    const QString statement = SQLText();
+    cursor_.reset();
+    const bool withResult = mode != Mode::Exec;
 
     QSqlDatabase db = QSqlDatabase::database(connection, false);
-    QSqlError error;
-    bool ok = false;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        const sqltext::Positional p = sqltext::toPositional(statement);
-        ok = q.prepare(p.text);
-        if (ok) {
-            for (const QString& name : p.names) {
-                q.addBindValue(boundValue(name));
-            }
-            ok = q.exec();
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    const sqltext::Positional p = sqltext::toPositional(SQLText());
+    bool ok = q->prepare(p.text);
+    if (ok) {
+        for (const QString& name : p.names) {
+            q->addBindValue(boundValue(name));
         }
-        if (ok && withResult) {
-            const QSqlRecord rec = q.record();
-            QStringList names;
-            for (int i = 0; i < rec.count(); ++i) {
-                names.append(rec.fieldName(i));
-            }
-            dataSet_.setColumns(names);
-            while (q.next()) {
-                std::vector<QVariant> row;
-                row.reserve(static_cast<size_t>(rec.count()));
-                for (int i = 0; i < rec.count(); ++i) {
-                    row.push_back(q.value(i));
-                }
-                dataSet_.appendRow(std::move(row));
-            }
-            ok = !q.lastError().isValid();
+        ok = q->exec();
+    }
+    if (ok && withResult) {
+        const QSqlRecord rec = q->record();
+        QStringList names;
+        for (int i = 0; i < rec.count(); ++i) {
+            names.append(rec.fieldName(i));
         }
-        if (!ok) {
-            error = q.lastError();
-            if (!error.isValid() && !db.isOpen()) {
-                error = db.lastError();
+        dataSet_.setColumns(names);
+    }
+    if (ok && mode == Mode::Forward) {
+        cursor_ = std::move(q);
+        return true;
+    }
+    if (ok && mode == Mode::Stored) {
+        const int columns = dataSet_.FieldCount();
+        while (q->next()) {
+            std::vector<QVariant> row;
+            row.reserve(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i) {
+                row.push_back(q->value(i));
             }
+            dataSet_.appendRow(std::move(row));
         }
+        ok = !q->lastError().isValid();
     }
     if (ok) {
         return true;
     }
+    QSqlError error = q->lastError();
+    if (!error.isValid() && !db.isOpen()) {
+        error = db.lastError();
+    }
+    q.reset();
+    fail(error, withResult);
+    return false;
+}
 
+void TMyQuery::fail(const QSqlError& error, bool withResult) {
+    const QString statement = SQLText();
+    const QString connection = isADO_ ? adoConnection_ : localConnection_;
+    const bool open = QSqlDatabase::database(connection, false).isOpen();
     failed_ = true;
     lastError_ = error;
-    lostConnection_ = isADO_ && (isLostConnectionError(error) || !db.isOpen());
+    lostConnection_ = isADO_ && (isLostConnectionError(error) || !open);
     const QString message = errorText(error);
     QString text =
         QStringLiteral("Ошибка при выполнении запроса!") + kCr + QStringLiteral("Запрос: ");
@@ -299,7 +339,6 @@ bool TMyQuery::run(bool withResult) {
                 withResult ? QStringLiteral("TMyQuery.Open") : QStringLiteral("TMyQuery.ExecSQL"),
                 isADO_ ? QStringLiteral("MS SQL") : QStringLiteral("Local SQL"), text);
     dataSet_.clear();
-    return false;
 }
 
 bool isLostConnectionError(const QSqlError& error) {

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "host/secretary_service.h"
-#include "host/service_log.h"
+#include "log/service_log.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
 #include "protocol/request_table.h"
