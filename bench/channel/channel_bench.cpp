@@ -51,6 +51,7 @@ public:
     }
     int32_t Disconnect() override { return in_->Disconnect(); }
     int32_t WaitForMessage(int32_t ms) override { return in_->WaitForMessage(ms); }
+    void CancelWait() override { in_->CancelWait(); }
     int32_t PeekMessage(TRecorderMessage& m) override { return in_->PeekMessage(m); }
     int32_t Dial(const QString& n, int32_t m) override { return in_->Dial(n, m); }
     int32_t SendAudioData(const QByteArray& s, int32_t flag) override {

@@ -65,9 +65,20 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
             sim_->journal("CH1", journal);
         }
     };
-    // The caller rings once the channel is tuned; once the line records, he speaks a
-    // little and presses a key.
-    waitFor("dtmf-detect on");
+    // The caller rings once the program runs (the thread empties its message queue
+    // before it starts the program); once the line records, he speaks a little and
+    // presses a key.
+    const auto running = [&] {
+        return !rows("select code from eventlog where msgtypecode=:prmInt and msgcode=:prmInt2",
+                     [](TMyQuery& q) {
+                         q.ParamByName("prmInt").SetValue(int(mtThread));
+                         q.ParamByName("prmInt2").SetValue(int(stRunStart));
+                     })
+                    .isEmpty();
+    };
+    while (t.elapsed() < 10000 && !running()) {
+        QThread::msleep(20);
+    }
     ASSERT_TRUE(sim_->ring("CH1", "5551234", 0).ok);
     waitFor("record-data on");
     ASSERT_TRUE(journal.contains("record-data on")) << journal.join('\n').toStdString();
