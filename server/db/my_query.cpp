@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 
 #include "db/sql_text.h"
+#include "db/sqlite_cursor.h"
 #include "log/service_log.h"
 
 namespace {
@@ -181,6 +182,7 @@ void TMyQuery::Bind(bool isADO, const QString& adoConnection, const QString& loc
 void TMyQuery::Close() {
     dataSet_.clear();
     cursor_.reset();
+    lite_.reset();
 }
 
 void TMyQuery::ClearSQL() {
@@ -210,6 +212,17 @@ bool TMyQuery::OpenForward() {
 }
 
 bool TMyQuery::Next() {
+    if (lite_) {
+        QSqlError error;
+        if (lite_->next(&error)) {
+            return true;
+        }
+        lite_.reset();
+        if (error.isValid()) {
+            fail(error, true);
+        }
+        return false;
+    }
     if (!cursor_) {
         return false;
     }
@@ -225,7 +238,13 @@ bool TMyQuery::Next() {
 }
 
 TMyField TMyQuery::Field(int index) const {
-    return cursor_ && index >= 0 ? TMyField(cursor_->value(index)) : TMyField();
+    if (index < 0) {
+        return TMyField();
+    }
+    if (lite_) {
+        return TMyField(lite_->value(index));
+    }
+    return cursor_ ? TMyField(cursor_->value(index)) : TMyField();
 }
 
 QVariant TMyQuery::boundValue(const QString& lowerName) const {
@@ -268,9 +287,13 @@ bool TMyQuery::run(Mode mode) {
     lostConnection_ = false;
     dataSet_.clear();
     cursor_.reset();
+    lite_.reset();
     const bool withResult = mode != Mode::Exec;
 
     QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (mode == Mode::Forward && !isADO_) {
+        return openLocalForward(db);
+    }
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
     const sqltext::Positional p = sqltext::toPositional(SQLText());
@@ -315,6 +338,22 @@ bool TMyQuery::run(Mode mode) {
     q.reset();
     fail(error, withResult);
     return false;
+}
+
+bool TMyQuery::openLocalForward(const QSqlDatabase& db) {
+    const sqltext::Positional p = sqltext::toPositional(SQLText());
+    QVariantList values;
+    for (const QString& name : p.names) {
+        values.append(boundValue(name));
+    }
+    QSqlError error;
+    lite_ = SqliteCursor::open(db, p.text, values, &error);
+    if (!lite_) {
+        fail(error, true);
+        return false;
+    }
+    dataSet_.setColumns(lite_->columns());
+    return true;
 }
 
 void TMyQuery::fail(const QSqlError& error, bool withResult) {

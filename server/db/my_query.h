@@ -61,6 +61,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,7 @@ private:
 
 class TMyQuery;
 class QSqlQuery;
+class SqliteCursor;
 
 // The parameter setter of one query; ParamByName selects which parameter it sets.
 class TMyParam {
@@ -198,6 +200,7 @@ private:
     friend class TMyParam;
     enum class Mode { Exec, Stored, Forward };
     bool run(Mode mode);
+    bool openLocalForward(const QSqlDatabase& db);
     void fail(const QSqlError& error, bool withResult);
     QVariant boundValue(const QString& lowerName) const;
 
@@ -208,7 +211,9 @@ private:
     QHash<QString, QVariant> values_;  // lower-cased name -> value as given
     TMyParam param_;
     TMyDataSet dataSet_;
-    std::unique_ptr<QSqlQuery> cursor_;  // the open forward statement
+    // The open forward statement: SQLite's own on the local tables, QtSql's otherwise.
+    std::unique_ptr<SqliteCursor> lite_;
+    std::unique_ptr<QSqlQuery> cursor_;
     bool failed_ = false;
     bool lostConnection_ = false;
     QSqlError lastError_;
