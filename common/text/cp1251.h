@@ -12,6 +12,9 @@ QByteArray encode(const QString& text);
 // The same into `out`, which has room for `size` bytes.
 void encodeTo(const QChar* text, qsizetype size, char* out);
 
+// Whether every character of `text` has a byte in the code page.
+bool fits(const QString& text);
+
 // Decodes Windows-1251 bytes.
 QString decode(const QByteArray& bytes);
 QString decode(const char* data, qsizetype size);

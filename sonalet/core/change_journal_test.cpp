@@ -244,3 +244,28 @@ TEST(ChangeJournal, AFileChangedInPlaceIsNotUsedNorRead) {
     // A file shorter than the sound it should hold is no source at all.
     EXPECT_FALSE(k.SetSourceFile(path, 10, 100));
 }
+
+// An entry whose bytes no longer end the store (an earlier entry's undo put its bytes
+// after them) is not grown in place: a new entry keeps the other bytes intact.
+TEST(ChangeJournal, GrowingTheTopEntryNeverOverwritesAnotherEntrysBytes) {
+    QTemporaryDir dir;
+    ChangeJournal j(dir.path());
+    QByteArray sound("0123456789");
+    ASSERT_TRUE(j.SetSourceFile(writeSource(dir, sound), 10, sound.size()));
+    const int g = j.NewChangeGroup();
+    ASSERT_TRUE(j.PushChange(TChangeKind::Overwritten, 2, 0, g, kFormat, "01"));  // in the file
+    ASSERT_TRUE(j.PushChange(TChangeKind::Overwritten, 2, 2, j.NewChangeGroup(), kFormat, "23"));
+    // Undo both: the first one's bytes go to the store after the second one's.
+    ASSERT_TRUE(j.SaveCurrentBytes(*j.undoEntry(), "ab"));
+    j.stepBack();
+    ASSERT_TRUE(j.SaveCurrentBytes(*j.undoEntry(), "xy"));
+    j.stepBack();
+    j.stepForward();
+    j.stepForward();
+    const int top = j.undoEntry()->GroupId;
+    ASSERT_TRUE(j.PushOrExtend(TChangeKind::Overwritten, 2, 4, top, kFormat, "45"));
+    ASSERT_EQ(j.entries().size(), 3u);
+    EXPECT_EQ(bytesOf(j, j.entries()[0]), "xy");
+    EXPECT_EQ(bytesOf(j, j.entries()[1]), "ab");
+    EXPECT_EQ(bytesOf(j, j.entries()[2]), "45");
+}

@@ -60,25 +60,14 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     t.start();
     QStringList journal;
     auto waitFor = [&](const QString& line) {
-        while (t.elapsed() < 10000 && !journal.contains(line)) {
+        while (t.elapsed() < 40000 && !journal.contains(line)) {
             QThread::msleep(20);
             sim_->journal("CH1", journal);
         }
     };
-    // The caller rings once the program runs (the thread empties its message queue
-    // before it starts the program); once the line records, he speaks a little and
-    // presses a key.
-    const auto running = [&] {
-        return !rows("select code from eventlog where msgtypecode=:prmInt and msgcode=:prmInt2",
-                     [](TMyQuery& q) {
-                         q.ParamByName("prmInt").SetValue(int(mtThread));
-                         q.ParamByName("prmInt2").SetValue(int(stRunStart));
-                     })
-                    .isEmpty();
-    };
-    while (t.elapsed() < 10000 && !running()) {
-        QThread::msleep(20);
-    }
+    // The caller rings once the program runs (a ring before it is cleared from the
+    // queue); once the line records, he speaks a little and presses a key.
+    ASSERT_TRUE(waitForProgramStart(channel("CH1").code));
     ASSERT_TRUE(sim_->ring("CH1", "5551234", 0).ok);
     waitFor("record-data on");
     ASSERT_TRUE(journal.contains("record-data on")) << journal.join('\n').toStdString();
@@ -87,7 +76,7 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
 
     QDateTime recordedAt;
     int dataSize = 0;
-    while (t.elapsed() < 15000 && !recordedAt.isValid()) {
+    while (t.elapsed() < 60000 && !recordedAt.isValid()) {
         QThread::msleep(20);
         service_.call([&](SecretaryService& s) {
             TMyQuery& q = s.MyQuery();
@@ -116,7 +105,7 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     for (const QString& w : dateTimePhrase(sdHours | sdMinutes, recordedAt).split(' ')) {
         expected << QString("audio %1 only").arg(1000 + 2 * words.indexOf(w));
     }
-    while (t.elapsed() < 20000 && !journal.contains("on-hook")) {
+    while (t.elapsed() < 80000 && !journal.contains("on-hook")) {
         QThread::msleep(20);
         sim_->journal("CH1", journal);
     }

@@ -80,6 +80,11 @@ void ConsoleSession::rememberLogin(const LoginDialogValues& v) {
     writeLoginSettings(settings_, v.host, v.port, v.login, keep);
 }
 
+void ConsoleSession::setCurrentUser(const TUserRec& user) {
+    currentUser_ = user;
+    userRoles_ = {TRoleRec{0, currentUser_.roleName, currentUser_.roleCode}};
+}
+
 QByteArray ConsoleSession::sendLogin(const QString& login, const QString& password) {
     return link_.sendAndWait(serverreply::loginRequest(login, password), replyTimeout_);
 }
@@ -103,7 +108,11 @@ void ConsoleSession::refreshRights() {
 }
 
 QByteArray ConsoleSession::request(const QByteArray& message) {
-    return link_.sendAndWait(message, replyTimeout_);
+    return request(message, replyTimeout_);
+}
+
+QByteArray ConsoleSession::request(const QByteArray& message, int64_t limitMs) {
+    return link_.sendAndWait(message, limitMs);
 }
 
 bool ConsoleSession::replySucceeded(const QByteArray& reply, int32_t requestCode) {
