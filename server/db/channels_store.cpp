@@ -32,42 +32,26 @@ bool ChannelsStore::setRunningChannels(const QList<int>& codes) {
 
 db::Fetched<std::optional<TChannelRec>> ChannelsStore::channel(const QString& device,
                                                                const QString& hardName) {
-    if (!open(QStringLiteral("select * from channellist where devicename = :prmStr and "
-                             "channelhardname = :prmStr2"),
-              {{"prmStr", device}, {"prmStr2", hardName}})) {
-        return {};
-    }
-    std::optional<TChannelRec> c;
-    if (q_.Next()) {
-        c = readChannel();
-    }
-    return done(std::move(c));
+    return first(QStringLiteral("select * from channellist where devicename = :prmStr and "
+                                "channelhardname = :prmStr2"),
+                 {{"prmStr", device}, {"prmStr2", hardName}}, [this] { return readChannel(); });
 }
 
 db::Fetched<std::optional<TChannelRec>> ChannelsStore::channelByCode(int32_t code) {
-    if (!open(QStringLiteral("select * from channellist where code=:prmInt"), {{"prmInt", code}})) {
-        return {};
-    }
-    std::optional<TChannelRec> c;
-    if (q_.Next()) {
-        c = readChannel();
-    }
-    return done(std::move(c));
+    return first(QStringLiteral("select * from channellist where code=:prmInt"), {{"prmInt", code}},
+                 [this] { return readChannel(); });
 }
 
 db::Fetched<std::vector<TChannelRec>> ChannelsStore::channelList() {
-    if (!open(QStringLiteral("select a.*, b.name from channellist a left join programs b on "
-                             "a.programcode=b.code"))) {
-        return {};
-    }
-    const int name = column("name");
-    std::vector<TChannelRec> list;
-    while (q_.Next()) {
-        TChannelRec c = readChannel();
-        c.PrgName = text(name);
-        list.push_back(std::move(c));
-    }
-    return done(std::move(list));
+    return rows(QStringLiteral("select a.*, b.name from channellist a left join programs b on "
+                               "a.programcode=b.code"),
+                {}, [this] {
+                    return [this, name = column("name")] {
+                        TChannelRec c = readChannel();
+                        c.PrgName = text(name);
+                        return c;
+                    };
+                });
 }
 
 bool ChannelsStore::markStartedByHand(const QString& device, const QString& hardName) {
@@ -142,17 +126,13 @@ bool ChannelsStore::add(const QString& device, const QString& hardName, const QS
 }
 
 db::Fetched<std::vector<ChannelKey>> ChannelsStore::keys() {
-    if (!open(QStringLiteral("select code, devicename, channelhardname from channellist"))) {
-        return {};
-    }
-    const int code = column("code");
-    const int device = column("devicename");
-    const int hardName = column("channelhardname");
-    std::vector<ChannelKey> list;
-    while (q_.Next()) {
-        list.push_back({q_.Field(code).AsInteger(), text(device), text(hardName)});
-    }
-    return done(std::move(list));
+    return rows(QStringLiteral("select code, devicename, channelhardname from channellist"), {},
+                [this] {
+                    return [this, code = column("code"), device = column("devicename"),
+                            hardName = column("channelhardname")] {
+                        return ChannelKey{q_.Field(code).AsInteger(), text(device), text(hardName)};
+                    };
+                });
 }
 
 bool ChannelsStore::deactivate(int32_t code) {
@@ -163,17 +143,14 @@ bool ChannelsStore::deactivate(int32_t code) {
 }
 
 db::Fetched<std::vector<ChannelLine>> ChannelsStore::activeLines() {
-    if (!open(QStringLiteral(
-            "select channelhardname, LineState from channellist where deviceactive = 'true'"))) {
-        return {};
-    }
-    const int hardName = column("channelhardname");
-    const int state = column("LineState");
-    std::vector<ChannelLine> lines;
-    while (q_.Next()) {
-        lines.push_back({text(hardName), q_.Field(state).AsInteger()});
-    }
-    return done(std::move(lines));
+    return rows(
+        QStringLiteral(
+            "select channelhardname, LineState from channellist where deviceactive = 'true'"),
+        {}, [this] {
+            return [this, hardName = column("channelhardname"), state = column("LineState")] {
+                return ChannelLine{text(hardName), q_.Field(state).AsInteger()};
+            };
+        });
 }
 
 bool ChannelsStore::setLineState(const QString& hardName, int32_t state) {
@@ -183,19 +160,14 @@ bool ChannelsStore::setLineState(const QString& hardName, int32_t state) {
 }
 
 db::Fetched<std::vector<PlanChannelRow>> ChannelsStore::planChannels() {
-    if (!open(
-            QStringLiteral("select code, Secretaryactive, Channelhardname, WasStart from "
-                           "channellist where IsStartedByHand='false' and Deviceactive='true'"))) {
-        return {};
-    }
-    const int code = column("code");
-    const int running = column("Secretaryactive");
-    const int hardName = column("Channelhardname");
-    const int wasStart = column("WasStart");
-    std::vector<PlanChannelRow> rows;
-    while (q_.Next()) {
-        rows.push_back({q_.Field(code).AsInteger(), q_.Field(running).AsBoolean(), text(hardName),
-                        q_.Field(wasStart).AsTDateTime()});
-    }
-    return done(std::move(rows));
+    return rows(QStringLiteral("select code, Secretaryactive, Channelhardname, WasStart from "
+                               "channellist where IsStartedByHand='false' and Deviceactive='true'"),
+                {}, [this] {
+                    return [this, code = column("code"), running = column("Secretaryactive"),
+                            hardName = column("Channelhardname"), wasStart = column("WasStart")] {
+                        return PlanChannelRow{q_.Field(code).AsInteger(),
+                                              q_.Field(running).AsBoolean(), text(hardName),
+                                              q_.Field(wasStart).AsTDateTime()};
+                    };
+                });
 }

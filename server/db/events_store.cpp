@@ -83,65 +83,57 @@ bool EventsStore::insertUserNotFound(const QDateTime& when, int32_t msgType, int
 }
 
 db::Fetched<std::vector<TEventRec>> EventsStore::eventLog(const EventLogFilter& f) {
-    q_.Close();
-    q_.ClearSQL();
-    q_.AddSQL(eventLogStatement(f));
+    db::Params params;
     if (f.start != 0) {
-        q_.ParamByName(QStringLiteral("prmDateTime1")).SetValue(f.start);
+        params.push_back({"prmDateTime1", f.start});
     }
     if (f.end != 0) {
-        q_.ParamByName(QStringLiteral("prmDateTime2")).SetValue(f.end);
+        params.push_back({"prmDateTime2", f.end});
+    }
+    // The names' parameters are prmStr1..prmStrN.
+    std::vector<QByteArray> names;
+    for (int i = 0; i < f.channelNames.size(); ++i) {
+        names.push_back("prmStr" + QByteArray::number(i + 1));
     }
     for (int i = 0; i < f.channelNames.size(); ++i) {
-        q_.ParamByName(QStringLiteral("prmStr%1").arg(i + 1)).SetValue(f.channelNames[i]);
+        params.push_back({names[size_t(i)].constData(), f.channelNames[i]});
     }
-    if (!q_.OpenForward()) {
-        return {};
-    }
-    const int code = column("code");
-    const int dateTime = column("date_time");
-    const int type = column("msgtypecode");
-    const int msgCode = column("msgcode");
-    const int msg = column("msg");
-    const int channel = column("channelhardname");
-    const int withCmd = column("MsgWithCmd");
-    const int message = column("message");
-    std::vector<TEventRec> rows;
-    while (q_.Next()) {
-        TEventRec e;
-        e.code = q_.Field(code).AsInteger();
-        e.dateTime = q_.Field(dateTime).AsTDateTime();
-        e.msgType = q_.Field(type).AsInteger();
-        e.msgCode = q_.Field(msgCode).AsInteger();
-        e.msg = text(msg);
-        e.channelHardName = text(channel);
-        e.msgWithCmd = q_.Field(withCmd).AsInteger();
-        e.message = text(message);
-        rows.push_back(std::move(e));
-    }
-    return done(std::move(rows));
+    return rows(eventLogStatement(f), params, [this] {
+        return [this, code = column("code"), dateTime = column("date_time"),
+                type = column("msgtypecode"), msgCode = column("msgcode"), msg = column("msg"),
+                channel = column("channelhardname"), withCmd = column("MsgWithCmd"),
+                message = column("message")] {
+            TEventRec e;
+            e.code = q_.Field(code).AsInteger();
+            e.dateTime = q_.Field(dateTime).AsTDateTime();
+            e.msgType = q_.Field(type).AsInteger();
+            e.msgCode = q_.Field(msgCode).AsInteger();
+            e.msg = text(msg);
+            e.channelHardName = text(channel);
+            e.msgWithCmd = q_.Field(withCmd).AsInteger();
+            e.message = text(message);
+            return e;
+        };
+    });
 }
 
 db::Fetched<std::vector<TChannelRec>> EventsStore::channelsForReport(const EventLogFilter& f) {
     const QString sql = reportChannelsStatement(f);
     // No message type selected: the statement has nothing to select by.
-    if (sql.isEmpty() || !open(sql, {{"prmDateTime1", f.start}, {"prmDateTime2", f.end}})) {
+    if (sql.isEmpty()) {
         return {};
     }
-    const int code = column("code");
-    const int device = column("devicename");
-    const int hardName = column("channelhardname");
-    const int userName = column("channelusername");
-    std::vector<TChannelRec> list;
-    while (q_.Next()) {
-        TChannelRec c;
-        c.code = q_.Field(code).AsInteger();
-        c.devicename = text(device);
-        c.channelhardname = text(hardName);
-        c.channelusername = text(userName);
-        list.push_back(std::move(c));
-    }
-    return done(std::move(list));
+    return rows(sql, {{"prmDateTime1", f.start}, {"prmDateTime2", f.end}}, [this] {
+        return [this, code = column("code"), device = column("devicename"),
+                hardName = column("channelhardname"), userName = column("channelusername")] {
+            TChannelRec c;
+            c.code = q_.Field(code).AsInteger();
+            c.devicename = text(device);
+            c.channelhardname = text(hardName);
+            c.channelusername = text(userName);
+            return c;
+        };
+    });
 }
 
 bool EventBatch::add(const EventRow& row) {

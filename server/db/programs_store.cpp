@@ -24,52 +24,41 @@ QString columnOf(ProgramBlob column) {
 }  // namespace
 
 db::Fetched<std::vector<TPrgRec>> ProgramsStore::programList() {
-    if (!open(QStringLiteral("select name, notice, code, IsExclusive, OutputOn, DTFMDetectOn, "
-                             "WaitMessage, PlayOverlap, DialTone from programs"))) {
-        return {};
-    }
-    const int code = column("code");
-    const int name = column("name");
-    const int notice = column("notice");
-    const int exclusive = column("IsExclusive");
-    const int output = column("OutputOn");
-    const int dtmf = column("DTFMDetectOn");
-    const int wait = column("WaitMessage");
-    const int overlap = column("PlayOverlap");
-    const int dialTone = column("DialTone");
-    std::vector<TPrgRec> list;
-    while (q_.Next()) {
-        TPrgRec p;
-        p.code = q_.Field(code).AsInteger();
-        p.name = text(name);
-        p.notice = text(notice);
-        p.isExclusive = q_.Field(exclusive).AsBoolean();
-        p.outputOn = q_.Field(output).AsBoolean();
-        p.dtmfDetectOn = q_.Field(dtmf).AsBoolean();
-        p.waitMessage = q_.Field(wait).AsInteger();
-        p.playOverlap = q_.Field(overlap).AsInteger();
-        p.dialTone = q_.Field(dialTone).AsBoolean();
-        list.push_back(std::move(p));
-    }
-    return done(std::move(list));
+    return rows(QStringLiteral("select name, notice, code, IsExclusive, OutputOn, DTFMDetectOn, "
+                               "WaitMessage, PlayOverlap, DialTone from programs"),
+                {}, [this] { return [this, c = programColumns()] { return readProgram(c); }; });
 }
 
 db::Fetched<std::vector<TPrgRec>> ProgramsStore::subroutineList() {
-    if (!open(QStringLiteral("select code, name, notice from Subroutines"))) {
-        return {};
-    }
-    const int code = column("code");
-    const int name = column("name");
-    const int notice = column("notice");
-    std::vector<TPrgRec> list;
-    while (q_.Next()) {
-        TPrgRec p;
-        p.code = q_.Field(code).AsInteger();
-        p.name = text(name);
-        p.notice = text(notice);
-        list.push_back(std::move(p));
-    }
-    return done(std::move(list));
+    return rows(QStringLiteral("select code, name, notice from Subroutines"), {}, [this] {
+        return [this, code = column("code"), name = column("name"), notice = column("notice")] {
+            TPrgRec p;
+            p.code = q_.Field(code).AsInteger();
+            p.name = text(name);
+            p.notice = text(notice);
+            return p;
+        };
+    });
+}
+
+ProgramsStore::ProgramColumns ProgramsStore::programColumns() const {
+    return {column("code"),        column("name"),        column("notice"),
+            column("IsExclusive"), column("OutputOn"),    column("DTFMDetectOn"),
+            column("WaitMessage"), column("PlayOverlap"), column("DialTone")};
+}
+
+TPrgRec ProgramsStore::readProgram(const ProgramColumns& c) const {
+    TPrgRec p;
+    p.code = q_.Field(c.code).AsInteger();
+    p.name = text(c.name);
+    p.notice = text(c.notice);
+    p.isExclusive = q_.Field(c.exclusive).AsBoolean();
+    p.outputOn = q_.Field(c.output).AsBoolean();
+    p.dtmfDetectOn = q_.Field(c.dtmf).AsBoolean();
+    p.waitMessage = q_.Field(c.wait).AsInteger();
+    p.playOverlap = q_.Field(c.overlap).AsInteger();
+    p.dialTone = q_.Field(c.dialTone).AsBoolean();
+    return p;
 }
 
 db::Fetched<bool> ProgramsStore::exists(ProgramKind kind, int32_t code) {
@@ -93,26 +82,23 @@ db::Fetched<bool> ProgramsStore::nameTaken(ProgramKind kind, const QString& name
 }
 
 db::Fetched<std::optional<StoredProgram>> ProgramsStore::program(int32_t code) {
-    if (!open(QStringLiteral("select * from programs where code = :prmInt"), {{"prmInt", code}})) {
-        return {};
-    }
-    std::optional<StoredProgram> p;
-    if (q_.Next()) {
-        StoredProgram s;
-        s.rec.code = q_.Field(column("code")).AsInteger();
-        s.rec.name = text(column("name"));
-        s.rec.notice = text(column("notice"));
-        s.rec.isExclusive = q_.Field(column("IsExclusive")).AsBoolean();
-        s.rec.outputOn = q_.Field(column("OutputOn")).AsBoolean();
-        s.rec.dtmfDetectOn = q_.Field(column("DTFMDetectOn")).AsBoolean();
-        s.rec.waitMessage = q_.Field(column("WaitMessage")).AsInteger();
-        s.rec.playOverlap = q_.Field(column("PlayOverlap")).AsInteger();
-        s.rec.dialTone = q_.Field(column("DialTone")).AsBoolean();
-        s.commands = q_.Field(column("commands")).AsBytes();
-        p = std::move(s);
-    }
-    return done(std::move(p));
+    return first(QStringLiteral("select * from programs where code = :prmInt"), {{"prmInt", code}},
+                 [this] {
+                     return StoredProgram{readProgram(programColumns()),
+                                          q_.Field(column("commands")).AsBytes()};
+                 });
 }
+
+namespace {
+
+// The values a change and an addition of a program write.
+db::Params programValues(const TPrgRec& p) {
+    return {{"prmStr", p.name},         {"prmStr2", p.notice},        {"prmBool", p.isExclusive},
+            {"prmBool2", p.outputOn},   {"prmBool3", p.dtmfDetectOn}, {"prmInt2", p.waitMessage},
+            {"prmInt3", p.playOverlap}, {"prmBool4", p.dialTone},     {"prmInt", p.code}};
+}
+
+}  // namespace
 
 bool ProgramsStore::update(ProgramKind kind, const TPrgRec& p) {
     if (kind == ProgramKind::Subroutine) {
@@ -124,15 +110,7 @@ bool ProgramsStore::update(ProgramKind kind, const TPrgRec& p) {
                                "IsExclusive=:prmBool, OutputOn=:prmBool2, DTFMDetectOn=:prmBool3, "
                                "WaitMessage=:prmInt2, PlayOverlap=:prmInt3, DialTone=:prmBool4 "
                                "where code=:prmInt"),
-                {{"prmStr", p.name},
-                 {"prmStr2", p.notice},
-                 {"prmBool", p.isExclusive},
-                 {"prmBool2", p.outputOn},
-                 {"prmBool3", p.dtmfDetectOn},
-                 {"prmInt2", p.waitMessage},
-                 {"prmInt3", p.playOverlap},
-                 {"prmBool4", p.dialTone},
-                 {"prmInt", p.code}});
+                programValues(p));
 }
 
 bool ProgramsStore::insert(ProgramKind kind, const TPrgRec& p) {
@@ -145,14 +123,7 @@ bool ProgramsStore::insert(ProgramKind kind, const TPrgRec& p) {
                                "DTFMDetectOn, WaitMessage, PlayOverlap, DialTone) values (:prmStr, "
                                ":prmStr2, :prmBool, :prmBool2, :prmBool3, :prmInt2, :prmInt3, "
                                ":prmBool4)"),
-                {{"prmStr", p.name},
-                 {"prmStr2", p.notice},
-                 {"prmBool", p.isExclusive},
-                 {"prmBool2", p.outputOn},
-                 {"prmBool3", p.dtmfDetectOn},
-                 {"prmInt2", p.waitMessage},
-                 {"prmInt3", p.playOverlap},
-                 {"prmBool4", p.dialTone}});
+                programValues(p));
 }
 
 bool ProgramsStore::deleteProgram(int32_t code) {
@@ -180,16 +151,9 @@ bool ProgramsStore::deleteSubroutine(int32_t code) {
 
 db::Fetched<std::optional<QByteArray>> ProgramsStore::blob(ProgramKind kind, ProgramBlob column,
                                                            int32_t code) {
-    const QString name = columnOf(column);
-    if (!open(QStringLiteral("select %1 from %2 where code=:prmInt").arg(name, tableOf(kind)),
-              {{"prmInt", code}})) {
-        return {};
-    }
-    std::optional<QByteArray> bytes;
-    if (q_.Next()) {
-        bytes = q_.Field(0).AsBytes();
-    }
-    return done(std::move(bytes));
+    return first(
+        QStringLiteral("select %1 from %2 where code=:prmInt").arg(columnOf(column), tableOf(kind)),
+        {{"prmInt", code}}, [this] { return q_.Field(0).AsBytes(); });
 }
 
 bool ProgramsStore::saveBlob(ProgramKind kind, ProgramBlob column, int32_t code,
@@ -199,31 +163,18 @@ bool ProgramsStore::saveBlob(ProgramKind kind, ProgramBlob column, int32_t code,
                          {{"prmInt", code}}, bytes);
 }
 
-db::Fetched<QStringList> ProgramsStore::promptFiles(int32_t program) {
-    if (!open(QStringLiteral("select * from AudioFiles where IDPrg=:prmInt"),
-              {{"prmInt", program}})) {
-        return {};
-    }
-    const int name = column("NameInServer");
-    QStringList names;
-    while (q_.Next()) {
-        names << text(name);
-    }
-    return done(std::move(names));
+db::Fetched<std::vector<QString>> ProgramsStore::promptFiles(int32_t program) {
+    return rows(QStringLiteral("select * from AudioFiles where IDPrg=:prmInt"),
+                {{"prmInt", program}},
+                [this] { return [this, name = column("NameInServer")] { return text(name); }; });
 }
 
 db::Fetched<std::optional<QString>> ProgramsStore::promptServerName(int32_t program,
                                                                     const QString& clientName) {
-    if (!open(
-            QStringLiteral("select * from AudioFiles where NameInClient=:prmStr and IDPrg=:prmInt"),
-            {{"prmStr", clientName}, {"prmInt", program}})) {
-        return {};
-    }
-    std::optional<QString> name;
-    if (q_.Next()) {
-        name = text(column("NameInServer"));
-    }
-    return done(std::move(name));
+    return first(
+        QStringLiteral("select * from AudioFiles where NameInClient=:prmStr and IDPrg=:prmInt"),
+        {{"prmStr", clientName}, {"prmInt", program}},
+        [this] { return text(column("NameInServer")); });
 }
 
 bool ProgramsStore::addPrompt(const QString& serverName, const QString& clientName,

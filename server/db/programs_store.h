@@ -54,9 +54,17 @@ public:
     bool saveBlob(ProgramKind kind, ProgramBlob column, int32_t code, const QByteArray& bytes);
 
     // The stored names of a program's prompt files.
-    db::Fetched<QStringList> promptFiles(int32_t program);
+    db::Fetched<std::vector<QString>> promptFiles(int32_t program);
     // The stored name of the prompt the console knows by `clientName`.
     db::Fetched<std::optional<QString>> promptServerName(int32_t program,
                                                          const QString& clientName);
     bool addPrompt(const QString& serverName, const QString& clientName, int32_t program);
+
+private:
+    // The fields of a program row of the open statement.
+    struct ProgramColumns {
+        int code, name, notice, exclusive, output, dtmf, wait, overlap, dialTone;
+    };
+    ProgramColumns programColumns() const;
+    TPrgRec readProgram(const ProgramColumns& c) const;
 };

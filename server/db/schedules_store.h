@@ -24,5 +24,6 @@ public:
     db::Fetched<std::vector<TPlanRec>> plansOfSwitchableChannels();
 
 private:
-    std::vector<TPlanRec> readPlans(bool withProgramName);
+    db::Fetched<std::vector<TPlanRec>> plans(const QString& sql, const db::Params& params,
+                                             bool withProgramName);
 };

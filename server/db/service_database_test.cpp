@@ -3,8 +3,8 @@
 #include <QDir>
 
 #include "config/service_config.h"
+#include "db/service_folder_test_fixture.h"
 #include "db/sql_server_link.h"
-#include "db/sql_server_test_fixture.h"
 
 namespace {
 

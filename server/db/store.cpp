@@ -10,7 +10,7 @@ Store::Store(const DbConnection& connection) : connection_(connection) {
             connection.msSql ? QString() : connection.name);
 }
 
-void Store::prepare(const QString& sql, db::Params params) {
+void Store::prepare(const QString& sql, const db::Params& params) {
     q_.Close();
     q_.ClearSQL();
     q_.AddSQL(sql);
@@ -19,23 +19,23 @@ void Store::prepare(const QString& sql, db::Params params) {
     }
 }
 
-bool Store::exec(const QString& sql, db::Params params) {
+bool Store::exec(const QString& sql, const db::Params& params) {
     prepare(sql, params);
     return q_.ExecSQL();
 }
 
-bool Store::execWithBytes(const QString& sql, db::Params params, const QByteArray& bytes) {
+bool Store::execWithBytes(const QString& sql, const db::Params& params, const QByteArray& bytes) {
     prepare(sql, params);
     q_.ParamByName(QStringLiteral("prmVarBytes")).LoadFromStream(bytes);
     return q_.ExecSQL();
 }
 
-bool Store::open(const QString& sql, db::Params params) {
+bool Store::open(const QString& sql, const db::Params& params) {
     prepare(sql, params);
     return q_.OpenForward();
 }
 
-db::Fetched<bool> Store::any(const QString& sql, db::Params params) {
+db::Fetched<bool> Store::any(const QString& sql, const db::Params& params) {
     if (!open(sql, params)) {
         return {};
     }
@@ -43,7 +43,7 @@ db::Fetched<bool> Store::any(const QString& sql, db::Params params) {
     return done(found);
 }
 
-db::Fetched<int> Store::count(const QString& sql, db::Params params) {
+db::Fetched<int> Store::count(const QString& sql, const db::Params& params) {
     if (!open(sql, params)) {
         return {};
     }

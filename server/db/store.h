@@ -4,24 +4,20 @@
 // no helper can ever close the result set that another caller is reading. Callers get
 // and give typed records; the statements run as TMyQuery runs them (bound parameters,
 // one log entry on a failure), and rows are read forward, one at a time, with the
-// position of each field looked up once per statement.
+// position of each field looked up once per statement:
 //
-//     if (!open(QStringLiteral("select code, name from roles"))) {
-//         return {};                                  // failed: ok stays false
-//     }
-//     const int code = column("code");
-//     const int name = column("name");
-//     std::vector<TRoleRec> roles;
-//     while (q_.Next()) {
-//         roles.push_back({0, text(name), q_.Field(code).AsInteger()});
-//     }
-//     return done(std::move(roles));                  // ok unless reading failed
+//     return rows(QStringLiteral("select code, name from roles"), {}, [this] {
+//         const int code = column("code");            // once, after the statement ran
+//         const int name = column("name");
+//         return [=, this] { return TRoleRec{0, text(name), q_.Field(code).AsInteger()}; };
+//     });                                             // ok false when the statement failed
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
-#include <initializer_list>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "db/my_query.h"
 
@@ -34,7 +30,7 @@ struct DbConnection {
 
 namespace db {
 
-using Params = std::initializer_list<std::pair<const char*, QVariant>>;
+using Params = std::vector<std::pair<const char*, QVariant>>;
 
 // What a read gives: the value, or ok false when the statement failed (the query has
 // logged the failure; a console request is then answered -35).
@@ -59,15 +55,45 @@ public:
 
 protected:
     // Runs a statement without a result set.
-    bool exec(const QString& sql, db::Params params = {});
+    bool exec(const QString& sql, const db::Params& params = {});
     // The same, with a byte block bound as :prmVarBytes.
-    bool execWithBytes(const QString& sql, db::Params params, const QByteArray& bytes);
+    bool execWithBytes(const QString& sql, const db::Params& params, const QByteArray& bytes);
     // Runs a statement whose rows are then read with q_.Next().
-    bool open(const QString& sql, db::Params params = {});
+    bool open(const QString& sql, const db::Params& params = {});
     // Whether the statement gives any row.
-    db::Fetched<bool> any(const QString& sql, db::Params params = {});
+    db::Fetched<bool> any(const QString& sql, const db::Params& params = {});
     // The number of rows the statement gives.
-    db::Fetched<int> count(const QString& sql, db::Params params = {});
+    db::Fetched<int> count(const QString& sql, const db::Params& params = {});
+
+    // Every row of the statement, each made by the reader that `prepare` returns; prepare
+    // runs once the statement has run (and finds its columns), the reader once a row.
+    template <typename Prepare>
+    auto rows(const QString& sql, const db::Params& params, Prepare prepare)
+        -> db::Fetched<std::vector<decltype(prepare()())>> {
+        using Row = decltype(prepare()());
+        if (!open(sql, params)) {
+            return {};
+        }
+        auto read = prepare();
+        std::vector<Row> out;
+        while (q_.Next()) {
+            out.push_back(read());
+        }
+        return done(std::move(out));
+    }
+    // The first row of the statement, made by `read`; nothing when there is none.
+    template <typename Read>
+    auto first(const QString& sql, const db::Params& params, Read read)
+        -> db::Fetched<std::optional<decltype(read())>> {
+        if (!open(sql, params)) {
+            return {};
+        }
+        std::optional<decltype(read())> row;
+        if (q_.Next()) {
+            row = read();
+        }
+        return done(std::move(row));
+    }
 
     // The position of a result column of the open statement (-1 when it has none).
     int column(const char* name) const;
@@ -91,7 +117,7 @@ protected:
     TMyQuery q_;
 
 private:
-    void prepare(const QString& sql, db::Params params);
+    void prepare(const QString& sql, const db::Params& params);
 
     DbConnection connection_;
 };

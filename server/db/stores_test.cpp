@@ -114,9 +114,9 @@ TEST_F(StoresTest, ProgramsKeepTheirBlobsAndPrompts) {
     ASSERT_TRUE(stores_.programs.addPrompt("Audio_File_1.wav", "hello.wav", code));
     EXPECT_EQ(stores_.programs.promptServerName(code, "hello.wav").value,
               std::optional<QString>("Audio_File_1.wav"));
-    EXPECT_EQ(stores_.programs.promptFiles(code).value, QStringList({"Audio_File_1.wav"}));
+    EXPECT_EQ(stores_.programs.promptFiles(code).value, std::vector<QString>{"Audio_File_1.wav"});
     ASSERT_TRUE(stores_.programs.deleteProgram(code));
-    EXPECT_TRUE(stores_.programs.promptFiles(code).value.isEmpty());
+    EXPECT_TRUE(stores_.programs.promptFiles(code).value.empty());
     EXPECT_FALSE(stores_.programs.exists(ProgramKind::Program, code).value);
 }
 

@@ -25,14 +25,7 @@ StoredUser UsersStore::readUser(const UserColumns& c) const {
 
 db::Fetched<std::optional<StoredUser>> UsersStore::oneUser(const QString& sql,
                                                            const QString& login) {
-    if (!open(sql, {{"prmStr", login}})) {
-        return {};
-    }
-    std::optional<StoredUser> user;
-    if (q_.Next()) {
-        user = readUser(userColumns());
-    }
-    return done(std::move(user));
+    return first(sql, {{"prmStr", login}}, [this] { return readUser(userColumns()); });
 }
 
 db::Fetched<std::optional<StoredUser>> UsersStore::findActive(const QString& login) {
@@ -50,17 +43,14 @@ db::Fetched<bool> UsersStore::loginTaken(const QString& login) {
 }
 
 db::Fetched<std::vector<TUserRec>> UsersStore::userList() {
-    if (!open(QStringLiteral("select a.*, b.name from users a, roles b where a.rolecode=b.code"))) {
-        return {};
-    }
-    const UserColumns c = userColumns();
-    std::vector<TUserRec> users;
-    while (q_.Next()) {
-        TUserRec u = readUser(c).rec;
-        u.roleCode = 0;
-        users.push_back(std::move(u));
-    }
-    return done(std::move(users));
+    return rows(QStringLiteral("select a.*, b.name from users a, roles b where a.rolecode=b.code"),
+                {}, [this] {
+                    return [this, c = userColumns()] {
+                        TUserRec u = readUser(c).rec;
+                        u.roleCode = 0;
+                        return u;
+                    };
+                });
 }
 
 db::Fetched<bool> UsersStore::mailNoTaken(const QString& mailNo) {
@@ -80,6 +70,20 @@ db::Fetched<bool> UsersStore::hasVoiceMail(const QString& login) {
                {{"prmStr", login}});
 }
 
+namespace {
+
+// The values a change and an addition write, by their parameter names.
+db::Params userValues(const UserWrite& w) {
+    return {{"prmStr", w.passwordHash},     {"prmStr2", w.rec.surname},
+            {"prmStr3", w.rec.firstName},   {"prmStr4", w.rec.patronymic},
+            {"prmStr5", w.rec.notice},      {"prmBool", w.rec.active},
+            {"prmInt", w.rec.roleCode},     {"prmDateTime1", w.rec.maxLength},
+            {"prmStr6", w.rec.login},       {"prmStr7", w.mailNo},
+            {"prmStr8", w.mailPasswordHash}};
+}
+
+}  // namespace
+
 bool UsersStore::updateUser(const UserWrite& w) {
     // An empty password keeps the stored one.
     QString sql = QStringLiteral("update users set ");
@@ -92,17 +96,7 @@ bool UsersStore::updateUser(const UserWrite& w) {
     sql += QStringLiteral(
         "fam=:prmStr2, im=:prmStr3, ot=:prmStr4, notice=:prmStr5, \"active\"=:prmBool, "
         "rolecode=:prmInt, maxlength=:prmDateTime1, mailno=:prmStr7 where login=:prmStr6");
-    return exec(sql, {{"prmStr", w.passwordHash},
-                      {"prmStr2", w.rec.surname},
-                      {"prmStr3", w.rec.firstName},
-                      {"prmStr4", w.rec.patronymic},
-                      {"prmStr5", w.rec.notice},
-                      {"prmBool", w.rec.active},
-                      {"prmInt", w.rec.roleCode},
-                      {"prmDateTime1", w.rec.maxLength},
-                      {"prmStr6", w.rec.login},
-                      {"prmStr7", w.mailNo},
-                      {"prmStr8", w.mailPasswordHash}});
+    return exec(sql, userValues(w));
 }
 
 bool UsersStore::insertUser(const UserWrite& w) {
@@ -110,17 +104,7 @@ bool UsersStore::insertUser(const UserWrite& w) {
                                "rolecode, maxlength, mailno, mailpassword) values (:prmStr6, "
                                ":prmStr, :prmStr2, :prmStr3, :prmStr4, :prmStr5, :prmBool, "
                                ":prmInt, :prmDateTime1, :prmStr7, :prmStr8)"),
-                {{"prmStr", w.passwordHash},
-                 {"prmStr2", w.rec.surname},
-                 {"prmStr3", w.rec.firstName},
-                 {"prmStr4", w.rec.patronymic},
-                 {"prmStr5", w.rec.notice},
-                 {"prmBool", w.rec.active},
-                 {"prmInt", w.rec.roleCode},
-                 {"prmDateTime1", w.rec.maxLength},
-                 {"prmStr6", w.rec.login},
-                 {"prmStr7", w.mailNo},
-                 {"prmStr8", w.mailPasswordHash}});
+                userValues(w));
 }
 
 bool UsersStore::deleteUser(const QString& login) {
@@ -129,72 +113,44 @@ bool UsersStore::deleteUser(const QString& login) {
 }
 
 db::Fetched<std::vector<int>> UsersStore::rightCodes(int32_t roleCode) {
-    if (!open(QStringLiteral("select coderight from rolelinkrights where coderole = :prmInt"),
-              {{"prmInt", roleCode}})) {
-        return {};
-    }
-    const int code = column("coderight");
-    std::vector<int> codes;
-    while (q_.Next()) {
-        codes.push_back(q_.Field(code).AsInteger());
-    }
-    return done(std::move(codes));
+    return rows(QStringLiteral("select coderight from rolelinkrights where coderole = :prmInt"),
+                {{"prmInt", roleCode}}, [this] {
+                    return
+                        [this, code = column("coderight")] { return q_.Field(code).AsInteger(); };
+                });
 }
 
 db::Fetched<std::optional<QString>> UsersStore::roleName(int32_t roleCode) {
-    if (!open(QStringLiteral("select name from roles where code=:prmInt"),
-              {{"prmInt", roleCode}})) {
-        return {};
-    }
-    std::optional<QString> name;
-    if (q_.Next()) {
-        name = text(column("name"));
-    }
-    return done(std::move(name));
+    return first(QStringLiteral("select name from roles where code=:prmInt"),
+                 {{"prmInt", roleCode}}, [this] { return text(column("name")); });
 }
 
 db::Fetched<std::vector<TRoleRec>> UsersStore::roleList() {
-    if (!open(QStringLiteral("select * from roles order by name"))) {
-        return {};
-    }
-    const int name = column("name");
-    const int code = column("code");
-    std::vector<TRoleRec> roles;
-    while (q_.Next()) {
-        roles.push_back({0, text(name), q_.Field(code).AsInteger()});
-    }
-    return done(std::move(roles));
+    return rows(QStringLiteral("select * from roles order by name"), {}, [this] {
+        return [this, name = column("name"), code = column("code")] {
+            return TRoleRec{0, text(name), q_.Field(code).AsInteger()};
+        };
+    });
 }
 
 db::Fetched<std::vector<TRoleRightRec>> UsersStore::rightsOfRole(int32_t roleCode) {
-    if (!open(QStringLiteral("select * from roles a, rolelinkrights b, rights c where "
-                             "a.code=:prmInt and c.code=b.coderight and a.code=b.coderole"),
-              {{"prmInt", roleCode}})) {
-        return {};
-    }
-    const int role = column("coderole");
-    const int roleName = column("name");
-    const int right = column("coderight");
-    const int rightName = column("name_1");
-    std::vector<TRoleRightRec> rows;
-    while (q_.Next()) {
-        rows.push_back({q_.Field(role).AsInteger(), text(roleName), q_.Field(right).AsInteger(),
-                        text(rightName)});
-    }
-    return done(std::move(rows));
+    return rows(QStringLiteral("select * from roles a, rolelinkrights b, rights c where "
+                               "a.code=:prmInt and c.code=b.coderight and a.code=b.coderole"),
+                {{"prmInt", roleCode}}, [this] {
+                    return [this, role = column("coderole"), roleName = column("name"),
+                            right = column("coderight"), rightName = column("name_1")] {
+                        return TRoleRightRec{q_.Field(role).AsInteger(), text(roleName),
+                                             q_.Field(right).AsInteger(), text(rightName)};
+                    };
+                });
 }
 
 db::Fetched<std::vector<TRightRec>> UsersStore::rightList() {
-    if (!open(QStringLiteral("select * from rights"))) {
-        return {};
-    }
-    const int code = column("code");
-    const int name = column("name");
-    std::vector<TRightRec> rights;
-    while (q_.Next()) {
-        rights.push_back({0, q_.Field(code).AsInteger(), text(name)});
-    }
-    return done(std::move(rights));
+    return rows(QStringLiteral("select * from rights"), {}, [this] {
+        return [this, code = column("code"), name = column("name")] {
+            return TRightRec{0, q_.Field(code).AsInteger(), text(name)};
+        };
+    });
 }
 
 bool UsersStore::replaceRoleRights(int32_t roleCode, const std::vector<int32_t>& rightCodes) {
@@ -218,30 +174,18 @@ bool UsersStore::replaceRoleRights(int32_t roleCode, const std::vector<int32_t>&
     return !inTransaction || commit();
 }
 
-db::Fetched<QStringList> UsersStore::loginsOfRole(int32_t roleCode) {
-    if (!open(QStringLiteral("select login from users where rolecode in "
-                             "(select code from roles where code=:prmInt)"),
-              {{"prmInt", roleCode}})) {
-        return {};
-    }
-    const int login = column("login");
-    QStringList logins;
-    while (q_.Next()) {
-        logins << text(login);
-    }
-    return done(std::move(logins));
+db::Fetched<std::vector<QString>> UsersStore::loginsOfRole(int32_t roleCode) {
+    return rows(QStringLiteral("select login from users where rolecode in "
+                               "(select code from roles where code=:prmInt)"),
+                {{"prmInt", roleCode}},
+                [this] { return [this, login = column("login")] { return text(login); }; });
 }
 
 db::Fetched<std::optional<TRoleRec>> UsersStore::findRole(const QString& name) {
-    if (!open(QStringLiteral("select * from roles where upper(name)=upper(:prmStr)"),
-              {{"prmStr", name}})) {
-        return {};
-    }
-    std::optional<TRoleRec> role;
-    if (q_.Next()) {
-        role = TRoleRec{0, text(column("name")), q_.Field(column("code")).AsInteger()};
-    }
-    return done(std::move(role));
+    return first(QStringLiteral("select * from roles where upper(name)=upper(:prmStr)"),
+                 {{"prmStr", name}}, [this] {
+                     return TRoleRec{0, text(column("name")), q_.Field(column("code")).AsInteger()};
+                 });
 }
 
 db::Fetched<bool> UsersStore::roleHasUsers(const QString& name) {
@@ -266,15 +210,8 @@ bool UsersStore::deleteRole(const QString& name) {
 }
 
 db::Fetched<std::optional<int32_t>> UsersStore::userCodeOf(const QString& login) {
-    if (!open(QStringLiteral("select * from users where login=upper(:prmStr)"),
-              {{"prmStr", login}})) {
-        return {};
-    }
-    std::optional<int32_t> code;
-    if (q_.Next()) {
-        code = q_.Field(column("code")).AsInteger();
-    }
-    return done(code);
+    return first(QStringLiteral("select * from users where login=upper(:prmStr)"),
+                 {{"prmStr", login}}, [this] { return q_.Field(column("code")).AsInteger(); });
 }
 
 db::Fetched<bool> UsersStore::mailboxExists(const QString& mailNo) {
@@ -282,27 +219,16 @@ db::Fetched<bool> UsersStore::mailboxExists(const QString& mailNo) {
 }
 
 db::Fetched<std::optional<QString>> UsersStore::mailPasswordHash(const QString& mailNo) {
-    if (!open(QStringLiteral("select MailPassword from users where mailno=:prmStr"),
-              {{"prmStr", mailNo}})) {
-        return {};
-    }
-    std::optional<QString> hash;
-    if (q_.Next()) {
-        hash = q_.Field(column("MailPassword")).AsString();
-    }
-    return done(std::move(hash));
+    return first(QStringLiteral("select MailPassword from users where mailno=:prmStr"),
+                 {{"prmStr", mailNo}},
+                 [this] { return q_.Field(column("MailPassword")).AsString(); });
 }
 
 db::Fetched<std::optional<MaxLength>> UsersStore::maxLengthOfActive(const QString& login) {
-    if (!open(QStringLiteral(
-                  "select maxlength from users where login=:prmStr and users.\"active\"='true'"),
-              {{"prmStr", login}})) {
-        return {};
-    }
-    std::optional<MaxLength> length;
-    if (q_.Next()) {
-        const TMyField f = q_.Field(column("maxlength"));
-        length = MaxLength{f.IsNull(), f.AsTDateTime()};
-    }
-    return done(length);
+    return first(QStringLiteral(
+                     "select maxlength from users where login=:prmStr and users.\"active\"='true'"),
+                 {{"prmStr", login}}, [this] {
+                     const TMyField f = q_.Field(column("maxlength"));
+                     return MaxLength{f.IsNull(), f.AsTDateTime()};
+                 });
 }

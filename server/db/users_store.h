@@ -59,7 +59,7 @@ public:
     db::Fetched<std::vector<TRightRec>> rightList();
     // Replaces the rights of a role as a whole, or leaves them as they were.
     bool replaceRoleRights(int32_t roleCode, const std::vector<int32_t>& rightCodes);
-    db::Fetched<QStringList> loginsOfRole(int32_t roleCode);
+    db::Fetched<std::vector<QString>> loginsOfRole(int32_t roleCode);
     // A role by its name, compared without regard to case.
     db::Fetched<std::optional<TRoleRec>> findRole(const QString& name);
     db::Fetched<bool> roleHasUsers(const QString& name);

@@ -14,76 +14,52 @@ const QString kOfBox = QStringLiteral("usercode in (select code from users where
 
 db::Fetched<std::vector<TVcMailListRec>> VoiceMailStore::list(
     const std::optional<QString>& ownLogin) {
-    const bool ok =
-        ownLogin ? open(QStringLiteral("select a.*, b.login from voicemail a, users b where "
-                                       "a.usercode=b.code and b.login=:prmStr order by a.code"),
-                        {{"prmStr", *ownLogin}})
-                 : open(QStringLiteral("select a.*, b.login from voicemail a, users b where "
-                                       "a.usercode=b.code order by a.code"));
-    if (!ok) {
-        return {};
-    }
-    const int code = column("code");
-    const int login = column("login");
-    const int user = column("usercode");
-    const int dateTime = column("date_time");
-    const int length = column("length");
-    const int number = column("abonentnumber");
-    const int heard = column("washear");
-    std::vector<TVcMailListRec> list;
-    while (q_.Next()) {
-        TVcMailListRec v;
-        v.code = q_.Field(code).AsInteger();
-        v.login = text(login);
-        v.userCode = q_.Field(user).AsInteger();
-        v.dateTime = q_.Field(dateTime).AsTDateTime();
-        v.length = q_.Field(length).AsTDateTime();
-        v.abonentNumber = text(number);
-        v.wasHear = q_.Field(heard).AsBoolean();
-        list.push_back(std::move(v));
-    }
-    return done(std::move(list));
+    const auto read = [this] {
+        return [this, code = column("code"), login = column("login"), user = column("usercode"),
+                dateTime = column("date_time"), length = column("length"),
+                number = column("abonentnumber"), heard = column("washear")] {
+            TVcMailListRec v;
+            v.code = q_.Field(code).AsInteger();
+            v.login = text(login);
+            v.userCode = q_.Field(user).AsInteger();
+            v.dateTime = q_.Field(dateTime).AsTDateTime();
+            v.length = q_.Field(length).AsTDateTime();
+            v.abonentNumber = text(number);
+            v.wasHear = q_.Field(heard).AsBoolean();
+            return v;
+        };
+    };
+    return ownLogin ? rows(QStringLiteral("select a.*, b.login from voicemail a, users b where "
+                                          "a.usercode=b.code and b.login=:prmStr order by a.code"),
+                           {{"prmStr", *ownLogin}}, read)
+                    : rows(QStringLiteral("select a.*, b.login from voicemail a, users b where "
+                                          "a.usercode=b.code order by a.code"),
+                           {}, read);
 }
 
-db::Fetched<QSet<int>> VoiceMailStore::codesOf(const QString& login, const QList<int>& codes) {
-    if (!open(QStringLiteral("select a.code from voicemail a, users b where a.usercode=b.code and "
-                             "b.login=:prmStr and a.code in ") +
-                  sqltext::numberList(codes),
-              {{"prmStr", login}})) {
-        return {};
-    }
-    const int code = column("code");
-    QSet<int> own;
-    while (q_.Next()) {
-        own.insert(q_.Field(code).AsInteger());
-    }
-    return done(std::move(own));
+db::Fetched<std::vector<int>> VoiceMailStore::codesOf(const QString& login,
+                                                      const QList<int>& codes) {
+    return rows(
+        QStringLiteral("select a.code from voicemail a, users b where a.usercode=b.code and "
+                       "b.login=:prmStr and a.code in ") +
+            sqltext::numberList(codes),
+        {{"prmStr", login}}, [this] { return codeReader(); });
 }
 
-db::Fetched<QList<int>> VoiceMailStore::existing(const QList<int>& codes) {
-    if (!open(QStringLiteral("select code from voicemail where code in ") +
-              sqltext::numberList(codes))) {
-        return {};
-    }
-    const int code = column("code");
-    QList<int> found;
-    while (q_.Next()) {
-        found << q_.Field(code).AsInteger();
-    }
-    return done(std::move(found));
+db::Fetched<std::vector<int>> VoiceMailStore::existing(const QList<int>& codes) {
+    return rows(
+        QStringLiteral("select code from voicemail where code in ") + sqltext::numberList(codes),
+        {}, [this] { return codeReader(); });
 }
 
-db::Fetched<QStringList> VoiceMailStore::fileNames(const QList<int>& codes) {
-    if (!open(QStringLiteral("select filename from voicemail where code in ") +
-              sqltext::numberList(codes))) {
-        return {};
-    }
-    const int name = column("filename");
-    QStringList files;
-    while (q_.Next()) {
-        files << text(name);
-    }
-    return done(std::move(files));
+std::function<int()> VoiceMailStore::codeReader() {
+    return [this, code = column("code")] { return q_.Field(code).AsInteger(); };
+}
+
+db::Fetched<std::vector<QString>> VoiceMailStore::fileNames(const QList<int>& codes) {
+    return rows(QStringLiteral("select filename from voicemail where code in ") +
+                    sqltext::numberList(codes),
+                {}, [this] { return [this, name = column("filename")] { return text(name); }; });
 }
 
 bool VoiceMailStore::remove(const QList<int>& codes) {
@@ -92,15 +68,11 @@ bool VoiceMailStore::remove(const QList<int>& codes) {
 }
 
 db::Fetched<std::optional<VoiceMessageFile>> VoiceMailStore::file(int32_t code) {
-    if (!open(QStringLiteral("select filename, washear from voicemail where code=:prmInt"),
-              {{"prmInt", code}})) {
-        return {};
-    }
-    std::optional<VoiceMessageFile> f;
-    if (q_.Next()) {
-        f = VoiceMessageFile{text(column("filename")), q_.Field(column("washear")).AsBoolean()};
-    }
-    return done(std::move(f));
+    return first(QStringLiteral("select filename, washear from voicemail where code=:prmInt"),
+                 {{"prmInt", code}}, [this] {
+                     return VoiceMessageFile{text(column("filename")),
+                                             q_.Field(column("washear")).AsBoolean()};
+                 });
 }
 
 bool VoiceMailStore::markHeard(int32_t code) {
@@ -121,30 +93,19 @@ bool VoiceMailStore::add(int32_t userCode, const QDateTime& recordedAt, const QS
 }
 
 db::Fetched<std::optional<VoiceMessageRow>> VoiceMailStore::owner(int32_t code) {
-    if (!open(QStringLiteral("select a.filename, b.mailno from voicemail a left join users b on "
-                             "a.usercode=b.code where a.code=:prmInt"),
-              {{"prmInt", code}})) {
-        return {};
-    }
-    std::optional<VoiceMessageRow> row;
-    if (q_.Next()) {
-        VoiceMessageRow r;
-        r.fileName = text(column("filename"));
-        r.mailNo = text(column("mailno"));
-        row = std::move(r);
-    }
-    return done(std::move(row));
+    return first(QStringLiteral("select a.filename, b.mailno from voicemail a left join users b on "
+                                "a.usercode=b.code where a.code=:prmInt"),
+                 {{"prmInt", code}}, [this] {
+                     VoiceMessageRow r;
+                     r.fileName = text(column("filename"));
+                     r.mailNo = text(column("mailno"));
+                     return r;
+                 });
 }
 
 db::Fetched<std::optional<QString>> VoiceMailStore::fileToDelete(int32_t code) {
-    if (!open(QStringLiteral("select * from voicemail where code=:prmInt"), {{"prmInt", code}})) {
-        return {};
-    }
-    std::optional<QString> name;
-    if (q_.Next()) {
-        name = text(column("filename"));
-    }
-    return done(std::move(name));
+    return first(QStringLiteral("select * from voicemail where code=:prmInt"), {{"prmInt", code}},
+                 [this] { return text(column("filename")); });
 }
 
 bool VoiceMailStore::remove(int32_t code) {
@@ -152,32 +113,22 @@ bool VoiceMailStore::remove(int32_t code) {
 }
 
 db::Fetched<int32_t> VoiceMailStore::codeOfFile(const QString& fileName) {
-    if (!open(QStringLiteral("select code from voicemail where filename=:prmStr"),
-              {{"prmStr", fileName}})) {
-        return {};
-    }
-    int32_t code = 0;
-    if (q_.Next()) {
-        code = q_.Field(column("code")).AsInteger();
-    }
-    return done(code);
+    const auto code =
+        first(QStringLiteral("select code from voicemail where filename=:prmStr"),
+              {{"prmStr", fileName}}, [this] { return q_.Field(column("code")).AsInteger(); });
+    return {code.ok, code.value.value_or(0)};
 }
 
 db::Fetched<std::optional<VoiceMessageRow>> VoiceMailStore::message(int32_t code) {
-    if (!open(QStringLiteral("select filename, date_time from voicemail where code=:prmInt"),
-              {{"prmInt", code}})) {
-        return {};
-    }
-    std::optional<VoiceMessageRow> row;
-    if (q_.Next()) {
-        VoiceMessageRow r;
-        r.fileName = text(column("filename"));
-        const TMyField when = q_.Field(column("date_time"));
-        r.dateTime = when.AsDateTime();
-        r.dateTimeDays = when.AsTDateTime();
-        row = std::move(r);
-    }
-    return done(std::move(row));
+    return first(QStringLiteral("select filename, date_time from voicemail where code=:prmInt"),
+                 {{"prmInt", code}}, [this] {
+                     VoiceMessageRow r;
+                     r.fileName = text(column("filename"));
+                     const TMyField when = q_.Field(column("date_time"));
+                     r.dateTime = when.AsDateTime();
+                     r.dateTimeDays = when.AsTDateTime();
+                     return r;
+                 });
 }
 
 db::Fetched<bool> VoiceMailStore::boxHasMail(const QString& mailNo) {
@@ -187,20 +138,15 @@ db::Fetched<bool> VoiceMailStore::boxHasMail(const QString& mailNo) {
 }
 
 db::Fetched<std::vector<MailboxMessage>> VoiceMailStore::boxList(const QString& mailNo) {
-    if (!open(QStringLiteral("select a.* from voicemail a, users b where a.usercode=b.code and "
-                             "mailno=:prmStr order by a.date_time desc"),
-              {{"prmStr", mailNo}})) {
-        return {};
-    }
-    const int code = column("code");
-    const int dateTime = column("date_time");
-    const int number = column("abonentnumber");
-    std::vector<MailboxMessage> list;
-    while (q_.Next()) {
-        list.push_back(
-            {q_.Field(code).AsInteger(), q_.Field(dateTime).AsTDateTime(), text(number)});
-    }
-    return done(std::move(list));
+    return rows(QStringLiteral("select a.* from voicemail a, users b where a.usercode=b.code and "
+                               "mailno=:prmStr order by a.date_time desc"),
+                {{"prmStr", mailNo}}, [this] {
+                    return [this, code = column("code"), dateTime = column("date_time"),
+                            number = column("abonentnumber")] {
+                        return MailboxMessage{q_.Field(code).AsInteger(),
+                                              q_.Field(dateTime).AsTDateTime(), text(number)};
+                    };
+                });
 }
 
 db::Fetched<int> VoiceMailStore::boxCount(const QString& mailNo, bool unheardOnly) {
@@ -212,17 +158,11 @@ db::Fetched<int> VoiceMailStore::boxCount(const QString& mailNo, bool unheardOnl
                  {{"prmStr", mailNo}});
 }
 
-db::Fetched<QStringList> VoiceMailStore::boxFiles(const QString& mailNo, bool heardOnly) {
-    if (!open(QStringLiteral("select * from voicemail where ") + heardCondition(heardOnly) + kOfBox,
-              {{"prmStr", mailNo}})) {
-        return {};
-    }
-    const int name = column("filename");
-    QStringList files;
-    while (q_.Next()) {
-        files << q_.Field(name).AsString();
-    }
-    return done(std::move(files));
+db::Fetched<std::vector<QString>> VoiceMailStore::boxFiles(const QString& mailNo, bool heardOnly) {
+    return rows(
+        QStringLiteral("select * from voicemail where ") + heardCondition(heardOnly) + kOfBox,
+        {{"prmStr", mailNo}},
+        [this] { return [this, name = column("filename")] { return q_.Field(name).AsString(); }; });
 }
 
 bool VoiceMailStore::removeBox(const QString& mailNo, bool heardOnly) {

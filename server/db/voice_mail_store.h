@@ -3,9 +3,9 @@
 // themselves lie in "Voice Mail Bank"; callers delete them.
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,10 +41,10 @@ public:
     // The console's list: every message, or only those of `ownLogin` when it is given.
     db::Fetched<std::vector<TVcMailListRec>> list(const std::optional<QString>& ownLogin);
     // Which of `codes` belong to the user with `login`.
-    db::Fetched<QSet<int>> codesOf(const QString& login, const QList<int>& codes);
+    db::Fetched<std::vector<int>> codesOf(const QString& login, const QList<int>& codes);
     // Which of `codes` exist.
-    db::Fetched<QList<int>> existing(const QList<int>& codes);
-    db::Fetched<QStringList> fileNames(const QList<int>& codes);
+    db::Fetched<std::vector<int>> existing(const QList<int>& codes);
+    db::Fetched<std::vector<QString>> fileNames(const QList<int>& codes);
     bool remove(const QList<int>& codes);
     db::Fetched<std::optional<VoiceMessageFile>> file(int32_t code);
     bool markHeard(int32_t code);
@@ -66,6 +66,10 @@ public:
     db::Fetched<std::vector<MailboxMessage>> boxList(const QString& mailNo);
     db::Fetched<int> boxCount(const QString& mailNo, bool unheardOnly);
     // The files of a mailbox's messages (all, or those heard) and their deletion.
-    db::Fetched<QStringList> boxFiles(const QString& mailNo, bool heardOnly);
+    db::Fetched<std::vector<QString>> boxFiles(const QString& mailNo, bool heardOnly);
     bool removeBox(const QString& mailNo, bool heardOnly);
+
+private:
+    // Reads the code column of each row.
+    std::function<int()> codeReader();
 };

@@ -4,7 +4,7 @@
 
 #include "config/service_config.h"
 #include "db/my_query.h"
-#include "db/sql_server_test_fixture.h"
+#include "db/service_folder_test_fixture.h"
 #include "db/stores.h"
 #include "host/secretary_service.h"
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <optional>
 
 #include "channel/folder_file.h"
@@ -27,6 +28,10 @@ constexpr int32_t kMaxChunk = 16 * 1024 * 1024;
 // nothing when it reaches every message. Taken when the request arrives.
 std::optional<QString> ownLoginOf(const TClientRec& c) {
     return c.holds(kRightAllMail) ? std::nullopt : std::optional<QString>(c.Login);
+}
+
+bool holds(const std::vector<int>& codes, int code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 const TClientRec* client(const Request& rq) {
@@ -60,7 +65,7 @@ Chunk readChunk(Stores& s, const QString& folder, const std::optional<QString>& 
         if (!mine.ok) {
             return fail(errQuery);
         }
-        if (!mine.value.contains(code)) {
+        if (!holds(mine.value, code)) {
             return fail(errNoRights);
         }
     }
@@ -134,12 +139,12 @@ void deleteVcMail(const Request& rq, const Deps& d) {
         const auto mine = store.codesOf(*own, codes);
         // Codes of messages that no longer exist are no one's; only another user's
         // existing message refuses the request.
-        const auto existing = mine.ok ? store.existing(codes) : db::Fetched<QList<int>>{};
+        const auto existing = mine.ok ? store.existing(codes) : db::Fetched<std::vector<int>>{};
         if (!readOk(rq, existing)) {
             return;
         }
         for (const int code : existing.value) {
-            if (!mine.value.contains(code)) {
+            if (!holds(mine.value, code)) {
                 return answer(rq, errNoRights);
             }
         }
@@ -148,7 +153,7 @@ void deleteVcMail(const Request& rq, const Deps& d) {
     if (!readOk(rq, files)) {
         return;
     }
-    if (!files.value.isEmpty()) {
+    if (!files.value.empty()) {
         // Rows first, in one statement: a failure leaves rows and files both in place.
         if (!store.remove(codes)) {
             return answer(rq, errQuery);

@@ -1,7 +1,7 @@
 #pragma once
-// A service folder whose settings point at an MS SQL Server that cannot be reached,
-// a manual clock that a helper thread moves on, and the service log, for the tests
-// of the start-up on MS SQL Server.
+// A service folder for the tests of the service's start-up: its settings file, its
+// service log and the application object; for MS SQL Server, settings that point at a
+// server that cannot be reached and a manual clock that a helper thread moves on.
 
 #include <gtest/gtest.h>
 
@@ -41,16 +41,8 @@ inline const QByteArray kUnreachable =
     "MS_SQL=1\nTCP_IP_PORT=0\nWin_NT_Authorize=0\nADO_Login=sa\nADO_Password=S3cr3t;pw\n"
     "ADO_Server_SQL_Name=\"127.0.0.1,1\"\nADO_SQL_DB_Name=Secretary\nADO_Connect_TimeOut=500\n";
 
-class SqlServerStartTest : public ::testing::Test {
+class ServiceFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Clock::install(&clock_);
-        ServiceLog::instance().setFolder(dir_.path());
-    }
-    void TearDown() override {
-        ServiceLog::instance().setFolder(QString());
-        Clock::install(nullptr);
-    }
     void writeConfig(const QByteArray& text) {
         QFile f(dir_.filePath("SecretaryVelmor.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -65,6 +57,19 @@ protected:
     char arg0_[16] = "secretaryd";
     char* argv_[1] = {arg0_};
     QCoreApplication app_{argc_, argv_};
-    ManualClock clock_;
     QTemporaryDir dir_;
+};
+
+class SqlServerStartTest : public ServiceFolderTest {
+protected:
+    void SetUp() override {
+        Clock::install(&clock_);
+        ServiceLog::instance().setFolder(dir_.path());
+    }
+    void TearDown() override {
+        ServiceLog::instance().setFolder(QString());
+        Clock::install(nullptr);
+    }
+
+    ManualClock clock_;
 };
