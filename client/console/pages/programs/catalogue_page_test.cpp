@@ -112,13 +112,13 @@ TEST_F(CataloguePageTest, TheGridsShowTheCatalogueAndTheDialogsChangeIt) {
 TEST_F(CataloguePageTest, SubroutinesHaveTheirOwnTabDialogAndWarning) {
     addSubroutine(QStringLiteral("Меню отделов"));
     ProgramListSheet* sheet = page->listSheet();
-    EXPECT_EQ(page->commands().toolbutPrgDel()->toolTip(), "Удалить программу");
+    EXPECT_EQ(page->programCommands().toolbutPrgDel()->toolTip(), "Удалить программу");
     sheet->pcLists()->setCurrentIndex(1);
     QTableView* subroutines = sheet->gridSubrtn();
     ASSERT_EQ(subroutines->model()->rowCount(), 1);
     EXPECT_EQ(cell(subroutines, 0, 0), "Меню отделов");
-    EXPECT_EQ(page->commands().toolbutPrgDel()->toolTip(), "Удалить подпрограмму");
-    EXPECT_EQ(page->commands().toolbutPrgProp()->toolTip(), "Свойства подпрограммы");
+    EXPECT_EQ(page->programCommands().toolbutPrgDel()->toolTip(), "Удалить подпрограмму");
+    EXPECT_EQ(page->programCommands().toolbutPrgProp()->toolTip(), "Свойства подпрограммы");
 
     console.user().add(guitest::onDialog<TformSubrtn>([](TformSubrtn* d) {
         EXPECT_EQ(d->windowTitle(), "Свойства подрограммы");
@@ -170,8 +170,9 @@ TEST_F(CataloguePageTest, EachSheetShowsItsOwnCommands) {
                                          "Проверить на ошибки", "Импорт...", "Экспорт..."}));
     EXPECT_FALSE(toolShown("toolbutPrgProp"));
     EXPECT_TRUE(toolShown("toolbutSavePrg"));
-    EXPECT_EQ(page->commands().toolbutSavePrg()->toolTip(), "Сохранить алгоритм в базу данных");
-    EXPECT_EQ(page->commands().toolbutImport()->toolTip(), "Импорт алгоритма");
+    EXPECT_EQ(page->programCommands().toolbutSavePrg()->toolTip(),
+              "Сохранить алгоритм в базу данных");
+    EXPECT_EQ(page->programCommands().toolbutImport()->toolTip(), "Импорт алгоритма");
     guitest::saveScreen(&console.form(), QStringLiteral("programs_constructor_commands"));
 
     // The tree sheet has no editor yet: no command works on it.

@@ -10,7 +10,6 @@
 #include <QToolBar>
 
 #include "console_session.h"
-#include "constructor_check.h"
 #include "flowchart/ui/flowchart_editor.h"
 #include "message_box.h"
 #include "message_kind.h"
@@ -72,15 +71,29 @@ QAction* ProgramCommands::tool(const char* objectName, const QIcon& icon) {
 }
 
 QAction* ProgramCommands::menuItem(QMenu* menu, const char* objectName, const QString& text,
-                                   QAction* tool) {
+                                   QAction* tool, QAction* before) {
     auto* item = new QAction(text, this);
     item->setObjectName(QString::fromLatin1(objectName));
     connect(item, &QAction::triggered, tool, &QAction::trigger);
     if (menu) {
-        menu->addAction(item);
+        menu->insertAction(before, item);
     }
     return item;
 }
+
+namespace {
+
+// The action called `name` among `actions` (the editors' check), or null.
+QAction* named(const QList<QAction*>& actions, const char* name) {
+    for (QAction* a : actions) {
+        if (a->objectName() == QLatin1String(name)) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void ProgramCommands::createCommands() {
     using pagewidgets::Glyph;
@@ -90,12 +103,11 @@ void ProgramCommands::createCommands() {
     toolbutNewPrg_ = tool("toolbutNewPrg", s->standardIcon(QStyle::SP_FileIcon));
     toolbutLoadPrg_ = tool("toolbutLoadPrg", s->standardIcon(QStyle::SP_DialogOpenButton));
     toolbutSavePrg_ = tool("toolbutSavePrg", s->standardIcon(QStyle::SP_DialogSaveButton));
-    toolbutCheckPrg_ = tool("toolbutCheckPrg", s->standardIcon(QStyle::SP_DialogApplyButton));
     toolbutImport_ = tool("toolbutImport", s->standardIcon(QStyle::SP_ArrowDown));
     toolbutExport_ = tool("toolbutExport", s->standardIcon(QStyle::SP_ArrowUp));
     listTools_ = {toolbutPrgProp_, toolbutPrgDel_};
-    editorTools_ = {toolbutNewPrg_,   toolbutLoadPrg_, toolbutSavePrg_,
-                    toolbutCheckPrg_, toolbutImport_,  toolbutExport_};
+    editorTools_ = {toolbutNewPrg_, toolbutLoadPrg_, toolbutSavePrg_, toolbutImport_,
+                    toolbutExport_};
 
     connect(toolbutPrgProp_, &QAction::triggered, this,
             [this] { page_.listSheet()->propertiesClick(); });
@@ -104,7 +116,6 @@ void ProgramCommands::createCommands() {
     connect(toolbutNewPrg_, &QAction::triggered, this, &ProgramCommands::toolbutNewPrgClick);
     connect(toolbutLoadPrg_, &QAction::triggered, this, &ProgramCommands::toolbutLoadPrgClick);
     connect(toolbutSavePrg_, &QAction::triggered, this, &ProgramCommands::toolbutSavePrgClick);
-    connect(toolbutCheckPrg_, &QAction::triggered, this, &ProgramCommands::toolbutCheckPrgClick);
     connect(toolbutImport_, &QAction::triggered, this, &ProgramCommands::toolbutImportClick);
     connect(toolbutExport_, &QAction::triggered, this, &ProgramCommands::toolbutExportClick);
 
@@ -112,13 +123,14 @@ void ProgramCommands::createCommands() {
         treeActions_ = tree->sheetActions();
     }
 
-    // Properties and deletion stand before the view's "Обновить", as in the menu.
+    // Properties and deletion stand before the view's "Обновить", as in the menu; new, load
+    // and save before the editors' check, the rest after it.
     if (QToolBar* bar = host_.viewToolBar(TViewKind::Programs)) {
         update_ = bar->actions().value(0);
         bar->insertActions(update_, listTools_);
-        bar->addActions(editorTools_.mid(0, 4));
+        bar->insertActions(named(bar->actions(), "toolbutCheckPrg"), editorTools_.mid(0, 3));
         bar->addActions(treeActions_);
-        bar->addActions(editorTools_.mid(4));
+        bar->addActions(editorTools_.mid(3));
         for (QAction* a : listTools_ + editorTools_) {
             if (QWidget* w = bar->widgetForAction(a)) {
                 w->setObjectName(a->objectName());
@@ -135,11 +147,11 @@ void ProgramCommands::createCommands() {
     if (menu) {
         menu->insertActions(mnuUpdate_, {mnuProgramProp_, mnuDeleteProg_});
     }
-    editorTools_ << menuItem(menu, "mnuCreate", QStringLiteral("Создать"), toolbutNewPrg_)
-                 << menuItem(menu, "mnuOpen", QStringLiteral("Открыть..."), toolbutLoadPrg_)
-                 << menuItem(menu, "mnuSave", QStringLiteral("Сохранить..."), toolbutSavePrg_)
-                 << menuItem(menu, "mnuCheckError", QStringLiteral("Проверить на ошибки"),
-                             toolbutCheckPrg_);
+    QAction* check = menu ? named(menu->actions(), "mnuCheckError") : nullptr;
+    editorTools_ << menuItem(menu, "mnuCreate", QStringLiteral("Создать"), toolbutNewPrg_, check)
+                 << menuItem(menu, "mnuOpen", QStringLiteral("Открыть..."), toolbutLoadPrg_, check)
+                 << menuItem(menu, "mnuSave", QStringLiteral("Сохранить..."), toolbutSavePrg_,
+                             check);
     if (menu) {
         for (QAction* a : treeActions_) {
             menu->addAction(a);
@@ -187,7 +199,6 @@ void ProgramCommands::sheetShown() {
     setHint(toolbutNewPrg_, h.create);
     setHint(toolbutLoadPrg_, h.load);
     setHint(toolbutSavePrg_, h.save);
-    setHint(toolbutCheckPrg_, h.check);
     setHint(toolbutImport_, h.importFile);
     setHint(toolbutExport_, h.exportFile);
 }
@@ -263,7 +274,7 @@ void ProgramCommands::toolbutSavePrgClick() {
         return;
     }
     flowchart::ui::FlowchartEditor* editor = page_.constructor();
-    if (!tree && !CheckConstructor(*editor, session)) {
+    if (!tree && editor->CheckConstructor()) {
         return;
     }
     const auto choose = [this](bool save, bool t, bool& isProgram, QString& name) {
@@ -285,20 +296,6 @@ void ProgramCommands::toolbutSavePrgClick() {
         storedalgorithm::SaveConstructorSubrtn(session, target->rec.code, editor->diagram());
     }
     page_.setSheetCaption(ProgramsPage::SheetConstructor, target->rec.name);
-}
-
-void ProgramCommands::toolbutCheckPrgClick() {
-    ConsoleSession& session = host_.session();
-    bool passed = false;
-    if (onTree()) {
-        passed = page_.menuEditing() && page_.menuEditing()->CheckMenuTree();
-    } else if (onConstructor()) {
-        passed = CheckConstructor(*page_.constructor(), session);
-    }
-    if (passed) {
-        session.myMessageBox(QStringLiteral("Ошибок не обнаружено"),
-                             static_cast<int>(MsgType::Information));
-    }
 }
 
 QString ProgramCommands::askFileName(bool exporting) {

@@ -1,9 +1,9 @@
 #pragma once
 // The commands of the view "Программы", on its tool bar and in its main-menu group. Which
 // of them show follows the sheet: the catalogue's "Свойства" and "Удалить" (with the view's
-// "Обновить") on "Список"; the editors' "Создать", "Открыть...", "Сохранить...",
-// "Проверить на ошибки", "Импорт..." and "Экспорт..." on an editor's sheet, with that
-// editor's hints, working on that editor's content.
+// "Обновить") on "Список"; the editors' "Создать", "Открыть...", "Сохранить...", "Импорт..."
+// and "Экспорт..." on an editor's sheet, with that editor's hints, working on that editor's
+// content. The check and the Edit menu are the editors' own commands (edit_commands.h).
 
 #include <QObject>
 #include <QString>
@@ -28,14 +28,12 @@ public:
     QAction* toolbutNewPrg() const { return toolbutNewPrg_; }
     QAction* toolbutLoadPrg() const { return toolbutLoadPrg_; }
     QAction* toolbutSavePrg() const { return toolbutSavePrg_; }
-    QAction* toolbutCheckPrg() const { return toolbutCheckPrg_; }
     QAction* toolbutImport() const { return toolbutImport_; }
     QAction* toolbutExport() const { return toolbutExport_; }
 
     void toolbutNewPrgClick();
     void toolbutLoadPrgClick();
     void toolbutSavePrgClick();
-    void toolbutCheckPrgClick();
     void toolbutImportClick();
     void toolbutExportClick();
 
@@ -44,7 +42,9 @@ public:
 
 private:
     QAction* tool(const char* objectName, const QIcon& icon);
-    QAction* menuItem(QMenu* menu, const char* objectName, const QString& text, QAction* tool);
+    // A menu item that triggers `tool`, put before `before` (at the end for none).
+    QAction* menuItem(QMenu* menu, const char* objectName, const QString& text, QAction* tool,
+                      QAction* before = nullptr);
     void createCommands();
     bool onTree() const;
     bool onConstructor() const;
@@ -61,7 +61,6 @@ private:
     QAction* toolbutNewPrg_ = nullptr;
     QAction* toolbutLoadPrg_ = nullptr;
     QAction* toolbutSavePrg_ = nullptr;
-    QAction* toolbutCheckPrg_ = nullptr;
     QAction* toolbutImport_ = nullptr;
     QAction* toolbutExport_ = nullptr;
     QAction* mnuProgramProp_ = nullptr;

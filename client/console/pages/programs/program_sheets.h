@@ -15,9 +15,9 @@ class QString;
 class QWidget;
 
 // What the programs page's shared commands ("Создать", "Открыть...", "Сохранить...",
-// "Проверить на ошибки", "Импорт...", "Экспорт...") ask of the menu-tree editor while its
-// sheet shows. The sheet's own commands ("Компиляция...", adding and deleting levels) are
-// its actions: the page shows them on the tool bar and in the menu with the sheet.
+// "Импорт...", "Экспорт...") ask of the menu-tree editor while its sheet shows. The sheet's own
+// commands ("Компиляция...", adding and deleting levels) are its actions: the page shows them on
+// the tool bar and in the menu with the sheet.
 class MenuTreeEditing {
 public:
     virtual ~MenuTreeEditing() = default;
@@ -28,8 +28,6 @@ public:
     virtual void treeImported(menu::MenuTree tree) = 0;
     // "Создать": asks first when there is something to lose; true when a new tree began.
     virtual bool newTree() = 0;
-    // "Проверить на ошибки": the tree check, which tells the user of the first fault.
-    virtual bool CheckMenuTree() = 0;
     // Saving and loading the tree of a program (requests 43 and 45, 46 and 44).
     virtual bool SaveMenuTree(int32_t programCode) = 0;
     virtual bool LoadMenuTree(int32_t programCode) = 0;

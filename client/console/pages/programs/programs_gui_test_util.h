@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
@@ -67,9 +68,25 @@ protected:
              named(name));
     }
 
+    // The button of the view's tool bar called `name`, or the button of the action so called.
+    QWidget* toolButton(const char* name) {
+        QToolBar* bar = console.form().viewToolBar(TViewKind::Programs);
+        if (!bar) {
+            return nullptr;
+        }
+        if (auto* b = bar->findChild<QToolButton*>(QLatin1String(name))) {
+            return b;
+        }
+        for (QAction* a : bar->actions()) {
+            if (a->objectName() == QLatin1String(name)) {
+                return bar->widgetForAction(a);
+            }
+        }
+        return nullptr;
+    }
     // A click on a button of the view's tool bar, as the user makes it.
     void clickTool(const char* name) {
-        auto* b = console.form().findChild<QToolButton*>(QLatin1String(name));
+        QWidget* b = toolButton(name);
         ASSERT_NE(b, nullptr) << name;
         ASSERT_TRUE(toolShown(name)) << name;
         QTest::mouseClick(b, Qt::LeftButton);
@@ -77,7 +94,7 @@ protected:
     // The tool bar shows and hides its buttons when it lays itself out again.
     bool toolShown(const char* name) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        auto* b = console.form().findChild<QToolButton*>(QLatin1String(name));
+        QWidget* b = toolButton(name);
         return b && b->isVisible();
     }
     void showSheet(ProgramsPage::Sheet sheet) { page->sheets()->setCurrentIndex(sheet); }

@@ -8,7 +8,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "audio_editor_link.h"
 #include "console_session.h"
+#include "edit_commands.h"
 #include "flowchart/ui/flowchart_editor.h"
 #include "program_commands.h"
 #include "program_list_sheet.h"
@@ -38,6 +40,12 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent)
     };
     services.status = [&host](const QString& text) { host.setStatusText(text); };
     services.grid.activeLogins = [&host] { return requestActiveLogins(host.session()); };
+    if (host.audioEditorLink()) {
+        services.grid.openSoundEditor = [this](int block, const QString& file) {
+            openSoundEditor(block, file);
+        };
+        services.diagramReset = [this] { renewPromptClient(); };
+    }
 
     pcPrograms_ = new QTabWidget;
     pcPrograms_->setObjectName(QStringLiteral("pcPrograms"));
@@ -45,7 +53,8 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent)
     const MenuSheet menus = makeMenuSheet(host, *storage_);
     menus.widget->setObjectName(QStringLiteral("sheetMenus"));
     menuEditing_ = menus.editing;
-    sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services));
+    sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services), undoStore_);
+    renewPromptClient();
     pcPrograms_->addTab(sheetList_, QString());
     pcPrograms_->addTab(menus.widget, QString());
     pcPrograms_->addTab(sheetConstructor_, QString());
@@ -58,15 +67,17 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcPrograms_);
 
-    if (QMenu* edit = host.editMenu()) {
-        mnuDelete_ = edit->addAction(QStringLiteral("Удалить"));
-        mnuDelete_->setObjectName(QStringLiteral("mnuDelete"));
-        connect(mnuDelete_, &QAction::triggered, this, &ProgramsPage::mnuDeleteClick);
-    }
-    commands_ = new ProgramCommands(host, *this);
-    commands_->sheetShown();
+    // The editors' commands first: the storage commands take their places around the check.
+    commands_ = new ProgramEditCommands(host, *this);
+    programCommands_ = new ProgramCommands(host, *this);
+    programCommands_->sheetShown();
     connect(pcPrograms_, &QTabWidget::currentChanged, this, &ProgramsPage::sheetChanging);
-    connect(sheetList_, &ProgramListSheet::tabChanged, commands_, &ProgramCommands::sheetShown);
+    connect(sheetList_, &ProgramListSheet::tabChanged, programCommands_,
+            &ProgramCommands::sheetShown);
+}
+
+QAction* ProgramsPage::deleteAction() const {
+    return commands_->action(QStringLiteral("mnuDelete"));
 }
 
 ProgramsPage::~ProgramsPage() = default;
@@ -77,6 +88,29 @@ void ProgramsPage::setSheetCaption(Sheet sheet, const QString& name) {
         caption += QStringLiteral(" [") + name + QLatin1Char(']');
     }
     pcPrograms_->setTabText(sheet, caption);
+}
+
+void ProgramsPage::renewPromptClient() {
+    prompts_.reset();
+    if (AudioEditorLink* link = host().audioEditorLink()) {
+        prompts_ = std::make_unique<PromptClient>(
+            *link, PromptOwnerKind::FlowchartBlock,
+            [this](qint64 id, int, const QString& file) { promptFileSaved(id, file); });
+    }
+}
+
+void ProgramsPage::openSoundEditor(int block, const QString& file) {
+    const flowchart::Diagram& d = sheetConstructor_->diagram();
+    if (prompts_ && d.validBlock(block)) {
+        // The block is named by its identity, which stays while blocks come and go.
+        prompts_->openEditor(d.CmdArray[block].UniqueId, 0, file);
+    }
+}
+
+void ProgramsPage::promptFileSaved(qint64 blockId, const QString& file) {
+    if (blockId >= 0 && blockId <= static_cast<qint64>(UINT32_MAX)) {
+        sheetConstructor_->promptFileSaved(static_cast<uint32_t>(blockId), file);
+    }
 }
 
 void ProgramsPage::showPage() {
@@ -101,10 +135,11 @@ void ProgramsPage::sheetChanging(int index) {
     if (!host().session().readyForRequest()) {
         const QSignalBlocker blocker(pcPrograms_);
         pcPrograms_->setCurrentIndex(shownSheet_);
+        updateEditMenu();
         return;
     }
     shownSheet_ = index;
-    commands_->sheetShown();
+    programCommands_->sheetShown();
     updateEditMenu();
     if (index == SheetLists) {
         showPage();
@@ -121,21 +156,10 @@ void ProgramsPage::hideEvent(QHideEvent* event) {
     updateEditMenu();
 }
 
-// The Edit menu and its Del key belong to the editor sheets while they show.
+// The Edit menu, its shortcuts and the editors' tool buttons belong to the editor sheets
+// while they show.
 void ProgramsPage::updateEditMenu() {
-    QMenu* edit = host().editMenu();
-    if (!edit || !mnuDelete_) {
-        return;
-    }
-    const int sheet = pcPrograms_->currentIndex();
-    const bool editing = isVisible() && (sheet == SheetMenus || sheet == SheetConstructor);
-    edit->menuAction()->setVisible(editing);
-    mnuDelete_->setShortcut(editing ? QKeySequence(Qt::Key_Delete) : QKeySequence());
-    mnuDelete_->setEnabled(editing);
-}
-
-void ProgramsPage::mnuDeleteClick() {
-    if (isVisible() && pcPrograms_->currentIndex() == SheetConstructor) {
-        sheetConstructor_->DeleteSelectedCommands();
+    if (commands_) {
+        commands_->update();
     }
 }

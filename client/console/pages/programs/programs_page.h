@@ -5,17 +5,21 @@
 // menu's "Правка" shows with the editor's commands. Opening the page asks for both
 // catalogue lists.
 
+#include <QtGlobal>
 #include <memory>
 
 #include "page_host.h"
+#include "undo/ctrl_z.h"
 
+class MenuTreeEditing;
 class ProgramCommands;
+class ProgramEditCommands;
 class ProgramListSheet;
 class ProgramStorage;
+class PromptClient;
 class QAction;
 class QTabWidget;
 class TformMySaveLoad;
-class MenuTreeEditing;
 
 namespace flowchart::ui {
 class FlowchartEditor;
@@ -38,9 +42,14 @@ public:
     MenuTreeEditing* menuEditing() const { return menuEditing_; }
     ProgramStorage& storage() { return *storage_; }
     TformMySaveLoad* saveLoadForm() const { return formMySaveLoad_; }
-    ProgramCommands& commands() { return *commands_; }
+    // The catalogue's and the storage commands (tool bar and the menu "Программы").
+    ProgramCommands& programCommands() { return *programCommands_; }
     // The Edit menu's "Удалить".
-    QAction* deleteAction() const { return mnuDelete_; }
+    QAction* deleteAction() const;
+    // The editors' commands in the main window (Edit menu, tool bar).
+    ProgramEditCommands* commands() const { return commands_; }
+    // The console's undo store: the constructor's and the menu tree's histories.
+    undo::UndoStore& undoStore() { return undoStore_; }
 
     // An editor's sheet caption with the name of what it holds ("Конструктор [name]"), or
     // the plain caption for none.
@@ -53,15 +62,21 @@ protected:
 private:
     void sheetChanging(int index);
     void updateEditMenu();
-    void mnuDeleteClick();
+    // The flowchart's prompts in the audio editor: one client per diagram, so that a name
+    // handed back after the diagram was replaced is dropped.
+    void renewPromptClient();
+    void openSoundEditor(int block, const QString& file);
+    void promptFileSaved(qint64 blockId, const QString& file);
 
+    undo::UndoStore undoStore_;
     std::unique_ptr<ProgramStorage> storage_;
     QTabWidget* pcPrograms_;
     ProgramListSheet* sheetList_;
     MenuTreeEditing* menuEditing_ = nullptr;
     flowchart::ui::FlowchartEditor* sheetConstructor_;
     TformMySaveLoad* formMySaveLoad_;
-    ProgramCommands* commands_;
-    QAction* mnuDelete_ = nullptr;
+    ProgramCommands* programCommands_ = nullptr;
+    ProgramEditCommands* commands_ = nullptr;
+    std::unique_ptr<PromptClient> prompts_;
     int shownSheet_ = SheetLists;
 };
