@@ -1,6 +1,6 @@
 // Times the audio editor's core on one-hour sounds: open, cut from the middle,
 // paste back, undo, normalise by peak and save; then open + normalise + save
-// against `sox in.wav out.wav gain -n` on the same file.
+// against `sox in.wav out.wav gain -n` on the same file (goal: ours / sox <= 0.7).
 //
 //   sonalet_bench [--dir FOLDER] [--keep]
 //
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench_folder.h"
 #include "sound_editor.h"
 #include "time/clock.h"
 #include "wav_file.h"
@@ -172,7 +173,8 @@ void runOne(const QString& folder, const char* title, uint32_t rate, int bits) {
         std::printf("  sox not found: no comparison\n");
     } else {
         row("sox in.wav out.wav gain -n (best of 3)", soxMs);
-        std::printf("  %-38s %8.2f\n", "ours / sox", soxMs > 0 ? double(oursMs) / soxMs : 0.0);
+        std::printf("  %-38s %8.2f (goal <= 0.7)\n", "ours / sox",
+                    soxMs > 0 ? double(oursMs) / soxMs : 0.0);
     }
     if (ui.messages > 0) {
         std::printf("  (%d messages, see stderr)\n", ui.messages);
@@ -187,17 +189,8 @@ void runOne(const QString& folder, const char* title, uint32_t rate, int bits) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    std::unique_ptr<QTemporaryDir> temp;
-    QString folder;
-    const int dirArg = args.indexOf("--dir");
-    if (dirArg > 0 && dirArg + 1 < args.size()) {
-        folder = args[dirArg + 1];
-    } else {
-        temp = std::make_unique<QTemporaryDir>();
-        temp->setAutoRemove(!args.contains("--keep"));
-        folder = temp->path();
-    }
+    const BenchFolder bench(app.arguments());
+    const QString& folder = bench.path;
     std::printf("sonalet core benchmark in %s\n", qPrintable(folder));
     runOne(folder, "one hour, 16 bit, 44100 Hz", 44100, 16);
     runOne(folder, "one hour, 8 bit, 11025 Hz", 11025, 8);

@@ -59,6 +59,8 @@ bool SoundEditor::loadWaveFile(const QString& name) {
     doc_.load(r.header, std::move(r.samples));
     fileName_ = r.trimmedName;
     journal_.ClearChanges();
+    // Until the first change the file keeps the sound's bytes for the journal.
+    journal_.SetSourceFile(fileName_, r.dataOffset, doc_.dataSize());
     return true;
 }
 
@@ -117,6 +119,7 @@ bool SoundEditor::saveWaveFile(bool formatChecked) {
     }
     doc_.clearExtraSize();
     journal_.ClearChanges();
+    journal_.SetSourceFile(fileName_, kWrittenDataOffset, doc_.dataSize());
     return true;
 }
 
@@ -221,7 +224,7 @@ void SoundEditor::undo() {
         QByteArray bytes;
         QString error;
         if (!journal_.readBytes(e, bytes, &error)) {
-            ui_.showMessage(msg::readFailed(journal_.storeFileName()), MsgKind::Error);
+            ui_.showMessage(msg::readFailed(journal_.fileOf(e)), MsgKind::Error);
             return;
         }
         const int align = std::max<int>(e.SoundFormat.nBlockAlign, 1);
@@ -273,7 +276,7 @@ void SoundEditor::redo() {
         QByteArray bytes;
         QString error;
         if (!journal_.readBytes(e, bytes, &error)) {
-            ui_.showMessage(msg::readFailed(journal_.storeFileName()), MsgKind::Error);
+            ui_.showMessage(msg::readFailed(journal_.fileOf(e)), MsgKind::Error);
             break;
         }
         const int align = std::max<int>(e.SoundFormat.nBlockAlign, 1);
@@ -456,6 +459,55 @@ void SoundEditor::convertSampleSize() {
     journal_.ClearChanges();
 }
 
+// ---- recording ----
+
+bool SoundEditor::overwriteAndExtend(int32_t group, qint64 offset, const char* bytes, qint64 count,
+                                     const WaveFormatEx& format) {
+    if (bytes == nullptr || count <= 0) {
+        return true;
+    }
+    const bool hadSound = doc_.hasSound();
+    if (!hadSound) {
+        offset = 0;
+    }
+    const qint64 size = doc_.dataSize();
+    if (offset < 0 || offset > size) {
+        return false;
+    }
+    const qint64 over = std::min(count, size - offset);
+    const qint64 grow = count - over;
+    if (grow > SoundDocument::kMaxDataSize - size) {
+        return false;
+    }
+    const WaveFormatEx& f = hadSound ? doc_.format() : format;
+    // Both parts are journalled before anything changes.
+    QString error;
+    if (over > 0 && !journal_.PushOrExtend(TChangeKind::Overwritten, over, offset, group, f,
+                                           doc_.data().constData() + offset, &error)) {
+        ui_.showMessage(error, MsgKind::Error);
+        return false;
+    }
+    if (grow > 0 && !journal_.PushOrExtend(TChangeKind::Inserted, grow, offset + over, group, f,
+                                           bytes + over, &error)) {
+        ui_.showMessage(error, MsgKind::Error);
+        return false;
+    }
+    const qint64 cursor = doc_.cursorPos();
+    const qint64 selStart = doc_.selStart();
+    const qint64 selEnd = doc_.selEnd();
+    if (over > 0) {
+        doc_.overwriteBytes(bytes, over, offset);
+    }
+    if (grow > 0) {
+        doc_.insertBytes(bytes + over, grow, f, offset + over);
+    }
+    // A recording moves neither the cursor nor the selection; a new sound
+    // starts with both at 0.
+    doc_.setCursor(hadSound ? cursor : 0);
+    doc_.setSelection(hadSound ? selStart : 0, hadSound ? selEnd : 0);
+    return true;
+}
+
 // ---- effects ----
 
 qint64 SoundEditor::rangeStart() const {
@@ -484,19 +536,21 @@ bool SoundEditor::overwriteRange(const amp::SampleMap& map) {
     const int align = doc_.blockAlign();
     const int bits = doc_.bits();
     const qint64 offset = rangeStart() * align;
+    const qint64 count = rangeCount() * align;
     QString error;
     // The old bytes go to the journal while the map rewrites what is stored.
-    if (journal_.PushOverwrite(
-            rangeCount() * align, offset, journal_.NewChangeGroup(), doc_.format(),
-            doc_.mutableData() + offset, align,
-            [&](char* piece, qint64 size) {
-                map.apply(amp::Samples{piece, size / align, bits});
-            },
-            &error)) {
-        return true;
+    const bool ok = journal_.PushOverwrite(
+        count, offset, journal_.NewChangeGroup(), doc_.format(), doc_.mutableData() + offset, align,
+        [&](char* piece, qint64 size) {
+            map.apply(amp::Samples{piece, size / align, bits});
+        },
+        &error);
+    // Also after a failure: the bytes were put back, but they were touched.
+    doc_.notifyOverwritten(offset, count);
+    if (!ok) {
+        ui_.showMessage(error, MsgKind::Error);
     }
-    ui_.showMessage(error, MsgKind::Error);
-    return false;
+    return ok;
 }
 
 void SoundEditor::removeDcOffset() {
@@ -545,6 +599,7 @@ void SoundEditor::normalize() {
             amp::removeDcOffset(range);
         }
         amp::normalizeRms(range, choice.referenceLevel, choice.maxGainDb);
+        doc_.notifyOverwritten(rangeStart() * doc_.blockAlign(), range.count * doc_.blockAlign());
         return;
     }
     const amp::ValueCounts counts(range);

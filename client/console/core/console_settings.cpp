@@ -1,19 +1,8 @@
 #include "console_settings.h"
 
 #include "login_checks.h"
-
-namespace {
-
-std::optional<int> readInt(QSettings& s, const QString& key) {
-    if (!s.contains(key)) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int v = s.value(key).toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
-
-}  // namespace
+#include "report_cells.h"
+#include "settings/settings_values.h"
 
 LoginSettings readLoginSettings(QSettings& s) {
     LoginSettings r;
@@ -22,7 +11,7 @@ LoginSettings readLoginSettings(QSettings& s) {
     if (s.contains(QStringLiteral("Last_IP_Server"))) {
         r.host = s.value(QStringLiteral("Last_IP_Server")).toString();
     }
-    if (const auto port = readInt(s, QStringLiteral("Last_Port"));
+    if (const auto port = readIntSetting(s, QStringLiteral("Last_Port"));
         port && *port >= 0 && *port <= 65535) {
         r.port = static_cast<uint16_t>(*port);
     }
@@ -54,8 +43,10 @@ void writeLoginSettings(QSettings& s, const QString& host, uint16_t port, const 
 }
 
 WindowSettings readWindowSettings(QSettings& s) {
-    return {readInt(s, QStringLiteral("Last_Width")), readInt(s, QStringLiteral("Last_Height")),
-            readInt(s, QStringLiteral("Last_Top")), readInt(s, QStringLiteral("Last_Left"))};
+    return {readIntSetting(s, QStringLiteral("Last_Width")),
+            readIntSetting(s, QStringLiteral("Last_Height")),
+            readIntSetting(s, QStringLiteral("Last_Top")),
+            readIntSetting(s, QStringLiteral("Last_Left"))};
 }
 
 void writeWindowSettings(QSettings& s, int width, int height, int top, int left) {
@@ -82,16 +73,38 @@ ReportSettings readReportSettings(QSettings& s, const QDateTime& now) {
             r.dateEnd = v;
         }
     }
-    if (const auto v = readInt(s, QStringLiteral("ReportTimeCell")); v && *v >= 0) {
+    if (const auto v = readIntSetting(s, QStringLiteral("ReportTimeCell")); v && *v >= 0) {
         r.timeCell = *v;
     }
-    if (const auto v = readInt(s, QStringLiteral("ReportEventTypes")); v && *v >= 0) {
+    if (const auto v = readIntSetting(s, QStringLiteral("ReportEventTypes")); v && *v >= 0) {
         r.eventTypes = *v;
     }
     if (s.contains(QStringLiteral("ReportChannelName"))) {
         r.channelName = s.value(QStringLiteral("ReportChannelName")).toString();
     }
+    checkReportSettings(r, now);
     return r;
+}
+
+void checkReportSettings(ReportSettings& r, const QDateTime& now) {
+    const ReportSettings defaults{tdt::fromDate(now.date()), tdt::fromDateTime(now)};
+    // One kind, as its bit: 1, 2, 4 ... 2048.
+    if (r.eventTypes <= 0 || r.eventTypes > 2048 || (r.eventTypes & (r.eventTypes - 1)) != 0) {
+        r.eventTypes = defaults.eventTypes;
+    }
+    const auto period = [&r] { return report::ReportPeriod{r.dateBegin, r.dateEnd, r.timeCell}; };
+    if (!tdt::toDateTime(r.dateBegin).isValid() || !tdt::toDateTime(r.dateEnd).isValid() ||
+        r.dateBegin >= r.dateEnd) {
+        r.dateBegin = defaults.dateBegin;
+        r.dateEnd = defaults.dateEnd;
+    }
+    if (r.timeCell < 1 || report::cellCount(period()) > report::kMaxCells) {
+        r.timeCell = defaults.timeCell;
+    }
+    if (!report::usablePeriod(period())) {
+        r.dateBegin = defaults.dateBegin;
+        r.dateEnd = defaults.dateEnd;
+    }
 }
 
 void writeReportSettings(QSettings& s, const ReportSettings& r) {

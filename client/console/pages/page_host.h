@@ -4,9 +4,13 @@
 // derives from ConsolePage and is made by the window's page factory.
 
 #include <QWidget>
+#include <vector>
 
+#include "console_settings.h"
+#include "records/channel_rec.h"
 #include "task_tree.h"
 
+class AudioEditorLink;
 class ConsoleSession;
 class QMenu;
 class QSettings;
@@ -30,11 +34,18 @@ public:
     // Hides every page, shows `page` and its menu group and tool bar.
     virtual void showPanel(TaskPage page) = 0;
     virtual bool isPanelVisible(TaskPage page) const = 0;
+    // The link to the audio editor, through which a program editor opens a
+    // prompt and receives the new file name (a PromptClient); null without one.
+    virtual AudioEditorLink* audioEditorLink() { return nullptr; }
     // Panel 0 of the status bar.
     virtual void setStatusText(const QString& text) { (void)text; }
     // The main menu's "Правка", hidden unless a program editor shows it; its items belong
     // to the editors. Null when the window has none.
     virtual QMenu* editMenu() { return nullptr; }
+    // Channels: the last channel list received (request 5), shared by the pages.
+    virtual std::vector<TChannelRec>& Channels() = 0;
+    // The report's choices, read at start and written back when the window closes.
+    virtual ReportSettings& reportSettings() = 0;
 };
 
 class ConsolePage : public QWidget {
@@ -45,6 +56,9 @@ public:
     // The page's opener and its refresh ("Обновить"): loads what it shows and,
     // when it is hidden, shows itself through the host.
     virtual void showPage() = 0;
+    // "Обновить" of the page's menu group and tool bar: the opener unless the
+    // page refreshes otherwise.
+    virtual void refreshPage() { showPage(); }
     // The main window is closing (stop playback and the like).
     virtual void windowClosing() {}
     // The service's notice -46: the channel list changed.

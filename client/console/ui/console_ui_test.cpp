@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -182,6 +183,31 @@ TEST_F(MainFormTest, Pictures) {
     save(form, "main_window_event_log");
 }
 
+TEST_F(MainFormTest, SoundEditorStartsBesideTheConsoleOrSaysWhyNot) {
+    ASSERT_NE(form.audioEditorLink(), nullptr);
+    EXPECT_EQ(form.audioEditorLink()->program(),
+              QDir(QCoreApplication::applicationDirPath()).filePath("sonalet"));
+    QAction* item = nullptr;
+    for (QAction* a : form.findChildren<QAction*>()) {
+        if (a->text() == QStringLiteral("Звуковой редактор")) {
+            item = a;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F7));
+    // No editor beside this test program: the start fails with the system's reason.
+    QString text;
+    QTimer::singleShot(50, [&] {
+        if (QMessageBox* box = visibleBox()) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    item->trigger();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка запуска Звукового Редактора!")))
+        << text.toStdString();
+}
+
 TEST_F(MainFormTest, TreeIconsShareOneSizeAndTheTreeHoldsItsLongestLabel) {
     for (const int points : {9, 14}) {
         QFont font = form.taskTree()->font();
@@ -245,6 +271,7 @@ TEST(Dialogs, LoginDialogComesBackInFrontAfterAMessage) {
     int shown = 0;
     bool frontAfterBox = false;
     bool boxSeen = false;
+    int waitedForFront = 0;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (QMessageBox* box = visibleBox()) {
@@ -257,8 +284,11 @@ TEST(Dialogs, LoginDialogComesBackInFrontAfterAMessage) {
             return;
         }
         if (boxSeen) {
+            // Activation follows the showing a moment later; give it up to two seconds.
             frontAfterBox = QApplication::activeWindow() == dlg && dlg->isActiveWindow();
-            dlg->findChild<QPushButton*>("btnCancel")->click();
+            if (frontAfterBox || ++waitedForFront > 100) {
+                dlg->findChild<QPushButton*>("btnCancel")->click();
+            }
             return;
         }
         if (shown++ == 0) {

@@ -142,6 +142,8 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     : QMainWindow(parent), settings_(settings), loginOnShow_(loginOnShow) {
     LogFile::instance().init(dataFolder());
     session_ = std::make_unique<ConsoleSession>(*this, settings_, passwords);
+    // Before the pages: the program editors open prompts in the audio editor through it.
+    audioLink_ = std::make_unique<AudioEditorLink>(*this);
 
     // 840 x 665 centred on the screen, unless the last run left its place.
     const QRect screen = QGuiApplication::primaryScreen()
@@ -224,20 +226,20 @@ void TMainForm::createMenus() {
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     addView(TViewKind::Roles, QStringLiteral("Роли"), QStringLiteral("tbRoles"),
-            [this] { openPage(TaskPage::Roles); });
+            [this] { refreshPage(TaskPage::Roles); });
     addView(TViewKind::Users, QStringLiteral("Пользователи"), QStringLiteral("tbUser"),
-            [this] { openPage(TaskPage::Users); });
+            [this] { refreshPage(TaskPage::Users); });
     addView(TViewKind::Programs, QStringLiteral("Программы"), QStringLiteral("tbPrg"),
-            [this] { openPage(TaskPage::Programs); });
+            [this] { refreshPage(TaskPage::Programs); });
     addView(TViewKind::Report, QStringLiteral("Отчеты"), QStringLiteral("tbReport"),
-            [this] { openPage(TaskPage::Report); });
+            [this] { refreshPage(TaskPage::Report); });
     addView(TViewKind::EventLog, QStringLiteral("Журнал событий"), QStringLiteral("tbEvents"),
-            [this] { openPage(TaskPage::EventLog); });
+            [this] { refreshPage(TaskPage::EventLog); });
     addView(
         TViewKind::VoiceMail, QStringLiteral("Голосовая почта"), QStringLiteral("tbVoiceMail"),
-        [this] { openPage(TaskPage::VoiceMail); }, QKeySequence(Qt::Key_F5));
+        [this] { refreshPage(TaskPage::VoiceMail); }, QKeySequence(Qt::Key_F5));
     addView(TViewKind::ChannelList, QStringLiteral("Список каналов"),
-            QStringLiteral("tbChannelControl"), [this] { openPage(TaskPage::ChannelList); });
+            QStringLiteral("tbChannelControl"), [this] { refreshPage(TaskPage::ChannelList); });
 
     aEdit_ = menuBar()->addMenu(QStringLiteral("Правка"));
     aEdit_->menuAction()->setVisible(false);  // the program editors show it
@@ -379,6 +381,14 @@ void TMainForm::openPage(TaskPage page) {
     }
 }
 
+void TMainForm::refreshPage(TaskPage page) {
+    if (ConsolePage* p = this->page(page)) {
+        p->refreshPage();
+    } else {
+        openPage(page);
+    }
+}
+
 void TMainForm::BuildTaskTree(const packet::Rights& rights) {
     taskTree_->clear();
     for (const TaskNode& node : buildTaskTree(rights)) {
@@ -489,8 +499,15 @@ void TMainForm::mnuAboutClick() {
 }
 
 void TMainForm::mnuSoundEditorClick() {
-    messageBox(QStringLiteral("Звуковой редактор пока недоступен в этой версии консоли."),
-               MsgType::Information);
+    audioLink_->startEditor();
+}
+
+void TMainForm::bringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
 }
 
 // ConsoleUi

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "audio_editor_link.h"
 #include "console_session.h"
 #include "console_settings.h"
 #include "page_host.h"
@@ -26,7 +27,7 @@ class TformAbout;
 class TformException;
 class TformOptions;
 
-class TMainForm : public QMainWindow, public ConsoleUi, public PageHost {
+class TMainForm : public QMainWindow, public ConsoleUi, public PageHost, public AudioLinkUi {
     Q_OBJECT
 public:
     // `loginOnShow`: the first showing of the window starts the login loop.
@@ -63,6 +64,13 @@ public:
     QToolBar* viewToolBar(TViewKind kind) override;
     void showPanel(TaskPage page) override;
     bool isPanelVisible(TaskPage page) const override;
+    std::vector<TChannelRec>& Channels() override { return channels_; }
+    ReportSettings& reportSettings() override { return report_; }
+    AudioEditorLink* audioEditorLink() override { return audioLink_.get(); }
+
+    // AudioLinkUi
+    void showMessage(const QString& text, MsgType type) override { messageBox(text, type); }
+    void bringToFront() override;
     QMenu* editMenu() override { return aEdit_; }
 
     // The user's data folder: log file and error reports.
@@ -97,6 +105,8 @@ private:
                  const std::function<void()>& refresh, QKeySequence refreshKey = {});
     void hidePanels();
     void openPage(TaskPage page);
+    // "Обновить" of a view.
+    void refreshPage(TaskPage page);
     void selectFirstPage();
     void fitTaskTreeWidth();
 
@@ -119,8 +129,10 @@ private:
     QLabel* statusPanel0_ = nullptr;
     QPointer<QWidget> msgBoxOwner_;  // none: the main window
     ReportSettings report_;
+    std::vector<TChannelRec> channels_;
     TAuthorizeForm* authorizeForm_;
     TformAbout* aboutForm_;
     TformOptions* optionsForm_;
     TformException* exceptionForm_;
+    std::unique_ptr<AudioEditorLink> audioLink_;
 };

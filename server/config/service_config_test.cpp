@@ -1,0 +1,36 @@
+#include "config/service_config.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+TEST(ServiceConfig, TypedValuesMissingAndWrongTyped) {
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("SecretaryVelmor.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "[General]\nMS_SQL=1\nTCP_IP_PORT=21234\nFlashTime=abc\nPhoneHandsetOn=maybe\n"
+            "ADO_Login=sa\n");
+    }
+    ServiceConfig c(dir.path());
+    EXPECT_EQ(c.readBool("MS_SQL"), true);
+    EXPECT_EQ(c.readInt("TCP_IP_PORT"), 21234);
+    EXPECT_EQ(c.readInt("FlashTime"), std::nullopt);        // text where a number belongs
+    EXPECT_EQ(c.readBool("PhoneHandsetOn"), std::nullopt);  // neither 0/1 nor true/false
+    EXPECT_EQ(c.readString("ADO_Login"), QString("sa"));
+    EXPECT_EQ(c.readInt("Nothing"), std::nullopt);
+}
+
+TEST(ServiceConfig, WritesReadBack) {
+    QTemporaryDir dir;
+    ServiceConfig c(dir.path());
+    EXPECT_FALSE(c.exists());
+    EXPECT_TRUE(c.writeBool("MS_SQL", false));
+    EXPECT_TRUE(c.writeInt("TCP_IP_PORT", 4000));
+    EXPECT_TRUE(c.writeString("ADO_Server_SQL_Name", "db;x"));
+    EXPECT_EQ(c.readBool("MS_SQL"), false);
+    EXPECT_EQ(c.readInt("TCP_IP_PORT"), 4000);
+    EXPECT_EQ(c.readString("ADO_Server_SQL_Name"), QString("db;x"));
+}
