@@ -83,16 +83,16 @@ TEST(ActionTable, KindsByTypeAndFixedRows) {
     LevelRig r;
     const TNodeId rec = r.add(mlVoiceMailRecord);
     r.editor.SetActionCount(4);
-    const int history = r.history.cursor;
+    const int history = r.history.cursor();
     EXPECT_EQ(r.editor.chooseKind(1, akEndCall), KindChoice::Refused);   // fixed row 2
     EXPECT_EQ(r.editor.chooseKind(3, akGoToMenu), KindChoice::Refused);  // not for this type
     EXPECT_EQ(r.editor.chooseKind(3, akHearMessage), KindChoice::Refused);
     EXPECT_EQ(r.editor.chooseKind(kOneAction, akEndCall), KindChoice::Refused);  // table in use
-    EXPECT_EQ(r.history.cursor, history);
+    EXPECT_EQ(r.history.cursor(), history);
     EXPECT_EQ(r.editor.chooseKind(3, akReRecord), KindChoice::Changed);
     EXPECT_EQ(r.level(rec).Actions[3].Value, u("4"));  // a row keeps its value
     EXPECT_EQ(r.editor.chooseKind(3, akReRecord), KindChoice::Unchanged);
-    EXPECT_EQ(r.history.cursor, history + 1);
+    EXPECT_EQ(r.history.cursor(), history + 1);
 
     // The else entry of the main menu becomes a dial with the default parameters.
     const TNodeId main = r.add(mlMainMenu);
@@ -126,16 +126,16 @@ TEST(ActionTable, ValueAndNoteOfARow) {
     LevelRig r;
     const TNodeId main = r.add(mlMainMenu);
     r.editor.SetActionCount(1);
-    const int history = r.history.cursor;
+    const int history = r.history.cursor();
     r.editor.setRowValue(0, u("1"));  // unchanged
-    EXPECT_EQ(r.history.cursor, history);
+    EXPECT_EQ(r.history.cursor(), history);
     r.editor.setRowValue(0, QString(25, QLatin1Char('7')));
     r.editor.setRowNote(0, QString(60, QLatin1Char('n')));
     EXPECT_EQ(r.level(main).Actions[0].Value, QString(20, QLatin1Char('7')));
     EXPECT_EQ(r.level(main).Actions[0].Note, QString(50, QLatin1Char('n')));
     r.editor.setRowValue(1, u("9"));  // the else entry is not a value row
     EXPECT_EQ(r.level(main).Actions[1].Value, QString());
-    EXPECT_EQ(r.history.cursor, history + 2);
+    EXPECT_EQ(r.history.cursor(), history + 2);
 }
 
 TEST(LevelSettings, InputVariablesStayApart) {
@@ -206,11 +206,11 @@ TEST(LevelSettings, NumbersAndSwitches) {
     EXPECT_EQ(r.level(common).ActionCount, 5);
 
     // Without input only the single action is run; undo brings back both settings.
-    const int history = r.history.cursor;
+    const int history = r.history.cursor();
     r.editor.setInputEnabled(false);
     EXPECT_EQ(r.level(common).InputEnabled, 0);
     EXPECT_EQ(r.level(common).UseActionTable, 0);
-    EXPECT_EQ(r.history.cursor, history + 1);
+    EXPECT_EQ(r.history.cursor(), history + 1);
     r.editor.UndoMenuTree();
     EXPECT_EQ(r.level(common).InputEnabled, 1);
     EXPECT_EQ(r.level(common).UseActionTable, 1);
@@ -228,14 +228,14 @@ TEST(ActionPopup, EditsComeBackAsOneUndoStep) {
     const TNodeId main = r.add(mlMainMenu);
     const int otherwise = r.level(main).elseIndex();
     r.editor.chooseKind(otherwise, akDial);
-    const int history = r.history.cursor;
+    const int history = r.history.cursor();
     TCMD edited = *r.editor.action(main, otherwise);
     r.editor.storeEditedAction(main, otherwise, edited);  // no change: nothing recorded
-    EXPECT_EQ(r.history.cursor, history);
+    EXPECT_EQ(r.history.cursor(), history);
     edited.Params[dpNumber].Value = u("F123");
     r.editor.storeEditedAction(main, otherwise, edited);
     EXPECT_EQ(r.level(main).Actions[otherwise].Params[dpNumber].Value, u("F123"));
-    EXPECT_EQ(r.history.cursor, history + 1);
+    EXPECT_EQ(r.history.cursor(), history + 1);
     r.editor.UndoMenuTree();
     EXPECT_EQ(r.level(main).Actions[otherwise].Params[dpNumber].Value, u("F"));
 
@@ -274,14 +274,14 @@ TEST(LevelSettings, APromptSavedInTheAudioEditorComesBackToItsLevel) {
     LevelRig r;
     const TNodeId box = r.add(mlVoiceMailBox);
     const TNodeId main = r.add(mlMainMenu);
-    const int history = r.history.cursor;
+    const int history = r.history.cursor();
     const int shown = r.host.shown;
     r.editor.promptFileSaved(box, 3, u("/home/oper/нет ящика.wav"));
     EXPECT_EQ(r.level(box).BoxNotFoundFile, u("/home/oper/нет ящика.wav"));
-    EXPECT_EQ(r.history.cursor, history + 1);
+    EXPECT_EQ(r.history.cursor(), history + 1);
     EXPECT_EQ(r.host.shown, shown);                                   // another level is shown
     r.editor.promptFileSaved(box, 3, u("/home/oper/нет ящика.wav"));  // the same name
-    EXPECT_EQ(r.history.cursor, history + 1);
+    EXPECT_EQ(r.history.cursor(), history + 1);
     r.editor.promptFileSaved(main, 0, u("/") + QString(120, QLatin1Char('a')));
     EXPECT_EQ(r.host.messages, QStringList{u("Путь к аудиофайлу длиннее 100 символов!")});
     r.editor.promptFileSaved(main, 0, u("/home/oper/привет.wav"));

@@ -1,13 +1,11 @@
 #pragma once
-// The menu tree's undo history as the editor uses it: entries that each record one node with
-// the full state of its level, grouped so that one user action is undone in one step.
+// The menu tree's undo history as the editor uses it: the tree history of the console's
+// undo store, whose entries each record one node with the full state of its level, grouped
+// so that one user action is undone in one step.
 
-#include <QByteArray>
-#include <QString>
 #include <cstdint>
-#include <vector>
 
-#include "menu_level.h"
+#include "undo/ctrl_z.h"
 
 namespace menu {
 
@@ -19,42 +17,40 @@ enum MenuUndoOp : uint8_t {
 };
 
 // One entry. Nodes are named by their position in a pre-order walk of the tree when the
-// entry was made, and by the identity they had, which a replay gives them back so that
-// references to them stay valid.
-struct MenuUndoEntry {
-    int32_t GroupId = 0;
-    uint8_t Operation = muNone;
-    QString NodeText;
-    QByteArray Level;  // PackMenuLevel image; its NodeIndex is the node's position
-    int32_t ParentIndex = -1;
-    TCMD OneAction;
-    std::vector<TCMD> Actions;
-    TNodeId NodeId = 0;
-    int32_t LevelIndex = -1;  // where the level stood in the level array
+// entry was made (the NodeIndex of the packed level), and by the identity they had, which a
+// replay gives them back.
+using MenuUndoEntry = undo::TStoreMem;
 
-    bool operator==(const MenuUndoEntry&) const = default;
-};
-
-// The history's operations.
+// The tree history of an undo store, shared with the flowchart editor's history.
 class MenuHistory {
 public:
-    virtual ~MenuHistory() = default;
+    explicit MenuHistory(undo::UndoStore& store) : store_(store) {}
+
     // Empties the history; group numbers start again at 0.
-    virtual void InitCtrl_Z() = 0;
+    void InitCtrl_Z() { store_.InitCtrl_Z(); }
     // Pushes an entry, dropping the redo tail. A group of -1 joins the entry before it.
-    virtual int32_t AddChange(const MenuUndoEntry& entry) = 0;
-    virtual int32_t GetNextID() = 0;
-    virtual bool PrevIsSameGroup(int32_t group) const = 0;
-    virtual bool NextIsSameGroup(int32_t group) const = 0;
+    int32_t AddChange(const MenuUndoEntry& entry) { return store_.AddChange(entry); }
+    int32_t GetNextID() { return store_.GetNextID(); }
+    bool PrevIsSameGroup(int32_t group) const { return store_.PrevIsSameGroup(group); }
+    bool NextIsSameGroup(int32_t group) const { return store_.NextIsSameGroup(group); }
     // Undo step: the entry at the cursor, which moves back; an empty entry when none.
-    virtual void GetPrevState(MenuUndoEntry& entry) = 0;
+    void GetPrevState(MenuUndoEntry& entry) {
+        entry = store_.GetPrevState().value_or(MenuUndoEntry{});
+    }
     // Redo step: the entry after the cursor, which moves onto it; an empty entry when none.
-    virtual void GetNextState(MenuUndoEntry& entry) = 0;
+    void GetNextState(MenuUndoEntry& entry) {
+        entry = store_.GetNextState().value_or(MenuUndoEntry{});
+    }
     // Overwrites the state of the entry just replayed (after the cursor when `next`).
-    virtual void ReplaceModif(const MenuUndoEntry& entry, bool next) = 0;
-    virtual bool IsChange() const = 0;
-    virtual bool UnDoCan() const = 0;
-    virtual bool ReDoCan() const = 0;
+    void ReplaceModif(const MenuUndoEntry& entry, bool next) { store_.ReplaceModif(entry, next); }
+    bool IsChange() const { return store_.IsChange(); }
+    bool UnDoCan() const { return store_.UnDoCan(); }
+    bool ReDoCan() const { return store_.ReDoCan(); }
+
+    const undo::UndoHistory<MenuUndoEntry>& entries() const { return store_.menuHistory(); }
+
+private:
+    undo::UndoStore& store_;
 };
 
 }  // namespace menu

@@ -102,9 +102,9 @@ TEST(RandomUndo, EveryStateComesBackByteForByte) {
         EditorRig& r = edits.rig();
         std::vector<State> states{edits.state()};
         for (int i = 0; i < 60; ++i) {
-            const int cursor = r.history.cursor;
+            const int cursor = r.history.cursor();
             edits.step();
-            if (r.history.cursor != cursor) {
+            if (r.history.cursor() != cursor) {
                 states.push_back(edits.state());
             }
         }

@@ -185,7 +185,7 @@ TEST(TreeClipboard, RefusedPastesChangeNothing) {
     const TNodeId box = r.editor.AddListenChain(sales);
     const TNodeId other = r.editor.AddCommonMenu(r.root());
     const QByteArray before = r.stored();
-    const int32_t groups = r.history.nextGroup;
+    const int entries = r.history.size();
 
     r.editor.CopyMenus({desk}, false);
     r.editor.PasteMenus(desk);  // into the copied subtree itself
@@ -196,7 +196,7 @@ TEST(TreeClipboard, RefusedPastesChangeNothing) {
     r.editor.PasteMenus(other);
     EXPECT_EQ(r.host.messages, QStringList{u("Ошибка! Вставляется неподходящий тип меню!")});
     EXPECT_EQ(r.stored(), before);
-    EXPECT_EQ(r.history.nextGroup, groups);  // nothing recorded
+    EXPECT_EQ(r.history.size(), entries);  // nothing recorded
 
     r.editor.CopyMenus({r.root()}, true);  // ignored
     EXPECT_EQ(r.editor.clipboardMode(), 1);

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "action_rules.h"
 #include "kind_list.h"
@@ -108,8 +109,13 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
                                QAbstractItemView::DoubleClicked);
     Commands_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Commands_->horizontalHeader()->setStretchLastSection(true);
-    // The note takes what is left.
-    const int widths[] = {40, 66, 215};
+    // The kind column fits the longest kind name; the note takes what is left.
+    int kindWidth = 215;
+    for (int kind = 0; kind <= 16; ++kind) {
+        kindWidth =
+            std::max(kindWidth, Commands_->fontMetrics().horizontalAdvance(ActionName(kind)) + 12);
+    }
+    const int widths[] = {40, 66, kindWidth};
     for (int c = 0; c < 3; ++c) {
         Commands_->setColumnWidth(c, widths[c]);
     }

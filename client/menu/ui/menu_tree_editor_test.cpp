@@ -133,13 +133,13 @@ TEST_F(SampleTree, ThePopupNamesChildrenByIdentity) {
     EXPECT_EQ(acts()->grid()->model()->index(1, 3).data().toString(), u("F123"));
 
     // Closing without a change records nothing.
-    const int cursor = history.cursor;
+    const int cursor = history.cursor();
     acts()->grid()->setCurrentIndex(acts()->grid()->model()->index(0, 0));
     QTest::mouseClick(acts()->grid()->viewport(), Qt::LeftButton, {},
                       acts()->grid()->visualRect(acts()->grid()->model()->index(1, 2)).center());
     ASSERT_TRUE(popup()->isVisible());
     closePopup();
-    EXPECT_EQ(history.cursor, cursor);
+    EXPECT_EQ(history.cursor(), cursor);
     // One undo takes the dial's parameters back, the next its kind.
     sheet->Undo();
     EXPECT_EQ(level(root()).Actions[1].Params[dpNumber].Value, u("F"));
