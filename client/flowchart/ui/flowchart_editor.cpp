@@ -214,11 +214,11 @@ void FlowchartEditor::ClearConstructor() {
 }
 
 void FlowchartEditor::diagramReplaced() {
+    renewOrigin();
+    undo_.Ctrl_Z_Init();
     if (services_.diagramReset) {
         services_.diagramReset();
     }
-    renewOrigin();
-    undo_.Ctrl_Z_Init();
     controller_->reset();
     flowchart::ArrangeCommands(diagram_);
     canvas_->diagramChanged();

@@ -5,7 +5,6 @@
 // "Программы". Each command goes to the editor of the sheet shown; which commands show and
 // which are enabled follows that editor, updated whenever it reports a change (the
 // window's idle-time enabling).
-//
 
 #include <QList>
 #include <QObject>

@@ -9,10 +9,9 @@
 #include "page_host.h"
 #include "undo/ctrl_z.h"
 
-class PromptClient;
-
 class MenuSheet;
 class ProgramEditCommands;
+class PromptClient;
 class QAction;
 class QTabWidget;
 
@@ -56,6 +55,6 @@ private:
     QTabWidget* pcPrograms_;
     MenuSheet* sheetMenus_;
     flowchart::ui::FlowchartEditor* sheetConstructor_;
-    std::unique_ptr<PromptClient> prompts_;
     ProgramEditCommands* commands_ = nullptr;
+    std::unique_ptr<PromptClient> prompts_;
 };
