@@ -8,26 +8,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "db/service_folder_test_fixture.h"
+
 namespace {
 
-class ServiceHostTest : public ::testing::Test {
-protected:
-    void writeConfig(const QByteArray& text) {
-        QFile f(dir_.filePath("SecretaryVelmor.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[General]\n" + text);
-    }
-    QString log() const {
-        QFile f(dir_.filePath("service.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    int argc_ = 1;
-    char arg0_[16] = "secretaryd";
-    char* argv_[1] = {arg0_};
-    QCoreApplication app_{argc_, argv_};
-    QTemporaryDir dir_;
-};
+using ServiceHostTest = ServiceFolderTest;
 
 }  // namespace
 
