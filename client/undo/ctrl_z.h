@@ -61,6 +61,12 @@ struct TStoreMem {
     int32_t ParentIndex = -1;
     menu::TCMD OneAction;
     std::vector<menu::TCMD> Actions;
+    // The node's identity, which a replay gives it back so that references to it in actions
+    // stay valid, and where its level stood in the level array.
+    menu::TNodeId NodeId = 0;
+    int32_t LevelIndex = -1;
+
+    bool operator==(const TStoreMem&) const = default;
 };
 
 class UndoStore {

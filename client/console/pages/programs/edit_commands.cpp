@@ -11,6 +11,8 @@
 
 #include "console_session.h"
 #include "flowchart/ui/flowchart_editor.h"
+#include "menu_sheet.h"
+#include "menu_tree_editor.h"
 #include "page_host.h"
 #include "programs_page.h"
 
@@ -60,6 +62,11 @@ ProgramEditCommands::ProgramEditCommands(PageHost& host, ProgramsPage& page)
         add(edit_, "mnuReDo", QStringLiteral("Вернуть изменение"), [this] {
             mnuReDoClick();
         })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        add(edit_, "mnuRename", QStringLiteral("Переименовать"), [this] {
+            if (onMenus()) {
+                page_.menuSheet()->editor()->RenameMenu();
+            }
+        })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
         edit_->addSeparator();
         add(edit_, "mnuCopy", QStringLiteral("Копировать"), [this] {
             mnuCopyClick();
@@ -110,6 +117,7 @@ ProgramEditCommands::ProgramEditCommands(PageHost& host, ProgramsPage& page)
     flowchart::ui::FlowchartEditor* editor = page_.constructor();
     connect(editor, &flowchart::ui::FlowchartEditor::commandsChanged, this,
             &ProgramEditCommands::update);
+    connect(page_.menuSheet(), &MenuSheet::commandsChanged, this, &ProgramEditCommands::update);
     connect(page_.sheets(), &QTabWidget::currentChanged, this, &ProgramEditCommands::update);
     update();
 }
@@ -141,6 +149,10 @@ bool ProgramEditCommands::editing() const {
            (sheet == ProgramsPage::SheetMenus || sheet == ProgramsPage::SheetConstructor);
 }
 
+bool ProgramEditCommands::onMenus() const {
+    return page_.isVisible() && page_.sheets()->currentIndex() == ProgramsPage::SheetMenus;
+}
+
 bool ProgramEditCommands::onConstructor() const {
     return page_.isVisible() && page_.sheets()->currentIndex() == ProgramsPage::SheetConstructor;
 }
@@ -154,13 +166,22 @@ void ProgramEditCommands::update() {
     for (QAction* a : all_) {
         a->setVisible(constructor);
     }
-    // The tree's sheet keeps its "Удалить" (with Del) until its editor brings the rest.
-    QAction* del = action(QStringLiteral("mnuDelete"));
-    if (del) {
+    if (QAction* del = action(QStringLiteral("mnuDelete"))) {
         del->setVisible(editing);
         del->setShortcut(editing ? QKeySequence(Qt::Key_Delete) : QKeySequence());
         del->setEnabled(editing);
     }
+    const auto set = [this](const char* name, bool visible, bool enabled) {
+        if (QAction* a = action(QString::fromLatin1(name))) {
+            a->setVisible(visible);
+            a->setEnabled(enabled);
+        }
+    };
+    if (onMenus()) {
+        updateMenus(set);
+        return;
+    }
+    set("mnuRename", false, false);
     if (!constructor) {
         return;
     }
@@ -169,12 +190,6 @@ void ProgramEditCommands::update() {
     const bool current = block >= 0;
     const bool paste = current && editor->canPaste();
     const flowchart::InsertItems items = flowchart::insertItems(editor->diagram(), block);
-    const auto set = [this](const char* name, bool visible, bool enabled) {
-        if (QAction* a = action(QString::fromLatin1(name))) {
-            a->setVisible(visible);
-            a->setEnabled(enabled);
-        }
-    };
     set("mnuUnDo", true, editor->canUndo());
     set("toolbutUnDo", true, editor->canUndo());
     set("mnuReDo", true, editor->canRedo());
@@ -196,39 +211,76 @@ void ProgramEditCommands::update() {
     }
 }
 
+// On the tree's sheet: undo and redo by the tree's history, the tree's clipboard, renaming,
+// and "Вставить" under the selected node; the constructor's insert items stay hidden.
+void ProgramEditCommands::updateMenus(const std::function<void(const char*, bool, bool)>& set) {
+    menu::ui::MenuTreeEditor* tree = page_.menuSheet()->editor();
+    const menu::MenuEditor& editor = tree->editor();
+    const bool selected = !tree->selectedNodes().empty();
+    for (const char* name : {"mnuInsertUp", "mnuInsertUpBranch", "mnuInsertDownBranch"}) {
+        set(name, false, false);
+    }
+    set("mnuUnDo", true, editor.UnDoCan());
+    set("toolbutUnDo", true, editor.UnDoCan());
+    set("mnuReDo", true, editor.ReDoCan());
+    set("toolbutReDo", true, editor.ReDoCan());
+    set("mnuRename", true, selected);
+    set("mnuCopy", true, selected);
+    set("mnuCut", true, selected);
+    set("mnuDelete", true, selected);
+    set("mnuInsert", true, selected && editor.clipboardMode() != 0);
+    set("toolbutCheckPrg", true, true);
+    set("mnuCheckError", true, true);
+    if (QAction* paste = action(QStringLiteral("mnuInsert"))) {
+        paste->setText(QStringLiteral("Вставить"));
+    }
+}
+
 void ProgramEditCommands::mnuUnDoClick() {
-    if (onConstructor()) {
+    if (onMenus()) {
+        page_.menuSheet()->editor()->Undo();
+    } else if (onConstructor()) {
         page_.constructor()->UndoConstructor();
     }
 }
 
 void ProgramEditCommands::mnuReDoClick() {
-    if (onConstructor()) {
+    if (onMenus()) {
+        page_.menuSheet()->editor()->Redo();
+    } else if (onConstructor()) {
         page_.constructor()->RedoConstructor();
     }
 }
 
 void ProgramEditCommands::mnuCopyClick() {
-    if (onConstructor()) {
+    if (onMenus()) {
+        page_.menuSheet()->editor()->CopyMenus();
+    } else if (onConstructor()) {
         page_.constructor()->copyCommands();
     }
 }
 
 void ProgramEditCommands::mnuCutClick() {
-    if (onConstructor()) {
+    if (onMenus()) {
+        page_.menuSheet()->editor()->CutMenus();
+    } else if (onConstructor()) {
         page_.constructor()->cutCommands();
     }
 }
 
 void ProgramEditCommands::mnuDeleteClick() {
-    if (onConstructor()) {
+    if (onMenus()) {
+        page_.menuSheet()->editor()->DeleteMenus();
+    } else if (onConstructor()) {
         page_.constructor()->DeleteSelectedCommands();
     }
 }
 
 std::function<void()> ProgramEditCommands::insert(InsertCommand command) {
     return [this, command] {
-        if (onConstructor()) {
+        if (onMenus() && command == InsertCommand::Below) {
+            page_.menuSheet()->editor()->PasteMenus();
+        } else if (onConstructor()) {
             flowchart::ui::FlowchartEditor* editor = page_.constructor();
             editor->insertCommands(command, editor->editMenuBlock());
         }
@@ -238,7 +290,9 @@ std::function<void()> ProgramEditCommands::insert(InsertCommand command) {
 // The check on request: the first failing block is shown with its message, a clean
 // algorithm says so.
 void ProgramEditCommands::toolbutCheckPrgClick() {
-    if (onConstructor() && !page_.constructor()->CheckConstructor()) {
+    if (onMenus()) {
+        page_.menuSheet()->toolbutCheckPrgClick();
+    } else if (onConstructor() && !page_.constructor()->CheckConstructor()) {
         host_.session().myMessageBox(QStringLiteral("Ошибок не обнаружено"), 64);
     }
 }

@@ -5,8 +5,6 @@
 // "Программы". Each command goes to the editor of the sheet shown; which commands show and
 // which are enabled follows that editor, updated whenever it reports a change (the
 // window's idle-time enabling).
-//
-// The menu-tree editor's sheet shows only "Удалить" for now; its editor routes the others.
 
 #include <QList>
 #include <QObject>
@@ -37,6 +35,8 @@ private:
     // An insert command of the Edit menu, on the block the menu acts on.
     std::function<void()> insert(flowchart::InsertCommand command);
     bool onConstructor() const;
+    bool onMenus() const;
+    void updateMenus(const std::function<void(const char*, bool, bool)>& set);
     bool editing() const;
 
     void mnuUnDoClick();

@@ -11,12 +11,13 @@
 
 #include "console_session.h"
 #include "flowchart/ui/flowchart_editor.h"
+#include "menu_sheet.h"
+#include "menu_tree_editor.h"
 #include "message_box.h"
 #include "message_kind.h"
 #include "page_host.h"
 #include "page_widgets.h"
 #include "program_list_sheet.h"
-#include "program_sheets.h"
 #include "program_storage.h"
 #include "program_transfer.h"
 #include "programs_page.h"
@@ -119,17 +120,12 @@ void ProgramCommands::createCommands() {
     connect(toolbutImport_, &QAction::triggered, this, &ProgramCommands::toolbutImportClick);
     connect(toolbutExport_, &QAction::triggered, this, &ProgramCommands::toolbutExportClick);
 
-    if (MenuTreeEditing* tree = page_.menuEditing()) {
-        treeActions_ = tree->sheetActions();
-    }
-
     // Properties and deletion stand before the view's "Обновить", as in the menu; new, load
     // and save before the editors' check, the rest after it.
     if (QToolBar* bar = host_.viewToolBar(TViewKind::Programs)) {
         update_ = bar->actions().value(0);
         bar->insertActions(update_, listTools_);
         bar->insertActions(named(bar->actions(), "toolbutCheckPrg"), editorTools_.mid(0, 3));
-        bar->addActions(treeActions_);
         bar->addActions(editorTools_.mid(3));
         for (QAction* a : listTools_ + editorTools_) {
             if (QWidget* w = bar->widgetForAction(a)) {
@@ -152,11 +148,6 @@ void ProgramCommands::createCommands() {
                  << menuItem(menu, "mnuOpen", QStringLiteral("Открыть..."), toolbutLoadPrg_, check)
                  << menuItem(menu, "mnuSave", QStringLiteral("Сохранить..."), toolbutSavePrg_,
                              check);
-    if (menu) {
-        for (QAction* a : treeActions_) {
-            menu->addAction(a);
-        }
-    }
     editorTools_ << menuItem(menu, "mnuImport", QStringLiteral("Импорт..."), toolbutImport_)
                  << menuItem(menu, "mnuExport", QStringLiteral("Экспорт..."), toolbutExport_);
     listTools_ << mnuProgramProp_ << mnuDeleteProg_;
@@ -178,15 +169,12 @@ bool ProgramCommands::onConstructor() const {
 
 void ProgramCommands::sheetShown() {
     const bool list = page_.sheets()->currentIndex() == ProgramsPage::SheetLists;
-    const bool editor = onConstructor() || (onTree() && page_.menuEditing());
+    const bool editor = onConstructor() || onTree();
     for (QAction* a : listTools_) {
         a->setVisible(list);
     }
     for (QAction* a : editorTools_) {
         a->setVisible(editor);
-    }
-    for (QAction* a : treeActions_) {
-        a->setVisible(onTree());
     }
     const bool programs = page_.listSheet()->programsShown();
     setHint(toolbutPrgDel_, programs ? "Удалить программу" : "Удалить подпрограмму");
@@ -211,8 +199,7 @@ bool ProgramCommands::chooseTarget(bool save, bool tree, bool& isProgram, QStrin
 
 void ProgramCommands::toolbutNewPrgClick() {
     if (onTree()) {
-        MenuTreeEditing* tree = page_.menuEditing();
-        if (tree && tree->newTree()) {
+        if (page_.menuSheet()->editor()->NewTree()) {
             page_.setSheetCaption(ProgramsPage::SheetMenus, {});
             page_.storage().SaveName.clear();
         }
@@ -239,7 +226,7 @@ void ProgramCommands::toolbutLoadPrgClick() {
         return;
     }
     const bool tree = onTree();
-    if (tree ? !page_.menuEditing() : !onConstructor()) {
+    if (!tree && !onConstructor()) {
         return;
     }
     const auto choose = [this](bool save, bool t, bool& isProgram, QString& name) {
@@ -250,7 +237,7 @@ void ProgramCommands::toolbutLoadPrgClick() {
         return;
     }
     if (tree) {
-        if (page_.menuEditing()->LoadMenuTree(target->rec.code)) {
+        if (page_.menuSheet()->LoadMenuTree(target->rec.code)) {
             page_.setSheetCaption(ProgramsPage::SheetMenus, target->rec.name);
         }
         return;
@@ -270,7 +257,7 @@ void ProgramCommands::toolbutSavePrgClick() {
         return;
     }
     const bool tree = onTree();
-    if (tree ? !page_.menuEditing() : !onConstructor()) {
+    if (!tree && !onConstructor()) {
         return;
     }
     flowchart::ui::FlowchartEditor* editor = page_.constructor();
@@ -286,7 +273,7 @@ void ProgramCommands::toolbutSavePrgClick() {
     }
     // The caption names the entry whatever the save gave: the user has been told of a failure.
     if (tree) {
-        page_.menuEditing()->SaveMenuTree(target->rec.code);
+        page_.menuSheet()->SaveMenuTree(target->rec.code);
         page_.setSheetCaption(ProgramsPage::SheetMenus, target->rec.name);
         return;
     }
@@ -322,7 +309,7 @@ QString ProgramCommands::askFileName(bool exporting) {
 }
 
 void ProgramCommands::toolbutImportClick() {
-    if (!onConstructor() && !(onTree() && page_.menuEditing())) {
+    if (!onConstructor() && !onTree()) {
         return;
     }
     const QString file = askFileName(false);
@@ -330,8 +317,7 @@ void ProgramCommands::toolbutImportClick() {
         return;
     }
     ConsoleSession& session = host_.session();
-    MenuTreeEditing* treeEditor = page_.menuEditing();
-    programfile::Imported in = programfile::ImportProgram(file, importRoot(), treeEditor);
+    programfile::Imported in = programfile::ImportProgram(file, importRoot());
     if (!in.error.isEmpty()) {
         session.myMessageBox(in.error, static_cast<int>(MsgType::Error));
         return;
@@ -339,7 +325,7 @@ void ProgramCommands::toolbutImportClick() {
     if (in.diagram) {
         page_.constructor()->replaceDiagram(std::move(*in.diagram));
     } else if (in.tree) {
-        treeEditor->treeImported(std::move(*in.tree));
+        page_.menuSheet()->editor()->replaceTree(std::move(*in.tree));
     }
     for (const programfile::Notice& n : programfile::importNotices(in)) {
         session.myMessageBox(n.text, n.type);
@@ -348,15 +334,16 @@ void ProgramCommands::toolbutImportClick() {
 
 void ProgramCommands::toolbutExportClick() {
     const bool tree = onTree();
-    if (tree ? !page_.menuEditing() : !onConstructor()) {
+    if (!tree && !onConstructor()) {
         return;
     }
     const QString file = askFileName(true);
     if (file.isEmpty()) {
         return;
     }
-    const QString error = tree ? programfile::ExportTree(file, page_.menuEditing()->menuTree())
-                               : programfile::ExportAlgorithm(file, page_.constructor()->diagram());
+    const QString error =
+        tree ? programfile::ExportTree(file, page_.menuSheet()->editor()->editor().tree())
+             : programfile::ExportAlgorithm(file, page_.constructor()->diagram());
     if (!error.isEmpty()) {
         host_.session().myMessageBox(error, static_cast<int>(MsgType::Error));
     }

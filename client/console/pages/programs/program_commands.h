@@ -67,5 +67,4 @@ private:
     QAction* mnuDeleteProg_ = nullptr;
     QList<QAction*> listTools_;    // shown on "Список"
     QList<QAction*> editorTools_;  // shown on an editor's sheet
-    QList<QAction*> treeActions_;  // the tree sheet's own commands
 };

@@ -26,11 +26,12 @@ bool ProgramStorage::requestList(bool programs) {
     return true;
 }
 
-bool ProgramStorage::prepare() {
+bool ProgramStorage::prepare(bool tree) {
     if (!RequestProgramList() || !RequestSubroutineList()) {
         return false;
     }
-    if ((SaveAsProgram ? PrgArray : SubrtnArray).empty()) {
+    // A tree belongs to a program: the name of a subroutine is not offered for it.
+    if ((SaveAsProgram ? PrgArray : SubrtnArray).empty() || (tree && !SaveAsProgram)) {
         SaveName.clear();
     }
     return true;
@@ -50,7 +51,7 @@ void ProgramStorage::notFound() {
 
 std::optional<ProgramStorage::Target> ProgramStorage::chooseSaveTarget(bool tree,
                                                                        const Chooser& choose) {
-    if (!prepare() || !choose(true, tree, SaveAsProgram, SaveName)) {
+    if (!prepare(tree) || !choose(true, tree, SaveAsProgram, SaveName)) {
         return std::nullopt;
     }
     SaveName = SaveName.trimmed();
@@ -76,7 +77,7 @@ std::optional<ProgramStorage::Target> ProgramStorage::chooseSaveTarget(bool tree
 
 std::optional<ProgramStorage::Target> ProgramStorage::chooseLoadTarget(bool tree,
                                                                        const Chooser& choose) {
-    if (!prepare() || !choose(false, tree, SaveAsProgram, SaveName)) {
+    if (!prepare(tree) || !choose(false, tree, SaveAsProgram, SaveName)) {
         return std::nullopt;
     }
     const bool programs = SaveAsProgram;

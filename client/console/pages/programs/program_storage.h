@@ -46,8 +46,9 @@ public:
 
 private:
     bool requestList(bool programs);
-    // Both lists, and the last name forgotten when its list is empty.
-    bool prepare();
+    // Both lists, and the last name forgotten when its list is empty (or, for a tree, when
+    // it named a subroutine).
+    bool prepare(bool tree);
     const TPrgRec* find(bool programs) const;
     void notFound();
 

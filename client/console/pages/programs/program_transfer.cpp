@@ -228,7 +228,7 @@ void resolveTreePrompts(menu::MenuTree& tree, const SectionNames& names, const Q
 
 }  // namespace
 
-Imported ImportProgram(const QString& fileName, const QString& importRoot, bool withTrees) {
+Imported ImportProgram(const QString& fileName, const QString& importRoot) {
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
         return refused(QStringLiteral("Ошибка открытия файла!\r") + shownPath(fileName));
@@ -239,10 +239,6 @@ Imported ImportProgram(const QString& fileName, const QString& importRoot, bool 
     }
     if (f.kind == 0) {
         return {};
-    }
-    if (f.kind == kKindTree && !withTrees) {
-        return refused(
-            QStringLiteral("Редактор дерева меню пока недоступен в этой версии консоли."));
     }
 
     // Everything is checked before anything is written.

@@ -36,10 +36,8 @@ struct Imported {
     bool promptsFailed = false;
 };
 
-// Reads `fileName` and unpacks its prompts into `importRoot`/<the file's base name>. Without
-// `withTrees` (no tree editor to take it) a menu-tree file is refused before anything is
-// written.
-Imported ImportProgram(const QString& fileName, const QString& importRoot, bool withTrees = true);
+// Reads `fileName` and unpacks its prompts into `importRoot`/<the file's base name>.
+Imported ImportProgram(const QString& fileName, const QString& importRoot);
 
 // What an import that succeeded has to tell the user, in order, each with its type.
 struct Notice {

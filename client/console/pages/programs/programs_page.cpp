@@ -9,14 +9,16 @@
 #include <QVBoxLayout>
 
 #include "audio_editor_link.h"
+#include "compile_steps.h"
 #include "console_session.h"
 #include "edit_commands.h"
 #include "flowchart/ui/flowchart_editor.h"
+#include "menu_sheet.h"
 #include "program_commands.h"
 #include "program_list_sheet.h"
-#include "program_sheets.h"
 #include "program_storage.h"
 #include "save_load_form.h"
+#include "stored_algorithm.h"
 #include "user_logins.h"
 
 namespace {
@@ -24,13 +26,6 @@ namespace {
 const char* const kSheetCaptions[] = {"Список", "Дерево меню", "Конструктор"};
 
 }  // namespace
-
-QWidget* placeholderSheet(const QString& text) {
-    auto* note = new QLabel(text);
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    return note;
-}
 
 ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent)
     : ConsolePage(host, parent), storage_(std::make_unique<ProgramStorage>(host.session())) {
@@ -50,13 +45,12 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent)
     pcPrograms_ = new QTabWidget;
     pcPrograms_->setObjectName(QStringLiteral("pcPrograms"));
     sheetList_ = new ProgramListSheet(host, *storage_, [this] { showPage(); });
-    const MenuSheet menus = makeMenuSheet(host, *storage_);
-    menus.widget->setObjectName(QStringLiteral("sheetMenus"));
-    menuEditing_ = menus.editing;
+    sheetMenus_ = new MenuSheet(host, undoStore_);
+    sheetMenus_->setObjectName(QStringLiteral("sheetMenus"));
     sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services), undoStore_);
     renewPromptClient();
     pcPrograms_->addTab(sheetList_, QString());
-    pcPrograms_->addTab(menus.widget, QString());
+    pcPrograms_->addTab(sheetMenus_, QString());
     pcPrograms_->addTab(sheetConstructor_, QString());
     for (Sheet s : {SheetLists, SheetMenus, SheetConstructor}) {
         setSheetCaption(s, {});
@@ -74,6 +68,50 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent)
     connect(pcPrograms_, &QTabWidget::currentChanged, this, &ProgramsPage::sheetChanging);
     connect(sheetList_, &ProgramListSheet::tabChanged, programCommands_,
             &ProgramCommands::sheetShown);
+    connectMenuSheet();
+}
+
+// The compiled tree opens in the constructor, which checks it and stores it; the program is
+// chosen with the save chooser; the sheets' captions name the program the tree was saved
+// under.
+void ProgramsPage::connectMenuSheet() {
+    MenuSheet::ProgramHooks& hooks = sheetMenus_->hooks();
+    hooks.openCompiled = [this](const menu::CompiledProgram& program) {
+        flowchart::Diagram compiled;
+        const QString refused =
+            compiled.loadStored(program.CompiledCommands, program.CompiledLinks);
+        if (!refused.isEmpty()) {
+            host().session().myMessageBox(refused, 16);
+            return false;
+        }
+        sheetConstructor_->replaceDiagram(std::move(compiled));
+        return true;
+    };
+    hooks.checkProgram = [this] { return !sheetConstructor_->CheckConstructor(); };
+    hooks.storeProgram = [this](int32_t code) {
+        return storedalgorithm::SaveConstructorProgram(host().session(), code,
+                                                       sheetConstructor_->diagram()) ==
+               storedalgorithm::SaveResult::Saved;
+    };
+    hooks.chooseProgram = [this](const std::vector<TPrgRec>&) -> std::optional<TPrgRec> {
+        const auto target = storage_->chooseSaveTarget(
+            true, [this](bool save, bool tree, bool& isProgram, QString& name) {
+                return formMySaveLoad_->Execute(save, tree, isProgram, name, storage_->SubrtnArray,
+                                                storage_->PrgArray);
+            });
+        if (!target) {
+            return std::nullopt;
+        }
+        return target->rec;
+    };
+    connect(sheetMenus_, &MenuSheet::compiled, this, [this](const QString& name, int result) {
+        if (menu::treeWasSaved(result)) {
+            setSheetCaption(SheetMenus, name);
+        }
+        if (result == menu::crDone) {
+            setSheetCaption(SheetConstructor, name);
+        }
+    });
 }
 
 QAction* ProgramsPage::deleteAction() const {

@@ -11,7 +11,7 @@
 #include "page_host.h"
 #include "undo/ctrl_z.h"
 
-class MenuTreeEditing;
+class MenuSheet;
 class ProgramCommands;
 class ProgramEditCommands;
 class ProgramListSheet;
@@ -38,8 +38,7 @@ public:
     QTabWidget* sheets() const { return pcPrograms_; }
     ProgramListSheet* listSheet() const { return sheetList_; }
     flowchart::ui::FlowchartEditor* constructor() const { return sheetConstructor_; }
-    // The menu-tree editor; none while its sheet is a placeholder.
-    MenuTreeEditing* menuEditing() const { return menuEditing_; }
+    MenuSheet* menuSheet() const { return sheetMenus_; }
     ProgramStorage& storage() { return *storage_; }
     TformMySaveLoad* saveLoadForm() const { return formMySaveLoad_; }
     // The catalogue's and the storage commands (tool bar and the menu "Программы").
@@ -62,6 +61,7 @@ protected:
 private:
     void sheetChanging(int index);
     void updateEditMenu();
+    void connectMenuSheet();
     // The flowchart's prompts in the audio editor: one client per diagram, so that a name
     // handed back after the diagram was replaced is dropped.
     void renewPromptClient();
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<ProgramStorage> storage_;
     QTabWidget* pcPrograms_;
     ProgramListSheet* sheetList_;
-    MenuTreeEditing* menuEditing_ = nullptr;
+    MenuSheet* sheetMenus_;
     flowchart::ui::FlowchartEditor* sheetConstructor_;
     TformMySaveLoad* formMySaveLoad_;
     ProgramCommands* programCommands_ = nullptr;

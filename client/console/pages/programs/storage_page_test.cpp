@@ -11,8 +11,11 @@
 #include "channel/mailbox_codes.h"
 #include "channel_requests.h"
 #include "host/secretary_service.h"
+#include "menu_sheet.h"
+#include "menu_tree_editor.h"
 #include "programs_gui_test_util.h"
 #include "sim/simulated_recorder.h"
+#include "tree_blobs.h"
 
 namespace programsgui {
 namespace {
@@ -216,6 +219,45 @@ TEST_F(StoragePageTest, AnExportedAlgorithmImportsIntoTheUsersDataFolder) {
     EXPECT_EQ(console.user().boxes(),
               QStringList(QStringLiteral("Указанный файл не содержит программы!")));
     EXPECT_EQ(diagram().blockCount(), exported.blockCount());
+}
+
+// The tree sheet shares the storage commands: the tree is saved under a program it creates,
+// loaded back, and carried in a program file with its prompts.
+TEST_F(StoragePageTest, TheTreeSheetSavesLoadsAndCarriesTheTree) {
+    showSheet(ProgramsPage::SheetMenus);
+    menu::ui::MenuTreeEditor* tree = page->menuSheet()->editor();
+    tree->replaceTree(promptTree(hello, greet, hello));
+    const auto storedForm = [&] {
+        return menu::treeText(tree->editor().tree()) + menu::packLevelsBlob(tree->editor().tree());
+    };
+    const QByteArray original = storedForm();
+
+    choose(true, QStringLiteral("Меню приёма"), QStringLiteral("programs_save_tree_form"));
+    clickTool("toolbutSavePrg");
+    EXPECT_EQ(blob("treemenu", "programs", "Меню приёма"),
+              menu::packLevelsBlob(tree->editor().tree()));
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetMenus), "Дерево меню [Меню приёма]");
+
+    page->menuSheet()->action(QStringLiteral("toolbutAddCommonMenu"))->trigger();
+    ASSERT_NE(storedForm(), original);
+    choose(true, QStringLiteral("Меню приёма"));
+    clickTool("toolbutLoadPrg");
+    EXPECT_EQ(storedForm(), original);
+
+    const QString file = prompts.filePath(QStringLiteral("Приёмная.mnu"));
+    answerFileDialog("Экспорт дерева меню", file);
+    clickTool("toolbutExport");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    page->menuSheet()->action(QStringLiteral("toolbutAddCommonMenu"))->trigger();
+    answerFileDialog("Импорт дерева меню", file);
+    clickTool("toolbutImport");
+    const QString folder = ProgramCommands::importRoot() + QStringLiteral("/Приёмная");
+    const menu::MenuTree& imported = tree->editor().tree();
+    ASSERT_EQ(imported.levels.size(), 3u);
+    EXPECT_EQ(imported.levels[0].AudioFile, folder + "/привет.wav");
+    EXPECT_EQ(readFile(folder + "/привет.wav"), readFile(hello));
+    EXPECT_EQ(readFile(folder + "/greet.wav"), readFile(greet));
+    EXPECT_FALSE(tree->editor().UnDoCan());
 }
 
 }  // namespace
