@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QLockFile>
 
 #include "control/simulator_host.h"
 #include "db/builtin_accounts.h"
+#include "db/local_tables.h"
 #include "db/my_query.h"
 #include "db/service_database.h"
 #include "engine/channel_engine.h"
+#include "host/orphan_sweep.h"
 #include "host/service_log.h"
 #include "plan/thread_plan.h"
 #include "protocol/console_server.h"
@@ -99,6 +102,7 @@ int SecretaryService::run() {
         if (database_) {
             database_->close();
         }
+        folderLock_.reset();
         ServiceLog::instance().setFolder(QString());
         // A stop asked for while starting is an orderly end, not a failure.
         return stopRequested_.load() ? 0 : 1;
@@ -116,6 +120,7 @@ int SecretaryService::run() {
     lineTimer_->stop();
 
     shutDown();
+    folderLock_.reset();
     ServiceLog::instance().setFolder(QString());
     return 0;
 }
@@ -127,6 +132,8 @@ bool SecretaryService::startUp() {
     if (!connectDatabase()) {
         return false;
     }
+    // Before any channel records or any console uploads.
+    sweepOrphanFiles();
     if (!readPortSettings()) {
         return false;
     }
@@ -183,6 +190,7 @@ bool SecretaryService::connectDatabase() {
         logDebug(QStringLiteral("Не удалось подключиться к SQL Server"),
                  QStringLiteral("Автосекретарь переходит на использование Локальных Таблиц"));
         msSql_ = false;
+        fellBackToLocal_ = true;
     }
     if (!QDir(serviceDir_ + QStringLiteral("Local Tables")).exists()) {
         logStep(QStringLiteral("Ошибка"), QString(),
@@ -198,6 +206,69 @@ bool SecretaryService::connectDatabase() {
         return false;
     }
     return true;
+}
+
+void SecretaryService::sweepOrphanFiles() {
+    // Another service on this folder may be writing an upload or a voice message now.
+    folderLock_ = std::make_unique<QLockFile>(serviceDir_ + QStringLiteral("secretaryd.lock"));
+    folderLock_->setStaleLockTime(0);  // only a lock of a process that is gone is stale
+    if (!folderLock_->tryLock()) {
+        logDebug(QString(), folderLock_->error() == QLockFile::LockFailedError
+                                ? QStringLiteral("Папку службы занимает другая запущенная служба: "
+                                                 "файлы, оставшиеся после сбоя, не удаляются")
+                                : QStringLiteral("Не могу создать файл блокировки в папке службы: "
+                                                 "файлы, оставшиеся после сбоя, не удаляются"));
+        folderLock_.reset();
+        return;
+    }
+    orphans::NamedFiles named;
+    const orphans::NamedFiles* known = readNamedFiles(named) ? &named : nullptr;
+    const auto report = [](const QString& folder, const orphans::SweepResult& r) {
+        if (!r.removed.isEmpty()) {
+            logDebug(folder, QStringLiteral("Удалены файлы, оставшиеся после сбоя: ") +
+                                 r.removed.join(QStringLiteral(", ")));
+        }
+        if (!r.failed.isEmpty()) {
+            logStep(QStringLiteral("Ошибка"), folder,
+                    QStringLiteral("Не могу удалить файлы, оставшиеся после сбоя: ") +
+                        r.failed.join(QStringLiteral(", ")));
+        }
+    };
+    report(QStringLiteral("Audio Files Bank"),
+           orphans::sweepFolder(audioDir_, [known](const QString& name) {
+               return orphans::isPromptOrphan(name, known);
+           }));
+    report(QStringLiteral("Voice Mail Bank"),
+           orphans::sweepFolder(voiceMailDir_, [known](const QString& name) {
+               return orphans::isVoiceMailOrphan(name, known);
+           }));
+}
+
+bool SecretaryService::readNamedFiles(orphans::NamedFiles& named) {
+    // Every database that may hold rows naming these files must be read: the one in use,
+    // and the local tables file beside an MS SQL Server database. A database of MS SQL
+    // Server that this run did not reach cannot be read, so no file counts as unnamed.
+    const bool sqlServerConfigured =
+        !config_.readString(QStringLiteral("ADO_Server_SQL_Name")).value_or(QString()).isEmpty();
+    if (!msSql_ && (fellBackToLocal_ || sqlServerConfigured)) {
+        logDebug(QString(), QStringLiteral("Файлы без записей в базе данных не удаляются: их может "
+                                           "называть база данных MS SQL Server"));
+        return false;
+    }
+    TMyQuery q;
+    database_->bind(q);
+    bool ok = orphans::readNamedFiles(q, named);
+    if (ok && msSql_) {
+        ok = orphans::readNamedFilesFromLocalTables(serviceDir_ + QStringLiteral("Local Tables/") +
+                                                        QString::fromLatin1(localtables::kFileName),
+                                                    named);
+    }
+    if (!ok) {
+        logStep(QStringLiteral("Ошибка"), QString(),
+                QStringLiteral("Файлы без записей в базе данных не удаляются: не могу прочитать "
+                               "записи"));
+    }
+    return ok;
 }
 
 void SecretaryService::createQueries() {

@@ -12,6 +12,10 @@
 #include "host/service_config.h"
 
 class ClockTimer;
+class QLockFile;
+namespace orphans {
+struct NamedFiles;
+}  // namespace orphans
 class ServiceDatabase;
 class TMyQuery;
 class ConsoleServer;
@@ -107,6 +111,10 @@ private:
     bool readSettings();
     bool readPortSettings();
     bool connectDatabase();
+    // Removes what a crash left in the two folders (uploads, prompts and voice messages no
+    // row names), and logs it.
+    void sweepOrphanFiles();
+    bool readNamedFiles(orphans::NamedFiles& named);
     void createQueries();
     bool connectRecorder();
     void startSimulatedRecorder();
@@ -124,10 +132,13 @@ private:
     QString audioDir_;
     QString voiceMailDir_;
     bool msSql_ = false;
+    bool fellBackToLocal_ = false;  // MS SQL Server was configured but not reached
     int port_ = 0;
     bool phoneHandsetOn_ = false;
     int flashTime_ = 100;
 
+    // Held from the sweep to the end of the run: the folder's files are this service's.
+    std::unique_ptr<QLockFile> folderLock_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> passQueued_{false};
     std::unique_ptr<ClockTimer> lineTimer_;
