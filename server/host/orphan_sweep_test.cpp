@@ -17,6 +17,7 @@
 #include "db/local_tables.h"
 #include "db/my_query.h"
 #include "host/secretary_service.h"
+#include "host/service_folder_test.h"
 #include "requests/programs/prompt_files.h"
 
 namespace {
@@ -35,7 +36,7 @@ struct Seeded {
     Entry entry = Entry::File;
 };
 
-class OrphanSweepTest : public ::testing::Test {
+class OrphanSweepTest : public ServiceFolderTest {
 protected:
     void SetUp() override {
         writeConfig("MS_SQL=0\nTCP_IP_PORT=0\n");
@@ -57,12 +58,6 @@ protected:
             q.ParamByName("prmStr").SetValue(kNamedVoice);
             ASSERT_TRUE(q.ExecSQL());
         });
-    }
-
-    void writeConfig(const QByteArray& text) {
-        QFile f(dir_.filePath("SecretaryVelmor.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[General]\n" + text);
     }
 
     void runService(const std::function<void(SecretaryService&)>& whileRunning = {}) {
@@ -104,17 +99,6 @@ protected:
                 << (s.folder + "/" + s.name).toStdString();
         }
     }
-
-    QString log() const {
-        QFile f(dir_.filePath("service.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    int argc_ = 1;
-    char arg0_[16] = "secretaryd";
-    char* argv_[1] = {arg0_};
-    QCoreApplication app_{argc_, argv_};
-    QTemporaryDir dir_;
 };
 
 // What a crash leaves (removed) beside what rows name and what the service never made

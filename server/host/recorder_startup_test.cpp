@@ -3,36 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "control/control_protocol.h"
 #include "host/secretary_service.h"
+#include "host/service_folder_test.h"
 #include "velmor/velmor_client.h"
 
 namespace {
 
-class RecorderStartUp : public ::testing::Test {
+class RecorderStartUp : public ServiceFolderTest {
 protected:
     void SetUp() override {
-        QFile f(dir_.filePath("SecretaryVelmor.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nMS_SQL=0\nTCP_IP_PORT=0\n");
+        writeConfig("MS_SQL=0\nTCP_IP_PORT=0\n");
         QDir(dir_.path()).mkdir("Local Tables");
     }
-    QString log() const {
-        QFile f(dir_.filePath("service.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    int argc_ = 1;
-    char arg0_[16] = "secretaryd";
-    char* argv_[1] = {arg0_};
-    QCoreApplication app_{argc_, argv_};
-    QTemporaryDir dir_;
 };
 
 TEST_F(RecorderStartUp, ConnectsToTheSimulatedRecorderBeforeOpeningThePort) {

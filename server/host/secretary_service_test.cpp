@@ -1,33 +1,15 @@
 #include "host/secretary_service.h"
+#include "host/service_folder_test.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
 
-class ServiceHostTest : public ::testing::Test {
-protected:
-    void writeConfig(const QByteArray& text) {
-        QFile f(dir_.filePath("SecretaryVelmor.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[General]\n" + text);
-    }
-    QString log() const {
-        QFile f(dir_.filePath("service.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    int argc_ = 1;
-    char arg0_[16] = "secretaryd";
-    char* argv_[1] = {arg0_};
-    QCoreApplication app_{argc_, argv_};
-    QTemporaryDir dir_;
-};
+using ServiceHostTest = ServiceFolderTest;
 
 }  // namespace
 
