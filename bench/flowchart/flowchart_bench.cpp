@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "flowchart/big_diagram.h"
 #include "flowchart/diagram.h"
 #include "flowchart/diagram_check.h"
 #include "flowchart/edits.h"
@@ -14,57 +15,9 @@
 #include "time/clock.h"
 
 using namespace flowchart;
+using flowchart::sample::buildDiagram;
 
 namespace {
-
-constexpr int kGroups = 10;
-constexpr int kDepth = 10;
-constexpr int kBlocks = 1000;
-constexpr int kBigGroup = 500;
-
-int endLink(const Diagram& d) {
-    return d.CmdArray[1].InLink;  // the end block stays at index 1
-}
-
-int branchEnd(const Diagram& d, int fork, bool yes) {
-    const TCommand& join = d.CmdArray[d.CmdArray[fork].PairIndex];
-    return yes ? join.InLink : join.InLink2;
-}
-
-// Returns the diagram and the identity of the outermost fork of the 500-block group.
-std::pair<Diagram, uint32_t> buildDiagram() {
-    Diagram d;
-    d.ClearConstructor(true);
-    std::vector<std::vector<uint32_t>> groups(kGroups);
-    for (int g = 0; g < kGroups; ++g) {
-        int link = endLink(d);
-        for (int k = 0; k < kDepth; ++k) {
-            const EditResult r = insertOnLink(d, link, opIfEqual);
-            const int fork = d.FindCommandById(r.inserted.front());
-            groups[g].push_back(r.inserted.front());
-            link = branchEnd(d, fork, k % 2 == 0);
-        }
-    }
-    // Ordinary blocks: the first group grows to 500 blocks, the others share the rest.
-    const int forkBlocks = 2 * kDepth;
-    int ordinaryFirst = kBigGroup - forkBlocks;
-    int ordinaryRest = kBlocks - d.blockCount() - ordinaryFirst;
-    const auto fill = [&](const std::vector<uint32_t>& forks, int count) {
-        for (int n = 0; n < count; ++n) {
-            const int fork = d.FindCommandById(forks[n % forks.size()]);
-            insertOnLink(d, branchEnd(d, fork, (n / forks.size()) % 2 == 1),
-                         n % 3 == 0 ? opCreateVar : opPickUp);
-        }
-    };
-    fill(groups[0], ordinaryFirst);
-    for (int g = 1; g < kGroups; ++g) {
-        const int share = ordinaryRest / (kGroups - g);
-        fill(groups[g], share);
-        ordinaryRest -= share;
-    }
-    ArrangeCommands(d);
-    return {std::move(d), groups[0].front()};
-}
 
 // Milliseconds per run of `op`, averaged over `runs`; `prepare` runs untimed before each.
 double timeIt(int runs, const std::function<void()>& prepare, const std::function<void()>& op) {

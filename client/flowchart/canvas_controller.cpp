@@ -63,6 +63,22 @@ void CanvasController::cancelTools() {
     chosenLabel_ = -1;
 }
 
+void CanvasController::reset() {
+    pendingType_ = -1;
+    mode_ = TEditMode::Idle;
+    pressed_ = 0;
+    hover_ = -1;
+    chosenLabel_ = -1;
+    downAt_.reset();
+    downOnBlock_ = false;
+    frameVisible_ = false;
+    selection_.SelectedCount = 0;
+    selection_.CurrentCommand = -1;
+    selection_.JoinPicked = false;
+    selection_.takeChanged();
+    host_.showCommandProps(-1);
+}
+
 void CanvasController::paletteClick(int tag) {
     if (tag == -1) {
         cancelTools();
@@ -108,7 +124,7 @@ void CanvasController::blockMouseDown(int block, MouseButton button, bool shift,
         }
         if (!c.Selected) {
             selection_.SelectCommand(block, shift, ctrl);
-            host_.showCommandProps(block);
+            host_.showCommandProps(selection_.CurrentCommand);
             for (int k : selection_.takeChanged()) {
                 host_.repaintBlock(k);
             }
@@ -119,7 +135,7 @@ void CanvasController::blockMouseDown(int block, MouseButton button, bool shift,
     switch (mode_) {
         case TEditMode::Idle:
             selection_.SelectCommand(block, shift, ctrl);
-            host_.showCommandProps(block);
+            host_.showCommandProps(selection_.CurrentCommand);
             for (int k : selection_.takeChanged()) {
                 host_.repaintBlock(k);
             }
@@ -244,7 +260,8 @@ void CanvasController::canvasMouseUp() {
 
 void CanvasController::canvasClick() {
     const int previous = selection_.CurrentCommand;
-    selection_.CurrentCommand = -1;
+    selection_.makeCurrent(-1);
+    selection_.takeChanged();
     host_.showCommandProps(-1);
     repaintWithPair(previous);
     if (downAt_ && sinceDown() < kHoldMs) {
@@ -259,7 +276,8 @@ void CanvasController::canvasClick() {
 void CanvasController::finishStructuralEdit() {
     mode_ = TEditMode::Idle;
     setHover(-1);
-    selection_.CurrentCommand = -1;
+    selection_.makeCurrent(-1);
+    selection_.takeChanged();
     host_.showCommandProps(-1);
 }
 
@@ -294,6 +312,14 @@ void CanvasController::deleteSelected() {
     if (r.changed()) {
         finishStructuralEdit();
         arrange();
+    }
+}
+
+void CanvasController::focusCommand(int index) {
+    selection_.makeCurrent(index);
+    host_.showCommandProps(selection_.CurrentCommand);
+    for (int k : selection_.takeChanged()) {
+        host_.repaintBlock(k);
     }
 }
 

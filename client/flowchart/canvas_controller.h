@@ -28,7 +28,7 @@ enum class TEditMode : uint8_t {
 
 enum class CanvasCursor { Default, HandPoint, Drag, NoDrop, No, PickLabel };
 
-enum class UndoAction { Inserted, Deleted };
+enum class UndoAction { Inserted, Deleted, ParamsChanged };
 
 // The editor's side; every call has a do-nothing default.
 class CanvasHost {
@@ -42,7 +42,7 @@ public:
     // Called before the diagram changes.
     virtual void storeUndo(int index, UndoAction action, int group);
     virtual void clearClipboard();
-    // Shows block `index` in the property grid, -1 for none.
+    // Shows block `index` in the property grid, -1 for none (a join shows as its fork).
     virtual void showCommandProps(int index);
     virtual void repaintBlock(int index);
     // The diagram was arranged anew: reposition and repaint everything.
@@ -56,6 +56,10 @@ enum class MouseButton { Left, Right };
 class CanvasController {
 public:
     CanvasController(Diagram& diagram, CanvasHost& host, DateFormatTextFn dateFormatText = {});
+
+    // The diagram was replaced as a whole: every tool cancelled, nothing hovered, selected
+    // or current.
+    void reset();
 
     // Palette: a type button (its type as tag), -1 the arrow, -2 the delete tool.
     void paletteClick(int tag);
@@ -79,6 +83,9 @@ public:
 
     // The pop-up's and the Edit menu's "Удалить".
     void deleteSelected();
+
+    // Makes block `index` current, as the check and undo do to show the block they mean.
+    void focusCommand(int index);
 
     TEditMode editMode() const { return mode_; }
     int pendingType() const { return pendingType_; }

@@ -251,5 +251,30 @@ TEST_F(CanvasControllerTest, DeletingTheSelectionRecordsEachChosenBlockInOneGrou
     EXPECT_TRUE(canvas.popupItemsEnabled());
 }
 
+TEST_F(CanvasControllerTest, AJoinShowsItsForkAndTheBeginAndEndBlocksShowNothing) {
+    canvas.paletteClick(opIfEqual);
+    canvas.linkMouseDown(0);
+    ArrangeCommands(d);
+    const int fork = 2;
+    const int join = 3;
+    canvas.blockMouseDown(join, MouseButton::Left, false, false, {});
+    EXPECT_EQ(host.current, fork);
+    EXPECT_EQ(canvas.selection().CurrentCommand, fork);
+    EXPECT_TRUE(canvas.selection().JoinPicked);
+    EXPECT_TRUE(d.CmdArray[fork].Selected);
+    canvas.blockMouseDown(fork, MouseButton::Left, false, false, {});
+    EXPECT_FALSE(canvas.selection().JoinPicked);
+
+    canvas.blockMouseDown(0, MouseButton::Left, false, false, {});
+    EXPECT_EQ(host.current, -1);
+    EXPECT_EQ(canvas.selection().CurrentCommand, -1);
+    // With no block current a Shift-click has nothing to run from.
+    canvas.blockMouseDown(1, MouseButton::Left, true, false, {});
+    EXPECT_EQ(canvas.selection().SelectedCount, 0);
+
+    canvas.focusCommand(join);
+    EXPECT_EQ(host.current, fork);
+}
+
 }  // namespace
 }  // namespace flowchart

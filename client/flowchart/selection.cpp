@@ -63,15 +63,31 @@ bool Selection::inSelection(int i) const {
     return d_.CmdArray[i].Selected || d_.CmdArray[i].InSelection;
 }
 
+int Selection::makeCurrent(int i) {
+    const int previous = CurrentCommand;
+    JoinPicked = false;
+    int current = -1;
+    if (d_.validBlock(i) && d_.CmdArray[i].Opcode != opBegin && d_.CmdArray[i].Opcode != opEnd) {
+        current = i;
+        if (d_.CmdArray[i].isJoin() && d_.validBlock(d_.CmdArray[i].PairIndex)) {
+            current = d_.CmdArray[i].PairIndex;
+            JoinPicked = true;
+        }
+    }
+    CurrentCommand = current;
+    if (previous != current) {
+        touchWithJoin(previous);
+        touchWithJoin(current);
+    }
+    return current;
+}
+
 void Selection::SelectCommand(int i, bool shift, bool ctrl) {
     if (!d_.validBlock(i)) {
         return;
     }
     const int previous = CurrentCommand;
-    CurrentCommand = i;
-    if (previous != i) {
-        touchWithJoin(previous);
-    }
+    makeCurrent(i);
     touchWithJoin(i);
     if (ctrl) {
         if (d_.CmdArray[i].Selected) {

@@ -14,7 +14,15 @@ public:
     explicit Selection(Diagram& d) : d_(d) {}
 
     int SelectedCount = 0;
+    // The block the property grid shows: never a join (its fork instead), the begin or the
+    // end block.
     int CurrentCommand = -1;
+    // The current fork was made current by way of its join.
+    bool JoinPicked = false;
+
+    // Makes block i current as the property grid shows it; -1 (or the begin or end block)
+    // leaves no block current. Returns the new current block.
+    int makeCurrent(int i);
 
     // A click on block i (Ctrl adds or removes, Shift selects the run from the current
     // block); i becomes current.

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include "text/cp1251.h"
+
 namespace {
 
 int hexDigit(QChar c) {
@@ -42,10 +44,6 @@ bool isDefaultKeys(const QByteArray& text) {
     return true;
 }
 
-bool converts(const TStoredCommand& cmd, int number) {
-    return textToInt32(cmd.paramText(number)).has_value();
-}
-
 QString nameOf(const TStoredCommand& cmd, int number) {
     return cmd.paramText(number).toUpper();
 }
@@ -73,29 +71,25 @@ NameSources collectNames(const std::vector<TStoredCommand>& commands) {
     return s;
 }
 
+bool converts(const QByteArray& text) {
+    return textToInt32(cp1251::decode(text)).has_value();
+}
+
+// Each parameter alone, then the names against the other commands.
 bool parametersPass(const TStoredCommand& cmd, const NameSources& names) {
-    switch (cmd.Opcode) {
-        case opWaitRing:
-        case opPause:
-        case opLogEvent:
-            return converts(cmd, 1);
-        case opInputUntilKey: {
-            const QByteArray endKey = rawParam(cmd, 2);
-            return !endKey.isEmpty() && isKeyChar(endKey[0]) && converts(cmd, 3) &&
-                   isDefaultKeys(rawParam(cmd, 4));
+    for (int number = 1; number <= 4; ++number) {
+        if (!ParamTextPasses(cmd.Opcode, number, rawParam(cmd, number))) {
+            return false;
         }
-        case opInputCount:
-            return converts(cmd, 2) && converts(cmd, 3) && isDefaultKeys(rawParam(cmd, 4));
-        case opWaitAnswer:
-            return converts(cmd, 2);
+    }
+    switch (cmd.Opcode) {
         case opIfEqual:
         case opSetVar:
         case opIncVar:
             return names.declared.contains(nameOf(cmd, 1));
         case opDeleteVoiceMail:
-            return names.messageIds.contains(nameOf(cmd, 1));
         case opPlayVoiceMail:
-            return names.messageIds.contains(nameOf(cmd, 1)) && converts(cmd, 2);
+            return names.messageIds.contains(nameOf(cmd, 1));
         case opBoxExists:
         case opDeleteAllVoiceMail:
         case opDeleteHeardVoiceMail:
@@ -173,6 +167,33 @@ std::optional<int32_t> textToInt32(const QString& text) {
         bits = 0u - bits;
     }
     return static_cast<int32_t>(bits);
+}
+
+bool ParamTextPasses(int32_t opcode, int number, const QByteArray& text) {
+    switch (opcode) {
+        case opWaitRing:
+        case opPause:
+        case opLogEvent:
+            return number != 1 || converts(text);
+        case opInputUntilKey:
+            if (number == 2) {
+                return !text.isEmpty() && isKeyChar(text[0]);
+            }
+            if (number == 3) {
+                return converts(text);
+            }
+            return number != 4 || isDefaultKeys(text);
+        case opInputCount:
+            if (number == 2 || number == 3) {
+                return converts(text);
+            }
+            return number != 4 || isDefaultKeys(text);
+        case opWaitAnswer:
+        case opPlayVoiceMail:
+            return number != 2 || converts(text);
+        default:
+            return true;
+    }
 }
 
 int findBadCommand(const std::vector<TStoredCommand>& commands) {

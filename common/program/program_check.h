@@ -22,6 +22,12 @@ char UpCaseChar(char c);
 // values up to FFFFFFFF are taken as the 32-bit pattern they spell.
 std::optional<int32_t> textToInt32(const QString& text);
 
+// The part of the check that looks at one parameter (1 to 4) of a command alone, given as
+// stored (Windows-1251): an integer parameter converts, a key parameter holds touch-tone
+// keys. Parameters the check reads only against other commands (variable names), and those
+// it does not read, pass. The console's property grid stores nothing this refuses.
+bool ParamTextPasses(int32_t opcode, int number, const QByteArray& text);
+
 // Index of the first command that fails the check, or -1 when every command passes.
 int findBadCommand(const std::vector<TStoredCommand>& commands);
 

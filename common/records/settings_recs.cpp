@@ -1,5 +1,7 @@
 #include "records/settings_recs.h"
 
+#include <QRegularExpression>
+
 #include "text/fixed_text.h"
 #include "wire/byte_io.h"
 
@@ -46,4 +48,9 @@ TServerParamsRec readServerParamsRec(const QByteArray& buf, qsizetype o) {
     r.phoneHandsetOn = wire::getU8(buf, o + kHandset) != 0;
     r.flashTime = wire::getI32(buf, o + kFlashTime);
     return r;
+}
+
+bool isPlainDatabaseName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,49}$"));
+    return re.match(name).hasMatch();
 }

@@ -39,6 +39,11 @@ struct TDBSourceRec {
 void writeDBSourceRec(QByteArray& buf, qsizetype offset, const TDBSourceRec& rec);
 TDBSourceRec readDBSourceRec(const QByteArray& buf, qsizetype offset);
 
+// A database name the service accepts: a plain identifier (Latin letters, digits
+// and "_", not beginning with a digit) of at most 50 characters, as it goes into
+// the statements that create and open the database.
+bool isPlainDatabaseName(const QString& name);
+
 namespace serverparamsrec {
 inline constexpr qsizetype kSize = 7;
 inline constexpr qsizetype kPort = 0;  // uint16

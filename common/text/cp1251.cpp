@@ -48,6 +48,17 @@ QByteArray encode(const QString& text) {
     return out;
 }
 
+bool fits(const QString& text) {
+    const Tables& t = tables();
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (t.fromUnicode[u] == 0 && u != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString decode(const char* data, qsizetype size) {
     const Tables& t = tables();
     QString out(size, Qt::Uninitialized);

@@ -10,6 +10,9 @@ namespace cp1251 {
 // lacks become '?'.
 QByteArray encode(const QString& text);
 
+// Whether every character of `text` has a byte in the code page.
+bool fits(const QString& text);
+
 // Decodes Windows-1251 bytes.
 QString decode(const QByteArray& bytes);
 QString decode(const char* data, qsizetype size);

@@ -39,6 +39,9 @@ TEST(Cp1251, RoundTripAndUnmappable) {
     const QString text = QStringLiteral("Всё хорошо №1");
     EXPECT_EQ(cp1251::decode(cp1251::encode(text)), text);
     EXPECT_EQ(cp1251::encode(QStringLiteral("a\u4e2db")), QByteArray("a?b"));
+    EXPECT_TRUE(cp1251::fits(text));
+    EXPECT_FALSE(cp1251::fits(QStringLiteral("a\u4e2db")));
+    EXPECT_FALSE(cp1251::fits(QStringLiteral("\u0100")));  // Ā: Latin Extended, not in the page
 }
 
 // The converters are reused: one unmappable text must not spoil the next ones.

@@ -158,9 +158,10 @@ TEST_F(ChannelCallTest, AProgramSwitchedOnAnswersACallAndStopsOnRequest) {
     ASSERT_TRUE(waitForPrefix(code, QString("2 %1 ").arg(opInputUntilKey)));
     ASSERT_TRUE(sim_->keys("CH1", "42#").ok);
     ASSERT_TRUE(waitForEvent(code, "5 9 84951234567: 42"));
+    // The program's end is logged after its last event: on a busy machine, later.
+    EXPECT_TRUE(waitForPrefix(code, QString("1 %1 ").arg(stRunDone)));
     const QStringList log = events(code);
     EXPECT_TRUE(log.contains("5 1 ")) << log.join("\n").toStdString();
-    EXPECT_TRUE(log.filter(QString("1 %1 ").arg(stRunDone)).size() >= 1);
 
     QStringList journal;
     ASSERT_TRUE(sim_->journal("CH1", journal));

@@ -12,6 +12,7 @@
 #include "db/my_query.h"
 #include "harness/messages.h"
 #include "harness/server_thread.h"
+#include "harness/service_sql.h"
 #include "harness/wire_client.h"
 #include "host/secretary_service.h"
 #include "records/channel_rec.h"
@@ -106,52 +107,20 @@ protected:
     }
 
     // Runs a statement on the service's query (on the service thread).
-    void exec(const QString& sql, const std::function<void(TMyQuery&)>& bind = {}) {
-        service_.call([&](SecretaryService& s) {
-            TMyQuery& q = s.MyQuery();
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(sql);
-            if (bind) {
-                bind(q);
-            }
-            EXPECT_TRUE(q.ExecSQL()) << sql.toStdString();
-        });
+    void exec(const QString& sql, const Bind& bind = {}) {
+        EXPECT_TRUE(execSql(service_, sql, bind)) << sql.toStdString();
     }
     // The rows of a select, each as its fields' texts joined by "|".
-    QStringList rows(const QString& sql, const std::function<void(TMyQuery&)>& bind = {}) {
-        QStringList out;
-        service_.call([&](SecretaryService& s) {
-            TMyQuery& q = s.MyQuery();
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(sql);
-            if (bind) {
-                bind(q);
-            }
-            EXPECT_TRUE(q.Open()) << sql.toStdString();
-            for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-                QStringList f;
-                for (int i = 0; i < ds.FieldCount(); ++i) {
-                    f << ds.FieldByName(ds.FieldName(i)).AsString().trimmed();
-                }
-                out << f.join(QLatin1Char('|'));
-            }
-        });
+    QStringList rows(const QString& sql, const Bind& bind = {}) {
+        bool ok = false;
+        const QStringList out = selectRows(service_, sql, bind, &ok);
+        EXPECT_TRUE(ok) << sql.toStdString();
         return out;
     }
 
     // A program row with these compiled commands; returns its code.
     int addProgram(const QString& name, const QByteArray& commands) {
-        exec(QStringLiteral("insert into programs (name, commands) values (:prmStr, :prmVarBytes)"),
-             [&](TMyQuery& q) {
-                 q.ParamByName(QStringLiteral("prmStr")).SetValue(name);
-                 q.ParamByName(QStringLiteral("prmVarBytes")).LoadFromStream(commands);
-             });
-        return rows(QStringLiteral("select code from programs where name=:prmStr"),
-                    [&](TMyQuery& q) { q.ParamByName(QStringLiteral("prmStr")).SetValue(name); })
-            .value(0)
-            .toInt();
+        return addProgramRow(service_, name, commands);
     }
 
     TestService service_;

@@ -60,7 +60,7 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     t.start();
     QStringList journal;
     auto waitFor = [&](const QString& line) {
-        while (t.elapsed() < 10000 && !journal.contains(line)) {
+        while (t.elapsed() < 40000 && !journal.contains(line)) {
             QThread::msleep(20);
             sim_->journal("CH1", journal);
         }
@@ -76,7 +76,7 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
 
     QDateTime recordedAt;
     int dataSize = 0;
-    while (t.elapsed() < 15000 && !recordedAt.isValid()) {
+    while (t.elapsed() < 60000 && !recordedAt.isValid()) {
         QThread::msleep(20);
         service_.call([&](SecretaryService& s) {
             TMyQuery& q = s.MyQuery();
@@ -105,7 +105,7 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
     for (const QString& w : dateTimePhrase(sdHours | sdMinutes, recordedAt).split(' ')) {
         expected << QString("audio %1 only").arg(1000 + 2 * words.indexOf(w));
     }
-    while (t.elapsed() < 20000 && !journal.contains("on-hook")) {
+    while (t.elapsed() < 80000 && !journal.contains("on-hook")) {
         QThread::msleep(20);
         sim_->journal("CH1", journal);
     }

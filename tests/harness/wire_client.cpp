@@ -1,5 +1,7 @@
 #include "harness/wire_client.h"
 
+#include <algorithm>
+
 #include "harness/messages.h"
 #include "wire/packet.h"
 
@@ -67,7 +69,13 @@ bool WireClient::waitClosed(QByteArray* unread) {
 }
 
 QByteArray WireClient::login(const QString& login, const QString& password) {
-    return request(msg::login(login, password));
+    // Hashing the password takes long on a loaded machine: a login gets ample time
+    // whatever the client waits for other replies.
+    const int kept = timeoutMs_;
+    timeoutMs_ = std::max(timeoutMs_, 30000);
+    QByteArray reply = request(msg::login(login, password));
+    timeoutMs_ = kept;
+    return reply;
 }
 
 }  // namespace harness

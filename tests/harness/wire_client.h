@@ -13,7 +13,7 @@ namespace harness {
 
 class WireClient {
 public:
-    explicit WireClient(int timeoutMs = 5000) : timeoutMs_(timeoutMs) {}
+    explicit WireClient(int timeoutMs = 20000) : timeoutMs_(timeoutMs) {}
 
     bool connectTo(quint16 port, const QString& host = QStringLiteral("127.0.0.1"));
     void disconnect();

@@ -1,12 +1,68 @@
 #include "error_report.h"
 
+#include <cxxabi.h>
 #include <QDir>
 #include <QFile>
 #include <QUrlQuery>
+#include <cstdlib>
+#include <ios>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <typeinfo>
 
 #include "time/tdatetime.h"
 
 namespace errorreport {
+
+namespace {
+
+QString typeName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : type.name());
+}
+
+// The kind of `e` in words, the most specific kind first.
+QString kindInWords(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+        return QStringLiteral("Недостаточно памяти для выполнения операции.");
+    }
+    if (dynamic_cast<const std::out_of_range*>(&e)) {
+        return QStringLiteral("Обращение за пределы допустимого диапазона.");
+    }
+    if (dynamic_cast<const std::length_error*>(&e)) {
+        return QStringLiteral("Превышена допустимая длина данных.");
+    }
+    if (dynamic_cast<const std::invalid_argument*>(&e)) {
+        return QStringLiteral("Недопустимое значение параметра.");
+    }
+    if (dynamic_cast<const std::logic_error*>(&e)) {
+        return QStringLiteral("Внутренняя ошибка программы.");
+    }
+    if (dynamic_cast<const std::overflow_error*>(&e) || dynamic_cast<const std::range_error*>(&e)) {
+        return QStringLiteral("Результат вычисления вне допустимого диапазона.");
+    }
+    if (dynamic_cast<const std::ios_base::failure*>(&e)) {
+        return QStringLiteral("Ошибка ввода-вывода.");
+    }
+    if (dynamic_cast<const std::bad_cast*>(&e)) {
+        return QStringLiteral("Недопустимое преобразование типа.");
+    }
+    return QStringLiteral("Ошибка выполнения программы.");
+}
+
+}  // namespace
+
+ExceptionText describe(const std::exception& e) {
+    return {kindInWords(e),
+            typeName(typeid(e)) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what())};
+}
+
+ExceptionText describeUnknown() {
+    return {QStringLiteral("Неизвестная ошибка."), QStringLiteral("исключение неизвестного типа")};
+}
 
 QString logText(const QDateTime& when, const QString& message, const QString& details) {
     return QStringLiteral("\r\nВремя возникновения ошибки: ") + tdt::dateTime(when) +

@@ -6,7 +6,19 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
+
 namespace errorreport {
+
+// An exception as the user reads it (its kind in words) and as support reads it
+// (the type's name and what it says).
+struct ExceptionText {
+    QString message;
+    QString technical;
+};
+ExceptionText describe(const std::exception& e);
+// What the handler knows of an exception of no standard type.
+ExceptionText describeUnknown();
 
 inline const QString kSupportAddress = QStringLiteral("support@porterly-velmor.ru");
 inline const QString kSubject = QStringLiteral("Автосекретарь Velmor. Ошибка.");

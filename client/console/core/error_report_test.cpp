@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -39,6 +42,38 @@ TEST(ErrorReport, LogText) {
     EXPECT_EQ(
         errorreport::logText(kWhen, "boom", "stack"),
         QStringLiteral("\r\nВремя возникновения ошибки: 02.01.2026 3:04:05\r\nboom\r\n\r\nstack"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ErrorReport, ExceptionKindInWordsAndTypeNameForSupport) {
+    struct Case {
+        std::function<void()> raise;
+        QString words;
+        QString technicalStart;
+    };
+    const Case cases[] = {
+        {[] { throw std::bad_alloc(); }, "Недостаточно памяти для выполнения операции.",
+         "std::bad_alloc: "},
+        {[] { throw std::out_of_range("index 7"); }, "Обращение за пределы допустимого диапазона.",
+         "std::out_of_range: index 7"},
+        {[] { throw std::logic_error("x"); }, "Внутренняя ошибка программы.",
+         "std::logic_error: x"},
+        {[] { throw std::runtime_error("y"); }, "Ошибка выполнения программы.",
+         "std::runtime_error: y"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.raise();
+        } catch (const std::exception& e) {
+            const errorreport::ExceptionText t = errorreport::describe(e);
+            EXPECT_EQ(t.message, c.words);
+            EXPECT_TRUE(t.technical.startsWith(c.technicalStart)) << t.technical.toStdString();
+            EXPECT_FALSE(t.message.contains("std::")) << "the type's name is for the details";
+        }
+    }
 }
 
 }  // namespace

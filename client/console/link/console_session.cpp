@@ -103,7 +103,11 @@ void ConsoleSession::refreshRights() {
 }
 
 QByteArray ConsoleSession::request(const QByteArray& message) {
-    return link_.sendAndWait(message, replyTimeout_);
+    return request(message, replyTimeout_);
+}
+
+QByteArray ConsoleSession::request(const QByteArray& message, int64_t limitMs) {
+    return link_.sendAndWait(message, limitMs);
 }
 
 bool ConsoleSession::replySucceeded(const QByteArray& reply, int32_t requestCode) {

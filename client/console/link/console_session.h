@@ -33,6 +33,9 @@ public:
 
     // Sends a request with the reply time-out; the caller reads the reply.
     QByteArray request(const QByteArray& message);
+    // The same with a time-out of its own, for a request whose reply may take
+    // longer than the user's reply time-out (a channel's program stopping).
+    QByteArray request(const QByteArray& message, int64_t limitMs);
     // The standard handling: true on success; otherwise shows why.
     bool replySucceeded(const QByteArray& reply, int32_t requestCode);
     // False (after the busy notice) while a request is outstanding.

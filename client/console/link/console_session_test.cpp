@@ -161,6 +161,31 @@ TEST_F(SessionTest, TimeOutReturnsToTheLoginLoop) {
                            "close"}));
 }
 
+TEST_F(SessionTest, ARequestWithItsOwnTimeOutOutlastsTheReplyTimeOut) {
+    loginOk();
+    ui.recordStatus = false;
+    // The reply comes after the reply time-out has passed but within the request's own.
+    server.onRequest = [this](const QByteArray&, QTcpSocket& peer) {
+        QTimer::singleShot(20, [this, &peer] {
+            clock.advance(10001);
+            QTimer::singleShot(20, [this, &peer] {
+                clock.advance(20000);
+                peer.write(packet::make(successCode(rqStopThread)));
+            });
+        });
+    };
+    const QByteArray late = session->request(packet::make(rqStopThread), 60000);
+    EXPECT_TRUE(session->replySucceeded(late, rqStopThread));
+    EXPECT_TRUE(ui.events.isEmpty()) << ui.events.join('|').toStdString();
+
+    // Past its own limit it times out like any other request.
+    server.onRequest = [this](const QByteArray&, QTcpSocket&) {
+        QTimer::singleShot(20, [this] { clock.advance(60001); });
+    };
+    const QByteArray none = session->request(packet::make(rqStopThread), 60000);
+    EXPECT_EQ(packet::code(none), errTimeout);
+}
+
 TEST_F(SessionTest, LoginTimeOutIsShownWithoutAnotherLoop) {
     answerLogins = false;
     ui.dialog.push_back([this](LoginDialogValues& v) {

@@ -27,6 +27,11 @@ public:
     // Hides every page, shows `page` and its menu group and tool bar.
     virtual void showPanel(TaskPage page) = 0;
     virtual bool isPanelVisible(TaskPage page) const = 0;
+    // Panel 0 of the status bar.
+    virtual void setStatusText(const QString& text) { (void)text; }
+    // The main menu's "Правка", hidden unless a program editor shows it; its items belong
+    // to the editors. Null when the window has none.
+    virtual QMenu* editMenu() { return nullptr; }
 };
 
 class ConsolePage : public QWidget {

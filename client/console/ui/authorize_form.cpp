@@ -137,6 +137,10 @@ void TAuthorizeForm::load(const LoginDialogValues& v) {
 
 bool TAuthorizeForm::Execute(LoginDialogValues& v) {
     load(v);
+    // Shown again after a message box, the dialog comes back in front and takes the keys.
+    show();
+    raise();
+    activateWindow();
     const bool ok = exec() == QDialog::Accepted;
     const login::DialogFields f = fields();
     v.host = login::hostOf(f);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -22,8 +23,10 @@
 #include "about_form.h"
 #include "authorize_form.h"
 #include "exception_form.h"
+#include "fake_server_test_util.h"
 #include "hint_window.h"
 #include "main_form.h"
+#include "message_box.h"
 #include "options_form.h"
 
 namespace {
@@ -72,11 +75,23 @@ packet::Rights flags(std::initializer_list<int> set) {
     return r;
 }
 
+// The pages ask the service for what they show: this one answers every request
+// with an empty success reply (no list items, zero records).
+struct EmptyService : FakeServer {
+    EmptyService() {
+        onRequest = [](const QByteArray& request, QTcpSocket& peer) {
+            peer.write(packet::make(successCode(packet::code(request))));
+        };
+    }
+};
+
 struct MainFormTest : ::testing::Test {
     QTemporaryDir dir;
     QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
     NoStore store;
     TMainForm form{settings, store, false};
+    EmptyService service;
+    const bool linked = form.session().link().open("127.0.0.1", service.port(), 5000);
 
     QStringList treeTexts() const {
         QStringList out;
@@ -100,6 +115,7 @@ struct MainFormTest : ::testing::Test {
 };
 
 TEST_F(MainFormTest, OpensCentredAtItsDefaultSize) {
+    ASSERT_TRUE(linked);
     EXPECT_EQ(form.size(), QSize(840, 665));
     EXPECT_TRUE(shownViews().empty());
     EXPECT_EQ(form.currentPage(), TaskPage::None);
@@ -164,6 +180,99 @@ TEST_F(MainFormTest, Pictures) {
     save(form, "main_window");
     form.TaskTreeClick(form.taskTree()->topLevelItem(4));
     save(form, "main_window_event_log");
+}
+
+TEST_F(MainFormTest, TreeIconsShareOneSizeAndTheTreeHoldsItsLongestLabel) {
+    for (const int points : {9, 14}) {
+        QFont font = form.taskTree()->font();
+        font.setPointSize(points);
+        form.taskTree()->setFont(font);
+        form.BuildTaskTree(flags({0, 8, 16, 11, 13, 2, 5, 10}));
+        form.show();
+        QTreeWidget* tree = form.taskTree();
+        int longest = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(i);
+            longest = std::max(longest, tree->fontMetrics().horizontalAdvance(item->text(0)));
+            if (!item->icon(0).isNull()) {
+                EXPECT_EQ(item->icon(0).availableSizes(), QList<QSize>({QSize(20, 20)}))
+                    << item->text(0).toStdString();
+            }
+        }
+        EXPECT_GE(tree->viewport()->width(), longest + tree->iconSize().width()) << points;
+        const QRect first = tree->visualItemRect(tree->topLevelItem(1));
+        const QRect last = tree->visualItemRect(tree->topLevelItem(tree->topLevelItemCount() - 1));
+        EXPECT_EQ(first.left(), last.left());
+        if (points == 14) {
+            save(form, "main_window_large_font");
+        }
+    }
+}
+
+TEST(Dialogs, ShortMessagesStayOnOneLine) {
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    const QString text = QStringLiteral("Номер порта должен быть в диапазоне 1001 - 65535!");
+    bool seen = false;
+    QTimer::singleShot(50, [&] {
+        QMessageBox* box = visibleBox();
+        ASSERT_TRUE(box);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_TRUE(label);
+        EXPECT_LT(label->height(), 2 * label->fontMetrics().height()) << "one line";
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(text));
+        save(*box, "message_box_port_range");
+        seen = true;
+        box->accept();
+    });
+    ui::showMessage(&owner, text, MsgType::Warning);
+    EXPECT_TRUE(seen);
+}
+
+TEST(Dialogs, LoginDialogComesBackInFrontAfterAMessage) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("porterly.ini"), QSettings::IniFormat);
+    NoStore store;
+    TMainForm form(settings, store, false);
+    form.show();
+    // Nothing listens on the port: the connection fails, a message box says so
+    // and the login dialog is shown again, where the user cancels.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString freePort = QString::number(probe.serverPort());
+    probe.close();
+    int shown = 0;
+    bool frontAfterBox = false;
+    bool boxSeen = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QMessageBox* box = visibleBox()) {
+            boxSeen = true;
+            box->accept();
+            return;
+        }
+        TAuthorizeForm* dlg = form.authorizeForm();
+        if (!dlg->isVisible()) {
+            return;
+        }
+        if (boxSeen) {
+            frontAfterBox = QApplication::activeWindow() == dlg && dlg->isActiveWindow();
+            dlg->findChild<QPushButton*>("btnCancel")->click();
+            return;
+        }
+        if (shown++ == 0) {
+            dlg->editLogin()->setText("tulpo");
+            dlg->editPassword()->setText("tulpo");
+            dlg->findChild<QLineEdit*>("edPort")->setText(freePort);
+            dlg->findChild<QPushButton*>("btnOK")->click();
+        }
+    });
+    user.start(20);
+    EXPECT_FALSE(form.session().loginToServer());
+    user.stop();
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(frontAfterBox);
 }
 
 TEST(Dialogs, LoginDialogFirstUseAndLater) {
@@ -280,7 +389,8 @@ TEST(Dialogs, AboutAndErrorReport) {
     save(about, "about_box");
 
     TformException report(QDir::tempPath());
-    report.load("std::bad_alloc", "frame 1\r\nframe 2");
+    report.load(QStringLiteral("Недостаточно памяти для выполнения операции."),
+                "std::bad_alloc: std::bad_alloc\r\n\r\nframe 1\r\nframe 2");
     save(report, "error_report");
 }
 

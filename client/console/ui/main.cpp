@@ -55,19 +55,21 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            handle(QString::fromLocal8Bit(e.what()));
+            handle(errorreport::describe(e));
         } catch (...) {
-            handle(QStringLiteral("Неизвестная ошибка"));
+            handle(errorreport::describeUnknown());
         }
         return false;
     }
 
 private:
-    void handle(const QString& message) {
-        const QString stack = stackLines();
-        LogFile::instance().write(errorreport::logText(appClock().now(), message, stack));
+    // The user sees the kind in words; the log and the report's details carry the
+    // type's own name and the stack.
+    void handle(const errorreport::ExceptionText& e) {
+        const QString details = e.technical + QStringLiteral("\r\n\r\n") + stackLines();
+        LogFile::instance().write(errorreport::logText(appClock().now(), e.message, details));
         if (report) {
-            report->ShowError(message, stack);
+            report->ShowError(e.message, details);
         }
     }
 };

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -29,6 +30,7 @@
 #include "look.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "page_caption.h"
 #include "page_factory.h"
 #include "time/clock.h"
 
@@ -58,8 +60,10 @@ public:
     }
 };
 
-// The pictures of the tree by image index.
-QIcon taskIcon(int image) {
+constexpr int kTaskIconSize = 20;
+
+// The standard picture of an image index.
+QIcon standardTaskIcon(int image) {
     QStyle* s = QApplication::style();
     switch (image) {
         case 4:
@@ -81,6 +85,23 @@ QIcon taskIcon(int image) {
         default:
             return {};
     }
+}
+
+// The pictures of the tree by image index, each centred on a square of one size,
+// so that every label starts at the same place.
+QIcon taskIcon(int image) {
+    const QIcon icon = standardTaskIcon(image);
+    if (icon.isNull()) {
+        return {};
+    }
+    QPixmap square(kTaskIconSize, kTaskIconSize);
+    square.fill(Qt::transparent);
+    const QPixmap picture = icon.pixmap(QSize(kTaskIconSize, kTaskIconSize));
+    const QSize size = picture.deviceIndependentSize().toSize();
+    QPainter p(&square);
+    p.drawPixmap((kTaskIconSize - size.width()) / 2, (kTaskIconSize - size.height()) / 2, picture);
+    p.end();
+    return QIcon(square);
 }
 
 struct PageInfo {
@@ -114,26 +135,6 @@ PageInfo pageInfo(TaskPage page) {
     return {"", ""};
 }
 
-// The caption strip of a page.
-class PageCaption : public QWidget {
-public:
-    explicit PageCaption(QString text) : text_(std::move(text)) { setFixedHeight(22); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        ui::drawGradientVertical(p, rect(), 0xFFFFFF, 0xDCDCDC);
-        QFont f = font();
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(0x00, 0x6F, 0xDD));
-        p.drawText(rect().adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
-    }
-
-private:
-    QString text_;
-};
-
 }  // namespace
 
 TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOnShow,
@@ -164,7 +165,7 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     taskTree_->setRootIsDecorated(false);
     taskTree_->setItemDelegate(new TaskTreeDelegate(taskTree_));
     taskTree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    taskTree_->setIconSize(QSize(20, 20));
+    taskTree_->setIconSize(QSize(kTaskIconSize, kTaskIconSize));
     pages_ = new QWidget;
     pages_->setLayout(new QVBoxLayout);
     pages_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -390,7 +391,20 @@ void TMainForm::BuildTaskTree(const packet::Rights& rights) {
             item->setSizeHint(0, QSize(0, 22));
         }
     }
+    fitTaskTreeWidth();
     selectFirstPage();
+}
+
+void TMainForm::fitTaskTreeWidth() {
+    // As wide as the widest node (icon and label), whatever the font's size.
+    const int width = static_cast<QAbstractItemView*>(taskTree_)->sizeHintForColumn(0) +
+                      2 * taskTree_->frameWidth() +
+                      taskTree_->verticalScrollBar()->sizeHint().width() + 8;
+    taskTree_->setMinimumWidth(width);
+    if (auto* splitter = qobject_cast<QSplitter*>(centralWidget());
+        splitter && splitter->sizes().value(0) < width) {
+        splitter->setSizes({width, std::max(0, splitter->width() - width)});
+    }
 }
 
 void TMainForm::selectFirstPage() {

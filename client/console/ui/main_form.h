@@ -66,6 +66,7 @@ public:
     QToolBar* viewToolBar(TViewKind kind) override;
     void showPanel(TaskPage page) override;
     bool isPanelVisible(TaskPage page) const override;
+    QMenu* editMenu() override { return aEdit_; }
 
     // The user's data folder: log file and error reports.
     static QString dataFolder();
@@ -100,6 +101,7 @@ private:
     void hidePanels();
     void openPage(TaskPage page);
     void selectFirstPage();
+    void fitTaskTreeWidth();
 
     void mnuOptionsClick();
     void mnuAuthorizeClick();

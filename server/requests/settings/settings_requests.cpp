@@ -1,7 +1,5 @@
 #include "requests/settings/settings_requests.h"
 
-#include <QRegularExpression>
-
 #include "host/secretary_service.h"
 #include "host/service_log.h"
 #include "protocol/console_server.h"
@@ -124,11 +122,6 @@ void sendServerVer(const Request& rq) {
 QString GetMyVersion(bool shortForm) {
     const QStringList parts = QStringLiteral(SECRETARY_VERSION).split(QLatin1Char('.'));
     return shortForm ? parts.mid(0, 2).join(QLatin1Char('.')) : parts.join(QLatin1Char('.'));
-}
-
-bool isPlainDatabaseName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,49}$"));
-    return re.match(name).hasMatch();
 }
 
 void registerSettingsRequests(RequestTable& table, SecretaryService& service) {

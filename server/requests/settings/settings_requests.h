@@ -11,6 +11,3 @@ void registerSettingsRequests(RequestTable& table, SecretaryService& service);
 
 // The service's version as four numbers joined by dots; with `shortForm` the first two.
 QString GetMyVersion(bool shortForm = false);
-
-// A database name the service accepts: a plain identifier of at most 50 characters.
-bool isPlainDatabaseName(const QString& name);

@@ -1,5 +1,6 @@
 #pragma once
-// Painting of the console's gradients (header rows, hint window, about band).
+// Painting of the console's gradients (header rows, caption strips, hint window,
+// about band).
 
 #include <QColor>
 #include <QPainter>

@@ -1,0 +1,84 @@
+#include "programs_page.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "console_session.h"
+#include "flowchart/ui/flowchart_editor.h"
+#include "program_sheets.h"
+#include "user_logins.h"
+
+QWidget* placeholderSheet(const QString& text) {
+    auto* note = new QLabel(text);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    return note;
+}
+
+ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, parent) {
+    flowchart::ui::EditorServices services;
+    services.message = [&host](const QString& text, int type) {
+        host.session().myMessageBox(text, type);
+    };
+    services.status = [&host](const QString& text) { host.setStatusText(text); };
+    services.grid.activeLogins = [&host] { return requestActiveLogins(host.session()); };
+
+    pcPrograms_ = new QTabWidget;
+    pcPrograms_->setObjectName(QStringLiteral("pcPrograms"));
+    QWidget* lists = makeListSheet(host);
+    lists->setObjectName(QStringLiteral("sheetLists"));
+    QWidget* menus = makeMenuSheet(host);
+    menus->setObjectName(QStringLiteral("sheetMenus"));
+    sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services));
+    pcPrograms_->addTab(lists, QStringLiteral("Список"));
+    pcPrograms_->addTab(menus, QStringLiteral("Дерево меню"));
+    pcPrograms_->addTab(sheetConstructor_, QStringLiteral("Конструктор"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pcPrograms_);
+
+    if (QMenu* edit = host.editMenu()) {
+        mnuDelete_ = edit->addAction(QStringLiteral("Удалить"));
+        mnuDelete_->setObjectName(QStringLiteral("mnuDelete"));
+        connect(mnuDelete_, &QAction::triggered, this, &ProgramsPage::mnuDeleteClick);
+    }
+    connect(pcPrograms_, &QTabWidget::currentChanged, this, &ProgramsPage::updateEditMenu);
+}
+
+void ProgramsPage::showPage() {
+    host().showPanel(TaskPage::Programs);
+    updateEditMenu();
+}
+
+void ProgramsPage::showEvent(QShowEvent* event) {
+    ConsolePage::showEvent(event);
+    updateEditMenu();
+}
+
+void ProgramsPage::hideEvent(QHideEvent* event) {
+    ConsolePage::hideEvent(event);
+    updateEditMenu();
+}
+
+// The Edit menu and its Del key belong to the editor sheets while they show.
+void ProgramsPage::updateEditMenu() {
+    QMenu* edit = host().editMenu();
+    if (!edit || !mnuDelete_) {
+        return;
+    }
+    const int sheet = pcPrograms_->currentIndex();
+    const bool editing = isVisible() && (sheet == SheetMenus || sheet == SheetConstructor);
+    edit->menuAction()->setVisible(editing);
+    mnuDelete_->setShortcut(editing ? QKeySequence(Qt::Key_Delete) : QKeySequence());
+    mnuDelete_->setEnabled(editing);
+}
+
+void ProgramsPage::mnuDeleteClick() {
+    if (isVisible() && pcPrograms_->currentIndex() == SheetConstructor) {
+        sheetConstructor_->DeleteSelectedCommands();
+    }
+}

@@ -1,0 +1,115 @@
+// The page "Программы" in the main window logged in to the real service: its three sheets,
+// the flowchart editor on "Конструктор" with the Edit menu's "Удалить" and its Del key, and
+// the logins offered for a voice message coming from the service's user list.
+
+#include "programs_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include "console_fixture.h"
+#include "flowchart/block_catalogue.h"
+#include "flowchart/ui/flowchart_canvas.h"
+#include "flowchart/ui/flowchart_editor.h"
+#include "program/opcode.h"
+
+namespace {
+
+using flowchart::ui::FlowchartEditor;
+
+void openTreeNode(TMainForm& form, const QString& text) {
+    for (int i = 0; i < form.taskTree()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = form.taskTree()->topLevelItem(i);
+        if (item->text(0) == text) {
+            form.TaskTreeClick(item);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no node " << text.toStdString();
+}
+
+void clickAt(FlowchartEditor* editor, QPoint at) {
+    editor->scrollArea()->ensureVisible(at.x(), at.y(), 40, 40);
+    QTest::mouseClick(editor->canvas(), Qt::LeftButton, {}, at);
+}
+
+TEST(ProgramsPage, TheConstructorSheetEditsAndOwnsTheEditMenu) {
+    guitest::ConsoleFixture console;
+    ASSERT_TRUE(console.logIn());
+    TMainForm& form = console.form();
+    // The offscreen platform leaves the closed login dialog the active window.
+    form.windowHandle()->requestActivate();
+    ASSERT_TRUE(guitest::waitUntil([&] { return QApplication::activeWindow() == &form; }));
+    QMenu* edit = form.editMenu();
+    EXPECT_FALSE(edit->menuAction()->isVisible());
+
+    openTreeNode(form, QStringLiteral("Программы"));
+    ASSERT_EQ(form.currentPage(), TaskPage::Programs);
+    auto* page = dynamic_cast<ProgramsPage*>(form.page(TaskPage::Programs));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), "panelPrograms");
+    QTabWidget* sheets = page->sheets();
+    ASSERT_EQ(sheets->count(), 3);
+    EXPECT_EQ(sheets->tabText(0), "Список");
+    EXPECT_EQ(sheets->tabText(1), "Дерево меню");
+    EXPECT_EQ(sheets->tabText(2), "Конструктор");
+
+    sheets->setCurrentIndex(ProgramsPage::SheetConstructor);
+    EXPECT_TRUE(edit->menuAction()->isVisible());
+    QAction* del = page->deleteAction();
+    EXPECT_EQ(del->text(), "Удалить");
+    EXPECT_EQ(del->shortcut(), QKeySequence(Qt::Key_Delete));
+
+    // Two blocks dropped from the palette, one selected and deleted with the Del key.
+    FlowchartEditor* editor = page->constructor();
+    auto& d = editor->diagram();
+    for (int op : {opPickUp, opRecordVoiceMail}) {
+        editor->controller().paletteClick(op);
+        editor->controller().linkMouseDown(d.CmdArray[1].InLink);
+    }
+    ASSERT_EQ(d.blockCount(), 4);
+    clickAt(editor, editor->canvas()->blockRect(2).center());
+    ASSERT_TRUE(d.CmdArray[2].Selected);
+    QTest::keyClick(editor->canvas(), Qt::Key_Delete);
+
+    ASSERT_EQ(d.blockCount(), 3);
+    EXPECT_EQ(d.CmdArray[2].Opcode, opRecordVoiceMail);
+
+    // The voice message's login list holds the service's active users.
+    clickAt(editor, editor->canvas()->blockRect(2).center());
+    QTableView* grid = editor->propertyGrid()->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(3, 1)).center());
+    QComboBox* logins = editor->propertyGrid()->listEditor();
+    ASSERT_TRUE(guitest::waitUntil([&] { return logins->isVisible(); }));
+    EXPECT_EQ(logins->itemText(0), "TULPO");
+    logins->activated(0);
+    EXPECT_EQ(d.CmdArray[2].Params[0].Value, "TULPO");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(3, 1)).center());
+    ASSERT_TRUE(guitest::waitUntil([&] { return logins->isVisible(); }));
+    EXPECT_EQ(logins->currentText(), "TULPO");
+    guitest::saveScreen(&form, QStringLiteral("programs_page_constructor"));
+
+    sheets->setCurrentIndex(ProgramsPage::SheetLists);
+    EXPECT_FALSE(edit->menuAction()->isVisible());
+    EXPECT_TRUE(del->shortcut().isEmpty());
+    guitest::saveScreen(&form, QStringLiteral("programs_page_lists"));
+    sheets->setCurrentIndex(ProgramsPage::SheetConstructor);
+    EXPECT_TRUE(edit->menuAction()->isVisible());
+    openTreeNode(form, QStringLiteral("Список каналов"));
+    EXPECT_FALSE(edit->menuAction()->isVisible());
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+}
+
+}  // namespace
