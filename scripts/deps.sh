@@ -8,6 +8,7 @@ packages=(
     libqt6sql6-sqlite libqt6sql6-odbc qtkeychain-qt6-dev
     libsodium-dev libsqlite3-dev unixodbc-dev tdsodbc
     libgtest-dev libgmock-dev
+    qt6-translations-l10n
     espeak-ng sox
 )
 

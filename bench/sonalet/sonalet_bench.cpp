@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench_folder.h"
 #include "sound_editor.h"
 #include "time/clock.h"
 #include "wav_file.h"
@@ -187,17 +188,8 @@ void runOne(const QString& folder, const char* title, uint32_t rate, int bits) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    std::unique_ptr<QTemporaryDir> temp;
-    QString folder;
-    const int dirArg = args.indexOf("--dir");
-    if (dirArg > 0 && dirArg + 1 < args.size()) {
-        folder = args[dirArg + 1];
-    } else {
-        temp = std::make_unique<QTemporaryDir>();
-        temp->setAutoRemove(!args.contains("--keep"));
-        folder = temp->path();
-    }
+    const BenchFolder bench(app.arguments());
+    const QString& folder = bench.path;
     std::printf("sonalet core benchmark in %s\n", qPrintable(folder));
     runOne(folder, "one hour, 16 bit, 44100 Hz", 44100, 16);
     runOne(folder, "one hour, 8 bit, 11025 Hz", 11025, 8);

@@ -1,9 +1,9 @@
 #include "flowchart/param_rules.h"
 
-#include "flowchart/prompt_format.h"
 #include "program/opcode.h"
 #include "program/program_check.h"
 #include "text/cp1251.h"
+#include "wave/check_wave_format.h"
 
 namespace flowchart {
 
@@ -224,11 +224,11 @@ RuleVerdict checkPromptPath(const QString& path) {
         return refuseWith(kNotInCodePage, kError, true);
     }
     bool badFormat = false;
-    if (!CheckWaveFormat(path, badFormat)) {
-        return refuseWith(promptMissingText(), kWarning, true);
+    if (!wave::CheckWaveFormat(path, badFormat)) {
+        return refuseWith(wave::kPromptFileMissing, kWarning, true);
     }
     if (badFormat) {
-        return refuseWith(promptFormatText(), kWarning, true);
+        return refuseWith(wave::kPromptFormatMismatch, kWarning, true);
     }
     return acceptValue(path);
 }

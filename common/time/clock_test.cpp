@@ -7,12 +7,18 @@
 
 TEST(ManualClock, SleepEndsOnlyWhenAdvanced) {
     ManualClock c;
+    std::atomic<bool> started{false};
     std::atomic<bool> done{false};
     std::thread t([&] {
+        started = true;
         c.sleepFor(5000);
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let the sleeper start
+    // Let the sleeper start, however loaded the machine is.
+    while (!started) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     c.advance(4999);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(done);

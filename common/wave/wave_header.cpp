@@ -39,6 +39,19 @@ WaveFormatEx WaveFormatEx::pcmMono(uint32_t rate, uint16_t bits) {
     return f;
 }
 
+WaveFormatEx WaveFormatEx::fromBytes(const char* p) {
+    using wire::readLE;
+    WaveFormatEx f;
+    f.wFormatTag = readLE<uint16_t>(p + 0);
+    f.nChannels = readLE<uint16_t>(p + 2);
+    f.nSamplesPerSec = readLE<uint32_t>(p + 4);
+    f.nAvgBytesPerSec = readLE<uint32_t>(p + 8);
+    f.nBlockAlign = readLE<uint16_t>(p + 12);
+    f.wBitsPerSample = readLE<uint16_t>(p + 14);
+    f.cbSize = readLE<uint16_t>(p + 16);
+    return f;
+}
+
 TWaveHeader TWaveHeader::fromBytes(const char* p) {
     using wire::readLE;
     TWaveHeader h;
@@ -47,13 +60,7 @@ TWaveHeader TWaveHeader::fromBytes(const char* p) {
     readTag(p + 8, h.WaveId);
     readTag(p + 12, h.FmtId);
     h.FmtSize = readLE<uint32_t>(p + 16);
-    h.Format.wFormatTag = readLE<uint16_t>(p + 20);
-    h.Format.nChannels = readLE<uint16_t>(p + 22);
-    h.Format.nSamplesPerSec = readLE<uint32_t>(p + 24);
-    h.Format.nAvgBytesPerSec = readLE<uint32_t>(p + 28);
-    h.Format.nBlockAlign = readLE<uint16_t>(p + 32);
-    h.Format.wBitsPerSample = readLE<uint16_t>(p + 34);
-    h.Format.cbSize = readLE<uint16_t>(p + 36);
+    h.Format = WaveFormatEx::fromBytes(p + wave::kFormatOffset);
     readTag(p + 38, h.DataId);
     h.DataSize = readLE<uint32_t>(p + 42);
     return h;

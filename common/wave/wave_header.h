@@ -42,6 +42,9 @@ struct WaveFormatEx {
     // Mono PCM with `bits` and `rate`, block alignment and byte rate derived.
     static WaveFormatEx pcmMono(uint32_t rate, uint16_t bits);
 
+    // Decodes the 18 bytes at `p`.
+    static WaveFormatEx fromBytes(const char* p);
+
     bool operator==(const WaveFormatEx&) const = default;
 };
 

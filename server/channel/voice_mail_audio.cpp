@@ -7,9 +7,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "audio/gain_control.h"
+#include "audio/pcm16.h"
 #include "channel/channel_audio.h"
 #include "channel/folder_file.h"
-#include "channel/gain_control.h"
 #include "channel/mailbox_codes.h"
 #include "channel/message_description.h"
 #include "channel/spoken_numbers.h"
@@ -268,14 +269,6 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
 
 namespace {
 
-std::vector<int16_t> toSamples(const QByteArray& bytes) {
-    std::vector<int16_t> out(bytes.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = wire::readLE<int16_t>(bytes.constData() + 2 * i);
-    }
-    return out;
-}
-
 // 16-bit samples as the 8-bit unsigned samples the line plays.
 QByteArray toLine(const std::vector<int16_t>& samples) {
     QByteArray out(static_cast<qsizetype>(samples.size()), '\0');
@@ -359,34 +352,21 @@ int32_t ChannelAudio::PlayVoiceMail(const QString& id, const QString& flagsText,
     if (!readBytes(count, "ID=0014", bytes)) {
         return rcFileError;
     }
-    std::vector<int16_t> block = toSamples(bytes);
+    std::vector<int16_t> block = pcm16::samples(bytes);
     std::vector<int16_t> next;
     if (end - pos > 2999) {
         QByteArray tail;
         if (!readBytes(2 * GainControl::kWindow, "ID=0014", tail)) {
             return rcFileError;
         }
-        next = toSamples(tail);
+        next = pcm16::samples(tail);
     }
     agc.start(!next.empty(), next);
     postRms(agc.NormalizeBlock(block, true));
     bool allSent = pos >= end;
     // The look-ahead's delayed samples go out with the last block.
-    auto withFlush = [&](std::vector<int16_t>& b, bool rotated) {
-        if (!agc.lookAhead()) {
-            return;
-        }
-        std::vector<int16_t> held = agc.flush();
-        if (rotated) {
-            b.insert(b.end(), held.begin(), held.end());
-        } else {
-            // A last block too small for the window: the held samples come before it.
-            agc.applyLastGain(b);
-            b.insert(b.begin(), held.begin(), held.end());
-        }
-    };
     if (allSent) {
-        withFlush(block, true);
+        agc.finishMessage(block, 0);
     }
     if (rt_.FChannel->SendAudioData(toLine(block),
                                     allSent ? velmor::kPieceOnly : velmor::kPieceFirst) != 0) {
@@ -415,12 +395,12 @@ int32_t ChannelAudio::PlayVoiceMail(const QString& id, const QString& flagsText,
                             p.result = rcFileError;
                             return true;
                         }
-                        b = toSamples(raw);
+                        b = pcm16::samples(raw);
                         const int rms = agc.NormalizeBlock(b, false);
                         postRms(rms);
                         last = pos >= end;
                         if (last) {
-                            withFlush(b, rms != -1);
+                            agc.finishMessage(b, rms);
                         }
                     }
                     if (rt_.FChannel->SendAudioData(

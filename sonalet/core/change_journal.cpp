@@ -88,6 +88,30 @@ bool ChangeJournal::PushChange(TChangeKind kind, qint64 count, qint64 offset, in
     return true;
 }
 
+bool ChangeJournal::PushOrExtend(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
+                                 const WaveFormatEx& format, const char* bytes, QString* error) {
+    const bool last = changeTop_ >= 0 && changeTop_ + 1 == static_cast<qint64>(entries_.size());
+    if (!last || !store_ || count < 0 || (count > 0 && bytes == nullptr)) {
+        return PushChange(kind, count, offset, group, format, bytes, error);
+    }
+    TChangeRecord& top = entries_[changeTop_];
+    if (top.GroupId != group || top.ChangeKind != kind ||
+        top.ByteOffset + top.ByteCount != offset) {
+        return PushChange(kind, count, offset, group, format, bytes, error);
+    }
+    // The top entry's bytes are the last in the store, so they grow at its end.
+    const qint64 end = top.StorePos + top.ByteCount;
+    if (!writeAt(end, bytes, count, error) || !store_->resize(end + count)) {
+        if (error && error->isEmpty()) {
+            *error = store_->errorString();
+        }
+        store_->resize(end);
+        return false;
+    }
+    top.ByteCount += count;
+    return true;
+}
+
 bool ChangeJournal::PushOverwrite(qint64 count, qint64 offset, int32_t group,
                                   const WaveFormatEx& format, char* bytes, int align,
                                   const PieceChange& change, QString* error) {

@@ -49,6 +49,13 @@ public:
     bool PushChange(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
                     const WaveFormatEx& format, const char* bytes, QString* error = nullptr);
 
+    // As PushChange, but when the entry in effect is the last one, belongs to
+    // `group`, is of `kind` and ends at `offset`, its bytes grow by these instead
+    // of a new entry being made: a recording written block by block stays one
+    // overwrite entry and one insertion entry.
+    bool PushOrExtend(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
+                      const WaveFormatEx& format, const char* bytes, QString* error = nullptr);
+
     // An overwrite whose bytes are changed piece by piece while they are stored:
     // `change` gets each piece (consecutive, whole multiples of `align` bytes) as
     // soon as its old bytes are in the store, while the store goes on with the

@@ -27,12 +27,14 @@ void SoundDocument::load(const TWaveHeader& header, QByteArray samples) {
     data_ = std::move(samples);
     syncSizes();
     cursor_ = selStart_ = selEnd_ = 0;
+    notify({SampleChange::Reset});
 }
 
 void SoundDocument::clear() {
     header_ = TWaveHeader{};
     data_ = QByteArray();
     cursor_ = selStart_ = selEnd_ = 0;
+    notify({SampleChange::Reset});
 }
 
 void SoundDocument::syncSizes() {
@@ -53,6 +55,7 @@ bool SoundDocument::removeBytes(qint64 offset, qint64 count, qint64 cursorAfter)
     }
     syncSizes();
     cursor_ = selStart_ = selEnd_ = std::clamp<qint64>(cursorAfter, 0, sampleCount() - 1);
+    notify({SampleChange::Removed, offset, count});
     return true;
 }
 
@@ -68,12 +71,18 @@ bool SoundDocument::insertBytes(const char* bytes, qint64 count, const WaveForma
     if (offset < 0 || offset > data_.size() || count > kMaxDataSize - data_.size()) {
         return false;
     }
-    data_.insert(offset, bytes, count);
+    if (offset == data_.size()) {
+        data_.append(bytes, count);  // grows by a share of the size: a recording appends cheaply
+    } else {
+        data_.insert(offset, bytes, count);
+    }
     if (!hadSound) {
         header_ = TWaveHeader::forData(format, 0);
     }
     syncSizes();
     selectBytes(offset, count);
+    notify(hadSound ? SampleChange{SampleChange::Inserted, offset, count}
+                    : SampleChange{SampleChange::Reset});
     return true;
 }
 
@@ -86,6 +95,7 @@ bool SoundDocument::overwriteBytes(const char* bytes, qint64 count, qint64 offse
     }
     std::memcpy(data_.data() + offset, bytes, count);
     selectBytes(offset, count);
+    notify({SampleChange::Overwritten, offset, count});
     return true;
 }
 
@@ -93,6 +103,7 @@ void SoundDocument::replaceSamples(const WaveFormatEx& format, QByteArray sample
     header_.Format = format;
     data_ = std::move(samples);
     syncSizes();
+    notify({SampleChange::Replaced});
 }
 
 void SoundDocument::selectBytes(qint64 offset, qint64 count) {

@@ -6,13 +6,37 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 
 #include "wave/wave_header.h"
 
 namespace sonalet {
 
+// A change of the sample bytes, for whoever keeps something derived from them
+// (the waveform's summary). Offsets and counts are in bytes.
+struct SampleChange {
+    enum Kind {
+        Inserted,     // `count` bytes inserted at `offset`
+        Removed,      // `count` bytes removed at `offset`
+        Overwritten,  // `count` bytes at `offset` hold new values
+        Replaced,     // the same samples in another format (8 <-> 16 bit)
+        Reset,        // a new sound, or none
+    };
+    Kind kind = Reset;
+    qint64 offset = 0;
+    qint64 count = 0;
+};
+
 class SoundDocument {
 public:
+    // Told after every change of the sample bytes.
+    using ChangeListener = std::function<void(const SampleChange&)>;
+    void setChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
+    // Whoever wrote bytes through mutableData() says which.
+    void notifyOverwritten(qint64 offset, qint64 count) {
+        notify({SampleChange::Overwritten, offset, count});
+    }
+
     const TWaveHeader& header() const { return header_; }
     const WaveFormatEx& format() const { return header_.Format; }
     const QByteArray& data() const { return data_; }
@@ -72,12 +96,18 @@ public:
 
 private:
     void syncSizes();
+    void notify(const SampleChange& change) {
+        if (listener_) {
+            listener_(change);
+        }
+    }
 
     TWaveHeader header_;
     QByteArray data_;
     qint64 cursor_ = 0;
     qint64 selStart_ = 0;
     qint64 selEnd_ = 0;
+    ChangeListener listener_;
 };
 
 }  // namespace sonalet

@@ -456,6 +456,55 @@ void SoundEditor::convertSampleSize() {
     journal_.ClearChanges();
 }
 
+// ---- recording ----
+
+bool SoundEditor::overwriteAndExtend(int32_t group, qint64 offset, const char* bytes, qint64 count,
+                                     const WaveFormatEx& format) {
+    if (bytes == nullptr || count <= 0) {
+        return true;
+    }
+    const bool hadSound = doc_.hasSound();
+    if (!hadSound) {
+        offset = 0;
+    }
+    const qint64 size = doc_.dataSize();
+    if (offset < 0 || offset > size) {
+        return false;
+    }
+    const qint64 over = std::min(count, size - offset);
+    const qint64 grow = count - over;
+    if (grow > SoundDocument::kMaxDataSize - size) {
+        return false;
+    }
+    const WaveFormatEx& f = hadSound ? doc_.format() : format;
+    // Both parts are journalled before anything changes.
+    QString error;
+    if (over > 0 && !journal_.PushOrExtend(TChangeKind::Overwritten, over, offset, group, f,
+                                           doc_.data().constData() + offset, &error)) {
+        ui_.showMessage(error, MsgKind::Error);
+        return false;
+    }
+    if (grow > 0 && !journal_.PushOrExtend(TChangeKind::Inserted, grow, offset + over, group, f,
+                                           bytes + over, &error)) {
+        ui_.showMessage(error, MsgKind::Error);
+        return false;
+    }
+    const qint64 cursor = doc_.cursorPos();
+    const qint64 selStart = doc_.selStart();
+    const qint64 selEnd = doc_.selEnd();
+    if (over > 0) {
+        doc_.overwriteBytes(bytes, over, offset);
+    }
+    if (grow > 0) {
+        doc_.insertBytes(bytes + over, grow, f, offset + over);
+    }
+    // A recording moves neither the cursor nor the selection; a new sound
+    // starts with both at 0.
+    doc_.setCursor(hadSound ? cursor : 0);
+    doc_.setSelection(hadSound ? selStart : 0, hadSound ? selEnd : 0);
+    return true;
+}
+
 // ---- effects ----
 
 qint64 SoundEditor::rangeStart() const {
@@ -484,19 +533,21 @@ bool SoundEditor::overwriteRange(const amp::SampleMap& map) {
     const int align = doc_.blockAlign();
     const int bits = doc_.bits();
     const qint64 offset = rangeStart() * align;
+    const qint64 count = rangeCount() * align;
     QString error;
     // The old bytes go to the journal while the map rewrites what is stored.
-    if (journal_.PushOverwrite(
-            rangeCount() * align, offset, journal_.NewChangeGroup(), doc_.format(),
-            doc_.mutableData() + offset, align,
-            [&](char* piece, qint64 size) {
-                map.apply(amp::Samples{piece, size / align, bits});
-            },
-            &error)) {
-        return true;
+    const bool ok = journal_.PushOverwrite(
+        count, offset, journal_.NewChangeGroup(), doc_.format(), doc_.mutableData() + offset, align,
+        [&](char* piece, qint64 size) {
+            map.apply(amp::Samples{piece, size / align, bits});
+        },
+        &error);
+    // Also after a failure: the bytes were put back, but they were touched.
+    doc_.notifyOverwritten(offset, count);
+    if (!ok) {
+        ui_.showMessage(error, MsgKind::Error);
     }
-    ui_.showMessage(error, MsgKind::Error);
-    return false;
+    return ok;
 }
 
 void SoundEditor::removeDcOffset() {
@@ -545,6 +596,7 @@ void SoundEditor::normalize() {
             amp::removeDcOffset(range);
         }
         amp::normalizeRms(range, choice.referenceLevel, choice.maxGainDb);
+        doc_.notifyOverwritten(rangeStart() * doc_.blockAlign(), range.count * doc_.blockAlign());
         return;
     }
     const amp::ValueCounts counts(range);

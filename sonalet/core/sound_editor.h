@@ -84,6 +84,17 @@ public:
     void changeLevel();
     void normalize();
 
+    // Recording: writes `count` bytes at byte `offset`, over the sound up to its
+    // end and growing it beyond; without a sound a new one in `format` is made
+    // (offset 0). The old bytes go to the journal as an overwrite and the growth
+    // as an insertion, both in `group` and each continuing the group's entry
+    // before it, so that one undo takes a whole recording back. The cursor and
+    // the selection stay. Works while the audio is busy. False, nothing changed, when the offset
+    // lies past the end, the sound would outgrow a WAV file or the journal cannot keep the bytes.
+    bool overwriteAndExtend(int32_t group, qint64 offset, const char* bytes, qint64 count,
+                            const WaveFormatEx& format);
+    int32_t newChangeGroup() { return journal_.NewChangeGroup(); }
+
     // Mono PCM, 8 bits, 11025 Hz: what the channels play.
     bool isPromptFormat() const;
 

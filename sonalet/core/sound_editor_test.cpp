@@ -424,3 +424,95 @@ TEST(SoundProperties, DurationText) {
     EXPECT_EQ(formatDuration(8000 * 3725 + 4000, 8000), "1:2:5.500");
     EXPECT_EQ(formatDuration(0, 0), "0:0:0.000");
 }
+
+TEST_F(SoundEditorTest, ARecordingOverwritesExtendsAndIsUndoneWhole) {
+    struct Case {
+        const char* what;
+        int soundBytes;     // 0: an empty editor
+        qint64 start;       // byte where the recording begins
+        int blocks;         // of 7 bytes each
+        int expectEntries;  // overwrite and/or insertion
+    };
+    const Case cases[] = {
+        {"inside the sound", 100, 10, 3, 1},
+        {"from the middle past the end", 100, 90, 4, 2},
+        {"from the last sample", 100, 99, 3, 2},
+        {"into an empty editor", 0, 0, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.soundBytes > 0) {
+            open(kPrompt, ramp8(c.soundBytes), QStringLiteral("%1.wav").arg(c.what));
+        } else {
+            editor.newSound();
+        }
+        const QByteArray before = data();
+        editor.setAudioIdle(false);
+        const int32_t group = editor.newChangeGroup();
+        QByteArray expected = before;
+        for (int b = 0; b < c.blocks; ++b) {
+            const QByteArray block(7, static_cast<char>(200 + b));
+            const qint64 at = c.start + 7 * b;
+            ASSERT_TRUE(
+                editor.overwriteAndExtend(group, at, block.constData(), block.size(), kPrompt));
+            expected = expected.left(at) + block + expected.mid(at + block.size());
+        }
+        editor.setAudioIdle(true);
+        EXPECT_EQ(data(), expected);
+        EXPECT_EQ(editor.document().header().DataSize, static_cast<uint32_t>(expected.size()));
+        EXPECT_EQ(editor.journal().entries().size(), static_cast<size_t>(c.expectEntries));
+        editor.undo();
+        EXPECT_EQ(data(), before);
+        EXPECT_FALSE(editor.canUndo());
+        editor.redo();
+        EXPECT_EQ(data(), expected);
+        editor.undo();
+        EXPECT_EQ(data(), before);
+    }
+    // A write that would leave a gap after the end is refused.
+    open(kPrompt, ramp8(10));
+    const char byte = 1;
+    EXPECT_FALSE(editor.overwriteAndExtend(editor.newChangeGroup(), 11, &byte, 1, kPrompt));
+    EXPECT_EQ(data(), ramp8(10));
+}
+
+TEST_F(SoundEditorTest, EveryChangeOfTheSamplesIsReported) {
+    std::vector<SampleChange> seen;
+    editor.document().setChangeListener([&](const SampleChange& c) { seen.push_back(c); });
+    auto expectOnly = [&](SampleChange::Kind kind, qint64 offset, qint64 count) {
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].kind, kind);
+        if (kind != SampleChange::Replaced && kind != SampleChange::Reset) {
+            EXPECT_EQ(seen[0].offset, offset);
+            EXPECT_EQ(seen[0].count, count);
+        }
+        seen.clear();
+    };
+    open(kWide, samples16(std::vector<int16_t>(3000, 100)));
+    expectOnly(SampleChange::Reset, 0, 0);
+    select(10, 19);
+    editor.cutChunk();
+    expectOnly(SampleChange::Removed, 20, 20);
+    editor.undo();
+    expectOnly(SampleChange::Inserted, 20, 20);
+    editor.pasteChunk();
+    expectOnly(SampleChange::Inserted, 20, 20);
+    select(5, 9);
+    ui.level = LevelChoice{2, false};
+    editor.changeLevel();
+    expectOnly(SampleChange::Overwritten, 10, 10);
+    editor.undo();
+    expectOnly(SampleChange::Overwritten, 10, 10);
+    select(0, 0);
+    NormalizeChoice rms;
+    rms.rms = true;
+    ui.normalizeWith = rms;
+    editor.normalize();
+    expectOnly(SampleChange::Overwritten, 0, 6020);
+    editor.convertSampleSize();
+    expectOnly(SampleChange::Replaced, 0, 0);
+    editor.clearAll();
+    expectOnly(SampleChange::Reset, 0, 0);
+    editor.undo();
+    expectOnly(SampleChange::Reset, 0, 0);
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "channel/mailbox_codes.h"
 #include "db/my_query.h"
 #include "harness/messages.h"
 #include "harness/server_thread.h"
@@ -116,6 +117,27 @@ protected:
         const QStringList out = selectRows(service_, sql, bind, &ok);
         EXPECT_TRUE(ok) << sql.toStdString();
         return out;
+    }
+
+    // Waits until the channel's program runs: its message queue has been cleared, so
+    // that a ring from now on is the first it hears.
+    bool waitForProgramStart(int channelCode) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            const QStringList started = selectRows(
+                service_,
+                "select code from eventlog where channelcode=:prmInt and msgcode=:prmInt2",
+                [&](TMyQuery& q) {
+                    q.ParamByName("prmInt").SetValue(channelCode);
+                    q.ParamByName("prmInt2").SetValue(static_cast<int>(stRunStart));
+                });
+            if (!started.isEmpty()) {
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        return false;
     }
 
     // A program row with these compiled commands; returns its code.

@@ -55,7 +55,7 @@ protected:
         t.start();
         const QString end = QString("1|%1|").arg(stThreadEnd);
         QStringList all;
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < 20000) {
             all = rows(
                 "select msgtypecode, msgcode, msg from eventlog where channelcode=:prmInt "
                 "order by code",
@@ -89,7 +89,7 @@ TEST_F(ChannelVoiceMailTest, ARecordedMessageIsListedAndStreamsBack) {
                           {opLogEvent, {"9", "%id%"}},
                           {opEnd, {}}},
                          "leave.wav");
-    QThread::msleep(300);
+    ASSERT_TRUE(waitForProgramStart(code));
     ASSERT_TRUE(sim_->ring("CH1", "84950001122", 0).ok);
     const QStringList events = programEvents(code);
     ASSERT_EQ(events.size(), 1);
@@ -126,7 +126,7 @@ TEST_F(ChannelVoiceMailTest, AMessageIsListedEvenWhenTheEventLogRefusesItsRow) {
                           {opLogEvent, {"9", "%id%"}},
                           {opEnd, {}}},
                          "leave.wav");
-    QThread::msleep(300);
+    ASSERT_TRUE(waitForProgramStart(code));
     ASSERT_TRUE(sim_->ring("CH1", "555", 0).ok);
     const QStringList events = programEvents(code);
     ASSERT_EQ(events.size(), 1);

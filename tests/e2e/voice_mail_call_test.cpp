@@ -65,9 +65,9 @@ TEST_F(VoiceMailCallTest, CallerHearsHisMessageAfterTheTimeItWasRecorded) {
             sim_->journal("CH1", journal);
         }
     };
-    // The caller rings once the channel is tuned; once the line records, he speaks a
-    // little and presses a key.
-    waitFor("dtmf-detect on");
+    // The caller rings once the program runs (a ring before it is cleared from the
+    // queue); once the line records, he speaks a little and presses a key.
+    ASSERT_TRUE(waitForProgramStart(channel("CH1").code));
     ASSERT_TRUE(sim_->ring("CH1", "5551234", 0).ok);
     waitFor("record-data on");
     ASSERT_TRUE(journal.contains("record-data on")) << journal.join('\n').toStdString();

@@ -1,19 +1,7 @@
 #include "console_settings.h"
 
 #include "login_checks.h"
-
-namespace {
-
-std::optional<int> readInt(QSettings& s, const QString& key) {
-    if (!s.contains(key)) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int v = s.value(key).toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
-
-}  // namespace
+#include "settings/settings_values.h"
 
 LoginSettings readLoginSettings(QSettings& s) {
     LoginSettings r;
@@ -22,7 +10,7 @@ LoginSettings readLoginSettings(QSettings& s) {
     if (s.contains(QStringLiteral("Last_IP_Server"))) {
         r.host = s.value(QStringLiteral("Last_IP_Server")).toString();
     }
-    if (const auto port = readInt(s, QStringLiteral("Last_Port"));
+    if (const auto port = readIntSetting(s, QStringLiteral("Last_Port"));
         port && *port >= 0 && *port <= 65535) {
         r.port = static_cast<uint16_t>(*port);
     }
@@ -54,8 +42,10 @@ void writeLoginSettings(QSettings& s, const QString& host, uint16_t port, const 
 }
 
 WindowSettings readWindowSettings(QSettings& s) {
-    return {readInt(s, QStringLiteral("Last_Width")), readInt(s, QStringLiteral("Last_Height")),
-            readInt(s, QStringLiteral("Last_Top")), readInt(s, QStringLiteral("Last_Left"))};
+    return {readIntSetting(s, QStringLiteral("Last_Width")),
+            readIntSetting(s, QStringLiteral("Last_Height")),
+            readIntSetting(s, QStringLiteral("Last_Top")),
+            readIntSetting(s, QStringLiteral("Last_Left"))};
 }
 
 void writeWindowSettings(QSettings& s, int width, int height, int top, int left) {
@@ -82,10 +72,10 @@ ReportSettings readReportSettings(QSettings& s, const QDateTime& now) {
             r.dateEnd = v;
         }
     }
-    if (const auto v = readInt(s, QStringLiteral("ReportTimeCell")); v && *v >= 0) {
+    if (const auto v = readIntSetting(s, QStringLiteral("ReportTimeCell")); v && *v >= 0) {
         r.timeCell = *v;
     }
-    if (const auto v = readInt(s, QStringLiteral("ReportEventTypes")); v && *v >= 0) {
+    if (const auto v = readIntSetting(s, QStringLiteral("ReportEventTypes")); v && *v >= 0) {
         r.eventTypes = *v;
     }
     if (s.contains(QStringLiteral("ReportChannelName"))) {

@@ -14,7 +14,8 @@ ConsoleSession::ConsoleSession(ConsoleUi& ui, QSettings& settings, PasswordStore
       ui_(ui),
       settings_(settings),
       passwords_(passwords),
-      replyTimeout_(options::kDefaultReplyTimeoutMs) {
+      replyTimeout_(options::kDefaultReplyTimeoutMs),
+      lateReplyWatch_(kLateReplyCheckMs, [this] { checkLateReply(); }) {
     connect(&link_, &ServerLink::noticeReceived, this, &ConsoleSession::onNotice);
     connect(&link_, &ServerLink::messageArrived, this, &ConsoleSession::onMessageArrived);
 }
@@ -33,6 +34,7 @@ bool ConsoleSession::loginToServer() {
         v.password = passwords_.read().value_or(QString());
     }
 
+    lateReplyWatch_.stop();  // the link is opened anew
     for (;;) {
         link_.close();
         v.canRemember = !noSecretStore_;
@@ -80,6 +82,11 @@ void ConsoleSession::rememberLogin(const LoginDialogValues& v) {
     writeLoginSettings(settings_, v.host, v.port, v.login, keep);
 }
 
+void ConsoleSession::setCurrentUser(const TUserRec& user) {
+    currentUser_ = user;
+    userRoles_ = {TRoleRec{0, currentUser_.roleName, currentUser_.roleCode}};
+}
+
 QByteArray ConsoleSession::sendLogin(const QString& login, const QString& password) {
     return link_.sendAndWait(serverreply::loginRequest(login, password), replyTimeout_);
 }
@@ -107,7 +114,22 @@ QByteArray ConsoleSession::request(const QByteArray& message) {
 }
 
 QByteArray ConsoleSession::request(const QByteArray& message, int64_t limitMs) {
-    return link_.sendAndWait(message, limitMs);
+    QByteArray reply = link_.sendAndWait(message, limitMs);
+    if (packet::kind(reply) == packet::kKindError && packet::code(reply) == errTimeout &&
+        !link_.replyReady()) {
+        lateSince_ = appClock().elapsedMs();
+        lateReplyWatch_.start();
+    }
+    return reply;
+}
+
+void ConsoleSession::checkLateReply() {
+    if (link_.replyReady()) {
+        lateReplyWatch_.stop();
+    } else if (appClock().elapsedMs() - lateSince_ > replyTimeout_) {
+        lateReplyWatch_.stop();
+        showServerError(errTimeout, true);
+    }
 }
 
 bool ConsoleSession::replySucceeded(const QByteArray& reply, int32_t requestCode) {
@@ -134,9 +156,17 @@ bool ConsoleSession::readyForRequest() {
 }
 
 void ConsoleSession::showBusyNotice() {
-    ui_.setStatusText(servererrors::kBusy);
+    showBusyNotice(servererrors::kBusy);
+}
+
+void ConsoleSession::showBusyNotice(const QString& text) {
+    ui_.setStatusText(text);
     busyNoticeTick_ = appClock().elapsedMs();
     ui_.beep();
+}
+
+void ConsoleSession::showStatus(const QString& text) {
+    ui_.setStatusText(text);
 }
 
 void ConsoleSession::showServerError(int32_t code, bool reconnect) {

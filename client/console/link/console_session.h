@@ -15,6 +15,7 @@
 #include "records/role_rights.h"
 #include "records/user_rec.h"
 #include "server_link.h"
+#include "time/clock_timer.h"
 #include "wire/packet.h"
 
 class ConsoleSession : public QObject {
@@ -33,8 +34,11 @@ public:
 
     // Sends a request with the reply time-out; the caller reads the reply.
     QByteArray request(const QByteArray& message);
-    // The same with a time-out of its own, for a request whose reply may take
-    // longer than the user's reply time-out (a channel's program stopping).
+    // The same with a time-out of its own: longer than the reply time-out for a reply that
+    // takes long (a channel's program stopping), shorter for one that must come soon (a
+    // voice-mail chunk). Its time-out (-28) is the caller's to handle; when the late reply
+    // does not come within the reply time-out after it either, the link counts as lost, as
+    // for any request.
     QByteArray request(const QByteArray& message, int64_t limitMs);
     // The standard handling: true on success; otherwise shows why.
     bool replySucceeded(const QByteArray& reply, int32_t requestCode);
@@ -42,6 +46,10 @@ public:
     bool readyForRequest();
 
     void showBusyNotice();
+    // The same with a text of its own (status, beep and the 7-second stay).
+    void showBusyNotice(const QString& text);
+    // Status bar panel 0.
+    void showStatus(const QString& text);
     // Shows the text of `code`; -28 and -39 with `reconnect` run the login loop.
     void showServerError(int32_t code, bool reconnect);
     // Types 16, 48 and 64 show a box; any other type shows nothing.
@@ -54,16 +62,22 @@ public:
     void setReplyTimeout(uint32_t ms) { replyTimeout_ = ms; }
 
     const TUserRec& currentUser() const { return currentUser_; }
+    // The service has accepted a change of the logged-in user's own record: the
+    // session logs in with it from now on, and its role is the user's role.
+    void setCurrentUser(const TUserRec& user);
     const packet::Rights& userRights() const { return userRights_; }
     const std::vector<TRoleRec>& userRoles() const { return userRoles_; }
 
     static constexpr int64_t kBusyNoticeKeepMs = 7000;
+    // How often a late reply's arrival is looked for.
+    static constexpr int64_t kLateReplyCheckMs = 100;
 
 private:
     QByteArray sendLogin(const QString& login, const QString& password);
     void rememberLogin(const LoginDialogValues& v);
     void onNotice(const QByteArray& notice);
     void onMessageArrived();
+    void checkLateReply();
 
     ConsoleUi& ui_;
     QSettings& settings_;
@@ -71,6 +85,9 @@ private:
     ServerLink link_;
     uint32_t replyTimeout_;
     int64_t busyNoticeTick_ = 0;
+    // A request that timed out under its own limit and whose reply is still due.
+    ClockTimer lateReplyWatch_;
+    int64_t lateSince_ = 0;
     bool noSecretStore_ = false;  // a password could not be kept: the box stays off
     TUserRec currentUser_;
     packet::Rights userRights_{};

@@ -161,6 +161,42 @@ TEST_F(SessionTest, TimeOutReturnsToTheLoginLoop) {
                            "close"}));
 }
 
+// A request with a limit of its own: its time-out is the caller's. A reply that comes
+// late is dropped and leaves the session as it was; one that never comes within the reply
+// time-out either makes the link count as lost (the login loop).
+TEST_F(SessionTest, OwnLimitTimeOutIsTheCallersUntilTheReplyIsOverdue) {
+    loginOk();
+    QByteArray late = packet::make(successCode(rqSendServerVer));
+    server.onRequest = [this](const QByteArray&, QTcpSocket&) {
+        QTimer::singleShot(20, [this] { clock.advance(991); });
+    };
+    QByteArray r = session->request(serverreply::versionRequest(), 990);
+    EXPECT_EQ(packet::code(r), errTimeout);
+    EXPECT_FALSE(session->link().replyReady());
+    server.peer()->write(late);
+    for (int i = 0; i < 50 && !session->link().replyReady(); ++i) {
+        spin(10);
+    }
+    EXPECT_TRUE(session->link().replyReady());
+    clock.advance(20000);
+    spin(50);
+    EXPECT_TRUE(ui.events.isEmpty()) << ui.events.join('|').toStdString();
+
+    // Never answered: nothing until the reply time-out has passed, then the login loop.
+    r = session->request(serverreply::versionRequest(), 990);
+    EXPECT_EQ(packet::code(r), errTimeout);
+    clock.advance(9000);
+    spin(50);
+    EXPECT_TRUE(ui.events.isEmpty()) << ui.events.join('|').toStdString();
+    clock.advance(1200);
+    for (int i = 0; i < 50 && !ui.events.contains("close"); ++i) {
+        spin(10);
+    }
+    EXPECT_EQ(ui.events,
+              QStringList({QStringLiteral("box 16: Вышло время ожидания ответа сервера."), "dialog",
+                           "close"}));
+}
+
 TEST_F(SessionTest, ARequestWithItsOwnTimeOutOutlastsTheReplyTimeOut) {
     loginOk();
     ui.recordStatus = false;
@@ -187,12 +223,12 @@ TEST_F(SessionTest, ARequestWithItsOwnTimeOutOutlastsTheReplyTimeOut) {
 }
 
 TEST_F(SessionTest, LoginTimeOutIsShownWithoutAnotherLoop) {
-    answerLogins = false;
+    // The login is never answered: once it has come, its wait runs out.
+    server.onRequest = [this](const QByteArray&, QTcpSocket&) { clock.advance(10001); };
     ui.dialog.push_back([this](LoginDialogValues& v) {
         v.port = server.port();
         v.login = "IVANOV";
         v.password = "secret";
-        QTimer::singleShot(20, [this] { clock.advance(10001); });
         return true;
     });
     EXPECT_FALSE(session->loginToServer());

@@ -7,6 +7,7 @@
 
 #include "task_tree.h"
 
+class AudioEditorLink;
 class ConsoleSession;
 class QMenu;
 class QSettings;
@@ -20,6 +21,9 @@ public:
     virtual QSettings& settings() = 0;
     // The window that owns message boxes and dialogs.
     virtual QWidget* MsgBoxOwner() = 0;
+    // A dialog that talks to the service while it is shown puts itself in as the
+    // owner of the session's message boxes, and puts the old owner back after.
+    virtual void setMsgBoxOwner(QWidget* owner) = 0;
     // The main-menu group and the tool bar of a view kind; each holds "Обновить"
     // first, and the page adds its own commands after it. Null for a kind without them.
     virtual QMenu* viewMenuGroup(TViewKind kind) = 0;
@@ -27,6 +31,9 @@ public:
     // Hides every page, shows `page` and its menu group and tool bar.
     virtual void showPanel(TaskPage page) = 0;
     virtual bool isPanelVisible(TaskPage page) const = 0;
+    // The link to the audio editor, through which a program editor opens a
+    // prompt and receives the new file name (a PromptClient); null without one.
+    virtual AudioEditorLink* audioEditorLink() { return nullptr; }
     // Panel 0 of the status bar.
     virtual void setStatusText(const QString& text) { (void)text; }
     // The main menu's "Правка", hidden unless a program editor shows it; its items belong

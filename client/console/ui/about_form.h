@@ -1,11 +1,11 @@
 #pragma once
 // "О программе": the console's and the service's versions and the product's site.
 
-#include <QDialog>
+#include "widgets/about_box.h"
 
 class QLabel;
 
-class TformAbout : public QDialog {
+class TformAbout : public widgets::AboutBox {
     Q_OBJECT
 public:
     explicit TformAbout(QWidget* parent = nullptr);
@@ -13,14 +13,7 @@ public:
     void load(const QString& serverVersion);
     void Execute(const QString& serverVersion);
 
-    static inline const QString kSite = QStringLiteral("http://www.velmor.ru/");
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    QWidget* band_;
     QLabel* labVer_;
     QLabel* labSerVer_;
-    QLabel* labVelmor_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -180,6 +181,31 @@ TEST_F(MainFormTest, Pictures) {
     save(form, "main_window");
     form.TaskTreeClick(form.taskTree()->topLevelItem(4));
     save(form, "main_window_event_log");
+}
+
+TEST_F(MainFormTest, SoundEditorStartsBesideTheConsoleOrSaysWhyNot) {
+    ASSERT_NE(form.audioEditorLink(), nullptr);
+    EXPECT_EQ(form.audioEditorLink()->program(),
+              QDir(QCoreApplication::applicationDirPath()).filePath("sonalet"));
+    QAction* item = nullptr;
+    for (QAction* a : form.findChildren<QAction*>()) {
+        if (a->text() == QStringLiteral("Звуковой редактор")) {
+            item = a;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F7));
+    // No editor beside this test program: the start fails with the system's reason.
+    QString text;
+    QTimer::singleShot(50, [&] {
+        if (QMessageBox* box = visibleBox()) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    item->trigger();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка запуска Звукового Редактора!")))
+        << text.toStdString();
 }
 
 TEST_F(MainFormTest, TreeIconsShareOneSizeAndTheTreeHoldsItsLongestLabel) {

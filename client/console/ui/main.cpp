@@ -13,6 +13,7 @@
 #include "keychain_store.h"
 #include "log_file.h"
 #include "main_form.h"
+#include "text/qt_translations.h"
 #include "time/clock.h"
 
 namespace {
@@ -81,6 +82,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Porterly Velmor"));
     QApplication::setApplicationName(QStringLiteral("porterly"));
     QApplication::setStyle(new ConsoleStyle);
+    installQtRussian(app);
     HintFilter hints;
     app.installEventFilter(&hints);
 

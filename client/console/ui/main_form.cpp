@@ -142,6 +142,8 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     : QMainWindow(parent), settings_(settings), loginOnShow_(loginOnShow) {
     LogFile::instance().init(dataFolder());
     session_ = std::make_unique<ConsoleSession>(*this, settings_, passwords);
+    // Before the pages: the program editors open prompts in the audio editor through it.
+    audioLink_ = std::make_unique<AudioEditorLink>(*this);
 
     // 840 x 665 centred on the screen, unless the last run left its place.
     const QRect screen = QGuiApplication::primaryScreen()
@@ -489,8 +491,15 @@ void TMainForm::mnuAboutClick() {
 }
 
 void TMainForm::mnuSoundEditorClick() {
-    messageBox(QStringLiteral("Звуковой редактор пока недоступен в этой версии консоли."),
-               MsgType::Information);
+    audioLink_->startEditor();
+}
+
+void TMainForm::bringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
 }
 
 // ConsoleUi

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "audio_editor_link.h"
 #include "console_session.h"
 #include "console_settings.h"
 #include "page_host.h"
@@ -26,7 +27,7 @@ class TformAbout;
 class TformException;
 class TformOptions;
 
-class TMainForm : public QMainWindow, public ConsoleUi, public PageHost {
+class TMainForm : public QMainWindow, public ConsoleUi, public PageHost, public AudioLinkUi {
     Q_OBJECT
 public:
     // `loginOnShow`: the first showing of the window starts the login loop.
@@ -54,18 +55,20 @@ public:
     // The page widget of `page`, or null while it is a placeholder.
     ConsolePage* page(TaskPage page) const;
 
-    // A dialog that talks to the service while it is shown puts itself in as the
-    // owner of the session's message boxes and restores the old one.
-    void setMsgBoxOwner(QWidget* owner) { msgBoxOwner_ = owner; }
-
     // PageHost
     ConsoleSession& session() override { return *session_; }
     QSettings& settings() override { return settings_; }
     QWidget* MsgBoxOwner() override { return msgBoxOwner_ ? msgBoxOwner_.data() : this; }
+    void setMsgBoxOwner(QWidget* owner) override { msgBoxOwner_ = owner; }
     QMenu* viewMenuGroup(TViewKind kind) override;
     QToolBar* viewToolBar(TViewKind kind) override;
     void showPanel(TaskPage page) override;
     bool isPanelVisible(TaskPage page) const override;
+    AudioEditorLink* audioEditorLink() override { return audioLink_.get(); }
+
+    // AudioLinkUi
+    void showMessage(const QString& text, MsgType type) override { messageBox(text, type); }
+    void bringToFront() override;
     QMenu* editMenu() override { return aEdit_; }
 
     // The user's data folder: log file and error reports.
@@ -126,4 +129,5 @@ private:
     TformAbout* aboutForm_;
     TformOptions* optionsForm_;
     TformException* exceptionForm_;
+    std::unique_ptr<AudioEditorLink> audioLink_;
 };

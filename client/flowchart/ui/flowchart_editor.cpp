@@ -147,6 +147,9 @@ void FlowchartEditor::ClearConstructor() {
 }
 
 void FlowchartEditor::diagramReplaced() {
+    if (services_.diagramReset) {
+        services_.diagramReset();
+    }
     controller_->reset();
     flowchart::ArrangeCommands(diagram_);
     canvas_->diagramChanged();
@@ -170,6 +173,13 @@ void FlowchartEditor::FocusCommand(int index) {
         bar->setValue(std::clamp(canvas_->blockRect(index).top(), bar->minimum(), bar->maximum()));
     }
     canvas_->syncState();
+}
+
+void FlowchartEditor::promptFileSaved(uint32_t blockId, const QString& path) {
+    const int index = diagram_.FindCommandById(blockId);
+    if (index >= 0) {
+        grid_->promptFileSaved(index, path);
+    }
 }
 
 void FlowchartEditor::valueStored(int block) {

@@ -34,6 +34,9 @@ struct EditorServices {
     std::function<void(const QString& text, int type)> message;
     // Panel 0 of the status bar.
     std::function<void(const QString& text)> status;
+    // The diagram was emptied or replaced: names handed back for its blocks are no longer
+    // wanted.
+    std::function<void()> diagramReset;
     GridServices grid;
 };
 
@@ -64,6 +67,9 @@ public:
     void DeleteSelectedCommands();
     // Makes a block current and scrolls it to the top of the view.
     void FocusCommand(int index);
+    // The audio editor saved a prompt of the block with identity `blockId` under a new name;
+    // nothing when that block is gone or has no prompt.
+    void promptFileSaved(uint32_t blockId, const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

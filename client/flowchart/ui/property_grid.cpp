@@ -475,6 +475,18 @@ void PropertyGrid::btnOpenFileClick() {
     }
 }
 
+void PropertyGrid::promptFileSaved(int block, const QString& path) {
+    if (!editing_.choosePromptFile(block, path)) {
+        return;
+    }
+    // An editor open on that prompt shows the new name.
+    const int p = PropGridModel::paramOf(edPar1_->property("row").toInt());
+    if (edPar1_->isVisible() && edPar1_->property("block").toInt() == block && p >= 0) {
+        edPar1_->setText(d_.CmdArray[block].Params[p].Value);
+    }
+    stored(block);
+}
+
 QString PropertyGrid::dlgOpenAudio(const QString& current) {
     QFileDialog dlg(window(), QStringLiteral("Выбрать аудиофайл"));
     dlg.setObjectName(QStringLiteral("dlgOpenAudio"));

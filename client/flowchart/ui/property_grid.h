@@ -60,6 +60,9 @@ public:
     TformDateFormat* dateFormatDialog() const { return dateFormat_; }
     // The editor shown over the selected row, or null.
     QWidget* activeEditor() const;
+    // A prompt file the audio editor saved for `block`: judged and stored as a file chosen
+    // with "..." is (the played file of a prompt, the greeting of a voice-mail recording).
+    void promptFileSaved(int block, const QString& path);
 
 signals:
     // A value of `block` was stored.

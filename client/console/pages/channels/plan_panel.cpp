@@ -4,8 +4,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,6 +12,7 @@
 #include "console_session.h"
 #include "grid_delegates.h"
 #include "grid_setup.h"
+#include "message_box.h"
 #include "page_host.h"
 #include "plan_requests.h"
 #include "program_lists.h"
@@ -194,13 +193,8 @@ void PlanPanel::btnPlanDeleteClick() {
         return;
     }
     const int32_t id = ChannelPlans()[static_cast<size_t>(i)].ID;
-    QMessageBox ask(QMessageBox::Question, QStringLiteral("Внимание!"),
-                    QStringLiteral("Удалить задание из плана?"), QMessageBox::Yes | QMessageBox::No,
-                    host_.MsgBoxOwner());
-    ask.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    ask.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    ask.setDefaultButton(QMessageBox::No);
-    if (ask.exec() == QMessageBox::Yes) {
+    if (ui::askYesNo(host_.MsgBoxOwner(), QStringLiteral("Внимание!"),
+                     QStringLiteral("Удалить задание из плана?"), false)) {
         DeletePlanTask(id);
     }
 }

@@ -4,9 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "message_box.h"
 
 const QString TSetPrgForm::kNone = QStringLiteral("[-- нет --]");
 
@@ -67,8 +68,7 @@ bool TSetPrgForm::Execute(const std::vector<TPrgRec>& programs, const QString& c
 void TSetPrgForm::btnOKClick() {
     const QList<QListWidgetItem*> chosen = lbPrgList_->selectedItems();
     if (chosen.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Внимание!"),
-                             QStringLiteral("Не указана программа!"));
+        ui::showMessage(this, QStringLiteral("Не указана программа!"), MsgType::Warning);
         return;
     }
     accept();

@@ -7,12 +7,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "message_box.h"
 #include "time/clock.h"
 #include "week_days_box.h"
 
@@ -42,17 +42,6 @@ QLabel* caption(const QString& text, QWidget* buddy = nullptr) {
         l->setBuddy(buddy);
     }
     return l;
-}
-
-QMessageBox::Icon iconOf(MsgType type) {
-    switch (type) {
-        case MsgType::Error:
-            return QMessageBox::Critical;
-        case MsgType::Warning:
-            return QMessageBox::Warning;
-        default:
-            return QMessageBox::Information;
-    }
 }
 
 }  // namespace
@@ -259,9 +248,7 @@ bool TformStartPlan::Execute(TPlanRec& plan, const std::vector<TPrgRec>& program
 
 void TformStartPlan::btnOKClick() {
     if (const auto refused = startplan::check(values())) {
-        QMessageBox box(iconOf(refused->type), msgCaption(static_cast<int>(refused->type)),
-                        refused->text, QMessageBox::Ok, this);
-        box.exec();
+        ui::showMessage(this, refused->text, refused->type);
         return;
     }
     accept();

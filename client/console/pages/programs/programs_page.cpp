@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "audio_editor_link.h"
 #include "console_session.h"
 #include "flowchart/ui/flowchart_editor.h"
 #include "program_sheets.h"
@@ -25,6 +26,12 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, 
     };
     services.status = [&host](const QString& text) { host.setStatusText(text); };
     services.grid.activeLogins = [&host] { return requestActiveLogins(host.session()); };
+    if (host.audioEditorLink()) {
+        services.grid.openSoundEditor = [this](int block, const QString& file) {
+            openSoundEditor(block, file);
+        };
+        services.diagramReset = [this] { renewPromptClient(); };
+    }
 
     pcPrograms_ = new QTabWidget;
     pcPrograms_->setObjectName(QStringLiteral("pcPrograms"));
@@ -33,6 +40,7 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, 
     QWidget* menus = makeMenuSheet(host);
     menus->setObjectName(QStringLiteral("sheetMenus"));
     sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services));
+    renewPromptClient();
     pcPrograms_->addTab(lists, QStringLiteral("Список"));
     pcPrograms_->addTab(menus, QStringLiteral("Дерево меню"));
     pcPrograms_->addTab(sheetConstructor_, QStringLiteral("Конструктор"));
@@ -47,6 +55,31 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, 
         connect(mnuDelete_, &QAction::triggered, this, &ProgramsPage::mnuDeleteClick);
     }
     connect(pcPrograms_, &QTabWidget::currentChanged, this, &ProgramsPage::updateEditMenu);
+}
+
+ProgramsPage::~ProgramsPage() = default;
+
+void ProgramsPage::renewPromptClient() {
+    prompts_.reset();
+    if (AudioEditorLink* link = host().audioEditorLink()) {
+        prompts_ = std::make_unique<PromptClient>(
+            *link, PromptOwnerKind::FlowchartBlock,
+            [this](qint64 id, int, const QString& file) { promptFileSaved(id, file); });
+    }
+}
+
+void ProgramsPage::openSoundEditor(int block, const QString& file) {
+    const flowchart::Diagram& d = sheetConstructor_->diagram();
+    if (prompts_ && d.validBlock(block)) {
+        // The block is named by its identity, which stays while blocks come and go.
+        prompts_->openEditor(d.CmdArray[block].UniqueId, 0, file);
+    }
+}
+
+void ProgramsPage::promptFileSaved(qint64 blockId, const QString& file) {
+    if (blockId >= 0 && blockId <= static_cast<qint64>(UINT32_MAX)) {
+        sheetConstructor_->promptFileSaved(static_cast<uint32_t>(blockId), file);
+    }
 }
 
 void ProgramsPage::showPage() {

@@ -3,7 +3,12 @@
 // меню" (the menu-tree editor) and "Конструктор" (the flowchart editor). While an editor's
 // sheet shows, the main menu's "Правка" shows with the editor's commands.
 
+#include <QtGlobal>
+#include <memory>
+
 #include "page_host.h"
+
+class PromptClient;
 
 class QAction;
 class QTabWidget;
@@ -17,6 +22,7 @@ public:
     enum Sheet { SheetLists = 0, SheetMenus = 1, SheetConstructor = 2 };
 
     explicit ProgramsPage(PageHost& host, QWidget* parent = nullptr);
+    ~ProgramsPage() override;
 
     void showPage() override;
 
@@ -32,8 +38,14 @@ protected:
 private:
     void updateEditMenu();
     void mnuDeleteClick();
+    // The flowchart's prompts in the audio editor: one client per diagram, so that a name
+    // handed back after the diagram was replaced is dropped.
+    void renewPromptClient();
+    void openSoundEditor(int block, const QString& file);
+    void promptFileSaved(qint64 blockId, const QString& file);
 
     QTabWidget* pcPrograms_;
     flowchart::ui::FlowchartEditor* sheetConstructor_;
     QAction* mnuDelete_ = nullptr;
+    std::unique_ptr<PromptClient> prompts_;
 };

@@ -9,11 +9,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -21,7 +26,9 @@
 #include "flowchart/block_catalogue.h"
 #include "flowchart/ui/flowchart_canvas.h"
 #include "flowchart/ui/flowchart_editor.h"
+#include "flowchart/ui/property_grid.h"
 #include "program/opcode.h"
+#include "wave/wave_header.h"
 
 namespace {
 
@@ -109,6 +116,71 @@ TEST(ProgramsPage, TheConstructorSheetEditsAndOwnsTheEditMenu) {
     EXPECT_TRUE(edit->menuAction()->isVisible());
     openTreeNode(form, QStringLiteral("Список каналов"));
     EXPECT_FALSE(edit->menuAction()->isVisible());
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+}
+
+TEST(ProgramsPage, APlayedPromptTakesTheNameTheAudioEditorSavedItUnder) {
+    QTemporaryDir dir;
+    const QString prompt = dir.filePath("привет.wav");
+    QFile f(prompt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), 100).toBytes() +
+            QByteArray(100, '\x80'));
+    f.close();
+    // The editor is the real one with a script for its user: it saves the prompt under
+    // this name as soon as it is up.
+    const QString saved = dir.filePath("новый привет.wav");
+    qputenv("SONALET_TEST_SAVE_AS", saved.toUtf8());
+
+    guitest::ConsoleFixture console;
+    ASSERT_TRUE(console.logIn());
+    TMainForm& form = console.form();
+    ASSERT_NE(form.audioEditorLink(), nullptr);
+    form.audioEditorLink()->setProgram(QStringLiteral(SCRIPTED_SONALET_PATH));
+    openTreeNode(form, QStringLiteral("Программы"));
+    auto* page = dynamic_cast<ProgramsPage*>(form.page(TaskPage::Programs));
+    ASSERT_NE(page, nullptr);
+    page->sheets()->setCurrentIndex(ProgramsPage::SheetConstructor);
+    FlowchartEditor* editor = page->constructor();
+    auto& d = editor->diagram();
+    editor->controller().paletteClick(opPlayFile);
+    editor->controller().linkMouseDown(d.CmdArray[1].InLink);
+    ASSERT_EQ(d.CmdArray[2].Opcode, opPlayFile);
+    const uint32_t id = d.CmdArray[2].UniqueId;
+
+    // "Вызвать звуковой редактор" on the prompt's line editor.
+    clickAt(editor, editor->canvas()->blockRect(2).center());
+    QTableView* grid = editor->propertyGrid()->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(3, 1)).center());
+    QLineEdit* line = editor->propertyGrid()->lineEditor();
+    ASSERT_TRUE(guitest::waitUntil([&] { return line->isVisible(); }));
+    line->setText(prompt);
+    bool offered = false;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "popupAudioFile");
+        QAction* call = menu->actions().value(0);
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->text(), "Вызвать звуковой редактор");
+        offered = true;
+        menu->close();
+        call->trigger();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                line->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(line, &menuEvent);
+    ASSERT_TRUE(guitest::waitUntil([&] { return offered; }));
+
+    // A block added meanwhile does not move the prompt's owner: it is named by identity.
+    editor->controller().paletteClick(opPickUp);
+    editor->controller().linkMouseDown(d.CmdArray[1].InLink);
+    const int index = d.FindCommandById(id);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(
+        guitest::waitUntil([&] { return d.CmdArray[index].Params[0].Value == saved; }, 30000));
+    EXPECT_TRUE(QFile::exists(saved));
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
 }
 

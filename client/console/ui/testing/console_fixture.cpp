@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "authorize_form.h"
+#include "text/qt_translations.h"
 
 namespace guitest {
 
@@ -22,7 +23,7 @@ bool ensureGuiApplication() {
         static int argc = 1;
         static char name[] = "porterly-test";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        installQtRussian(*new QApplication(argc, argv));
     }
     return true;
 }

@@ -1,0 +1,106 @@
+#include "grid_setup.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
+
+namespace gridsetup {
+
+namespace {
+
+// Hands the grid's command keys to the page before the grid itself sees them.
+class CommandKeys : public QObject {
+public:
+    CommandKeys(QTableView& grid, Commands commands)
+        : QObject(&grid), commands_(std::move(commands)) {
+        grid.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const std::function<void()>* command = nullptr;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                command = &commands_.enter;
+                break;
+            case Qt::Key_Insert:
+                command = &commands_.insert;
+                break;
+            case Qt::Key_Delete:
+                command = &commands_.remove;
+                break;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+        if (*command) {
+            (*command)();
+        }
+        return true;
+    }
+
+private:
+    Commands commands_;
+};
+
+}  // namespace
+
+void prepare(QTableView& grid, int rowHeight) {
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid.setWordWrap(false);
+    grid.setAlternatingRowColors(false);  // the models colour every second row
+    QHeaderView* rows = grid.verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(rowHeight);
+    rows->setMinimumSectionSize(rowHeight);
+    rows->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rows->setMinimumWidth(32);
+    QHeaderView* columns = grid.horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(true);
+}
+
+void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column)) {
+    for (int c = 0; c < columns; ++c) {
+        grid.resizeColumnToContents(c);
+        if (grid.columnWidth(c) < minWidth(c)) {
+            grid.setColumnWidth(c, minWidth(c));
+        }
+    }
+}
+
+void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasRecords) {
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&grid, &QWidget::customContextMenuRequested, menu,
+                     [&grid, menu, hasRecords = std::move(hasRecords)](const QPoint& pos) {
+                         const QModelIndex at = grid.indexAt(pos);
+                         if (!at.isValid()) {
+                             return;
+                         }
+                         grid.setCurrentIndex(at);
+                         if (hasRecords()) {
+                             menu->popup(grid.viewport()->mapToGlobal(pos));
+                         }
+                     });
+}
+
+void takeCommands(QTableView& grid, Commands commands) {
+    if (commands.enter) {
+        QObject::connect(&grid, &QTableView::doubleClicked, &grid,
+                         [enter = commands.enter](const QModelIndex& at) {
+                             if (at.isValid()) {
+                                 enter();
+                             }
+                         });
+    }
+    new CommandKeys(grid, std::move(commands));
+}
+
+}  // namespace gridsetup

@@ -1,0 +1,27 @@
+#pragma once
+// How the list pages' grids look: whole-row selection, fixed row height, row
+// numbers in the vertical header, and columns at least as wide as their contents.
+
+#include <functional>
+
+class QMenu;
+class QTableView;
+
+namespace gridsetup {
+
+void prepare(QTableView& grid, int rowHeight);
+// Each column as wide as its contents and title need, and at least `minWidth(column)`.
+void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column));
+// A right click on a cell selects its row and, when `hasRecords` says there are
+// records to act on, opens `menu` there.
+void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasRecords);
+
+// The commands of a list page's grid: Enter or a double click on a row, Insert and Delete.
+struct Commands {
+    std::function<void()> enter;
+    std::function<void()> insert;
+    std::function<void()> remove;
+};
+void takeCommands(QTableView& grid, Commands commands);
+
+}  // namespace gridsetup

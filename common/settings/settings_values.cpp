@@ -1,0 +1,10 @@
+#include "settings/settings_values.h"
+
+std::optional<int> readIntSetting(QSettings& s, const QString& key) {
+    if (!s.contains(key)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int v = s.value(key).toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// TformProperties: "Свойства" of the sound and its file.
+
+#include <QDialog>
+
+#include "sound_editor.h"
+
+class QLabel;
+class QPushButton;
+
+namespace sonalet::ui {
+
+class TformProperties : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformProperties(QWidget* parent = nullptr);
+    void load(const SoundProperties& p);
+    void Execute(const SoundProperties& p);
+
+    QLabel* labFileName;
+    QLabel* labFileSize;
+    QLabel* labDataSize;
+    QLabel* labBits;
+    QLabel* labChannels;
+    QLabel* labSampleRate;
+    QLabel* labDurationSamples;
+    QLabel* labDuration;
+    QPushButton* btnClose;
+};
+
+}  // namespace sonalet::ui
