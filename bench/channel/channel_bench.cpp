@@ -1,7 +1,8 @@
 // 64 channel threads answer calls on the simulated recorder at once, each playing a long
 // prompt that the caller cuts short with a key, again and again. Measured: the time from
-// a key reaching the recorder to the thread stopping the prompt, and the processor time of
-// the whole process, busy and with every thread idle, waiting for a ring.
+// a key reaching the recorder to the thread stopping the prompt (goal: p99 under 20 ms), and
+// the processor time of the whole process, busy (goal: under 60 % of one core) and with
+// every thread idle, waiting for a ring.
 
 #include <sys/resource.h>
 
@@ -51,6 +52,7 @@ public:
     }
     int32_t Disconnect() override { return in_->Disconnect(); }
     int32_t WaitForMessage(int32_t ms) override { return in_->WaitForMessage(ms); }
+    void CancelWait() override { in_->CancelWait(); }
     int32_t PeekMessage(TRecorderMessage& m) override { return in_->PeekMessage(m); }
     int32_t Dial(const QString& n, int32_t m) override { return in_->Dial(n, m); }
     int32_t SendAudioData(const QByteArray& s, int32_t flag) override {
@@ -222,6 +224,7 @@ int main(int argc, char** argv) {
                 percentile(latencies, 0.5), percentile(latencies, 0.99),
                 percentile(latencies, 1.0));
     std::printf("cpu, all threads waiting for a ring: %.1f %% of one core\n", idleCpu * 100);
-    std::printf("cpu, all calls playing and taking keys: %.1f %% of one core\n", busyCpu * 100);
+    std::printf("cpu, all calls playing and taking keys: %.1f %% of one core (goal < 60 %%)\n",
+                busyCpu * 100);
     return 0;
 }

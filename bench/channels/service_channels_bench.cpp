@@ -2,16 +2,22 @@
 // program that answers a call, logs an event, hangs up and waits for the next ring,
 // while a caller rings every channel again and again and a console asks for the channel
 // list without pause. Measured: calls answered per minute, event-log rows per second,
-// the console's request latency, the process's processor use, and, with every channel
-// waiting for a ring, the processor use and context switches per second.
+// the console's request latency, the process's processor use; with every channel
+// waiting for a ring, the processor use (goal < 0.1 % of a core) and the context
+// switches per second, the process's wake-ups (goal < 10 a second); and, under load
+// without the console, how many event rows each commit of the service's database
+// writes (goal: one commit per loop pass, so many rows a commit).
 //
 //     service_channels_bench [channels] [seconds]
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "db/my_query.h"
+#include "db/service_database.h"
 #include "harness/messages.h"
 #include "harness/server_thread.h"
 #include "harness/wire_client.h"
@@ -59,6 +66,27 @@ int count(TestService& s, const QString& sql) {
         }
     });
     return n;
+}
+
+// Counts the commits of the service's connection (WAL mode calls the hook after each).
+// The hook replaces SQLite's automatic checkpoints while it is set.
+std::atomic<long> g_commits{0};
+
+int countCommit(void*, sqlite3*, const char*, int) {
+    ++g_commits;
+    return SQLITE_OK;
+}
+
+void watchCommits(TestService& service, bool on) {
+    service.call([on](SecretaryService& s) {
+        QSqlDatabase db = QSqlDatabase::database(s.database().connection().name, false);
+        sqlite3* h = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
+        if (on) {
+            sqlite3_wal_hook(h, countCommit, nullptr);
+        } else {
+            sqlite3_wal_autocheckpoint(h, 1000);
+        }
+    });
 }
 
 QByteArray channelRequest(int32_t code, const QString& device, const QString& hard, int prg = 0) {
@@ -147,15 +175,14 @@ void run(int channels, int seconds) {
     double cpu0 = cpuSeconds();
     long cs0 = contextSwitches();
     auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::seconds(10));
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%d channels waiting: cpu %.2f%% of one core, %.0f context switches/s\n", channels,
-                100 * (cpuSeconds() - cpu0) / wall, (contextSwitches() - cs0) / wall);
+    std::printf(
+        "%d channels waiting: cpu %.3f%% of one core (goal < 0.1%%), %.1f context switches/s "
+        "(goal < 10)\n",
+        channels, 100 * (cpuSeconds() - cpu0) / wall, (contextSwitches() - cs0) / wall);
 
-    // Load: ring every channel again and again; the console asks all the while.
-    const int rows0 = count(service, "select count(*) from eventlog");
-    const int calls0 =
-        count(service, "select count(*) from eventlog where msgtypecode=5 and msgcode=9");
+    // Load: ring every channel again and again.
     std::atomic<bool> ringing{true};
     std::thread caller([&] {
         while (ringing) {
@@ -165,6 +192,22 @@ void run(int channels, int seconds) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
+    // Without the console first: the event rows and the commits they took.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    int rows0 = count(service, "select count(*) from eventlog");
+    watchCommits(service, true);
+    g_commits = 0;
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const long commits = g_commits;
+    const int written = count(service, "select count(*) from eventlog") - rows0;
+    watchCommits(service, false);
+    std::printf("%d channels busy, no console: %d event rows in %ld commits = %.1f rows a commit\n",
+                channels, written, commits, commits > 0 ? double(written) / commits : 0.0);
+
+    // Then the console asks for the channel list all the while.
+    rows0 = count(service, "select count(*) from eventlog");
+    const int calls0 =
+        count(service, "select count(*) from eventlog where msgtypecode=5 and msgcode=9");
     std::vector<double> latency;
     cpu0 = cpuSeconds();
     t0 = std::chrono::steady_clock::now();

@@ -1,20 +1,24 @@
 // The event-log requests on a log of 1,000,000 rows over a year on 32 channels:
-// request 12 for one day of one channel and for one month of all channels,
-// request 51 for the year, and how long another console waits meanwhile.
+// request 12 for one day of one channel and for one month of all channels (goal: at
+// least 100 MB/s), how long another console's small request waits meanwhile (goal: 99th
+// percentile under 20 ms), and request 51 for the year.
 // Built, never run by the tests: build/bin/eventlog_bench
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include "db/my_query.h"
+#include "db/events_store.h"
+#include "db/reader_stores.h"
 #include "db/service_database.h"
 #include "db/sql_text.h"
 #include "harness/messages.h"
@@ -94,22 +98,27 @@ int main() {
     service.call(fill);
     std::printf("filled %d rows in %.1f s\n", kRows, t.elapsed() / 1000.0);
 
-    // Where the time of a month's reply goes: the statement alone.
+    // Where the time of a month's reply goes: the rows read through the events store on
+    // a reply worker's own connection.
     service.call([](SecretaryService& s) {
-        TMyQuery& q = s.MyQuery();
-        q.ClearSQL();
-        q.AddSQL(
-            "select a.*, b.channelhardname from eventlog a inner join channellist b on "
-            "a.channelcode=b.code where date_time >= :prmDateTime1 and date_time <= "
-            ":prmDateTime2 order by a.code");
-        q.ParamByName("prmDateTime1").SetValue(kYearStart.addMonths(2));
-        q.ParamByName("prmDateTime2").SetValue(kYearStart.addMonths(3));
-        QElapsedTimer e;
-        e.start();
-        q.Open();
-        std::printf("statement of one month read in %.0f ms (%d rows)\n", e.nsecsElapsed() / 1e6,
-                    q.DataSet().RecordCount());
-        q.Close();
+        EventLogFilter f;
+        f.start = tdt::fromDateTime(kYearStart.addMonths(2));
+        f.end = tdt::fromDateTime(kYearStart.addMonths(3));
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            ReaderStores stores(s.database(), QStringLiteral("bench reader"));
+            std::vector<double> ms;
+            size_t rows = 0;
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer e;
+                e.start();
+                rows = stores.events.eventLog(f).value.size();
+                ms.push_back(e.nsecsElapsed() / 1e6);
+            }
+            std::printf("one month read by a reply worker's store: median %.0f ms (%zu rows)\n",
+                        median(ms), rows);
+        }));
+        reader->start();
+        reader->wait();
     });
 
     WireClient c(60000);
@@ -135,7 +144,24 @@ int main() {
     }
     std::printf("request 12, one day of one channel: median %.1f ms\n", median(day));
 
-    // A month of every channel, while a second console asks for the version.
+    // A month of every channel, alone.
+    std::vector<double> month;
+    qint64 bytes = 0;
+    for (int m = 0; m < 3; ++m) {
+        const QDateTime from = kYearStart.addMonths(m + 2);
+        t.restart();
+        const QByteArray r =
+            c.request(eventLog(tdt::fromDateTime(from), tdt::fromDateTime(from.addMonths(1)), {}));
+        month.push_back(t.nsecsElapsed() / 1e6);
+        bytes = r.size();
+    }
+    const double ms = median(month);
+    std::printf(
+        "request 12, one month of all channels: %.1f MB reply in median %.0f ms = %.0f MB/s "
+        "(goal >= 100 MB/s)\n",
+        bytes / 1e6, ms, bytes / 1e6 / (ms / 1000));
+
+    // The same months again while a second console asks for the version without pause.
     std::atomic<bool> done{false};
     std::vector<double> waits;
     std::thread other([&] {
@@ -148,24 +174,17 @@ int main() {
             waits.push_back(w.nsecsElapsed() / 1e6);
         }
     });
-    std::vector<double> month;
-    qint64 bytes = 0;
     for (int m = 0; m < 3; ++m) {
         const QDateTime from = kYearStart.addMonths(m + 2);
-        t.restart();
-        const QByteArray r =
-            c.request(eventLog(tdt::fromDateTime(from), tdt::fromDateTime(from.addMonths(1)), {}));
-        month.push_back(t.nsecsElapsed() / 1e6);
-        bytes = r.size();
+        c.request(eventLog(tdt::fromDateTime(from), tdt::fromDateTime(from.addMonths(1)), {}));
     }
     done = true;
     other.join();
-    const double ms = median(month);
+    std::sort(waits.begin(), waits.end());
     std::printf(
-        "request 12, one month of all channels: %.1f MB reply in median %.0f ms = %.0f MB/s\n",
-        bytes / 1e6, ms, bytes / 1e6 / (ms / 1000));
-    std::printf("another console's request meanwhile: longest wait %.0f ms\n",
-                *std::max_element(waits.begin(), waits.end()));
+        "another console's request meanwhile: p99 %.1f ms, longest %.0f ms over %zu requests "
+        "(goal p99 < 20 ms)\n",
+        waits[std::min(waits.size() - 1, waits.size() * 99 / 100)], waits.back(), waits.size());
 
     QByteArray r51 = msg::request(rqSendChannelsForReport);
     wire::putF64(r51, 26, tdt::fromDateTime(kYearStart));

@@ -1,6 +1,8 @@
 // Many consoles at once against the real service (local tables) on loopback:
 // requests per second and reply latency percentiles for a small request (52) and
-// a list request (13 over 1,000 users), with 1, 16 and 64 consoles.
+// a list request (13 over 1,000 users), with 1, 16 and 64 consoles. Goals: small
+// requests at least 20,000 a second with 16 consoles and p99 under 50 ms; the user list
+// with 16 consoles p99 under 50 ms.
 //
 // Each console sends one request, waits for the whole reply, and sends the next,
 // as the console program does. Consoles are spread over a few client threads so
@@ -228,6 +230,9 @@ int main(int argc, char* argv[]) {
                measure(service.port(), consoles, std::max(20, 1600 / consoles),
                        msg::request(rqSendUserList), successCode(rqSendUserList), true));
     }
+    std::printf(
+        "goals: 52 with 16 consoles >= 20,000/s and p99 < 50 ms; 13 with 16 consoles "
+        "p99 < 50 ms\n");
     service.stop();
     return 0;
 }

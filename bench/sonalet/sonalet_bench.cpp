@@ -1,6 +1,6 @@
 // Times the audio editor's core on one-hour sounds: open, cut from the middle,
 // paste back, undo, normalise by peak and save; then open + normalise + save
-// against `sox in.wav out.wav gain -n` on the same file.
+// against `sox in.wav out.wav gain -n` on the same file (goal: ours / sox <= 0.7).
 //
 //   sonalet_bench [--dir FOLDER] [--keep]
 //
@@ -173,7 +173,8 @@ void runOne(const QString& folder, const char* title, uint32_t rate, int bits) {
         std::printf("  sox not found: no comparison\n");
     } else {
         row("sox in.wav out.wav gain -n (best of 3)", soxMs);
-        std::printf("  %-38s %8.2f\n", "ours / sox", soxMs > 0 ? double(oursMs) / soxMs : 0.0);
+        std::printf("  %-38s %8.2f (goal <= 0.7)\n", "ours / sox",
+                    soxMs > 0 ? double(oursMs) / soxMs : 0.0);
     }
     if (ui.messages > 0) {
         std::printf("  (%d messages, see stderr)\n", ui.messages);

@@ -36,15 +36,18 @@ const Tables& tables() {
 
 }  // namespace
 
-QByteArray encode(const QString& text) {
+void encodeTo(const QChar* text, qsizetype size, char* out) {
     const Tables& t = tables();
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* o = out.data();
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = text[i].unicode();
         const uint8_t b = t.fromUnicode[u];
-        *o++ = static_cast<char>(b != 0 || u == 0 ? b : '?');
+        out[i] = static_cast<char>(b != 0 || u == 0 ? b : '?');
     }
+}
+
+QByteArray encode(const QString& text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    encodeTo(text.constData(), text.size(), out.data());
     return out;
 }
 

@@ -9,6 +9,8 @@ namespace cp1251 {
 // Encodes text as Windows-1251, one byte a character; characters the code page
 // lacks become '?'.
 QByteArray encode(const QString& text);
+// The same into `out`, which has room for `size` bytes.
+void encodeTo(const QChar* text, qsizetype size, char* out);
 
 // Whether every character of `text` has a byte in the code page.
 bool fits(const QString& text);

@@ -1,13 +1,14 @@
 #include "text/fixed_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/cp1251.h"
 
 void MyCopy(const QString& text, char* dest, int maxLen) {
-    const QByteArray bytes = cp1251::encode(text.left(maxLen));
-    const int n = static_cast<int>(std::min<qsizetype>(bytes.size(), maxLen));
-    std::memcpy(dest, bytes.constData(), n);
+    // One byte a character: the first maxLen characters, encoded in place.
+    const qsizetype n = std::clamp<qsizetype>(text.size(), 0, std::max(maxLen, 0));
+    cp1251::encodeTo(text.constData(), n, dest);
     dest[n] = '\0';
 }
 

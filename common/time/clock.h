@@ -31,6 +31,11 @@ public:
     // state that a `wake` condition reads.
     void interrupt();
 
+    // How long a thread that sleeps until `remainingMs` of clock time have passed may
+    // block in real time before it looks at the clock again (for waits that keep their
+    // own condition variable instead of sleepFor).
+    int64_t realWaitSlice(int64_t remainingMs) const { return realWaitSliceMs(remainingMs); }
+
     // Called (on the advancing thread) after a manual clock moves; a real clock never calls it.
     using Listener = std::function<void()>;
     int addListener(Listener l);

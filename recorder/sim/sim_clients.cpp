@@ -1,7 +1,6 @@
 #include "sim/sim_clients.h"
 
 #include <QStringList>
-#include <string_view>
 
 namespace sim {
 
@@ -171,11 +170,8 @@ public:
         id_ = core_->newChannelClient().id;
     }
     ~SimChannelClient() override {
-        {
-            std::lock_guard lock(core_->mutex());
-            core_->dropChannelClient(id_);
-        }
-        core_->clock().interrupt();
+        std::lock_guard lock(core_->mutex());
+        core_->dropChannelClient(id_);
     }
 
     int32_t Connect(const QString& hardName, int32_t mode, int32_t, int32_t) override {
@@ -224,27 +220,26 @@ public:
             return r;
         }
         Clock& clock = core_->clock();
-        const int64_t deadline = clock.elapsedMs() + std::max(ms, 0);
+        std::unique_lock lock(core_->mutex());
+        ChannelClientState& c = *core_->channelClient(id_);
+        const int64_t deadline = ms < 0 ? kNever : clock.elapsedMs() + ms;
         for (;;) {
-            int64_t until = deadline;
-            {
-                std::lock_guard lock(core_->mutex());
-                core_->pump();
-                if (!core_->channelClient(id_)->queue.empty()) {
-                    return kOk;
-                }
-                until = std::min(deadline, core_->nextDue());
+            core_->pump();
+            if (!c.queue.empty()) {
+                return kOk;
             }
-            const int64_t now = clock.elapsedMs();
-            if (now >= deadline) {
+            if (c.cancelled || clock.elapsedMs() >= deadline) {
                 return kNoMessage;
             }
-            clock.sleepFor(until - now, [&] {
-                std::lock_guard lock(core_->mutex());
-                core_->pump();
-                return !core_->channelClient(id_)->queue.empty() || core_->nextDue() < until;
-            });
+            // Woken by a message for this client, a cancel, or the next event that can
+            // post to it.
+            core_->sleep(c, lock, std::min(deadline, core_->nextDueFor(c)));
         }
+    }
+
+    void CancelWait() override {
+        std::lock_guard lock(core_->mutex());
+        core_->cancelWait(*core_->channelClient(id_));
     }
 
     int32_t PeekMessage(TRecorderMessage& message) override {
@@ -296,7 +291,7 @@ public:
                                case DialResponse::NoAnswer:
                                    ch.call = CallState::Ringback;
                                    ch.answersAfterRingback = response == DialResponse::Answer;
-                                   ch.lineDue = now + kRingbackDelayMs;
+                                   core_->setLineDue(ch, now + kRingbackDelayMs);
                                    break;
                            }
                        }
@@ -323,7 +318,7 @@ public:
                        c.playBuffer.append(samples);
                        c.playQueued += samples.size();
                        if (c.playReportDue == kNever) {
-                           c.playReportDue = now + kPlayReportMs;
+                           core_->setPlayReportDue(c, now + kPlayReportMs);
                        }
                        return kOk;
                    });
@@ -348,7 +343,7 @@ public:
                 ch.offHook = true;
                 if (ch.call == CallState::Ringing) {
                     ch.call = CallState::Talking;
-                    ch.lineDue = kNever;
+                    core_->setLineDue(ch, kNever);
                 }
                 core_->postChannel(ch, core_->message(RM_LOOP_CLOSED, core_->clock().elapsedMs()));
                 return kOk;
@@ -404,22 +399,23 @@ public:
     }
 
     int32_t SetRecordData(VBool on) override {
-        return act("IVelmorChannelClient.SetRecordData", Need::Attach,
-                   [&](ChannelClientState& c, Channel& ch) {
-                       core_->noteActing(c);
-                       core_->journal(ch, QStringLiteral("record-data ") + onOff(on));
-                       c.recordOn = fromVBool(on);
-                       if (c.recordOn) {
-                           const int64_t rate = recordFormat().nAvgBytesPerSec;
-                           c.recT0 = core_->clock().elapsedMs();
-                           c.recSent = 0;
-                           c.recDue = c.recT0 +
-                                      (TRecorderMessage::kMaxRecordData * 1000 + rate - 1) / rate;
-                       } else {
-                           c.recDue = kNever;
-                       }
-                       return kOk;
-                   });
+        return act(
+            "IVelmorChannelClient.SetRecordData", Need::Attach,
+            [&](ChannelClientState& c, Channel& ch) {
+                core_->noteActing(c);
+                core_->journal(ch, QStringLiteral("record-data ") + onOff(on));
+                c.recordOn = fromVBool(on);
+                if (c.recordOn) {
+                    const int64_t rate = recordFormat().nAvgBytesPerSec;
+                    c.recT0 = core_->clock().elapsedMs();
+                    c.recSent = 0;
+                    core_->setRecordDue(
+                        c, c.recT0 + (TRecorderMessage::kMaxRecordData * 1000 + rate - 1) / rate);
+                } else {
+                    core_->setRecordDue(c, kNever);
+                }
+                return kOk;
+            });
     }
 
     int32_t SetOutput(VBool on) override {
@@ -462,32 +458,14 @@ private:
     // Reads and queue operations are Nothing or Attach.
     enum class Need { Nothing, Attach, Line };
 
+    // What an operation posts wakes the clients it posts to; nobody else is woken.
     template <typename F>
     int32_t call(const char* operation, Need, F body) {
-        int32_t result = 0;
-        {
-            std::lock_guard lock(core_->mutex());
-            core_->pump();
-            ChannelClientState* c = core_->channelClient(id_);
-            result = core_->injected(operation);
-            if (result == 0) {
-                result = body(*c);
-            }
-        }
-        if (changesState(operation)) {
-            core_->clock().interrupt();  // other clients' waits look at the queues again
-        }
-        return result;
-    }
-
-    // Reads of the queue or the state post nothing for other clients.
-    static bool changesState(std::string_view operation) {
-        for (std::string_view read : {".WaitForMessage", ".PeekMessage", ".Get", ".IsConnected"}) {
-            if (operation.find(read) != std::string_view::npos) {
-                return false;
-            }
-        }
-        return true;
+        std::lock_guard lock(core_->mutex());
+        core_->pump();
+        ChannelClientState* c = core_->channelClient(id_);
+        const int32_t result = core_->injected(operation);
+        return result != 0 ? result : body(*c);
     }
 
     // An operation on the attached channel; Need::Line also wants the line connected.

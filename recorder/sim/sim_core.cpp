@@ -1,5 +1,7 @@
 #include "sim/sim_core.h"
 
+#include <chrono>
+
 #include "time/tdatetime.h"
 
 namespace sim {
@@ -43,6 +45,82 @@ SimCore::SimCore(const SimConfig& config, Clock& clock) : clock_(clock) {
         n += static_cast<int>(d.channels.size());
     }
     nextHardNumber = n + 1;
+    // A manual clock moves without waking anyone: its sleepers look at it again after
+    // every move, as Clock::sleepFor's do. The real clock never calls this; its
+    // sleepers wake by their own time-out.
+    clockListener_ = clock_.addListener([this] {
+        std::lock_guard lock(mutex_);
+        pump();
+        for (const auto& [at, c] : sleepers_) {
+            c->wake.notify_one();
+        }
+    });
+}
+
+SimCore::~SimCore() {
+    clock_.removeListener(clockListener_);
+}
+
+void SimCore::schedule(TimelineEntry& entry, int64_t at, Due kind, void* what) {
+    if (entry.scheduled) {
+        timeline_.erase(entry.at);
+        entry.scheduled = false;
+    }
+    if (at != kNever) {
+        entry.at = timeline_.emplace(std::make_pair(at, kind), what);
+        entry.scheduled = true;
+    }
+}
+
+void SimCore::setLineDue(Channel& ch, int64_t at) {
+    const bool sooner = at < ch.lineDue;
+    ch.lineDue = at;
+    schedule(ch.lineEntry, at, Due::Line, &ch);
+    if (sooner) {
+        // A client asleep on this channel wakes sooner now.
+        for (ChannelClientState* c : ch.clients) {
+            c->wake.notify_one();
+        }
+    }
+}
+
+void SimCore::setPlayReportDue(ChannelClientState& c, int64_t at) {
+    c.playReportDue = at;
+    schedule(c.playEntry, at, Due::PlayReport, &c);
+}
+
+void SimCore::setRecordDue(ChannelClientState& c, int64_t at) {
+    c.recDue = at;
+    schedule(c.recEntry, at, Due::Record, &c);
+}
+
+void SimCore::sleep(ChannelClientState& c, std::unique_lock<std::mutex>& lock, int64_t wakeAt) {
+    c.sleeping = true;
+    c.sleepEntry = sleepers_.emplace(wakeAt, &c);
+    if (clock_.isReal() && wakeAt == kNever) {
+        c.wake.wait(lock);
+    } else {
+        // A manual clock's sleeper also looks at it now and then (as Clock::sleepFor
+        // does), besides being woken when it moves.
+        const int64_t remaining =
+            wakeAt == kNever ? kNever : std::max<int64_t>(0, wakeAt - clock_.elapsedMs());
+        c.wake.wait_for(lock, std::chrono::milliseconds(clock_.realWaitSlice(remaining)));
+    }
+    sleepers_.erase(c.sleepEntry);
+    c.sleeping = false;
+}
+
+void SimCore::cancelWait(ChannelClientState& c) {
+    c.cancelled = true;
+    c.wake.notify_all();
+}
+
+void SimCore::removeDevice(Device& d) {
+    for (Channel& ch : d.channels) {
+        cutOff(ch, RM_LINE_OFF);
+        setLineDue(ch, kNever);
+    }
+    devices_.remove_if([&](const Device& x) { return &x == &d; });
 }
 
 TRecorderMessage SimCore::message(int32_t code, int64_t atMs) const {
@@ -72,6 +150,9 @@ Device* SimCore::findDevice(const QString& name) {
 
 void SimCore::post(ChannelClientState& c, const TRecorderMessage& m) {
     c.queue.push_back(m);
+    if (c.sleeping) {
+        c.wake.notify_one();
+    }
 }
 
 void SimCore::postChannel(Channel& ch, const TRecorderMessage& m) {
@@ -123,14 +204,14 @@ void SimCore::noteActing(ChannelClientState& c) {
 
 void SimCore::endCall(Channel& ch) {
     ch.call = CallState::None;
-    ch.lineDue = kNever;
+    setLineDue(ch, kNever);
     ch.ringNo = 0;
     ch.caller.clear();
 }
 
 void SimCore::startBusy(Channel& ch, int64_t atMs) {
     ch.call = CallState::Busy;
-    ch.lineDue = atMs;
+    setLineDue(ch, atMs);
 }
 
 void SimCore::drainPlayback(ChannelClientState& c, int64_t atMs) {
@@ -152,7 +233,7 @@ void SimCore::stopPlayback(ChannelClientState& c) {
     c.playBuffer.clear();
     c.playQueued = 0;
     c.playDrained = 0;
-    c.playReportDue = kNever;
+    setPlayReportDue(c, kNever);
 }
 
 void SimCore::detach(ChannelClientState& c, bool keepQueue) {
@@ -166,7 +247,7 @@ void SimCore::detach(ChannelClientState& c, bool keepQueue) {
     c.channel = nullptr;
     c.mode = 0;
     c.recordOn = false;
-    c.recDue = kNever;
+    setRecordDue(c, kNever);
     c.dtmfDetect = false;
     c.outputOn = true;
     c.journaled = false;
@@ -240,59 +321,41 @@ int32_t SimCore::injected(const char* operation) const {
 }
 
 int64_t SimCore::nextDue() const {
-    int64_t due = kNever;
-    for (const Device& d : devices_) {
-        for (const Channel& ch : d.channels) {
-            due = std::min(due, ch.lineDue);
-            for (const ChannelClientState* c : ch.clients) {
-                due = std::min({due, c->playReportDue, c->recDue});
-            }
-        }
-    }
-    return due;
+    return timeline_.empty() ? kNever : timeline_.begin()->first.first;
+}
+
+int64_t SimCore::nextDueFor(const ChannelClientState& c) const {
+    return std::min({c.channel ? c.channel->lineDue : kNever, c.playReportDue, c.recDue});
 }
 
 void SimCore::pump() {
     const int64_t now = clock_.elapsedMs();
-    // Fire due events one at a time in time order, so that messages of different
-    // kinds reach a queue in the order they happened even after a long step of time.
-    for (;;) {
-        int64_t best = kNever;
-        Channel* lineOf = nullptr;
-        ChannelClientState* playOf = nullptr;
-        ChannelClientState* recOf = nullptr;
-        for (Device& d : devices_) {
-            for (Channel& ch : d.channels) {
-                if (ch.lineDue < best) {
-                    best = ch.lineDue;
-                    lineOf = &ch;
-                    playOf = recOf = nullptr;
-                }
-                for (ChannelClientState* c : ch.clients) {
-                    if (c->playReportDue < best) {
-                        best = c->playReportDue;
-                        playOf = c;
-                        lineOf = nullptr;
-                        recOf = nullptr;
-                    }
-                    if (c->recDue < best) {
-                        best = c->recDue;
-                        recOf = c;
-                        lineOf = nullptr;
-                        playOf = nullptr;
-                    }
-                }
+    // Due events fire one at a time in time order, so that messages of different kinds
+    // reach a queue in the order they happened even after a long step of time.
+    while (!timeline_.empty() && timeline_.begin()->first.first <= now) {
+        const auto first = timeline_.begin();
+        const int64_t at = first->first.first;
+        const Due kind = first->first.second;
+        void* what = first->second;
+        switch (kind) {
+            case Due::Line: {
+                Channel& ch = *static_cast<Channel*>(what);
+                setLineDue(ch, kNever);
+                fireLine(ch, at);
+                break;
             }
-        }
-        if (best > now) {
-            return;
-        }
-        if (lineOf) {
-            fireLine(*lineOf, best);
-        } else if (playOf) {
-            firePlayReport(*playOf, best);
-        } else if (recOf) {
-            fireRecord(*recOf, best);
+            case Due::PlayReport: {
+                ChannelClientState& c = *static_cast<ChannelClientState*>(what);
+                setPlayReportDue(c, kNever);
+                firePlayReport(c, at);
+                break;
+            }
+            case Due::Record: {
+                ChannelClientState& c = *static_cast<ChannelClientState*>(what);
+                setRecordDue(c, kNever);
+                fireRecord(c, at);
+                break;
+            }
         }
     }
 }
@@ -316,28 +379,27 @@ void SimCore::fireLine(Channel& ch, int64_t atMs) {
                 id.setArgText32(ch.caller);
                 postChannel(ch, id);
             }
-            ch.lineDue = atMs + kRingPeriodMs;
+            setLineDue(ch, atMs + kRingPeriodMs);
             return;
         }
         case CallState::Busy:
             postChannel(ch, message(RM_BUSY, atMs));
-            ch.lineDue = atMs + kBusyPeriodMs;
+            setLineDue(ch, atMs + kBusyPeriodMs);
             return;
         case CallState::Ringback:
             if (ch.answersAfterRingback && ch.ringNo > 0) {
                 postChannel(ch, message(RM_REMOTE_ANSWER, atMs));
                 ch.call = CallState::Talking;
-                ch.lineDue = kNever;
+                setLineDue(ch, kNever);
                 return;
             }
             ++ch.ringNo;
             postChannel(ch, message(RM_RINGBACK, atMs));
-            ch.lineDue = atMs + (ch.answersAfterRingback ? kRemoteAnswerMs - kRingbackDelayMs
-                                                         : kRingbackPeriodMs);
+            setLineDue(ch, atMs + (ch.answersAfterRingback ? kRemoteAnswerMs - kRingbackDelayMs
+                                                           : kRingbackPeriodMs));
             return;
         case CallState::None:
         case CallState::Talking:
-            ch.lineDue = kNever;
             return;
     }
 }
@@ -348,7 +410,7 @@ void SimCore::firePlayReport(ChannelClientState& c, int64_t atMs) {
     TRecorderMessage m = message(RM_PLAY_LEFT, atMs);
     m.setArg(static_cast<int32_t>(left));
     post(c, m);
-    c.playReportDue = left > 0 ? atMs + kPlayReportMs : kNever;
+    setPlayReportDue(c, left > 0 ? atMs + kPlayReportMs : kNever);
 }
 
 void SimCore::fireRecord(ChannelClientState& c, int64_t atMs) {
@@ -362,7 +424,7 @@ void SimCore::fireRecord(ChannelClientState& c, int64_t atMs) {
     // The next chunk is due when the line has delivered its last byte.
     const int64_t rate = recordFormat().nAvgBytesPerSec;
     const int64_t nextEnd = c.recSent + TRecorderMessage::kMaxRecordData;
-    c.recDue = c.recT0 + (nextEnd * 1000 + rate - 1) / rate;
+    setRecordDue(c, c.recT0 + (nextEnd * 1000 + rate - 1) / rate);
 }
 
 }  // namespace sim

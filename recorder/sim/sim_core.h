@@ -2,10 +2,17 @@
 // The state of the simulated recorder: devices, channels, attached clients and
 // their queues, and the timeline that moves calls, playback and recording on with
 // the clock. One mutex guards it all; the clock is read, never waited on, under it.
+//
+// The timeline is ordered by time: moving it on fires only what is due, and finding
+// the next event looks at its first entry, so serving one client never scans every
+// channel. A client waiting for a message sleeps on a condition variable of its own,
+// woken when its own queue changes, when the next event of its channel or its own
+// playback and recording is due, or when its wait is cancelled.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -13,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "sim/sim_config.h"
@@ -49,6 +57,17 @@ enum class CallState {
 
 struct Channel;
 
+// The timeline: what is due when, in time order; at one time a channel's line comes
+// before its clients' playback reports, which come before their recording.
+enum class Due { Line = 0, PlayReport = 1, Record = 2 };
+using Timeline = std::multimap<std::pair<int64_t, Due>, void*>;
+
+// An object's place in the timeline, when it has one.
+struct TimelineEntry {
+    Timeline::iterator at;
+    bool scheduled = false;
+};
+
 struct ChannelClientState {
     int id = 0;
     Channel* channel = nullptr;  // null while not attached
@@ -70,6 +89,16 @@ struct ChannelClientState {
     int64_t recT0 = 0;
     int64_t recSent = 0;
     int64_t recDue = kNever;
+
+    // Set through SimCore::setPlayReportDue and setRecordDue only.
+    TimelineEntry playEntry;
+    TimelineEntry recEntry;
+
+    // Waiting for a message: woken when the queue changes or the wait is cancelled.
+    std::condition_variable wake;
+    bool cancelled = false;  // CancelWait: no wait blocks any more
+    bool sleeping = false;
+    std::multimap<int64_t, ChannelClientState*>::iterator sleepEntry;
 };
 
 struct Channel {
@@ -86,7 +115,8 @@ struct Channel {
     int ringLimit = 0;  // rings before the caller gives up; 0: until answered
     int ringNo = 0;
     bool answersAfterRingback = false;
-    int64_t lineDue = kNever;
+    int64_t lineDue = kNever;  // set through SimCore::setLineDue only
+    TimelineEntry lineEntry;
 
     std::vector<ChannelClientState*> clients;
     QByteArray played;  // 8-bit samples played since the last attach
@@ -114,6 +144,9 @@ struct DialRule {
 class SimCore {
 public:
     SimCore(const SimConfig& config, Clock& clock);
+    ~SimCore();
+    SimCore(const SimCore&) = delete;
+    SimCore& operator=(const SimCore&) = delete;
 
     Clock& clock() { return clock_; }
     std::mutex& mutex() { return mutex_; }
@@ -124,6 +157,22 @@ public:
     void pump();
     // The earliest pending timeline event, kNever when none.
     int64_t nextDue() const;
+    // The earliest event that can post to this client: its channel's line, its own
+    // playback report and recording; kNever when none.
+    int64_t nextDueFor(const ChannelClientState& c) const;
+
+    // Timeline changes (kNever: nothing due).
+    void setLineDue(Channel& ch, int64_t at);
+    void setPlayReportDue(ChannelClientState& c, int64_t at);
+    void setRecordDue(ChannelClientState& c, int64_t at);
+
+    // Blocks the client's thread on `lock` (of mutex()) until it is woken or, on the
+    // clock, `wakeAt` has come (kNever: only when woken). May wake early.
+    void sleep(ChannelClientState& c, std::unique_lock<std::mutex>& lock, int64_t wakeAt);
+    // Ends the client's waits for good.
+    void cancelWait(ChannelClientState& c);
+    // Removes a device, its channels off the timeline.
+    void removeDevice(Device& d);
 
     Channel* findChannel(const QString& hardName);
     Device* findDevice(const QString& name);
@@ -179,6 +228,7 @@ public:
     int nextHardNumber = 1;
 
 private:
+    void schedule(TimelineEntry& entry, int64_t at, Due kind, void* what);
     void fireLine(Channel& ch, int64_t atMs);
     void firePlayReport(ChannelClientState& c, int64_t atMs);
     void fireRecord(ChannelClientState& c, int64_t atMs);
@@ -191,6 +241,10 @@ private:
     std::vector<DialRule> dialRules_;
     std::map<QString, int32_t> failures_;
     int nextId_ = 1;
+    Timeline timeline_;
+    // Clients asleep in a wait, by the clock time they must wake at.
+    std::multimap<int64_t, ChannelClientState*> sleepers_;
+    int clockListener_ = 0;
 };
 
 }  // namespace sim

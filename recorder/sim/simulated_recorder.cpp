@@ -66,14 +66,10 @@ std::unique_ptr<IVelmorChannelClient> SimulatedRecorder::createChannelClient() {
 
 template <typename F>
 SimResult SimulatedRecorder::locked(F change) {
-    SimResult r;
-    {
-        std::lock_guard lock(core_->mutex());
-        core_->pump();
-        r = change(*core_);
-    }
-    core_->clock().interrupt();
-    return r;
+    // What the change posts wakes the clients it posts to.
+    std::lock_guard lock(core_->mutex());
+    core_->pump();
+    return change(*core_);
 }
 
 template <typename F>
@@ -100,7 +96,7 @@ SimResult SimulatedRecorder::ring(const QString& name, const QString& caller, in
         ch.caller = caller;
         ch.ringLimit = rings;
         ch.ringNo = 0;
-        ch.lineDue = core.clock().elapsedMs();
+        core.setLineDue(ch, core.clock().elapsedMs());
         core.pump();
         return SimResult::done(QStringLiteral("%1 rings").arg(name));
     });
@@ -173,7 +169,7 @@ SimResult SimulatedRecorder::handset(const QString& name, bool up) {
                 core.postChannel(ch, core.message(RM_LOOP_CLOSED, now));
                 if (ch.call == CallState::Ringing) {
                     ch.call = CallState::Talking;  // a person answered
-                    ch.lineDue = kNever;
+                    core.setLineDue(ch, kNever);
                 }
             }
         } else if (!ch.offHook) {
@@ -266,10 +262,7 @@ SimResult SimulatedRecorder::removeDevice(const QString& name) {
         if (!d) {
             return noDevice(name);
         }
-        for (Channel& ch : d->channels) {
-            core.cutOff(ch, RM_LINE_OFF);
-        }
-        core.devices().remove_if([&](const Device& x) { return &x == d; });
+        core.removeDevice(*d);
         core.postClients(core.message(RM_DEVICE_LIST_CHANGED, core.clock().elapsedMs()));
         return SimResult::done(QStringLiteral("device \"%1\" removed").arg(name));
     });
@@ -384,20 +377,17 @@ bool SimulatedRecorder::played(const QString& name, QByteArray& samples8) {
 }
 
 void SimulatedRecorder::dropLink() {
-    {
-        std::lock_guard lock(core_->mutex());
-        const int64_t now = core_->clock().elapsedMs();
-        core_->postClients(core_->message(RM_LINK_LOST, now));
-        for (const auto& [id, c] : core_->clients()) {
-            c->connected = false;
-        }
-        for (Device& d : core_->devices()) {
-            for (Channel& ch : d.channels) {
-                core_->cutOff(ch, RM_LINK_LOST);
-            }
+    std::lock_guard lock(core_->mutex());
+    const int64_t now = core_->clock().elapsedMs();
+    core_->postClients(core_->message(RM_LINK_LOST, now));
+    for (const auto& [id, c] : core_->clients()) {
+        c->connected = false;
+    }
+    for (Device& d : core_->devices()) {
+        for (Channel& ch : d.channels) {
+            core_->cutOff(ch, RM_LINK_LOST);
         }
     }
-    core_->clock().interrupt();
 }
 
 void SimulatedRecorder::setFailure(const QString& operation, int32_t code) {

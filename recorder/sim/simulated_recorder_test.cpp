@@ -503,6 +503,29 @@ TEST_F(SimScenario, WaitForMessageBlocksUntilTheClockBringsOne) {
     EXPECT_EQ(waiter.get(), kNoMessage);
 }
 
+// A wait without a time-out ends on a message for its own channel, or when it is
+// cancelled; a call on another channel leaves it asleep. Cancelled once, no wait blocks.
+TEST_F(SimScenario, WaitWithoutATimeOutEndsOnItsOwnMessageOrACancel) {
+    attach();
+    auto other = rec.createChannelClient();
+    ASSERT_EQ(other->Connect(QStringLiteral("CH2"), kAttachShared, 0, 0), kOk);
+    auto waiter = std::async(std::launch::async, [&] { return ch->WaitForMessage(kWaitForever); });
+    ASSERT_TRUE(rec.ring(QStringLiteral("CH2"), QString(), 0).ok);
+    clock.advance(60000);
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    ASSERT_TRUE(rec.ring(QStringLiteral("CH1"), QString(), 0).ok);
+    EXPECT_EQ(waiter.get(), kOk);
+    take(*ch);
+
+    waiter = std::async(std::launch::async, [&] { return ch->WaitForMessage(kWaitForever); });
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    std::thread([&] { ch->CancelWait(); }).join();
+    EXPECT_EQ(waiter.get(), kNoMessage);
+    EXPECT_EQ(ch->WaitForMessage(kWaitForever), kNoMessage);
+    clock.advance(5000);  // ring 2 still reaches the queue
+    EXPECT_EQ(ch->WaitForMessage(kWaitForever), kOk);
+}
+
 TEST(SimConfigTest, DefaultsAndParsing) {
     const SimConfig d = SimConfig::defaults();
     ASSERT_EQ(d.devices.size(), 1);

@@ -6,7 +6,8 @@
 // One IVelmorClient on the service thread (connection, devices, channels, the
 // device-change queue); one IVelmorChannelClient per channel thread plus one on the
 // service thread for polling line states. A client object is used by one thread
-// at a time; different objects may be used by different threads at once.
+// at a time (but for CancelWait); different objects may be used by different threads
+// at once.
 
 #include <QByteArray>
 #include <QString>
@@ -44,8 +45,14 @@ public:
     virtual int32_t Connect(const QString& hardName, int32_t mode, int32_t reserved1,
                             int32_t reserved2) = 0;
     virtual int32_t Disconnect() = 0;
-    // Blocks up to `ms` of clock time; 0 when a message waits, kNoMessage otherwise.
+    // Blocks up to `ms` of clock time, or with kWaitForever until a message comes; 0
+    // when a message waits, kNoMessage otherwise. Once CancelWait was called it no longer
+    // blocks.
     virtual int32_t WaitForMessage(int32_t ms) = 0;
+    // Safe from any thread: ends the WaitForMessage in progress at once and makes every
+    // later one return without blocking. A channel thread that is told to stop calls it,
+    // so that a wait without a time-out ends as soon as the stop is asked for.
+    virtual void CancelWait() = 0;
     // 0 and a message taken from this client's queue, or kNoMessage (1) when it is empty.
     virtual int32_t PeekMessage(TRecorderMessage& message) = 0;
     // Dials "0-9 * # A-D" and a flash "F" with its length in 10 ms as two digits;

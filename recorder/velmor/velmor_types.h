@@ -26,6 +26,8 @@ namespace velmor {
 constexpr int32_t kOk = 0;
 // PeekMessage: the queue is empty. WaitForMessage: no message came in time.
 constexpr int32_t kNoMessage = 1;
+// WaitForMessage without a time-out: until a message comes or the wait is cancelled.
+constexpr int32_t kWaitForever = -1;
 
 // Failures all lie above this base; texts show R - kFailureBase in hex.
 constexpr uint32_t kFailureBase = 0x80040200u;

@@ -9,7 +9,23 @@
 
 void ChannelRuntime::requestStop() {
     stop_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(channelMutex_);
+        if (FChannel) {
+            FChannel->CancelWait();
+        }
+    }
     appClock().interrupt();
+}
+
+void ChannelRuntime::setChannel(std::unique_ptr<IVelmorChannelClient> channel) {
+    std::unique_ptr<IVelmorChannelClient> old;
+    std::lock_guard lock(channelMutex_);
+    old = std::move(FChannel);
+    FChannel = std::move(channel);
+    if (FChannel && stopRequested()) {
+        FChannel->CancelWait();
+    }
 }
 
 void ChannelRuntime::WaitTime(int64_t ms) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "channel/thread_mailbox.h"
 #include "channel/thread_vars.h"
@@ -31,6 +32,8 @@ struct ChannelOptions {
 class ChannelRuntime {
 public:
     ChannelOptions options;
+    // The thread's recorder channel object: called on the channel thread only, set and
+    // dropped with setChannel() so that a stop request can cut its waits short.
     std::unique_ptr<IVelmorChannelClient> FChannel;
     TVars Vars;
     QString AbonentNumber = QStringLiteral("0");
@@ -43,8 +46,12 @@ public:
     bool MarkHeard = false;
 
     bool stopRequested() const { return stop_.load(std::memory_order_acquire); }
-    // Sets the stop request and wakes every wait on the clock so it sees it.
+    // Any thread: sets the stop request, cuts the recorder wait in progress short and
+    // wakes every wait on the clock, so that each sees it at once.
     void requestStop();
+    // Channel thread: replaces (or, with null, drops) the channel object. A new one's
+    // waits are cut short at once when the stop was asked for already.
+    void setChannel(std::unique_ptr<IVelmorChannelClient> channel);
 
     // Sleeps `ms` in steps of the clock, ending early on a stop request.
     void WaitTime(int64_t ms);
@@ -75,4 +82,6 @@ public:
 private:
     MailboxEntry newEntry(uint8_t type, int32_t code, int32_t withCmd, const QString& text) const;
     std::atomic<bool> stop_{false};
+    // Guards FChannel's changes against a stop request reaching into it.
+    std::mutex channelMutex_;
 };

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <map>
 
 #include "channel/mailbox_codes.h"
@@ -203,6 +205,39 @@ TEST_F(SimCall, StopWhileWaitingForARingEndsWithinOneWait) {
     ASSERT_GE(entries.size(), 2u);
     EXPECT_EQ(entries[entries.size() - 2].entry.MsgCode, stStopped);
     EXPECT_LE(entries.back().atMs, 5200);
+}
+
+// A wait for a ring has no time-out: a stop request cuts it short at once, without the
+// clock moving at all (nobody advances this one).
+TEST_F(SimCall, StopDuringAWaitWithoutATimeOutEndsTheThreadAtOnce) {
+    velmor::installBackend(&rec);
+    thread = std::make_unique<TThreadSecretary>(buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}}),
+                                                "CH1", false, true, true, true, 100, 500);
+    broker = std::make_unique<TestBroker>(thread->mailbox(), clock);
+    started = true;
+    thread->Resume();
+    const auto waiting = [&] {
+        for (const TakenEntry& t : broker->entries()) {
+            if (t.entry.MsgType == mtCommand && t.entry.MsgCode == opWaitRing) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QElapsedTimer real;
+    real.start();
+    while (!waiting() && real.elapsed() < 20000) {
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(waiting());
+    const int64_t before = clock.elapsedMs();
+    thread->Terminate();
+    ASSERT_TRUE(broker->waitForThreadEnd());
+    thread->WaitFor();
+    EXPECT_EQ(clock.elapsedMs(), before);
+    const std::vector<TakenEntry> entries = broker->entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2].entry.MsgCode, stStopped);
 }
 
 // Records for the login a variable holds, then asks for the new message's code.

@@ -66,9 +66,13 @@ int32_t TelephonyWaits::waitLoop(int32_t opcode, const Handler& handler, const T
     if (!rt_.FChannel) {
         return rcComError;
     }
+    // A wait with a time-out looks at it once per WaitMessage; one without has nothing
+    // to do until a message comes or a stop request cuts the wait short.
+    const int32_t waitMs =
+        tick ? static_cast<int32_t>(rt_.options.WaitMessage) : velmor::kWaitForever;
     int32_t result = rcWaiting;
     while (result == rcWaiting && !rt_.stopRequested()) {
-        if (rt_.FChannel->WaitForMessage(static_cast<int32_t>(rt_.options.WaitMessage)) == 0) {
+        if (rt_.FChannel->WaitForMessage(waitMs) == 0) {
             TRecorderMessage message;
             if (rt_.FChannel->PeekMessage(message) != 0) {
                 result = rcQueueError;
@@ -181,6 +185,11 @@ int32_t TelephonyWaits::DialNumber(const QString& number) {
     const int32_t mode = rt_.options.DialTone ? velmor::kDialAfterTone : velmor::kDialNow;
     if (rt_.FChannel->Dial(dial.text, mode) != 0) {
         return rcDialError;
+    }
+    // A hook flash alone is done once the recorder took it: a channel's transfer relies on
+    // it with recorders that report no digit for a flash.
+    if (dial.text == QLatin1String("F10")) {
+        return rcSuccess;
     }
     // The dial ends when every digit has been reported, when the recorder says it is done
     // (a flash is not reported as a digit), or, failing both, after a time-out.

@@ -41,7 +41,8 @@ public:
     using Tick = std::function<void(int32_t& result)>;
 
     // The common wait loop: runs until the result is no longer 1 or the thread is told to
-    // stop. Entries carry `opcode`; their descriptions start with `prefix`.
+    // stop. Entries carry `opcode`; their descriptions start with `prefix`. Without a
+    // tick the recorder wait has no time-out: only a message or the stop ends it.
     int32_t waitLoop(int32_t opcode, const Handler& handler, const Tick& tick = {},
                      const QString& prefix = {});
 

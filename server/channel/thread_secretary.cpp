@@ -67,7 +67,7 @@ void TThreadSecretary::Execute() {
         if (rt_.FChannel->IsConnected(connected) == 0 && fromVBool(connected)) {
             rt_.FChannel->Disconnect();
         }
-        rt_.FChannel.reset();
+        rt_.setChannel(nullptr);
     }
     rt_.postStatusAndWait(stThreadEnd, QStringLiteral("Автосекретарь завершил работу"));
 }
@@ -89,7 +89,7 @@ void TThreadSecretary::CompileVars() {
 }
 
 bool TThreadSecretary::TryCreateCOM(QString& failure, int32_t& status) {
-    rt_.FChannel = CoVelmorChannelClient();
+    rt_.setChannel(CoVelmorChannelClient());
     if (rt_.FChannel) {
         return true;
     }

@@ -323,18 +323,19 @@ TEST_F(CallTest, DialFiltersTheNumberAndReportsIt) {
     EXPECT_EQ(r.channel->journal().filter("Dial").size(), 2);
 }
 
-TEST_F(CallTest, DialEndsOnDialDoneForAFlashAndFailsWhenTheRecorderRefuses) {
+TEST_F(CallTest, AFlashAloneReturnsAtOnceAndFailsWhenTheRecorderRefuses) {
     auto& r = rig({{opBegin, {}}, {opPickUp, {}}, {opDial, {"F"}}, {opDial, {"F"}}, {opEnd, {}}});
     r.channel->failNext("Dial", static_cast<int32_t>(0x80040207u), 1);
     const QStringList lines = run(20000);
     // The first flash fails: reported, the channel re-attached, the program started over.
-    EXPECT_TRUE(inOrder(lines, {"2 0 22 После преобр-я: F10", "1 128 0 Ошибка набора номера.",
-                                "1 127 0 - Подключились к каналу успешно",
-                                "1 127 0 - Канал настроен успешно", "2 0 22 После преобр-я: F10",
-                                "5 4 22 F10", "3 32777 22 Набор телефонного номера закончен",
-                                "2 0 22 После преобр-я: F10", "5 4 22 F10", kDone}));
-    EXPECT_TRUE(inOrder(r.channel->journal(),
-                        {"Dial F10 2", "OnHook", "Disconnect", "Connect CH1 1", "Dial F10 2"}));
+    // Then each flash is done as soon as the recorder took it, before its dial-done report.
+    EXPECT_TRUE(inOrder(
+        lines, {"2 0 22 После преобр-я: F10", "1 128 0 Ошибка набора номера.",
+                "1 127 0 - Подключились к каналу успешно", "1 127 0 - Канал настроен успешно",
+                "2 0 22 После преобр-я: F10", "2 0 22 После преобр-я: F10", kDone}));
+    EXPECT_TRUE(lines.filter("5 4 22").isEmpty());
+    EXPECT_TRUE(inOrder(r.channel->journal(), {"Dial F10 2", "OnHook", "Disconnect",
+                                               "Connect CH1 1", "Dial F10 2", "Dial F10 2"}));
 }
 
 TEST_F(CallTest, DialWithoutAnyReportTimesOutAsAFailure) {

@@ -10,7 +10,8 @@
 
 #include "db/my_query.h"
 #include "db/service_database.h"
-#include "host/service_log.h"
+#include "db/stores.h"
+#include "log/service_log.h"
 
 class LocalDbTest : public ::testing::Test {
 protected:
@@ -46,4 +47,6 @@ protected:
     QTemporaryDir dir_;
     ServiceDatabase db_{dir_.path()};
     TMyQuery q_;
+    // The stores on the same connection.
+    Stores stores_{db_.connection()};
 };

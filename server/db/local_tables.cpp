@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -203,6 +204,27 @@ const QStringList& schema() {
     return statements;
 }
 
+namespace {
+
+// Adds and opens the connection with the functions the statements use; false with
+// the reason in `why`.
+bool connect(const QString& connectionName, const QString& folder, QString& why) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(kFileName)));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        why = db.lastError().text();
+        return false;
+    }
+    if (!registerFunctions(db)) {
+        why = QStringLiteral("cannot register SQL functions");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,
           QString* error) {
     QString ignored;
@@ -211,24 +233,36 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
         why = QStringLiteral("folder not found: ") + folder;
         return false;
     }
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(kFileName)));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
-            why = db.lastError().text();
-        } else if (!registerFunctions(db)) {
-            why = QStringLiteral("cannot register SQL functions");
-        } else {
-            QSqlQuery wal(db);
-            ok = wal.exec(QStringLiteral("pragma journal_mode = wal"));
-            if (!ok) {
-                why = wal.lastError().text();
-            }
-            wal.finish();
-            ok = ok && (hasTables(db) || createAndFill(db, superuserPassword, &why));
+    bool ok = connect(connectionName, folder, why);
+    if (ok) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        QSqlQuery wal(db);
+        ok = wal.exec(QStringLiteral("pragma journal_mode = wal"));
+        if (!ok) {
+            why = wal.lastError().text();
         }
+        wal.finish();
+        ok = ok && (hasTables(db) || createAndFill(db, superuserPassword, &why));
+    }
+    if (!ok) {
+        close(connectionName);
+    }
+    return ok;
+}
+
+bool openReader(const QString& connectionName, const QString& folder, QString* error) {
+    QString ignored;
+    QString& why = error ? *error : ignored;
+    bool ok = QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kFileName))) &&
+              connect(connectionName, folder, why);
+    if (ok) {
+        QSqlQuery readOnly(QSqlDatabase::database(connectionName, false));
+        ok = readOnly.exec(QStringLiteral("pragma query_only = 1"));
+        if (!ok) {
+            why = readOnly.lastError().text();
+        }
+    } else if (why.isEmpty()) {
+        why = QStringLiteral("no database in ") + folder;
     }
     if (!ok) {
         close(connectionName);

@@ -19,6 +19,10 @@ inline constexpr const char* kFileName = "SecretaryVelmor.db";
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,
           QString* error);
 
+// Opens another connection to the database in `folder` (which must exist), read
+// only, for a reply worker's thread; WAL mode lets it read while the service writes.
+bool openReader(const QString& connectionName, const QString& folder, QString* error);
+
 // Closes and removes the connection.
 void close(const QString& connectionName);
 

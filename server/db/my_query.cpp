@@ -5,7 +5,8 @@
 #include <QSqlRecord>
 
 #include "db/sql_text.h"
-#include "host/service_log.h"
+#include "db/sqlite_cursor.h"
+#include "log/service_log.h"
 
 namespace {
 
@@ -141,6 +142,10 @@ bool TMyDataSet::HasField(const QString& name) const {
     return index_.contains(name.toLower());
 }
 
+int TMyDataSet::FieldIndex(const QString& name) const {
+    return index_.value(name.toLower(), -1);
+}
+
 TMyField TMyDataSet::FieldByName(const QString& name) const {
     const auto it = index_.constFind(name.toLower());
     if (it == index_.constEnd() || Eof()) {
@@ -164,6 +169,8 @@ void TMyParam::LoadFromStream(const QByteArray& bytes) {
 
 TMyQuery::TMyQuery() : param_(*this) {}
 
+TMyQuery::~TMyQuery() = default;
+
 void TMyQuery::Bind(bool isADO, const QString& adoConnection, const QString& localConnection) {
     isADO_ = isADO;
     adoConnection_ = adoConnection;
@@ -174,6 +181,8 @@ void TMyQuery::Bind(bool isADO, const QString& adoConnection, const QString& loc
 
 void TMyQuery::Close() {
     dataSet_.clear();
+    cursor_.reset();
+    lite_.reset();
 }
 
 void TMyQuery::ClearSQL() {
@@ -191,11 +200,51 @@ TMyParam& TMyQuery::ParamByName(const QString& name) {
 }
 
 bool TMyQuery::Open() {
-    return run(true);
+    return run(Mode::Stored);
 }
 
 bool TMyQuery::ExecSQL() {
-    return run(false);
+    return run(Mode::Exec);
+}
+
+bool TMyQuery::OpenForward() {
+    return run(Mode::Forward);
+}
+
+bool TMyQuery::Next() {
+    if (lite_) {
+        QSqlError error;
+        if (lite_->next(&error)) {
+            return true;
+        }
+        lite_.reset();
+        if (error.isValid()) {
+            fail(error, true);
+        }
+        return false;
+    }
+    if (!cursor_) {
+        return false;
+    }
+    if (cursor_->next()) {
+        return true;
+    }
+    const QSqlError error = cursor_->lastError();
+    cursor_.reset();
+    if (error.isValid()) {
+        fail(error, true);
+    }
+    return false;
+}
+
+TMyField TMyQuery::Field(int index) const {
+    if (index < 0) {
+        return TMyField();
+    }
+    if (lite_) {
+        return TMyField(lite_->value(index));
+    }
+    return cursor_ ? TMyField(cursor_->value(index)) : TMyField();
 }
 
 QVariant TMyQuery::boundValue(const QString& lowerName) const {
@@ -229,7 +278,7 @@ QVariant TMyQuery::boundValue(const QString& lowerName) const {
     return isNull ? QVariant() : *it;
 }
 
-bool TMyQuery::run(bool withResult) {
+bool TMyQuery::run(Mode mode) {
     const QString connection = isADO_ ? adoConnection_ : localConnection_;
     if (connection.isEmpty()) {
         return false;
@@ -237,53 +286,83 @@ bool TMyQuery::run(bool withResult) {
     failed_ = false;
     lostConnection_ = false;
     dataSet_.clear();
-    const QString statement = SQLText();
+    cursor_.reset();
+    lite_.reset();
+    const bool withResult = mode != Mode::Exec;
 
     QSqlDatabase db = QSqlDatabase::database(connection, false);
-    QSqlError error;
-    bool ok = false;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        const sqltext::Positional p = sqltext::toPositional(statement);
-        ok = q.prepare(p.text);
-        if (ok) {
-            for (const QString& name : p.names) {
-                q.addBindValue(boundValue(name));
-            }
-            ok = q.exec();
+    if (mode == Mode::Forward && !isADO_) {
+        return openLocalForward(db);
+    }
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    const sqltext::Positional p = sqltext::toPositional(SQLText());
+    bool ok = q->prepare(p.text);
+    if (ok) {
+        for (const QString& name : p.names) {
+            q->addBindValue(boundValue(name));
         }
-        if (ok && withResult) {
-            const QSqlRecord rec = q.record();
-            QStringList names;
-            for (int i = 0; i < rec.count(); ++i) {
-                names.append(rec.fieldName(i));
-            }
-            dataSet_.setColumns(names);
-            while (q.next()) {
-                std::vector<QVariant> row;
-                row.reserve(static_cast<size_t>(rec.count()));
-                for (int i = 0; i < rec.count(); ++i) {
-                    row.push_back(q.value(i));
-                }
-                dataSet_.appendRow(std::move(row));
-            }
-            ok = !q.lastError().isValid();
+        ok = q->exec();
+    }
+    if (ok && withResult) {
+        const QSqlRecord rec = q->record();
+        QStringList names;
+        for (int i = 0; i < rec.count(); ++i) {
+            names.append(rec.fieldName(i));
         }
-        if (!ok) {
-            error = q.lastError();
-            if (!error.isValid() && !db.isOpen()) {
-                error = db.lastError();
+        dataSet_.setColumns(names);
+    }
+    if (ok && mode == Mode::Forward) {
+        cursor_ = std::move(q);
+        return true;
+    }
+    if (ok && mode == Mode::Stored) {
+        const int columns = dataSet_.FieldCount();
+        while (q->next()) {
+            std::vector<QVariant> row;
+            row.reserve(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i) {
+                row.push_back(q->value(i));
             }
+            dataSet_.appendRow(std::move(row));
         }
+        ok = !q->lastError().isValid();
     }
     if (ok) {
         return true;
     }
+    QSqlError error = q->lastError();
+    if (!error.isValid() && !db.isOpen()) {
+        error = db.lastError();
+    }
+    q.reset();
+    fail(error, withResult);
+    return false;
+}
 
+bool TMyQuery::openLocalForward(const QSqlDatabase& db) {
+    const sqltext::Positional p = sqltext::toPositional(SQLText());
+    QVariantList values;
+    for (const QString& name : p.names) {
+        values.append(boundValue(name));
+    }
+    QSqlError error;
+    lite_ = SqliteCursor::open(db, p.text, values, &error);
+    if (!lite_) {
+        fail(error, true);
+        return false;
+    }
+    dataSet_.setColumns(lite_->columns());
+    return true;
+}
+
+void TMyQuery::fail(const QSqlError& error, bool withResult) {
+    const QString statement = SQLText();
+    const QString connection = isADO_ ? adoConnection_ : localConnection_;
+    const bool open = QSqlDatabase::database(connection, false).isOpen();
     failed_ = true;
     lastError_ = error;
-    lostConnection_ = isADO_ && (isLostConnectionError(error) || !db.isOpen());
+    lostConnection_ = isADO_ && (isLostConnectionError(error) || !open);
     const QString message = errorText(error);
     QString text =
         QStringLiteral("Ошибка при выполнении запроса!") + kCr + QStringLiteral("Запрос: ");
@@ -299,7 +378,6 @@ bool TMyQuery::run(bool withResult) {
                 withResult ? QStringLiteral("TMyQuery.Open") : QStringLiteral("TMyQuery.ExecSQL"),
                 isADO_ ? QStringLiteral("MS SQL") : QStringLiteral("Local SQL"), text);
     dataSet_.clear();
-    return false;
 }
 
 bool isLostConnectionError(const QSqlError& error) {

@@ -45,14 +45,28 @@
 // name without regard to case. Where a joined result holds a column name twice
 // (select * from roles a, rolelinkrights b, rights c), the second is "name_1", the
 // third "name_2". An unknown field name reads as null.
+//
+// Reading rows forward (the stores, db/store.h): OpenForward() runs the statement and
+// keeps nothing; Next() moves to each row in turn and Field(i) reads a field of it,
+// with i looked up once by FieldIndex(). Nothing is copied beyond the current row.
+//
+//     if (q.OpenForward()) {
+//         const int name = q.FieldIndex("name");
+//         while (q.Next()) {
+//             names << q.Field(name).AsString().trimmed();
+//         }
+//     }
+//     if (q.Failed()) ...   // the statement or reading a row failed
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 #include "time/tdatetime.h"
@@ -92,6 +106,8 @@ public:
     // A field of the current row; null past the end or for an unknown name.
     TMyField FieldByName(const QString& name) const;
     bool HasField(const QString& name) const;
+    // The position of a column, or -1.
+    int FieldIndex(const QString& name) const;
     int FieldCount() const { return static_cast<int>(names_.size()); }
     QString FieldName(int i) const { return names_.value(i); }
 
@@ -108,6 +124,8 @@ private:
 };
 
 class TMyQuery;
+class QSqlQuery;
+class SqliteCursor;
 
 // The parameter setter of one query; ParamByName selects which parameter it sets.
 class TMyParam {
@@ -131,6 +149,7 @@ private:
 class TMyQuery {
 public:
     TMyQuery();
+    ~TMyQuery();
     TMyQuery(const TMyQuery&) = delete;
     TMyQuery& operator=(const TMyQuery&) = delete;
 
@@ -139,7 +158,7 @@ public:
     // not bound; Open and ExecSQL then do nothing. Clears Failed.
     void Bind(bool isADO, const QString& adoConnection, const QString& localConnection);
 
-    // Drops the last result set.
+    // Drops the last result set (and the rows of a forward statement not read yet).
     void Close();
     void ClearSQL();
     void AddSQL(const QString& line);
@@ -154,6 +173,18 @@ public:
     bool Open();
     bool ExecSQL();
 
+    // Runs the statement with a result set that is read row by row with Next(); the
+    // rows are not stored. Returns !Failed().
+    bool OpenForward();
+    // The next row of a forward statement; false after the last one, or when reading
+    // failed (Failed() is then set and the failure logged).
+    bool Next();
+    // The position of a result column of the statement, found as FieldByName finds
+    // it; -1 when there is none.
+    int FieldIndex(const QString& name) const { return dataSet_.FieldIndex(name); }
+    // A field of the current row of a forward statement; null for -1.
+    TMyField Field(int index) const;
+
     TMyDataSet& DataSet() { return dataSet_; }
     bool Failed() const { return failed_; }
     bool IsADO() const { return isADO_; }
@@ -167,7 +198,10 @@ public:
 
 private:
     friend class TMyParam;
-    bool run(bool withResult);
+    enum class Mode { Exec, Stored, Forward };
+    bool run(Mode mode);
+    bool openLocalForward(const QSqlDatabase& db);
+    void fail(const QSqlError& error, bool withResult);
     QVariant boundValue(const QString& lowerName) const;
 
     bool isADO_ = true;
@@ -177,6 +211,9 @@ private:
     QHash<QString, QVariant> values_;  // lower-cased name -> value as given
     TMyParam param_;
     TMyDataSet dataSet_;
+    // The open forward statement: SQLite's own on the local tables, QtSql's otherwise.
+    std::unique_ptr<SqliteCursor> lite_;
+    std::unique_ptr<QSqlQuery> cursor_;
     bool failed_ = false;
     bool lostConnection_ = false;
     QSqlError lastError_;

@@ -3,10 +3,10 @@
 #include <QSqlDatabase>
 #include <atomic>
 
+#include "config/service_config.h"
 #include "db/builtin_accounts.h"
 #include "db/local_tables.h"
 #include "db/sql_server_link.h"
-#include "host/service_config.h"
 #include "time/clock.h"
 
 namespace {
@@ -59,14 +59,32 @@ void ServiceDatabase::bind(TMyQuery& query) const {
     query.Bind(msSql_, msSql_ ? adoName_ : QString(), msSql_ ? QString() : localName_);
 }
 
-bool ServiceDatabase::reopenIfLost(TMyQuery& first, TMyQuery& second) {
+DbConnection ServiceDatabase::connection() const {
+    return {msSql_, msSql_ ? adoName_ : localName_};
+}
+
+bool ServiceDatabase::openReader(const QString& name, QString* error) {
+    if (msSql_) {
+        return sql_->openReader(name, error);
+    }
+    return localtables::openReader(name, serviceDir_ + QStringLiteral("Local Tables"), error);
+}
+
+void ServiceDatabase::closeReader(const QString& name) {
+    localtables::close(name);
+}
+
+bool ServiceDatabase::reopenIfLost(const std::vector<TMyQuery*>& queries) {
     if (!msSql_) {
         return true;
     }
-    if (first.LostConnection() || second.LostConnection()) {
+    bool lost = false;
+    for (TMyQuery* q : queries) {
+        lost = lost || q->LostConnection();
+        q->clearLostConnection();
+    }
+    if (lost) {
         reopen_.connectionLost();
-        first.clearLostConnection();
-        second.clearLostConnection();
     }
     const int64_t now = appClock().elapsedMs();
     switch (reopen_.before(now)) {

@@ -7,9 +7,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "db/my_query.h"
 #include "db/reopen_policy.h"
+#include "db/store.h"
 
 class ServiceConfig;
 class SqlServerLink;
@@ -39,13 +41,23 @@ public:
 
     // Binds a query to the database in use.
     void bind(TMyQuery& query) const;
+    // The service thread's connection.
+    DbConnection connection() const;
 
-    // Before a console request: when either query lost the MS SQL Server connection,
-    // re-opens it (logging a failure), at most once in kReopenIntervalMs. Returns
-    // false when the connection is still lost (the request is refused). A statement
-    // the server merely refused re-opens nothing. Local tables always return true.
+    // Opens a connection of its own for the calling thread (a reply worker), named
+    // `name`, to the database in use: read only on the local tables. False, with the
+    // reason in `error`, when it cannot be opened; closeReader removes it either way.
+    // Safe from any thread once start-up has chosen the database.
+    bool openReader(const QString& name, QString* error);
+    void closeReader(const QString& name);
+
+    // Before a console request: when any of the queries lost the MS SQL Server
+    // connection, re-opens it (logging a failure), at most once in kReopenIntervalMs.
+    // Returns false when the connection is still lost (the request is refused). A
+    // statement the server merely refused re-opens nothing. Local tables always return
+    // true.
     static constexpr int64_t kReopenIntervalMs = 5000;
-    bool reopenIfLost(TMyQuery& first, TMyQuery& second);
+    bool reopenIfLost(const std::vector<TMyQuery*>& queries);
 
     // Closes whichever connection is open.
     void close();

@@ -1,76 +1,12 @@
 #include "db/service_database.h"
 
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
+#include "config/service_config.h"
+#include "db/service_folder_test_fixture.h"
 #include "db/sql_server_link.h"
-#include "host/secretary_service.h"
-#include "host/service_config.h"
-#include "host/service_log.h"
-#include "time/clock.h"
 
 namespace {
-
-// Moves a manual clock forward in small steps on its own thread, so that the
-// start-up's waits pass in a few real milliseconds.
-class ClockDriver {
-public:
-    explicit ClockDriver(ManualClock& clock)
-        : thread_([this, &clock] {
-              while (!done_.load()) {
-                  clock.advance(5);
-                  std::this_thread::sleep_for(std::chrono::microseconds(500));
-              }
-          }) {}
-    ~ClockDriver() {
-        done_.store(true);
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
-// Nothing listens on port 1 of this machine: every attempt is refused at once.
-const QByteArray kUnreachable =
-    "MS_SQL=1\nTCP_IP_PORT=0\nWin_NT_Authorize=0\nADO_Login=sa\nADO_Password=S3cr3t;pw\n"
-    "ADO_Server_SQL_Name=\"127.0.0.1,1\"\nADO_SQL_DB_Name=Secretary\nADO_Connect_TimeOut=500\n";
-
-class SqlServerStartTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Clock::install(&clock_);
-        ServiceLog::instance().setFolder(dir_.path());
-    }
-    void TearDown() override {
-        ServiceLog::instance().setFolder(QString());
-        Clock::install(nullptr);
-    }
-    void writeConfig(const QByteArray& text) {
-        QFile f(dir_.filePath("SecretaryVelmor.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[General]\n" + text);
-    }
-    QString log() const {
-        QFile f(dir_.filePath("service.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    int argc_ = 1;
-    char arg0_[16] = "secretaryd";
-    char* argv_[1] = {arg0_};
-    QCoreApplication app_{argc_, argv_};
-    ManualClock clock_;
-    QTemporaryDir dir_;
-};
 
 TEST_F(SqlServerStartTest, UnreachableServerGivesUpWithinTheTimeOutAndNeverLogsThePassword) {
     writeConfig(kUnreachable);
@@ -148,40 +84,6 @@ TEST_F(SqlServerStartTest, MissingSettingOrBadDatabaseNameEndsTheAttempt) {
     EXPECT_FALSE(log().contains("Подключение к SQL серверу прошло успешно"));
 }
 
-TEST_F(SqlServerStartTest, ServiceFallsBackToLocalTablesForThisRunOnly) {
-    writeConfig(kUnreachable);
-    ASSERT_TRUE(QDir(dir_.path()).mkdir("Local Tables"));
-    SecretaryService service(dir_.path());
-    int rights = -1;
-    bool isAdo = true;
-    QObject::connect(&service, &SecretaryService::started, [&] {
-        TMyQuery& q = service.MyQuery();
-        q.Close();
-        q.ClearSQL();
-        q.AddSQL("select * from rights");
-        if (q.Open()) {
-            rights = q.DataSet().RecordCount();
-        }
-        isAdo = q.IsADO() || service.MyQuery2().IsADO();
-        service.requestStop();
-    });
-    {
-        ClockDriver driver(clock_);
-        EXPECT_EQ(service.run(), 0);
-    }
-    EXPECT_FALSE(service.msSql());
-    EXPECT_FALSE(isAdo);
-    EXPECT_EQ(rights, 17);
-    const QString text = log();
-    EXPECT_TRUE(
-        text.contains("  Вх. парамерты: Не удалось подключиться к SQL Server\r\n"
-                      "  Сообщение: Автосекретарь переходит на использование Локальных "
-                      "Таблиц"));
-    EXPECT_FALSE(text.contains("S3cr3t"));
-    // The setting is left as it was: the next start tries MS SQL Server again.
-    EXPECT_EQ(ServiceConfig(dir_.path()).readBool("MS_SQL"), std::optional<bool>(true));
-}
-
 TEST_F(SqlServerStartTest, LocalTablesNeverReopen) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("Local Tables"));
     ServiceDatabase db(dir_.path());
@@ -193,7 +95,7 @@ TEST_F(SqlServerStartTest, LocalTablesNeverReopen) {
     a.AddSQL("select * from no_such_table");
     EXPECT_FALSE(a.Open());
     EXPECT_FALSE(a.LostConnection());
-    EXPECT_TRUE(db.reopenIfLost(a, b));
+    EXPECT_TRUE(db.reopenIfLost({&a, &b}));
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "config/service_config.h"
 #include "db/my_query.h"
 #include "db/password_hash.h"
-#include "host/service_config.h"
-#include "host/service_log.h"
+#include "log/service_log.h"
 #include "time/clock.h"
 #include "time/clock_timer.h"
 
@@ -136,11 +136,22 @@ void SqlServerLink::close() {
 
 bool SqlServerLink::open(const QString& catalog, QString* error) {
     close();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName_);
-    db.setDatabaseName(sqlserver::connectionString(settings_, catalog));
-    if (settings_.connectTimeoutMs >= 1000) {
+    return sqlserver::openConnection(connectionName_, settings_, catalog, error);
+}
+
+bool SqlServerLink::openReader(const QString& connectionName, QString* error) const {
+    return sqlserver::openConnection(connectionName, settings_, settings_.databaseName, error);
+}
+
+namespace sqlserver {
+
+bool openConnection(const QString& connectionName, const SqlServerSettings& settings,
+                    const QString& catalog, QString* error) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+    db.setDatabaseName(connectionString(settings, catalog));
+    if (settings.connectTimeoutMs >= 1000) {
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=") +
-                             QString::number(settings_.connectTimeoutMs / 1000));
+                             QString::number(settings.connectTimeoutMs / 1000));
     }
     if (!db.open()) {
         *error = db.lastError().text();
@@ -154,6 +165,8 @@ bool SqlServerLink::open(const QString& catalog, QString* error) {
     }
     return true;
 }
+
+}  // namespace sqlserver
 
 bool SqlServerLink::DoADOConnect(bool logErrors, bool winNtAuthorize) {
     settings_.winNtAuthorize = winNtAuthorize;

@@ -46,6 +46,11 @@ bool isPlainIdentifier(const QString& name);
 // cannot be read.
 QStringList loadScript(const QString& path, const QString& databaseName, bool* ok);
 
+// Adds the QtSql connection `connectionName` on the calling thread and opens it on
+// `catalog` with the settings' login and the session settings the statements need.
+bool openConnection(const QString& connectionName, const SqlServerSettings& settings,
+                    const QString& catalog, QString* error);
+
 // The names of the four scripts, as they lie in the service folder.
 inline constexpr const char* kCheckTables = "check tables.sql";
 inline constexpr const char* kCreateDatabase = "create database.sql";
@@ -83,6 +88,10 @@ public:
 
     bool isOpen() const;
     void close();
+
+    // Opens another connection to the configured database, on the calling thread (a
+    // reply worker's own); the caller removes it.
+    bool openReader(const QString& connectionName, QString* error) const;
 
     QString scriptPath(const char* name) const;
 

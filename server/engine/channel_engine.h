@@ -25,14 +25,14 @@
 class ConsoleServer;
 class IVelmorClient;
 class IVelmorChannelClient;
-class TMyQuery;
 class TThreadSecretary;
+struct EventRow;
 struct MailboxEntry;
+struct Stores;
 
 // What the engine needs from the service that hosts it.
 struct EngineContext {
-    TMyQuery* query = nullptr;   // MyQuery
-    TMyQuery* query2 = nullptr;  // MyQuery2: prompt look-ups while a program is prepared
+    Stores* stores = nullptr;  // the service thread's
     std::function<ConsoleServer*()> console;
     std::function<IVelmorClient*()> client;
     std::function<IVelmorChannelClient*()> channelClient;
@@ -132,7 +132,7 @@ private:
     void forward(const Slot& slot, const MailboxEntry& entry);
     // Serves one voice-mail request; false when a statement failed (the pass ends).
     bool answerRequest(Slot& slot, MailboxEntry& entry);
-    bool insertEvent(const Slot& slot, const MailboxEntry& entry);
+    EventRow eventRow(const Slot& slot, const MailboxEntry& entry) const;
     void notifyOthers(ConnectionHandle except);
     void notifyAllBut(const std::vector<ConnectionHandle>& except);
     void notifyAll();

@@ -4,9 +4,9 @@
 #include <QSet>
 #include <utility>
 
-#include "db/my_query.h"
+#include "db/stores.h"
 #include "engine/engine_slot.h"
-#include "host/service_log.h"
+#include "log/service_log.h"
 #include "protocol/console_server.h"
 #include "time/clock.h"
 #include "velmor/velmor_client.h"
@@ -61,7 +61,7 @@ void ChannelEngine::refresh() {
 }
 
 bool ChannelEngine::refreshChannelRows() {
-    TMyQuery& q = *ctx_.query;
+    ChannelsStore& channels = ctx_.stores->channels;
     QStringList devices;
     if (ctx_.connectVelmor()) {
         QString text;
@@ -70,10 +70,7 @@ bool ChannelEngine::refreshChannelRows() {
         }
     }
     if (devices.isEmpty()) {
-        q.Close();
-        q.ClearSQL();
-        q.AddSQL(QStringLiteral("update channellist set deviceactive='false', LineState = 3"));
-        if (q.ExecSQL()) {
+        if (channels.deactivateAll()) {
             loadPlans();
         }
         return false;
@@ -96,64 +93,23 @@ bool ChannelEngine::refreshChannelRows() {
             const QString& h = hard[i];
             const QString u = user.value(i);
             present.insert({device.trimmed(), h.trimmed()});
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(
-                QStringLiteral("select * from channellist where devicename=:prmStr and "
-                               "channelhardname=:prmStr2"));
-            q.ParamByName(QStringLiteral("prmStr")).SetValue(device);
-            q.ParamByName(QStringLiteral("prmStr2")).SetValue(h);
-            if (!q.Open()) {
+            const auto known = channels.known(device, h);
+            if (!known.ok) {
                 return false;
             }
-            const bool exists = !q.DataSet().IsEmpty();
-            q.Close();
-            q.ClearSQL();
-            if (exists) {
-                q.AddSQL(QStringLiteral(
-                    "update channellist set channelusername=:prmStr, deviceactive='true' where "
-                    "devicename=:prmStr2 and channelhardname=:prmStr3"));
-                q.ParamByName(QStringLiteral("prmStr")).SetValue(u);
-                q.ParamByName(QStringLiteral("prmStr2")).SetValue(device);
-                q.ParamByName(QStringLiteral("prmStr3")).SetValue(h);
-            } else {
-                q.AddSQL(QStringLiteral(
-                    "insert into channellist (devicename, channelhardname, channelusername, "
-                    "secretaryactive, deviceactive, IsStartedByHand) values (:prmStr, :prmStr2, "
-                    ":prmStr3, 'false', 'true', 'false')"));
-                q.ParamByName(QStringLiteral("prmStr")).SetValue(device);
-                q.ParamByName(QStringLiteral("prmStr2")).SetValue(h);
-                q.ParamByName(QStringLiteral("prmStr3")).SetValue(u);
-            }
-            if (!q.ExecSQL()) {
+            if (!(known.value ? channels.activate(device, h, u) : channels.add(device, h, u))) {
                 return false;
             }
         }
     }
     // Every other channel is inactive: rows are compared by their (device, channel)
     // pair here, never by names pasted into a statement. Their rows stay.
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("select code, devicename, channelhardname from channellist"));
-    if (!q.Open()) {
+    const auto keys = channels.keys();
+    if (!keys.ok) {
         return false;
     }
-    QList<int> vanished;
-    for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-        const std::pair<QString, QString> key{
-            ds.FieldByName(QStringLiteral("devicename")).AsString().trimmed(),
-            ds.FieldByName(QStringLiteral("channelhardname")).AsString().trimmed()};
-        if (!present.contains(key)) {
-            vanished << ds.FieldByName(QStringLiteral("code")).AsInteger();
-        }
-    }
-    for (int code : vanished) {
-        q.Close();
-        q.ClearSQL();
-        q.AddSQL(QStringLiteral(
-            "update channellist set deviceactive='false', LineState = 3 where code=:prmInt"));
-        q.ParamByName(QStringLiteral("prmInt")).SetValue(code);
-        if (!q.ExecSQL()) {
+    for (const ChannelKey& key : keys.value) {
+        if (!present.contains({key.device, key.hardName}) && !channels.deactivate(key.code)) {
             return false;
         }
     }
@@ -179,22 +135,17 @@ void ChannelEngine::GetStateLines(bool reload, bool notify) {
         return;
     }
     const int64_t now = appClock().elapsedMs();
-    TMyQuery& q = *ctx_.query;
+    ChannelsStore& channels = ctx_.stores->channels;
     if (reload) {
         lastPollTick_ = now;
         polledOnce_ = true;
-        q.Close();
-        q.ClearSQL();
-        q.AddSQL(QStringLiteral(
-            "select channelhardname, LineState from channellist where deviceactive = 'true'"));
-        if (!q.Open() || q.DataSet().IsEmpty()) {
+        const auto lines = channels.activeLines();
+        if (!lines.ok || lines.value.empty()) {
             return;
         }
         lineChannels_.clear();
-        for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-            lineChannels_.push_back(
-                {ds.FieldByName(QStringLiteral("channelhardname")).AsString().trimmed(),
-                 static_cast<uint8_t>(ds.FieldByName(QStringLiteral("LineState")).AsInteger())});
+        for (const ChannelLine& line : lines.value) {
+            lineChannels_.push_back({line.hardName, static_cast<uint8_t>(line.lineState)});
         }
     } else {
         if (polledOnce_ && now - lastPollTick_ < 1000) {
@@ -241,13 +192,7 @@ void ChannelEngine::GetStateLines(bool reload, bool notify) {
         }
         c.LineState = state;
         if (state != old || reload) {
-            q.Close();
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral(
-                "update channellist set LineState=:prmInt where channelhardname=:prmStr"));
-            q.ParamByName(QStringLiteral("prmInt")).SetValue(int(state));
-            q.ParamByName(QStringLiteral("prmStr")).SetValue(c.ChannelHardName);
-            q.ExecSQL();
+            channels.setLineState(c.ChannelHardName, state);
             changed = true;
         }
     }

@@ -7,10 +7,10 @@
 
 #include "channel/folder_file.h"
 #include "channel/mailbox_codes.h"
-#include "db/my_query.h"
 #include "db/password_hash.h"
+#include "db/stores.h"
 #include "engine/engine_slot.h"
-#include "host/service_log.h"
+#include "log/service_log.h"
 #include "protocol/console_server.h"
 #include "text/fixed_text.h"
 #include "time/clock.h"
@@ -22,19 +22,6 @@
 namespace {
 
 constexpr int kEventTextChars = 49;
-
-void start(TMyQuery& q, const QString& sql) {
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(sql);
-}
-
-void setStr(TMyQuery& q, const char* name, const QString& v) {
-    q.ParamByName(QString::fromLatin1(name)).SetValue(v);
-}
-void setInt(TMyQuery& q, const char* name, int v) {
-    q.ParamByName(QString::fromLatin1(name)).SetValue(v);
-}
 
 // The neutral replies a thread gets when its request could not be answered.
 void neutralReply(MailboxEntry& e) {
@@ -59,24 +46,20 @@ bool isRequestCode(int32_t code) {
 
 }  // namespace
 
-bool ChannelEngine::insertEvent(const Slot& slot, const MailboxEntry& e) {
-    TMyQuery& q = *ctx_.query;
-    start(q, QStringLiteral("insert into eventlog (date_time, msgtypecode, msgcode, channelcode, "
-                            "msg, MsgWithCmd, \"message\") values (:prmDatetime1, :prmInt2, "
-                            ":prmInt3, :prmInt4, :prmStr, :prmInt, :prmStr2)"));
-    q.ParamByName(QStringLiteral("prmDatetime1")).SetValue(appClock().now());
-    setInt(q, "prmInt2", e.MsgType);
-    setInt(q, "prmInt3", e.MsgCode);
-    setInt(q, "prmInt4", slot.channelCode);
+EventRow ChannelEngine::eventRow(const Slot& slot, const MailboxEntry& e) const {
+    EventRow row;
+    row.dateTime = appClock().now();
+    row.msgType = e.MsgType;
+    row.msgCode = e.MsgCode;
+    row.channelCode = slot.channelCode;
     const bool voiceMail = e.MsgType == mtThread && e.MsgCode == rqVoiceMailSaved;
-    setStr(q, "prmStr",
-           voiceMail ? QStringLiteral("Создан файл голосовой почты")
-                     : e.MsgParam.left(kEventTextChars));
-    setInt(q, "prmInt", e.MsgWithCmd);
+    row.msg = voiceMail ? QStringLiteral("Создан файл голосовой почты")
+                        : e.MsgParam.left(kEventTextChars);
+    row.msgWithCmd = e.MsgWithCmd;
     QByteArray data(reinterpret_cast<const char*>(e.MsgData.data()), kMsgDataSize);
     const double eventTime = wire::getF64(data, 8);
-    setStr(q, "prmStr2", eventTime > 0 ? tdt::dateTime(tdt::toDateTime(eventTime)) : QString());
-    return q.ExecSQL();
+    row.message = eventTime > 0 ? tdt::dateTime(tdt::toDateTime(eventTime)) : QString();
+    return row;
 }
 
 void ChannelEngine::forward(const Slot& slot, const MailboxEntry& e) {
@@ -110,61 +93,36 @@ void ChannelEngine::deleteVoiceFile(const QString& storedName) {
 }
 
 bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
-    TMyQuery& q = *ctx_.query;
+    Stores& db = *ctx_.stores;
     const QString box = e.MsgParam;
     // Listing, playing and deleting need the mailbox whose password this call checked.
     const bool boxVerified = !box.isEmpty() && box == slot.verifiedBox;
     // Whether message `id` may be played or deleted by this thread: a message of the
     // checked mailbox, or the one it recorded itself.
     const auto mayTouch = [&](int id, bool& failed) {
-        start(q, QStringLiteral("select a.filename, b.mailno from voicemail a left join users b "
-                                "on a.usercode=b.code where a.code=:prmInt"));
-        setInt(q, "prmInt", id);
-        if (!q.Open()) {
-            failed = true;
+        const auto row = db.voiceMail.owner(id);
+        failed = !row.ok;
+        if (!row.value) {
             return false;
         }
-        if (q.DataSet().IsEmpty()) {
-            return false;
-        }
-        const QString file =
-            q.DataSet().FieldByName(QStringLiteral("filename")).AsString().trimmed();
-        const QString mailNo =
-            q.DataSet().FieldByName(QStringLiteral("mailno")).AsString().trimmed();
-        return (!slot.verifiedBox.isEmpty() && mailNo == slot.verifiedBox) ||
-               (!slot.lastRecordedFile.isEmpty() && file == slot.lastRecordedFile);
+        return (!slot.verifiedBox.isEmpty() && row.value->mailNo == slot.verifiedBox) ||
+               (!slot.lastRecordedFile.isEmpty() && row.value->fileName == slot.lastRecordedFile);
     };
 
     switch (e.MsgCode) {
         case rqVoiceMailSaved: {
-            start(q, QStringLiteral("select * from users where login=upper(:prmStr)"));
-            setStr(q, "prmStr", e.MsgParam);
-            if (!q.Open()) {
+            const auto user = db.users.userCodeOf(e.MsgParam);
+            if (!user.ok) {
                 return false;
             }
             slot.lastRecordedFile = e.MsgFileName.trimmed();
-            if (!q.DataSet().IsEmpty()) {
-                const int user = q.DataSet().FieldByName(QStringLiteral("code")).AsInteger();
-                start(q,
-                      QStringLiteral("insert into voicemail (usercode, date_time, filename, "
-                                     "\"length\", abonentnumber, washear) values (:prmInt, "
-                                     ":prmDateTime1, :prmStr, :prmDateTime2, :prmStr2, 'false')"));
-                setInt(q, "prmInt", user);
-                q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(appClock().now());
-                setStr(q, "prmStr", e.MsgFileName);
-                q.ParamByName(QStringLiteral("prmDateTime2")).SetValue(e.MsgLength);
-                setStr(q, "prmStr2", e.MsgAbonentNumber);
-                return q.ExecSQL();
+            if (user.value) {
+                return db.voiceMail.add(*user.value, appClock().now(), e.MsgFileName, e.MsgLength,
+                                        e.MsgAbonentNumber);
             }
-            start(q, QStringLiteral("insert into eventlog (date_time, msgtypecode, msgcode, "
-                                    "channelcode, msg) values (:prmDatetime1, :prmInt2, :prmInt3, "
-                                    ":prmInt4, :prmStr)"));
-            q.ParamByName(QStringLiteral("prmDatetime1")).SetValue(appClock().now());
-            setInt(q, "prmInt2", mtThread);
-            setInt(q, "prmInt3", stUserNotFound);
-            setInt(q, "prmInt4", slot.channelCode);
-            setStr(q, "prmStr", QStringLiteral("Ошибка. Пользователь не найден"));
-            return q.ExecSQL();
+            return db.events.insertUserNotFound(appClock().now(), mtThread, stUserNotFound,
+                                                slot.channelCode,
+                                                QStringLiteral("Ошибка. Пользователь не найден"));
         }
         case rqDeleteMessage: {
             const auto id = messageId(e.MsgParam);
@@ -172,29 +130,19 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
             if (!id || !mayTouch(*id, failed)) {
                 return !failed;
             }
-            start(q, QStringLiteral("select * from voicemail where code=:prmInt"));
-            setInt(q, "prmInt", *id);
-            if (!q.Open()) {
+            const auto file = db.voiceMail.fileToDelete(*id);
+            if (!file.ok) {
                 return false;
             }
-            if (!q.DataSet().IsEmpty()) {
-                deleteVoiceFile(q.DataSet().FieldByName(QStringLiteral("filename")).AsString());
+            if (file.value) {
+                deleteVoiceFile(*file.value);
             }
-            start(q, QStringLiteral("delete from voicemail where code=:prmInt"));
-            setInt(q, "prmInt", *id);
-            return q.ExecSQL();
+            return db.voiceMail.remove(*id);
         }
         case rqLastMessageID: {
-            e.ResultCode = 0;
-            start(q, QStringLiteral("select code from voicemail where filename=:prmStr"));
-            setStr(q, "prmStr", e.MsgFileName);
-            if (!q.Open()) {
-                return false;
-            }
-            if (!q.DataSet().IsEmpty()) {
-                e.ResultCode = q.DataSet().FieldByName(QStringLiteral("code")).AsInteger();
-            }
-            return true;
+            const auto code = db.voiceMail.codeOfFile(e.MsgFileName);
+            e.ResultCode = code.value;
+            return code.ok;
         }
         case rqGetMessage: {
             e.MsgFileName.clear();
@@ -205,42 +153,31 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
             if (!id || !mayTouch(*id, failed)) {
                 return !failed;
             }
-            start(q,
-                  QStringLiteral("select filename, date_time from voicemail where code=:prmInt"));
-            setInt(q, "prmInt", *id);
-            if (!q.Open()) {
+            const auto message = db.voiceMail.message(*id);
+            if (!message.ok) {
                 return false;
             }
-            if (!q.DataSet().IsEmpty()) {
-                e.MsgFileName =
-                    q.DataSet().FieldByName(QStringLiteral("filename")).AsString().trimmed();
-                e.MsgResult2 = tdt::dateTime(
-                    q.DataSet().FieldByName(QStringLiteral("date_time")).AsDateTime());
-                e.MsgLength = q.DataSet().FieldByName(QStringLiteral("date_time")).AsTDateTime();
+            if (message.value) {
+                e.MsgFileName = message.value->fileName;
+                e.MsgResult2 = tdt::dateTime(message.value->dateTime);
+                e.MsgLength = message.value->dateTimeDays;
             }
-            if (e.MarkHeard) {
-                start(q, QStringLiteral("update voicemail set washear='true' where code=:prmInt"));
-                setInt(q, "prmInt", *id);
-                if (!q.ExecSQL()) {
-                    e.MsgFileName.clear();
-                    e.MsgResult2.clear();
-                    return false;
-                }
+            if (e.MarkHeard && !db.voiceMail.markHeard(*id)) {
+                e.MsgFileName.clear();
+                e.MsgResult2.clear();
+                return false;
             }
             return true;
         }
-        case rqBoxExists:
+        case rqBoxExists: {
             e.MsgParam = QStringLiteral("0");
             if (box.isEmpty()) {
                 return true;
             }
-            start(q, QStringLiteral("select * from users where mailno=:prmStr"));
-            setStr(q, "prmStr", box);
-            if (!q.Open()) {
-                return false;
-            }
-            e.MsgParam = q.DataSet().IsEmpty() ? QStringLiteral("0") : QStringLiteral("1");
-            return true;
+            const auto exists = db.users.mailboxExists(box);
+            e.MsgParam = exists.value ? QStringLiteral("1") : QStringLiteral("0");
+            return exists.ok;
+        }
         case rqBoxPassword: {
             e.MsgParam = QStringLiteral("0");
             slot.verifiedBox.clear();
@@ -248,14 +185,11 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
                 return true;
             }
             // Mailbox passwords are kept as salted hashes and compared here.
-            start(q, QStringLiteral("select MailPassword from users where mailno=:prmStr"));
-            setStr(q, "prmStr", box);
-            if (!q.Open()) {
+            const auto hash = db.users.mailPasswordHash(box);
+            if (!hash.ok) {
                 return false;
             }
-            if (!q.DataSet().IsEmpty() &&
-                verifyPassword(q.DataSet().FieldByName(QStringLiteral("MailPassword")).AsString(),
-                               e.MsgResult2)) {
+            if (hash.value && verifyPassword(*hash.value, e.MsgResult2)) {
                 e.MsgParam = QStringLiteral("1");
                 slot.verifiedBox = box;
             }
@@ -267,101 +201,80 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
             if (!boxVerified) {
                 return true;
             }
-            const QString heard =
-                e.MsgCode == rqDeleteHeard ? QStringLiteral("washear='true' and ") : QString();
-            const QString where =
-                QStringLiteral("usercode in (select code from users where mailno=:prmStr)");
-            start(q, QStringLiteral("select * from voicemail where ") + heard + where);
-            setStr(q, "prmStr", box);
-            if (!q.Open()) {
+            const bool heardOnly = e.MsgCode == rqDeleteHeard;
+            const auto files = db.voiceMail.boxFiles(box, heardOnly);
+            if (!files.ok) {
                 return false;
             }
-            for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-                deleteVoiceFile(ds.FieldByName(QStringLiteral("filename")).AsString());
+            for (const QString& name : files.value) {
+                deleteVoiceFile(name);
             }
-            start(q, QStringLiteral("delete from voicemail where ") + heard + where);
-            setStr(q, "prmStr", box);
-            return q.ExecSQL();
+            return db.voiceMail.removeBox(box, heardOnly);
         }
-        case rqBoxHasMail:
+        case rqBoxHasMail: {
             e.MsgParam = QStringLiteral("0");
             if (box.isEmpty()) {
                 return true;
             }
-            start(q, QStringLiteral("select a.* from voicemail a, users b where a.usercode=b.code "
-                                    "and mailno=:prmStr"));
-            setStr(q, "prmStr", box);
-            if (!q.Open()) {
-                return false;
-            }
-            e.MsgParam = q.DataSet().IsEmpty() ? QStringLiteral("0") : QStringLiteral("1");
-            return true;
-        case rqMailList:
+            const auto has = db.voiceMail.boxHasMail(box);
+            e.MsgParam = has.value ? QStringLiteral("1") : QStringLiteral("0");
+            return has.ok;
+        }
+        case rqMailList: {
             e.VMList.clear();
             if (!boxVerified) {
                 return true;
             }
-            start(q, QStringLiteral("select a.* from voicemail a, users b where a.usercode=b.code "
-                                    "and mailno=:prmStr order by a.date_time desc"));
-            setStr(q, "prmStr", box);
-            if (!q.Open()) {
-                return false;
+            const auto list = db.voiceMail.boxList(box);
+            for (const MailboxMessage& m : list.value) {
+                e.VMList.push_back({m.code, m.dateTime, m.abonentNumber});
             }
-            for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-                e.VMList.push_back(
-                    {ds.FieldByName(QStringLiteral("code")).AsInteger(),
-                     ds.FieldByName(QStringLiteral("date_time")).AsTDateTime(),
-                     ds.FieldByName(QStringLiteral("abonentnumber")).AsString().trimmed()});
-            }
-            return true;
+            return list.ok;
+        }
         case rqMailCounts: {
             e.MsgParam = QStringLiteral("0");
             e.MsgResult2 = QStringLiteral("0");
             if (box.isEmpty()) {
                 return true;
             }
-            start(q, QStringLiteral("select a.* from voicemail a, users b where a.usercode=b.code "
-                                    "and mailno=:prmStr"));
-            setStr(q, "prmStr", box);
-            if (!q.Open()) {
+            const auto total = db.voiceMail.boxCount(box, false);
+            if (!total.ok) {
                 return false;
             }
-            const int total = q.DataSet().RecordCount();
-            if (total == 0) {
+            if (total.value == 0) {
                 return true;
             }
-            start(q, QStringLiteral("select a.* from voicemail a, users b where a.usercode=b.code "
-                                    "and a.washear='false' and mailno=:prmStr"));
-            setStr(q, "prmStr", box);
-            if (!q.Open()) {
+            const auto unheard = db.voiceMail.boxCount(box, true);
+            if (!unheard.ok) {
                 return false;
             }
-            e.MsgResult2 = QString::number(total);
-            e.MsgParam = QString::number(q.DataSet().RecordCount());
+            e.MsgResult2 = QString::number(total.value);
+            e.MsgParam = QString::number(unheard.value);
             return true;
         }
-        case rqMaxLength:
-            start(q, QStringLiteral("select maxlength from users where login=:prmStr and "
-                                    "users.\"active\"='true'"));
-            setStr(q, "prmStr", e.MsgParam.trimmed());
+        case rqMaxLength: {
+            const auto length = db.users.maxLengthOfActive(e.MsgParam.trimmed());
             e.MsgParam.clear();
             e.MsgLength = 0;
-            if (!q.Open() || q.DataSet().IsEmpty()) {
+            if (!length.ok || !length.value) {
                 return false;
             }
             // The thread reads the length itself; the text goes with it.
-            e.MsgLength = q.DataSet().FieldByName(QStringLiteral("maxlength")).AsTDateTime();
-            if (!q.DataSet().FieldByName(QStringLiteral("maxlength")).IsNull()) {
-                e.MsgParam = tdt::longTime(tdt::toDateTime(
-                    q.DataSet().FieldByName(QStringLiteral("maxlength")).AsTDateTime()));
+            e.MsgLength = length.value->days;
+            if (!length.value->isNull) {
+                e.MsgParam = tdt::longTime(tdt::toDateTime(length.value->days));
             }
             return true;
+        }
         default:
             return true;
     }
 }
 
 void ChannelEngine::ProcessThreadEvents() {
+    // Every row of this pass goes into one transaction. A request's own writes and a
+    // thread's end are made outside it, after what came before is committed.
+    EventBatch batch(ctx_.stores->events);
     for (int i = 0; i < slotCount(); ++i) {
         if (!slotBusy(i)) {
             continue;
@@ -378,10 +291,14 @@ void ChannelEngine::ProcessThreadEvents() {
             box.release();
             continue;
         }
-        const bool logged = insertEvent(slot, e);
+        const bool logged = batch.add(eventRow(slot, e));
         forward(slot, e);
         const bool isRequest = e.MsgType == mtThread && isRequestCode(e.MsgCode);
-        if (!logged && !(e.MsgType == mtThread && e.MsgCode == stThreadEnd)) {
+        const bool ends = e.MsgType == mtThread && e.MsgCode == stThreadEnd;
+        if (isRequest || ends || !logged) {
+            batch.commit();
+        }
+        if (!logged && !ends) {
             // The request still counts when the event log cannot take its row: a
             // recorded message is listed all the same.
             if (isRequest && e.MsgCode == rqVoiceMailSaved) {
@@ -402,7 +319,7 @@ void ChannelEngine::ProcessThreadEvents() {
             box.release([&e](MailboxEntry& m) { m = e; });
             continue;
         }
-        if (e.MsgType == mtThread && e.MsgCode == stThreadEnd) {
+        if (ends) {
             FinishThread(i);
             continue;
         }

@@ -6,8 +6,7 @@
 #include <algorithm>
 
 #include "channel/folder_file.h"
-#include "db/my_query.h"
-#include "db/sql_text.h"
+#include "db/stores.h"
 #include "engine/engine_slot.h"
 #include "program/stored_command.h"
 #include "protocol/console_server.h"
@@ -16,17 +15,6 @@
 #include "wire/codes.h"
 
 namespace {
-
-// "select * from channellist where devicename = ... and channelhardname = ...".
-bool selectChannel(TMyQuery& q, const QString& device, const QString& hardName) {
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral(
-        "select * from channellist where devicename = :prmStr and channelhardname = :prmStr2"));
-    q.ParamByName(QStringLiteral("prmStr")).SetValue(device);
-    q.ParamByName(QStringLiteral("prmStr2")).SetValue(hardName);
-    return q.Open();
-}
 
 uint32_t nonNegative(int v) {
     return v < 0 ? 0u : static_cast<uint32_t>(v);
@@ -106,24 +94,7 @@ bool ChannelEngine::SyncSecretaryActive(bool usePlanLock) {
     if (usePlanLock && plans_.markRunning) {
         plans_.markRunning(running, locked);
     }
-    TMyQuery& q = *ctx_.query;
-    q.Close();
-    q.ClearSQL();
-    if (codes.isEmpty()) {
-        q.AddSQL(QStringLiteral(
-            "update channellist set secretaryactive='false', IsStartedByHand = 'false'"));
-        return q.ExecSQL();
-    }
-    // Both lists are codes of our own slots, built as numbers.
-    const QString list = sqltext::numberList(codes);
-    q.AddSQL(QStringLiteral("update channellist set secretaryactive='false', "
-                            "IsStartedByHand='false' where code not in ") +
-             list);
-    q.ExecSQL();
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("update channellist set secretaryactive='true' where code in ") + list);
-    return q.ExecSQL();
+    return ctx_.stores->channels.setRunningChannels(codes);
 }
 
 int ChannelEngine::chooseSlot() {
@@ -146,19 +117,15 @@ ChannelEngine::Slot* ChannelEngine::slotOfChannel(const QString& hardName) {
 }
 
 int32_t ChannelEngine::prepareProgram(int32_t programCode, Prepared& out) {
-    TMyQuery& q = *ctx_.query;
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("select * from programs where code = :prmInt"));
-    q.ParamByName(QStringLiteral("prmInt")).SetValue(programCode);
-    if (!q.Open()) {
+    ProgramsStore& programs = ctx_.stores->programs;
+    const auto row = programs.program(programCode);
+    if (!row.ok) {
         return errQuery;
     }
-    TMyDataSet& row = q.DataSet();
-    if (row.IsEmpty()) {
+    if (!row.value) {
         return errNoProgram;
     }
-    const QByteArray stored = row.FieldByName(QStringLiteral("commands")).AsBytes();
+    const QByteArray& stored = row.value->commands;
     if (stored.isEmpty()) {
         return errNotCompiled;
     }
@@ -167,15 +134,15 @@ int32_t ChannelEngine::prepareProgram(int32_t programCode, Prepared& out) {
     if (!commands) {
         return errNotCompiled;
     }
+    const TPrgRec& options = row.value->rec;
     out.program = packCommands(*commands);
-    out.IsExclusive = row.FieldByName(QStringLiteral("IsExclusive")).AsBoolean();
-    out.OutputOn = row.FieldByName(QStringLiteral("OutputOn")).AsBoolean();
-    out.DTMFDetectOn = row.FieldByName(QStringLiteral("DTFMDetectOn")).AsBoolean();
-    out.DialTone = row.FieldByName(QStringLiteral("DialTone")).AsBoolean();
-    out.WaitMessage = nonNegative(row.FieldByName(QStringLiteral("WaitMessage")).AsInteger());
-    out.PlayOverlap = nonNegative(row.FieldByName(QStringLiteral("PlayOverlap")).AsInteger());
+    out.IsExclusive = options.isExclusive;
+    out.OutputOn = options.outputOn;
+    out.DTMFDetectOn = options.dtmfDetectOn;
+    out.DialTone = options.dialTone;
+    out.WaitMessage = nonNegative(options.waitMessage);
+    out.PlayOverlap = nonNegative(options.playOverlap);
 
-    TMyQuery& q2 = *ctx_.query2;
     for (size_t i = 0; i < commands->size(); ++i) {
         TStoredCommand cmd = (*commands)[i];
         int param = 0;
@@ -186,20 +153,14 @@ int32_t ChannelEngine::prepareProgram(int32_t programCode, Prepared& out) {
         } else {
             continue;
         }
-        q2.Close();
-        q2.ClearSQL();
-        q2.AddSQL(QStringLiteral(
-            "select * from AudioFiles where NameInClient=:prmStr and IDPrg=:prmInt"));
-        q2.ParamByName(QStringLiteral("prmStr")).SetValue(cmd.paramText(param));
-        q2.ParamByName(QStringLiteral("prmInt")).SetValue(programCode);
-        if (!q2.Open()) {
+        const auto prompt = programs.promptServerName(programCode, cmd.paramText(param));
+        if (!prompt.ok) {
             return errQuery;
         }
-        if (q2.DataSet().IsEmpty()) {
+        if (!prompt.value) {
             return errNoAudioFile;
         }
-        const QString serverName =
-            q2.DataSet().FieldByName(QStringLiteral("NameInServer")).AsString().trimmed();
+        const QString& serverName = *prompt.value;
         // The stored name must be a bare name of a file inside the prompt folder.
         const QString path = pathInFolder(ctx_.audioDir, serverName);
         if (path.isEmpty() || !QFileInfo(path).isFile() || serverName.size() > kParamMaxChars) {
@@ -235,32 +196,31 @@ void ChannelEngine::place(int index, std::unique_ptr<TThreadSecretary> thread, i
 void ChannelEngine::StartThread(ConnectionHandle requester, const QString& device,
                                 const QString& hardName) {
     ConsoleServer& console = *ctx_.console();
+    ChannelsStore& channels = ctx_.stores->channels;
     // A failed synchronisation answers the request once, with -35, and ends it.
     if (!SyncSecretaryActive(false)) {
         console.SendCode(errQuery, requester);
         return;
     }
-    TMyQuery& q = *ctx_.query;
-    if (!selectChannel(q, device, hardName)) {
+    const auto row = channels.channel(device, hardName);
+    if (!row.ok) {
         console.SendCode(errQuery, requester);
         return;
     }
-    TMyDataSet& row = q.DataSet();
-    if (row.IsEmpty()) {
+    if (!row.value) {
         console.SendCode(errBadDeviceChannel, requester);
         return;
     }
-    if (!row.FieldByName(QStringLiteral("deviceactive")).AsBoolean()) {
+    const TChannelRec& channel = *row.value;
+    if (!channel.deviceactive) {
         console.SendCode(errDeviceOff, requester);
         return;
     }
-    const int lineState = row.FieldByName(QStringLiteral("LineState")).AsInteger();
-    if (lineState == lsNoLine || lineState == lsUnknown) {
+    if (channel.LineState == lsNoLine || channel.LineState == lsUnknown) {
         console.SendCode(errNoLine, requester);
         return;
     }
-    const int32_t code = row.FieldByName(QStringLiteral("code")).AsInteger();
-    if (row.FieldByName(QStringLiteral("secretaryactive")).AsBoolean()) {
+    if (channel.secretaryactive) {
         // A program still stopping has not ended yet: the start did not happen.
         Slot* running = slotOfChannel(hardName);
         if (running && running->stopping) {
@@ -270,24 +230,15 @@ void ChannelEngine::StartThread(ConnectionHandle requester, const QString& devic
         console.SendMsg(replies::fixed(rqStartThread), requester);
         return;
     }
-    const QString rowDevice = row.FieldByName(QStringLiteral("devicename")).AsString().trimmed();
-    const int32_t programCode = row.FieldByName(QStringLiteral("programcode")).AsInteger();
 
     Prepared prepared;
-    if (const int32_t error = prepareProgram(programCode, prepared); error != 0) {
+    if (const int32_t error = prepareProgram(channel.programcode, prepared); error != 0) {
         console.SendCode(error, requester);
         return;
     }
     {
         std::lock_guard<std::mutex> lock(critSec_);
-        q.Close();
-        q.ClearSQL();
-        q.AddSQL(QStringLiteral(
-            "update channellist set secretaryactive='true', IsStartedByHand='true', "
-            "WasStart = null where devicename=:prmStr and channelhardname=:prmStr2"));
-        q.ParamByName(QStringLiteral("prmStr")).SetValue(device);
-        q.ParamByName(QStringLiteral("prmStr2")).SetValue(hardName);
-        if (!q.ExecSQL()) {
+        if (!channels.markStartedByHand(device, hardName)) {
             // No thread was created yet, so none is left behind in a slot.
             console.SendCode(errQuery, requester);
             return;
@@ -301,46 +252,33 @@ void ChannelEngine::StartThread(ConnectionHandle requester, const QString& devic
           std::make_unique<TThreadSecretary>(
               prepared.program, hardName, prepared.IsExclusive, prepared.OutputOn,
               prepared.DTMFDetectOn, prepared.DialTone, prepared.WaitMessage, prepared.PlayOverlap),
-          code, rowDevice, login);
+          channel.code, channel.devicename, login);
     console.SendMsg(replies::fixed(rqStartThread), requester);
     notifyOthers(requester);
 }
 
 bool ChannelEngine::StartThreadByPlan(const PlanStartRequest& request) {
-    TMyQuery& q = *ctx_.query;
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("select * from channellist where code=:prmInt"));
-    q.ParamByName(QStringLiteral("prmInt")).SetValue(request.ReqChannelID);
-    if (!q.Open() || q.DataSet().IsEmpty()) {
+    ChannelsStore& channels = ctx_.stores->channels;
+    const auto row = channels.channelByCode(request.ReqChannelID);
+    if (!row.ok || !row.value) {
         return false;
     }
     if (slotOfChannel(request.ReqChannelHardName)) {
         return false;  // the channel already has a thread (running or stopping)
     }
-    const QString device =
-        q.DataSet().FieldByName(QStringLiteral("devicename")).AsString().trimmed();
     Prepared prepared;
     if (prepareProgram(request.ReqPrgID, prepared) != 0) {
         return false;
     }
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(
-        QStringLiteral("update channellist set secretaryactive='true', "
-                       "IsStartedByHand='false', WasStart=:prmDateTime1, programcode=:prmInt "
-                       "where code=:prmInt2"));
-    q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(request.ReqPlannedStart);
-    q.ParamByName(QStringLiteral("prmInt")).SetValue(request.ReqPrgID);
-    q.ParamByName(QStringLiteral("prmInt2")).SetValue(request.ReqChannelID);
-    if (!q.ExecSQL()) {
+    if (!channels.markStartedByPlan(request.ReqChannelID, request.ReqPrgID,
+                                    request.ReqPlannedStart)) {
         return false;
     }
     place(chooseSlot(),
           std::make_unique<TThreadSecretary>(
               prepared.program, request.ReqChannelHardName, prepared.IsExclusive, prepared.OutputOn,
               prepared.DTMFDetectOn, prepared.DialTone, prepared.WaitMessage, prepared.PlayOverlap),
-          request.ReqChannelID, device, QString());
+          request.ReqChannelID, row.value->devicename, QString());
     notifyAll();
     return true;
 }
@@ -352,16 +290,16 @@ void ChannelEngine::StopThread(ConnectionHandle requester, const QString& device
         console.SendCode(errQuery, requester);
         return;
     }
-    TMyQuery& q = *ctx_.query;
-    if (!selectChannel(q, device, hardName)) {
+    const auto row = ctx_.stores->channels.channel(device, hardName);
+    if (!row.ok) {
         console.SendCode(errQuery, requester);
         return;
     }
-    if (q.DataSet().IsEmpty()) {
+    if (!row.value) {
         console.SendCode(errBadDeviceChannel, requester);
         return;
     }
-    if (!q.DataSet().FieldByName(QStringLiteral("secretaryactive")).AsBoolean()) {
+    if (!row.value->secretaryactive) {
         console.SendCode(errNotStarted, requester);
         return;
     }
@@ -396,14 +334,7 @@ void ChannelEngine::FinishThread(int index) {
     ConsoleServer* console = ctx_.console ? ctx_.console() : nullptr;
     {
         std::lock_guard<std::mutex> lock(critSec_);
-        TMyQuery& q = *ctx_.query;
-        q.Close();
-        q.ClearSQL();
-        q.AddSQL(
-            QStringLiteral("update ChannelList set secretaryactive='false', "
-                           "IsStartedByHand='false', WasStart=null where code=:prmInt"));
-        q.ParamByName(QStringLiteral("prmInt")).SetValue(slot.channelCode);
-        if (!q.ExecSQL()) {
+        if (!ctx_.stores->channels.markStopped(slot.channelCode)) {
             for (ConnectionHandle h : stoppers) {
                 if (console) {
                     console->SendCode(errQuery, h);
@@ -438,86 +369,48 @@ void ChannelEngine::SendChannelList(ConnectionHandle requester) {
         console.SendCode(errQuery, requester);
         return;
     }
-    TMyQuery& q = *ctx_.query;
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral(
-        "select a.*, b.name from channellist a left join programs b on a.programcode=b.code"));
-    if (!q.Open()) {
+    const auto list = ctx_.stores->channels.channelList();
+    if (!list.ok) {
         console.SendCode(errQuery, requester);
         return;
     }
-    TMyDataSet& ds = q.DataSet();
-    QByteArray reply = replies::list(rqSendChannelList, ds.RecordCount(), channelrec::kSize);
-    int i = 0;
-    for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
-        TChannelRec rec;
-        rec.devicename = ds.FieldByName(QStringLiteral("devicename")).AsString().trimmed();
-        rec.channelhardname =
-            ds.FieldByName(QStringLiteral("channelhardname")).AsString().trimmed();
-        rec.channelusername =
-            ds.FieldByName(QStringLiteral("channelusername")).AsString().trimmed();
-        rec.PrgName = ds.FieldByName(QStringLiteral("name")).AsString().trimmed();
-        rec.code = ds.FieldByName(QStringLiteral("code")).AsInteger();
-        rec.programcode = ds.FieldByName(QStringLiteral("programcode")).AsInteger();
-        rec.secretaryactive = ds.FieldByName(QStringLiteral("secretaryactive")).AsBoolean();
-        rec.deviceactive = ds.FieldByName(QStringLiteral("deviceactive")).AsBoolean();
-        rec.IsStartedByHand = ds.FieldByName(QStringLiteral("IsStartedByHand")).AsBoolean();
-        rec.LineState = ds.FieldByName(QStringLiteral("LineState")).AsInteger();
-        writeChannelRec(reply, replies::itemOffset(i, channelrec::kSize), rec);
-    }
-    console.SendWhole(reply, requester);
+    console.SendWhole(
+        replies::listOf(rqSendChannelList, list.value, channelrec::kSize, writeChannelRec),
+        requester);
 }
 
 void ChannelEngine::SetChannelPrg(ConnectionHandle requester, const QString& device,
                                   const QString& hardName, int32_t programCode) {
     ConsoleServer& console = *ctx_.console();
-    TMyQuery& q = *ctx_.query;
-    if (!selectChannel(q, device, hardName)) {
+    Stores& db = *ctx_.stores;
+    const auto row = db.channels.channel(device, hardName);
+    if (!row.ok) {
         console.SendCode(errQuery, requester);
         return;
     }
-    TMyDataSet& row = q.DataSet();
-    if (row.IsEmpty()) {
+    if (!row.value) {
         console.SendCode(errBadDeviceChannel, requester);
         return;
     }
-    if (row.FieldByName(QStringLiteral("secretaryactive")).AsBoolean()) {
+    if (row.value->secretaryactive) {
         console.SendCode(errChannelBusy, requester);
         return;
     }
-    const int lineState = row.FieldByName(QStringLiteral("LineState")).AsInteger();
+    const int lineState = row.value->LineState;
     if ((lineState == lsNoLine || lineState == lsUnknown) && programCode > 0) {
         console.SendCode(errNoLine, requester);
         return;
     }
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("select name from programs where code = :prmInt"));
-    q.ParamByName(QStringLiteral("prmInt")).SetValue(programCode);
-    if (!q.Open()) {
+    const auto program = db.programs.exists(ProgramKind::Program, programCode);
+    if (!program.ok) {
         console.SendCode(errQuery, requester);
         return;
     }
-    if (q.DataSet().IsEmpty() && programCode >= 1) {
+    if (!program.value && programCode >= 1) {
         console.SendCode(errNoProgram, requester);
         return;
     }
-    q.Close();
-    q.ClearSQL();
-    if (programCode < 0) {
-        q.AddSQL(
-            QStringLiteral("update channellist set programcode=null where devicename = "
-                           ":prmStr and channelhardname = :prmStr2"));
-    } else {
-        q.AddSQL(
-            QStringLiteral("update channellist set programcode=:prmInt where devicename = "
-                           ":prmStr and channelhardname = :prmStr2"));
-        q.ParamByName(QStringLiteral("prmInt")).SetValue(programCode);
-    }
-    q.ParamByName(QStringLiteral("prmStr")).SetValue(device);
-    q.ParamByName(QStringLiteral("prmStr2")).SetValue(hardName);
-    if (!q.ExecSQL()) {
+    if (!db.channels.setProgram(device, hardName, programCode)) {
         console.SendCode(errQuery, requester);
         return;
     }

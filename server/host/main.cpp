@@ -15,9 +15,9 @@
 #include <csignal>
 #include <cstdio>
 
-#include "host/exception_log.h"
 #include "host/secretary_service.h"
 #include "host/systemd_unit.h"
+#include "log/exception_log.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "db/local_tables.h"
 #include "db/my_query.h"
 #include "host/secretary_service.h"
-#include "host/service_folder_test.h"
+#include "db/service_folder_test_fixture.h"
 #include "requests/programs/prompt_files.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QTimer>
 
 #include "control/control_protocol.h"
+#include "db/service_folder_test_fixture.h"
 #include "host/secretary_service.h"
-#include "host/service_folder_test.h"
 #include "velmor/velmor_client.h"
 
 namespace {

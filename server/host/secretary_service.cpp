@@ -8,12 +8,15 @@
 #include "db/builtin_accounts.h"
 #include "db/local_tables.h"
 #include "db/my_query.h"
+#include "db/reader_stores.h"
 #include "db/service_database.h"
+#include "db/stores.h"
 #include "engine/channel_engine.h"
 #include "host/orphan_sweep.h"
-#include "host/service_log.h"
+#include "log/service_log.h"
 #include "plan/thread_plan.h"
 #include "protocol/console_server.h"
+#include "requests/reply_workers.h"
 #include "requests/request_modules.h"
 #include "time/clock_timer.h"
 #include "velmor/velmor_client.h"
@@ -22,6 +25,8 @@ namespace {
 
 const QString kStartUp = QStringLiteral("ServiceExecute");
 const QString kDebug = QStringLiteral("Отладка");
+// Threads that build the large read-only replies, each with its own connection.
+constexpr int kReplyWorkers = 3;
 
 // Start-up and stop lines: message type, input parameters and message, all under
 // the routine "ServiceExecute".
@@ -140,7 +145,7 @@ bool SecretaryService::startUp() {
     if (!connectRecorder()) {
         return false;
     }
-    createQueries();
+    createStores();
     prepareChannels();
     return openPort();
 }
@@ -271,11 +276,14 @@ bool SecretaryService::readNamedFiles(orphans::NamedFiles& named) {
     return ok;
 }
 
-void SecretaryService::createQueries() {
+void SecretaryService::createStores() {
     myQuery_ = std::make_unique<TMyQuery>();
     database_->bind(*myQuery_);
-    myQuery2_ = std::make_unique<TMyQuery>();
-    database_->bind(*myQuery2_);
+    stores_ = std::make_unique<Stores>(database_->connection());
+    const QString readerName = database_->connection().name + QStringLiteral("/reader%1");
+    readers_ = std::make_unique<ReplyWorkers>(kReplyWorkers, [this, readerName](int index) {
+        return std::make_unique<ReaderStores>(*database_, readerName.arg(index));
+    });
 }
 
 bool SecretaryService::readPortSettings() {
@@ -403,8 +411,7 @@ void SecretaryService::disconnectRecorder() {
 
 void SecretaryService::prepareChannels() {
     EngineContext ctx;
-    ctx.query = myQuery_.get();
-    ctx.query2 = myQuery2_.get();
+    ctx.stores = stores_.get();
     ctx.console = [this] { return console_.get(); };
     ctx.client = [this] { return velmorClient_.get(); };
     ctx.channelClient = [this] { return velmorChannelClient_.get(); };
@@ -449,16 +456,19 @@ std::mutex& SecretaryService::CritSec() {
 }
 
 void SecretaryService::LoadPlans() {
-    if (planThread_ && myQuery_) {
-        planThread_->LoadPlans(*myQuery_);
+    if (planThread_ && stores_) {
+        planThread_->LoadPlans(stores_->channels, stores_->schedules);
     }
 }
 
 bool SecretaryService::openPort() {
     if (!console_) {
         console_ = std::make_unique<ConsoleServer>();
-        console_->setDatabaseCheck(
-            [this] { return database_->reopenIfLost(*myQuery_, *myQuery2_); });
+        console_->setDatabaseCheck([this] {
+            std::vector<TMyQuery*> queries = stores_->queries();
+            queries.push_back(myQuery_.get());
+            return database_->reopenIfLost(queries);
+        });
         registerRequestHandlers(console_->table(), *this);
     }
     if (!console_->isOpen()) {
@@ -501,6 +511,10 @@ void SecretaryService::shutDown() {
     if (console_) {
         console_->notifyStopAndClose();
     }
+    // Replies still being built have no console to go to.
+    if (readers_) {
+        readers_->stop();
+    }
     // The schedule thread never waits for this thread, so it ends at once; the
     // requests it queued and nobody served are dropped with it.
     if (planThread_) {
@@ -517,8 +531,9 @@ void SecretaryService::shutDown() {
     logDebug(QString(), QStringLiteral("закрыть соединение с СОМ-объектом Velmor"));
     engine_.reset();
     disconnectRecorder();
+    readers_.reset();
+    stores_.reset();
     myQuery_.reset();
-    myQuery2_.reset();
     logDebug(QString(), QStringLiteral("Закрыть соединения с SQL сервером"));
     if (database_) {
         database_->close();

@@ -9,15 +9,19 @@
 #include <memory>
 #include <mutex>
 
-#include "host/service_config.h"
+#include "config/service_config.h"
 
 class ClockTimer;
 class QLockFile;
 namespace orphans {
 struct NamedFiles;
 }  // namespace orphans
+class ReaderStores;
 class ServiceDatabase;
 class TMyQuery;
+struct Stores;
+template <typename Context>
+class WorkerPool;
 class ConsoleServer;
 class ChannelEngine;
 class PlanChannelControl;
@@ -64,11 +68,15 @@ public:
 
     ServiceConfig& config() { return config_; }
 
-    // The two query objects of the service (valid from start-up to stop): MyQuery
-    // serves console requests, mailboxes and the channel engine's service-side
-    // work; MyQuery2 the prompt look-ups made while a channel's program starts.
+    // The stores on the service thread's connection (valid from start-up to stop):
+    // every write, the small requests, the mailboxes and the channel engine go through
+    // them. The large read-only replies are built by the reply workers, each with
+    // stores on a connection of its own.
+    Stores& stores() { return *stores_; }
+    WorkerPool<ReaderStores>& replyWorkers() { return *readers_; }
+    // A query on the service thread's connection for tests and tools; the service
+    // itself works through its stores.
     TMyQuery& MyQuery() { return *myQuery_; }
-    TMyQuery& MyQuery2() { return *myQuery2_; }
     ServiceDatabase& database() { return *database_; }
     // The console port; null until start-up opens it. consolePort() is the port
     // it listens on (useful when the configured port is 0).
@@ -115,7 +123,7 @@ private:
     // row names), and logs it.
     void sweepOrphanFiles();
     bool readNamedFiles(orphans::NamedFiles& named);
-    void createQueries();
+    void createStores();
     bool connectRecorder();
     void startSimulatedRecorder();
     void disconnectRecorder();
@@ -144,7 +152,8 @@ private:
     std::unique_ptr<ClockTimer> lineTimer_;
     std::unique_ptr<ServiceDatabase> database_;
     std::unique_ptr<TMyQuery> myQuery_;
-    std::unique_ptr<TMyQuery> myQuery2_;
+    std::unique_ptr<Stores> stores_;
+    std::unique_ptr<WorkerPool<ReaderStores>> readers_;
     std::unique_ptr<ConsoleServer> console_;
     std::unique_ptr<ChannelEngine> engine_;
 

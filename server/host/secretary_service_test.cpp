@@ -1,11 +1,12 @@
 #include "host/secretary_service.h"
-#include "host/service_folder_test.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+
+#include "db/service_folder_test_fixture.h"
 
 namespace {
 

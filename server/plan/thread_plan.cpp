@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "db/my_query.h"
+#include "db/channels_store.h"
+#include "db/schedules_store.h"
 #include "time/clock.h"
 
 namespace {
@@ -134,49 +135,20 @@ void ThreadPlan::ServePlanRequests(PlanChannelControl& control) {
     }
 }
 
-void ThreadPlan::LoadPlans(TMyQuery& q) {
+void ThreadPlan::LoadPlans(ChannelsStore& channels, SchedulesStore& schedules) {
     tables_.Plans.clear();
     tables_.PlanChannels.clear();
 
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(
-        QStringLiteral("select code, Secretaryactive, Channelhardname, WasStart from "
-                       "channellist where IsStartedByHand='false' and Deviceactive='true'"));
-    if (!q.Open() || q.DataSet().IsEmpty()) {
+    const auto rows = channels.planChannels();
+    if (!rows.ok || rows.value.empty()) {
         return;
     }
-    for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-        TPlanChannel c;
-        c.code = ds.FieldByName(QStringLiteral("code")).AsInteger();
-        c.Running = ds.FieldByName(QStringLiteral("Secretaryactive")).AsBoolean();
-        c.Channelhardname = ds.FieldByName(QStringLiteral("Channelhardname"))
-                                .AsString()
-                                .trimmed()
-                                .left(kHardNameChars);
-        c.WasStart = ds.FieldByName(QStringLiteral("WasStart")).AsTDateTime();
-        tables_.PlanChannels.push_back(c);
+    for (const PlanChannelRow& row : rows.value) {
+        tables_.PlanChannels.push_back(
+            {row.code, row.running, row.hardName.left(kHardNameChars), row.wasStart});
     }
-
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(
-        QStringLiteral("select * from plans where channelid in (select code from "
-                       "channellist where IsStartedByHand='false' and Deviceactive='true')"));
-    if (!q.Open()) {
-        return;
-    }
-    for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-        TPlanRec s;
-        s.ID = ds.FieldByName(QStringLiteral("ID")).AsInteger();
-        s.IsOn = ds.FieldByName(QStringLiteral("IsOn")).AsBoolean();
-        s.ChannelID = ds.FieldByName(QStringLiteral("ChannelID")).AsInteger();
-        s.PrgID = ds.FieldByName(QStringLiteral("prgID")).AsInteger();
-        s.PlanType = static_cast<uint8_t>(ds.FieldByName(QStringLiteral("plantype")).AsInteger());
-        s.Days = static_cast<uint8_t>(ds.FieldByName(QStringLiteral("days")).AsInteger());
-        s.DTStart = ds.FieldByName(QStringLiteral("DTStart")).AsTDateTime();
-        s.DTStop = ds.FieldByName(QStringLiteral("DTStop")).AsTDateTime();
-        s.DTDuring = ds.FieldByName(QStringLiteral("DTDuring")).AsTDateTime();
-        tables_.Plans.push_back(s);
+    auto plans = schedules.plansOfSwitchableChannels();
+    if (plans.ok) {
+        tables_.Plans = std::move(plans.value);
     }
 }

@@ -18,7 +18,8 @@
 #include "plan/plan_channel_control.h"
 #include "plan/plan_tables.h"
 
-class TMyQuery;
+class ChannelsStore;
+class SchedulesStore;
 
 class ThreadPlan {
 public:
@@ -41,7 +42,7 @@ public:
     // Service thread, with the schedule lock held: refills the tables from the
     // channel list and the schedules. Nothing is reported when a statement fails;
     // the tables then stay empty until the next reload.
-    void LoadPlans(TMyQuery& q);
+    void LoadPlans(ChannelsStore& channels, SchedulesStore& schedules);
     // Service thread, without the lock: serves every queued request. A request
     // whose schedule or channel has dropped out of the tables since it was queued
     // (deleted, switched off, started from a console) is dropped.

@@ -80,7 +80,7 @@ protected:
 
     void load() {
         std::lock_guard lock(critSec_);
-        plans_.LoadPlans(q_);
+        plans_.LoadPlans(stores_.channels, stores_.schedules);
     }
 
     ManualClock clock_{tdt::toDateTime(at(0, 9, 0, 30))};

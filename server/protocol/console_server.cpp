@@ -3,8 +3,8 @@
 #include <QTcpSocket>
 #include <exception>
 
-#include "host/exception_log.h"
-#include "host/service_log.h"
+#include "log/exception_log.h"
+#include "log/service_log.h"
 #include "wire/packet.h"
 
 namespace {
@@ -76,6 +76,7 @@ void ConsoleServer::notifyStopAndClose() {
     }
     sockets_.clear();
     clients_.clear();
+    held_.clear();
 }
 
 void ConsoleServer::onNewConnection() {
@@ -184,6 +185,7 @@ void ConsoleServer::onDisconnected(QTcpSocket* socket, ConnectionHandle handle) 
     if (index >= 0) {
         clients_.erase(clients_.begin() + index);
     }
+    forget(handle);
     sockets_.remove(handle);
     socket->disconnect(this);
     socket->deleteLater();
@@ -247,6 +249,53 @@ void ConsoleServer::send(const QByteArray& bytes, ConnectionHandle handle) {
     if (handle == current_) {
         currentAnswered_ = true;
     }
+    const auto it = held_.find(handle);
+    if (it != held_.end()) {
+        it->second.push_back({0, true, bytes});
+        return;
+    }
+    write(bytes, handle);
+}
+
+DeferredReply ConsoleServer::defer(ConnectionHandle handle) {
+    if (handle == current_) {
+        currentAnswered_ = true;
+    }
+    const uint64_t slot = ++lastSlot_;
+    if (FindSocket(handle)) {
+        held_[handle].push_back({slot, false, {}});
+    }
+    return DeferredReply(this, handle, slot);
+}
+
+void ConsoleServer::complete(ConnectionHandle handle, uint64_t slot, const QByteArray& bytes) {
+    const auto it = held_.find(handle);
+    if (it == held_.end()) {
+        return;  // the connection has gone
+    }
+    std::deque<Held>& queue = it->second;
+    for (Held& h : queue) {
+        if (h.slot == slot && !h.ready) {
+            h.ready = true;
+            h.bytes = bytes;
+            break;
+        }
+    }
+    while (!queue.empty() && queue.front().ready) {
+        const QByteArray out = std::move(queue.front().bytes);
+        queue.pop_front();
+        write(out, handle);
+    }
+    if (queue.empty()) {
+        held_.erase(it);
+    }
+}
+
+void ConsoleServer::forget(ConnectionHandle handle) {
+    held_.erase(handle);
+}
+
+void ConsoleServer::write(const QByteArray& bytes, ConnectionHandle handle) {
     QTcpSocket* socket = FindSocket(handle);
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
         return;
@@ -264,6 +313,23 @@ void ConsoleServer::SendMsg(QByteArray message, ConnectionHandle handle) {
 
 void ConsoleServer::SendCode(int32_t code, ConnectionHandle handle) {
     send(packet::makeError(code), handle);
+}
+
+void DeferredReply::sendWhole(const QByteArray& message) const {
+    if (server_) {
+        server_->complete(handle_, slot_, message);
+    }
+}
+
+void DeferredReply::sendFixed(const QByteArray& message) const {
+    QByteArray m = message;
+    m.resize(packet::kFixedSize, '\0');
+    wire::putI32(m, packet::kOffLen, packet::kFixedSize);
+    sendWhole(m);
+}
+
+void DeferredReply::sendCode(int32_t code) const {
+    sendWhole(packet::makeError(code));
 }
 
 void ConsoleServer::SendWhole(const QByteArray& message, ConnectionHandle handle) {

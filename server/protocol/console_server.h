@@ -8,7 +8,9 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
+#include <deque>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/client_rec.h"
@@ -56,6 +58,10 @@ public:
     // Sends notice `code` to every connection holding `right`.
     void notifyRightHolders(int right, int32_t code);
 
+    // Opens a place in the connection's output for a reply sent later; what is sent
+    // to the connection meanwhile waits behind it (see deferred_reply.h).
+    DeferredReply defer(ConnectionHandle handle);
+
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket, ConnectionHandle handle);
@@ -64,7 +70,13 @@ private:
 
     void dispatch(ConnectionHandle handle, const QByteArray& message);
     void send(const QByteArray& bytes, ConnectionHandle handle);
+    void write(const QByteArray& bytes, ConnectionHandle handle);
     void dropConnection(ConnectionHandle handle);
+    void forget(ConnectionHandle handle);
+
+    friend class DeferredReply;
+    // Fills the place `slot` and sends what has come due, in order.
+    void complete(ConnectionHandle handle, uint64_t slot, const QByteArray& bytes);
 
     QTcpServer server_;
     RequestTable table_;
@@ -76,4 +88,14 @@ private:
     // The request being handled: whether it has been answered yet.
     ConnectionHandle current_ = 0;
     bool currentAnswered_ = false;
+
+    // Output held behind a deferred reply, per connection, in the order it was sent;
+    // a connection without a deferred reply has no entry. slot 0: ready bytes.
+    struct Held {
+        uint64_t slot = 0;
+        bool ready = false;
+        QByteArray bytes;
+    };
+    std::unordered_map<ConnectionHandle, std::deque<Held>> held_;
+    uint64_t lastSlot_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <vector>
 
 namespace replies {
 
@@ -18,6 +19,17 @@ QByteArray fixed(int32_t request);
 QByteArray list(int32_t request, qsizetype count, qsizetype itemSize);
 inline qsizetype itemOffset(qsizetype index, qsizetype itemSize) {
     return kListItems + index * itemSize;
+}
+
+// The list reply of `request` with one item per record, each written by
+// `write(buffer, offset, record)`.
+template <typename Rec, typename Write>
+QByteArray listOf(int32_t request, const std::vector<Rec>& items, qsizetype itemSize, Write write) {
+    QByteArray m = list(request, static_cast<qsizetype>(items.size()), itemSize);
+    for (size_t i = 0; i < items.size(); ++i) {
+        write(m, itemOffset(static_cast<qsizetype>(i), itemSize), items[i]);
+    }
+    return m;
 }
 
 // Blob reply: the blob's L bytes at 26, Len = max(277, L + 27); an empty blob gives

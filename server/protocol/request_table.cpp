@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "protocol/console_server.h"
 #include "text/fixed_text.h"
 #include "wire/byte_io.h"
 #include "wire/codes.h"
@@ -20,6 +21,10 @@ uint8_t Request::u8(qsizetype offset) const {
 
 QString Request::text(qsizetype offset, int fieldSize) const {
     return fixedtext::read(message, offset, fieldSize);
+}
+
+DeferredReply Request::defer() const {
+    return server.defer(handle);
 }
 
 const std::vector<RequestInfo>& allRequests() {

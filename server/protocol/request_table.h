@@ -20,13 +20,16 @@
 #include <vector>
 
 #include "protocol/client_rec.h"
+#include "protocol/deferred_reply.h"
 
 class ConsoleServer;
 
 // One complete request as the dispatcher hands it to its handler. The message is
-// valid only during the call; a handler that answers later (after a channel
-// thread has ended, say) keeps `handle` and a copy of what it needs. Handles are
-// never reused, so a late answer to a console that has gone is simply dropped.
+// valid only during the call; a handler that answers later keeps a copy of what it
+// needs and either defer()s its reply (answered in the connection's order, see
+// deferred_reply.h and answer_later.h) or, for a reply that comes with an event of
+// the service (a channel thread has ended), keeps `handle`. Handles are never
+// reused, so a late answer to a console that has gone is simply dropped.
 struct Request {
     ConsoleServer& server;
     ConnectionHandle handle;    // the requesting connection
@@ -38,6 +41,9 @@ struct Request {
     int32_t i32(qsizetype offset) const;
     uint8_t u8(qsizetype offset) const;
     QString text(qsizetype offset, int fieldSize) const;
+
+    // Takes the reply to be sent later; the request counts as answered.
+    DeferredReply defer() const;
 };
 
 using RequestHandler = std::function<void(const Request&)>;

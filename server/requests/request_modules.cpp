@@ -1,6 +1,6 @@
 #include "requests/request_modules.h"
 
-#include "db/service_database.h"
+#include "db/stores.h"
 #include "host/secretary_service.h"
 #include "protocol/request_table.h"
 #include "requests/channels/channel_requests.h"
@@ -12,17 +12,17 @@
 #include "requests/voicemail/voicemail_requests.h"
 
 void registerRequestHandlers(RequestTable& table, SecretaryService& service) {
-    ServiceDatabase& database = service.database();
-    users::registerHandlers(
-        table, {service.MyQuery(), database.isMsSql() ? database.adoConnectionName()
-                                                      : database.localConnectionName()});
-    registerEventLogRequests(table, service);
-    registerVoiceMailRequests(table, service);
+    Stores& stores = service.stores();
+    ReplyWorkers& readers = service.replyWorkers();
+    users::registerHandlers(table, {stores.users, readers});
+    registerEventLogRequests(table, readers);
+    voicemail::registerHandlers(table, {stores.voiceMail, readers, service.voiceMailDir()});
     registerSettingsRequests(table, service);
-    registerProgramRequests(table, service);
+    registerProgramRequests(
+        table, {stores.programs, stores.channels, stores.schedules, readers, service.audioDir()});
     if (service.channels()) {
         channels::registerHandlers(table, *service.channels());
     }
-    plans::registerHandlers(
-        table, {service.MyQuery(), service.CritSec(), [&service] { service.LoadPlans(); }});
+    plans::registerHandlers(table, {stores.schedules, stores.programs, service.CritSec(),
+                                    [&service] { service.LoadPlans(); }});
 }

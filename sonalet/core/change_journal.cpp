@@ -1,5 +1,7 @@
 #include "change_journal.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <algorithm>
 #include <condition_variable>
@@ -15,6 +17,59 @@ ChangeJournal::~ChangeJournal() = default;
 
 QString ChangeJournal::storeFileName() const {
     return store_ ? store_->fileName() : QString();
+}
+
+QString ChangeJournal::fileOf(const TChangeRecord& entry) const {
+    return entry.InSource && source_ ? source_->fileName() : storeFileName();
+}
+
+namespace {
+
+// The size and modification time of an open file, as the system keeps them for it.
+bool fileStamp(const QFile& file, qint64* size, int64_t* modifiedNs) {
+    struct stat st {};
+    if (fstat(file.handle(), &st) != 0) {
+        return false;
+    }
+    *size = st.st_size;
+    *modifiedNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+}  // namespace
+
+bool ChangeJournal::SetSourceFile(const QString& path, qint64 dataOffset, qint64 dataSize) {
+    source_.reset();
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly) ||
+        !fileStamp(*file, &sourceFileSize_, &sourceModifiedNs_) || dataOffset < 0 || dataSize < 0 ||
+        dataOffset + dataSize > sourceFileSize_) {
+        return false;
+    }
+    source_ = std::move(file);
+    sourceDataOffset_ = dataOffset;
+    sourceDataSize_ = dataSize;
+    return true;
+}
+
+bool ChangeJournal::sourceUnchanged() const {
+    qint64 size = 0;
+    int64_t modified = 0;
+    return source_ && fileStamp(*source_, &size, &modified) && size == sourceFileSize_ &&
+           modified == sourceModifiedNs_;
+}
+
+bool ChangeJournal::sourceServes(qint64 offset, qint64 count) const {
+    return changeTop_ < 0 && offset >= 0 && count >= 0 && offset + count <= sourceDataSize_ &&
+           sourceUnchanged();
+}
+
+void ChangeJournal::recordInSource(qint64 count, qint64 offset, int32_t group,
+                                   const WaveFormatEx& format) {
+    // Nothing is left to undo: the store and its redo bytes are no longer needed.
+    store_.reset();
+    record(
+        {group, TChangeKind::Overwritten, count, offset, sourceDataOffset_ + offset, format, true});
 }
 
 bool ChangeJournal::ensureStore(QString* error) {
@@ -48,6 +103,17 @@ bool ChangeJournal::writeAt(qint64 pos, const char* bytes, qint64 count, QString
     return ok;
 }
 
+qint64 ChangeJournal::storeEnd(qint64 last) const {
+    qint64 end = 0;
+    for (qint64 i = 0; i <= last && i < static_cast<qint64>(entries_.size()); ++i) {
+        const TChangeRecord& e = entries_[i];
+        if (!e.InSource) {
+            end = std::max(end, e.StorePos + e.ByteCount);
+        }
+    }
+    return end;
+}
+
 bool ChangeJournal::startEntry(qint64 top, qint64* storePos, QString* error) {
     if (top < 0) {
         // Nothing to undo: the old file (and its redo bytes) is no longer needed.
@@ -56,7 +122,7 @@ bool ChangeJournal::startEntry(qint64 top, qint64* storePos, QString* error) {
     if (!ensureStore(error)) {
         return false;
     }
-    *storePos = top < 0 ? 0 : entries_[top].StorePos + entries_[top].ByteCount;
+    *storePos = storeEnd(top);
     return true;
 }
 
@@ -70,6 +136,10 @@ bool ChangeJournal::PushChange(TChangeKind kind, qint64 count, qint64 offset, in
                                const WaveFormatEx& format, const char* bytes, QString* error) {
     if (count < 0 || (count > 0 && bytes == nullptr)) {
         return false;
+    }
+    if (kind == TChangeKind::Overwritten && sourceServes(offset, count)) {
+        recordInSource(count, offset, group, format);
+        return true;
     }
     TChangeRecord e{group, kind, count, offset, 0, format};
     if (!startEntry(changeTop_, &e.StorePos, error)) {
@@ -91,12 +161,27 @@ bool ChangeJournal::PushChange(TChangeKind kind, qint64 count, qint64 offset, in
 bool ChangeJournal::PushOrExtend(TChangeKind kind, qint64 count, qint64 offset, int32_t group,
                                  const WaveFormatEx& format, const char* bytes, QString* error) {
     const bool last = changeTop_ >= 0 && changeTop_ + 1 == static_cast<qint64>(entries_.size());
-    if (!last || !store_ || count < 0 || (count > 0 && bytes == nullptr)) {
+    if (!last || (!store_ && !entries_[changeTop_].InSource) || count < 0 ||
+        (count > 0 && bytes == nullptr)) {
         return PushChange(kind, count, offset, group, format, bytes, error);
     }
     TChangeRecord& top = entries_[changeTop_];
     if (top.GroupId != group || top.ChangeKind != kind ||
         top.ByteOffset + top.ByteCount != offset) {
+        return PushChange(kind, count, offset, group, format, bytes, error);
+    }
+    if (top.InSource) {
+        // The only change so far: the sound after it is still the file's, which keeps
+        // these bytes too.
+        if (changeTop_ == 0 && offset + count <= sourceDataSize_ && sourceUnchanged()) {
+            top.ByteCount += count;
+            return true;
+        }
+        return PushChange(kind, count, offset, group, format, bytes, error);
+    }
+    // Only bytes that end the store can grow there, not those of an entry whose undo put
+    // an earlier entry's bytes after them.
+    if (top.StorePos + top.ByteCount != storeEnd(changeTop_)) {
         return PushChange(kind, count, offset, group, format, bytes, error);
     }
     // The top entry's bytes are the last in the store, so they grow at its end.
@@ -117,6 +202,14 @@ bool ChangeJournal::PushOverwrite(qint64 count, qint64 offset, int32_t group,
                                   const PieceChange& change, QString* error) {
     if (count < 0 || (count > 0 && bytes == nullptr) || align < 1) {
         return false;
+    }
+    if (sourceServes(offset, count)) {
+        // The file keeps the old bytes: the sound is changed at once, nothing is copied.
+        recordInSource(count, offset, group, format);
+        if (count > 0) {
+            change(bytes, count);
+        }
+        return true;
     }
     TChangeRecord e{group, TChangeKind::Overwritten, count, offset, 0, format};
     if (!startEntry(changeTop_, &e.StorePos, error)) {
@@ -173,7 +266,7 @@ bool ChangeJournal::PushOverwrite(qint64 count, qint64 offset, int32_t group,
     }
     if (!ok) {
         // Put the changed pieces back: their old bytes are in the store.
-        readAt(e.StorePos, bytes, changed);
+        readAt(*store_, e.StorePos, bytes, changed);
         if (error) {
             *error = writeError;
         }
@@ -198,11 +291,11 @@ std::optional<TChangeRecord> ChangeJournal::redoEntry() const {
     return entries_[changeTop_ + 1];
 }
 
-bool ChangeJournal::readAt(qint64 pos, char* out, qint64 count) {
+bool ChangeJournal::readAt(QFileDevice& file, qint64 pos, char* out, qint64 count) {
     qint64 done = 0;
-    bool ok = store_->seek(pos);
+    bool ok = file.seek(pos);
     while (ok && done < count) {
-        const qint64 n = store_->read(out + done, count - done);
+        const qint64 n = file.read(out + done, count - done);
         ok = n > 0;
         done += std::max<qint64>(n, 0);
     }
@@ -210,18 +303,21 @@ bool ChangeJournal::readAt(qint64 pos, char* out, qint64 count) {
 }
 
 bool ChangeJournal::readBytes(const TChangeRecord& entry, QByteArray& out, QString* error) {
-    if (!store_ || entry.StorePos < 0 || entry.ByteCount < 0 ||
-        entry.StorePos + entry.ByteCount > store_->size()) {
+    // The source must still be the file the entry points into.
+    QFileDevice* file = entry.InSource ? (sourceUnchanged() ? source_.get() : nullptr)
+                                       : static_cast<QFileDevice*>(store_.get());
+    if (!file || entry.StorePos < 0 || entry.ByteCount < 0 ||
+        entry.StorePos + entry.ByteCount > file->size()) {
         if (error) {
-            *error = store_ ? store_->errorString() : QString();
+            *error = file ? file->errorString() : QString();
         }
         return false;
     }
     out = QByteArray(entry.ByteCount, Qt::Uninitialized);
-    if (!readAt(entry.StorePos, out.data(), entry.ByteCount)) {
+    if (!readAt(*file, entry.StorePos, out.data(), entry.ByteCount)) {
         out.clear();
         if (error) {
-            *error = store_->errorString();
+            *error = file->errorString();
         }
         return false;
     }
@@ -230,6 +326,21 @@ bool ChangeJournal::readBytes(const TChangeRecord& entry, QByteArray& out, QStri
 
 bool ChangeJournal::SaveCurrentBytes(const TChangeRecord& entry, const char* bytes,
                                      QString* error) {
+    if (entry.InSource) {
+        // Only the entry being undone can be in the source; the bytes it replaces go
+        // after everything the store holds, redo bytes included.
+        if (changeTop_ < 0 || !entries_[changeTop_].InSource ||
+            entries_[changeTop_].StorePos != entry.StorePos || !ensureStore(error)) {
+            return false;
+        }
+        const qint64 pos = storeEnd(static_cast<qint64>(entries_.size()) - 1);
+        if (!writeAt(pos, bytes, entry.ByteCount, error)) {
+            return false;
+        }
+        entries_[changeTop_].InSource = false;
+        entries_[changeTop_].StorePos = pos;
+        return true;
+    }
     if (!store_) {
         return false;
     }
@@ -267,6 +378,7 @@ bool ChangeJournal::IsRedoGroup(int32_t group) const {
 
 void ChangeJournal::ClearChanges() {
     store_.reset();  // removes the file
+    source_.reset();
     entries_.clear();
     changeTop_ = -1;
     groupCounter_ = 0;

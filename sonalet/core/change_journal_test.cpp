@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
@@ -165,4 +166,106 @@ TEST(ChangeJournal, AnOverwriteThatCannotBeStoredPutsBackWhatItChanged) {
     EXPECT_EQ(sound, QByteArray(size, 'o'));
     ASSERT_EQ(j.entries().size(), 1u);
     EXPECT_EQ(bytesOf(j, *j.undoEntry()), "abcd");
+}
+
+namespace {
+
+// A file of 10 header bytes and the sound's bytes after them.
+QString writeSource(const QTemporaryDir& dir, const QByteArray& sound) {
+    const QString path = dir.filePath("source.wav");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(10, 'h') + sound);
+    return path;
+}
+
+}  // namespace
+
+TEST(ChangeJournal, AnOverwriteOfTheUnchangedSoundIsUndoneFromItsFileEvenOnceItIsGone) {
+    QTemporaryDir dir;
+    ChangeJournal j(dir.path());
+    QByteArray sound("0123456789");
+    const QString path = writeSource(dir, sound);
+    ASSERT_TRUE(j.SetSourceFile(path, 10, sound.size()));
+    ASSERT_TRUE(j.PushOverwrite(6, 2, j.NewChangeGroup(), kFormat, sound.data() + 2, 1,
+                                [](char* piece, qint64 n) { std::memset(piece, 'x', n); }));
+    EXPECT_EQ(sound, "01xxxxxx89");
+    // Nothing was copied: the entry points into the file.
+    const TChangeRecord e = *j.undoEntry();
+    EXPECT_TRUE(e.InSource);
+    EXPECT_EQ(e.StorePos, 12);
+    EXPECT_TRUE(j.storeFileName().isEmpty());
+
+    // Saved over (a new file renamed into its place) and removed: the open file still
+    // answers.
+    QSaveFile over(path);
+    ASSERT_TRUE(over.open(QIODevice::WriteOnly));
+    over.write(QByteArray(20, 'z'));
+    ASSERT_TRUE(over.commit());
+    QFile::remove(path);
+    EXPECT_EQ(bytesOf(j, e), "234567");
+    // The undo keeps the bytes it replaces in the store, for the redo.
+    ASSERT_TRUE(j.SaveCurrentBytes(e, sound.constData() + 2));
+    j.stepBack();
+    const TChangeRecord redo = *j.redoEntry();
+    EXPECT_FALSE(redo.InSource);
+    EXPECT_EQ(bytesOf(j, redo), "xxxxxx");
+
+    // Only the first change is the file's: a change on a changed sound is stored.
+    j.stepForward();
+    ASSERT_TRUE(j.PushChange(TChangeKind::Overwritten, 2, 0, j.NewChangeGroup(), kFormat, "01"));
+    EXPECT_FALSE(j.undoEntry()->InSource);
+}
+
+TEST(ChangeJournal, AFileChangedInPlaceIsNotUsedNorRead) {
+    QTemporaryDir dir;
+    ChangeJournal j(dir.path());
+    const QString path = writeSource(dir, "0123456789");
+    ASSERT_TRUE(j.SetSourceFile(path, 10, 10));
+    ASSERT_TRUE(j.PushChange(TChangeKind::Overwritten, 4, 0, j.NewChangeGroup(), kFormat, "0123"));
+    const TChangeRecord e = *j.undoEntry();
+    ASSERT_TRUE(e.InSource);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("more");
+    f.close();
+    QByteArray out;
+    EXPECT_FALSE(j.readBytes(e, out));
+
+    // A new journal on the changed file stores what it overwrites.
+    ChangeJournal k(dir.path());
+    ASSERT_TRUE(k.SetSourceFile(path, 10, 10));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("again");
+    f.close();
+    ASSERT_TRUE(k.PushChange(TChangeKind::Overwritten, 4, 0, k.NewChangeGroup(), kFormat, "0123"));
+    EXPECT_FALSE(k.undoEntry()->InSource);
+    EXPECT_EQ(bytesOf(k, *k.undoEntry()), "0123");
+    // A file shorter than the sound it should hold is no source at all.
+    EXPECT_FALSE(k.SetSourceFile(path, 10, 100));
+}
+
+// An entry whose bytes no longer end the store (an earlier entry's undo put its bytes
+// after them) is not grown in place: a new entry keeps the other bytes intact.
+TEST(ChangeJournal, GrowingTheTopEntryNeverOverwritesAnotherEntrysBytes) {
+    QTemporaryDir dir;
+    ChangeJournal j(dir.path());
+    QByteArray sound("0123456789");
+    ASSERT_TRUE(j.SetSourceFile(writeSource(dir, sound), 10, sound.size()));
+    const int g = j.NewChangeGroup();
+    ASSERT_TRUE(j.PushChange(TChangeKind::Overwritten, 2, 0, g, kFormat, "01"));  // in the file
+    ASSERT_TRUE(j.PushChange(TChangeKind::Overwritten, 2, 2, j.NewChangeGroup(), kFormat, "23"));
+    // Undo both: the first one's bytes go to the store after the second one's.
+    ASSERT_TRUE(j.SaveCurrentBytes(*j.undoEntry(), "ab"));
+    j.stepBack();
+    ASSERT_TRUE(j.SaveCurrentBytes(*j.undoEntry(), "xy"));
+    j.stepBack();
+    j.stepForward();
+    j.stepForward();
+    const int top = j.undoEntry()->GroupId;
+    ASSERT_TRUE(j.PushOrExtend(TChangeKind::Overwritten, 2, 4, top, kFormat, "45"));
+    ASSERT_EQ(j.entries().size(), 3u);
+    EXPECT_EQ(bytesOf(j, j.entries()[0]), "xy");
+    EXPECT_EQ(bytesOf(j, j.entries()[1]), "ab");
+    EXPECT_EQ(bytesOf(j, j.entries()[2]), "45");
 }

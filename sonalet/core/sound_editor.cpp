@@ -59,6 +59,8 @@ bool SoundEditor::loadWaveFile(const QString& name) {
     doc_.load(r.header, std::move(r.samples));
     fileName_ = r.trimmedName;
     journal_.ClearChanges();
+    // Until the first change the file keeps the sound's bytes for the journal.
+    journal_.SetSourceFile(fileName_, r.dataOffset, doc_.dataSize());
     return true;
 }
 
@@ -117,6 +119,7 @@ bool SoundEditor::saveWaveFile(bool formatChecked) {
     }
     doc_.clearExtraSize();
     journal_.ClearChanges();
+    journal_.SetSourceFile(fileName_, kWrittenDataOffset, doc_.dataSize());
     return true;
 }
 
@@ -221,7 +224,7 @@ void SoundEditor::undo() {
         QByteArray bytes;
         QString error;
         if (!journal_.readBytes(e, bytes, &error)) {
-            ui_.showMessage(msg::readFailed(journal_.storeFileName()), MsgKind::Error);
+            ui_.showMessage(msg::readFailed(journal_.fileOf(e)), MsgKind::Error);
             return;
         }
         const int align = std::max<int>(e.SoundFormat.nBlockAlign, 1);
@@ -273,7 +276,7 @@ void SoundEditor::redo() {
         QByteArray bytes;
         QString error;
         if (!journal_.readBytes(e, bytes, &error)) {
-            ui_.showMessage(msg::readFailed(journal_.storeFileName()), MsgKind::Error);
+            ui_.showMessage(msg::readFailed(journal_.fileOf(e)), MsgKind::Error);
             break;
         }
         const int align = std::max<int>(e.SoundFormat.nBlockAlign, 1);

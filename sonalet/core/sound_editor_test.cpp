@@ -359,14 +359,54 @@ TEST_F(SoundEditorTest, ConversionRoundTripsAndCannotBeUndone) {
 
 TEST_F(SoundEditorTest, ACommandWhoseEntryCannotBeStoredIsNotMade) {
     SoundEditor broken(ui, dir.filePath("no/such/folder"));
-    ASSERT_TRUE(broken.loadWaveFile(put("b.wav", wavFile(kPrompt, ramp8(50)))));
+    const QString path = put("b.wav", wavFile(kPrompt, ramp8(50)));
+    ASSERT_TRUE(broken.loadWaveFile(path));
     broken.document().setSelection(5, 9);
     broken.cutChunk();
     EXPECT_EQ(ui.messages.back().second, MsgKind::Error);
     EXPECT_EQ(broken.document().data(), ramp8(50));
     EXPECT_FALSE(broken.isModified());
+    // The file changed since it was read cannot keep the old bytes either.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("x");
+    f.close();
     broken.removeDcOffset();
     EXPECT_EQ(broken.document().data(), ramp8(50));
+}
+
+// Normalising the sound as opened keeps no copy of it: the file gives the old bytes
+// back, also when it is gone by then; after a save the saved file does the same.
+TEST_F(SoundEditorTest, AnEffectOnTheSoundAsOpenedIsUndoneFromTheFile) {
+    QByteArray original(3000, '\0');
+    for (int i = 0; i < original.size(); ++i) {
+        original[i] = static_cast<char>(100 + i % 56);  // quiet: normalising raises it
+    }
+    open(kPrompt, original);
+    ui.normalizeWith = NormalizeChoice{};
+    editor.normalize();
+    const QByteArray normalized = data();
+    ASSERT_NE(normalized, original);
+    ASSERT_EQ(editor.journal().entries().size(), 1u);
+    EXPECT_TRUE(editor.journal().entries()[0].InSource);
+    EXPECT_TRUE(editor.journal().storeFileName().isEmpty());
+
+    QFile::remove(dir.filePath("a.wav"));
+    editor.undo();
+    EXPECT_EQ(data(), original);
+    editor.redo();
+    EXPECT_EQ(data(), normalized);
+    editor.undo();
+    EXPECT_EQ(data(), original);
+
+    editor.redo();
+    ASSERT_TRUE(editor.saveWaveFile(true));
+    ui.level = LevelChoice{amp::gainFromDb(-6), false};
+    editor.changeLevel();
+    ASSERT_EQ(editor.journal().entries().size(), 1u);
+    EXPECT_TRUE(editor.journal().entries()[0].InSource);
+    editor.undo();
+    EXPECT_EQ(data(), normalized);
 }
 
 TEST_F(SoundEditorTest, PlaybackBlocksEditingButNotCopying) {

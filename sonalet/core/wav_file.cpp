@@ -120,6 +120,7 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
     h.setDataSize(static_cast<uint32_t>(wholeSize));
     r.header = h;
     r.samples = std::move(samples);
+    r.dataOffset = dataPos;
     r.status = WaveReadResult::Ok;
     return r;
 }

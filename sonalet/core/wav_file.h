@@ -21,6 +21,7 @@ struct WaveReadResult {
     Status status = NoName;
     TWaveHeader header;  // as read from the file, DataSize and RiffSize fixed up
     QByteArray samples;
+    qint64 dataOffset = 0;  // where the samples start in the file
     QString trimmedName;
 };
 
@@ -33,7 +34,9 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
 
 // Writes `header` (with cbSize 0 and the given size) and `size` bytes from `samples`
 // to a new file beside `name`, which then replaces `name`; a failed write leaves
-// any earlier file as it was. Returns false and sets `error` on failure.
+// any earlier file as it was. Returns false and sets `error` on failure. The samples
+// start at kWrittenDataOffset.
+inline constexpr qint64 kWrittenDataOffset = wave::kHeaderSize;
 bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* samples,
                    qint64 size, QString* error = nullptr);
 

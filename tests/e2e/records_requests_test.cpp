@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+#include <mutex>
 
 #include "db/my_query.h"
+#include "db/reader_stores.h"
 #include "harness/messages.h"
 #include "harness/server_thread.h"
 #include "harness/wire_client.h"
@@ -16,6 +19,7 @@
 #include "records/event_rec.h"
 #include "records/settings_recs.h"
 #include "records/vcmail_rec.h"
+#include "requests/reply_workers.h"
 #include "text/cp1251.h"
 #include "time/tdatetime.h"
 #include "wire/byte_io.h"
@@ -145,6 +149,48 @@ TEST_F(RecordsRequestsTest, EventLogFilters) {
     EXPECT_TRUE(reply::isError(c.request(lie), errUnknownRequest));
 }
 
+// The event log is built off the service thread: while it is, another console's
+// small request is answered, and everything for the waiting console (its next reply,
+// a notice) comes after its event log, in order. The reply workers are held busy
+// until the test lets them go, so nothing here depends on timing.
+TEST_F(RecordsRequestsTest, SmallRequestsAreAnsweredWhileAnEventLogIsBuilt) {
+    addChannel(1, "L1");
+    const QDateTime day(QDate(2026, 5, 4), QTime(10, 0));
+    for (int i = 0; i < 50; ++i) {
+        addEvent(1, day.addSecs(i), 1, QStringLiteral("событие %1").arg(i));
+    }
+    WireClient waiting, other;
+    connectAs(waiting, {1, 12});
+    connectAs(other, {});
+
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    service_.call([&](SecretaryService& s) {
+        for (int i = 0; i < s.replyWorkers().threadCount(); ++i) {
+            s.replyWorkers().post([&gate](ReaderStores&) {
+                std::lock_guard<std::mutex> wait(gate);
+                return std::function<void()>();
+            });
+        }
+    });
+
+    waiting.send(eventLogRequest(0, 0, 0, {}));
+    EXPECT_TRUE(reply::isSuccess(other.request(msg::request(rqSendServerVer)), rqSendServerVer));
+    // The waiting console's notice and its next reply wait behind its event log.
+    service_.call(
+        [](SecretaryService& s) { s.console()->notifyRightHolders(1, ntfChannelsChanged); });
+    waiting.send(msg::request(rqSendServerVer));
+    EXPECT_TRUE(reply::isSuccess(other.request(msg::request(rqSendServerVer)), rqSendServerVer));
+    EXPECT_FALSE(waiting.socket().waitForReadyRead(100));
+
+    held.unlock();
+    const QByteArray log = waiting.readMessage();
+    ASSERT_TRUE(reply::isSuccess(log, rqSendEventLog)) << reply::describe(log).toStdString();
+    EXPECT_EQ(events(log).size(), 50u);
+    EXPECT_TRUE(reply::isError(waiting.readMessage(), ntfChannelsChanged));
+    EXPECT_TRUE(reply::isSuccess(waiting.readMessage(), rqSendServerVer));
+}
+
 TEST_F(RecordsRequestsTest, ChannelsForReportAndRights) {
     addChannel(1, "L1");
     addChannel(2, "L2");
@@ -272,6 +318,10 @@ TEST_F(RecordsRequestsTest, VoiceMailListStreamAndDelete) {
     EXPECT_TRUE(QFile::exists(bank.filePath("m8.wav")));
     ASSERT_EQ(list(all).size(), 1u);
     EXPECT_TRUE(reply::isError(all.request(chunkRequest(7, 0, 10)), errNoAudioFile));
+
+    // A request without codes names nothing: refused, nothing deleted.
+    EXPECT_TRUE(reply::isError(all.request(deleteRequest({})), errQuery));
+    ASSERT_EQ(list(all).size(), 1u);
 
     QFile::remove(bank.filePath("m8.wav"));
     EXPECT_TRUE(reply::isError(all.request(chunkRequest(8, 0, 10)), errNoAudioFile));

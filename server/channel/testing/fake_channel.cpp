@@ -90,6 +90,18 @@ int32_t FakeChannel::WaitForMessage(int32_t ms) {
     if (!queue_.empty()) {
         return 0;
     }
+    if (cancelled_) {
+        return velmor::kNoMessage;
+    }
+    if (ms < 0) {
+        // Playback reports pace a wait while audio plays; otherwise it lasts until the
+        // next scripted action, or past the limit when there is none.
+        ms = queuedAudio_ > 0 ? 100
+             : timeline_.empty()
+                 ? static_cast<int32_t>(std::max<int64_t>(1, limitMs + 1 - clock_.elapsedMs()))
+                 : static_cast<int32_t>(
+                       std::max<int64_t>(0, timeline_.begin()->first - clock_.elapsedMs()));
+    }
     const int64_t until = clock_.elapsedMs() + ms;
     if (!timeline_.empty() && timeline_.begin()->first <= until) {
         const int64_t when = timeline_.begin()->first;
@@ -103,6 +115,11 @@ int32_t FakeChannel::WaitForMessage(int32_t ms) {
         advanceTo(until);
     }
     return queue_.empty() ? velmor::kNoMessage : 0;
+}
+
+void FakeChannel::CancelWait() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
 }
 
 int32_t FakeChannel::PeekMessage(TRecorderMessage& m) {

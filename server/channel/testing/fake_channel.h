@@ -2,7 +2,9 @@
 // A scripted recorder channel for the channel thread's tests. Time is a manual clock that
 // the channel thread itself moves forward whenever it waits for a message and none is
 // there, so a whole call runs in milliseconds and always the same way. Scripted actions
-// (a ring, a key, a stop request) happen when the clock reaches their time.
+// (a ring, a key, a stop request) happen when the clock reaches their time. A wait
+// without a time-out moves the clock to the next scripted action (playback reports
+// come every 100 ms while audio plays), or past the limit when nothing is scripted.
 
 #include <QString>
 #include <QStringList>
@@ -56,6 +58,7 @@ public:
     int32_t Connect(const QString& hardName, int32_t mode);
     int32_t Disconnect();
     int32_t WaitForMessage(int32_t ms);
+    void CancelWait();
     int32_t PeekMessage(TRecorderMessage& message);
     int32_t Dial(const QString& number, int32_t mode);
     int32_t SendAudioData(const QByteArray& samples, int32_t flag);
@@ -87,6 +90,7 @@ private:
     bool connected_ = false;
     int64_t queuedAudio_ = 0;
     bool limitHit_ = false;
+    bool cancelled_ = false;
 };
 
 // The channel object handed to the thread; it forwards to a FakeChannel the test keeps.
@@ -98,6 +102,7 @@ public:
     }
     int32_t Disconnect() override { return f_->Disconnect(); }
     int32_t WaitForMessage(int32_t ms) override { return f_->WaitForMessage(ms); }
+    void CancelWait() override { f_->CancelWait(); }
     int32_t PeekMessage(TRecorderMessage& m) override { return f_->PeekMessage(m); }
     int32_t Dial(const QString& n, int32_t mode) override { return f_->Dial(n, mode); }
     int32_t SendAudioData(const QByteArray& s, int32_t flag) override {

@@ -1,8 +1,10 @@
 #pragma once
 // Requests 12 (the event log by period, type and channel) and 51 (the channels
-// that have events in a period, for the statistics report).
+// that have events in a period, for the statistics report), both built by the
+// reply workers.
+
+#include "requests/reply_workers.h"
 
 class RequestTable;
-class SecretaryService;
 
-void registerEventLogRequests(RequestTable& table, SecretaryService& service);
+void registerEventLogRequests(RequestTable& table, ReplyWorkers& readers);

@@ -1,12 +1,14 @@
 #include "requests/plans/plan_requests.h"
 
-#include "db/my_query.h"
+#include "db/programs_store.h"
+#include "db/schedules_store.h"
 #include "plan/plan_crossing.h"
 #include "plan/plan_rules.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
 #include "protocol/request_table.h"
 #include "records/plan_rec.h"
+#include "requests/answers.h"
 #include "wire/codes.h"
 
 namespace plans {
@@ -17,70 +19,23 @@ constexpr qsizetype kBodyAt = 26;
 constexpr qsizetype kHardNameAt = kBodyAt + 69;  // TChannelRec.channelhardname, char[37]
 constexpr int kHardNameSize = 37;
 
-using Bind = std::function<void(TMyQuery&)>;
-
-// Runs one statement; on failure answers -35 and returns false.
-bool run(const Request& rq, TMyQuery& q, const QString& sql, const Bind& bind, bool withResult) {
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(sql);
-    if (bind) {
-        bind(q);
-    }
-    if (withResult ? q.Open() : q.ExecSQL()) {
-        return true;
-    }
-    rq.server.SendCode(errQuery, rq.handle);
-    return false;
-}
-
-Bind intParam(const char* name, int32_t value) {
-    return [name, value](TMyQuery& q) { q.ParamByName(QString::fromLatin1(name)).SetValue(value); };
-}
-
-TPlanRec planFromRow(TMyDataSet& ds) {
-    TPlanRec s;
-    s.ID = ds.FieldByName(QStringLiteral("ID")).AsInteger();
-    s.IsOn = ds.FieldByName(QStringLiteral("IsOn")).AsBoolean();
-    s.ChannelID = ds.FieldByName(QStringLiteral("ChannelID")).AsInteger();
-    s.PrgID = ds.FieldByName(QStringLiteral("prgID")).AsInteger();
-    s.PlanType = static_cast<uint8_t>(ds.FieldByName(QStringLiteral("plantype")).AsInteger());
-    s.Days = static_cast<uint8_t>(ds.FieldByName(QStringLiteral("days")).AsInteger());
-    s.DTStart = ds.FieldByName(QStringLiteral("DTStart")).AsTDateTime();
-    s.DTStop = ds.FieldByName(QStringLiteral("DTStop")).AsTDateTime();
-    s.DTDuring = ds.FieldByName(QStringLiteral("DTDuring")).AsTDateTime();
-    return s;
-}
-
 // True when schedule `n` may be stored next to the channel's other active
 // schedules; otherwise the request has been answered.
-bool CheckPlanCrossing(const Request& rq, TMyQuery& q, const TPlanRec& n, bool isUpdate) {
+bool CheckPlanCrossing(const Request& rq, const Deps& deps, const TPlanRec& n, bool isUpdate) {
     if (!n.IsOn) {
         return true;
     }
-    const QString sql =
-        isUpdate ? QStringLiteral(
-                       "select * from plans where IsOn='true' and ChannelID=:prmInt "
-                       "and id<>:prmInt2")
-                 : QStringLiteral("select * from plans where IsOn='true' and ChannelID=:prmInt");
-    if (!run(
-            rq, q, sql,
-            [&](TMyQuery& query) {
-                query.ParamByName(QStringLiteral("prmInt")).SetValue(n.ChannelID);
-                if (isUpdate) {
-                    query.ParamByName(QStringLiteral("prmInt2")).SetValue(n.ID);
-                }
-            },
-            true)) {
+    const auto others = deps.schedules.activePlansOfChannel(n.ChannelID, isUpdate ? n.ID : 0);
+    if (!readOk(rq, others)) {
         return false;
     }
-    for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-        switch (plan::crossing(n, planFromRow(ds))) {
+    for (const TPlanRec& other : others.value) {
+        switch (plan::crossing(n, other)) {
             case plan::Crossing::RunOnce:
-                rq.server.SendCode(errPlanIncompatible, rq.handle);
+                answer(rq, errPlanIncompatible);
                 return false;
             case plan::Crossing::Overlap:
-                rq.server.SendCode(errPlanOverlap, rq.handle);
+                answer(rq, errPlanOverlap);
                 return false;
             case plan::Crossing::None:
                 break;
@@ -89,23 +44,12 @@ bool CheckPlanCrossing(const Request& rq, TMyQuery& q, const TPlanRec& n, bool i
     return true;
 }
 
-// True when a row of plans has this ID; otherwise the request has been answered.
-bool planExists(const Request& rq, TMyQuery& q, int32_t id) {
-    if (!run(rq, q, QStringLiteral("select ID from plans where ID=:prmInt"), intParam("prmInt", id),
-             true)) {
-        return false;
-    }
-    if (q.DataSet().IsEmpty()) {
-        rq.server.SendCode(errQuery, rq.handle);
-        return false;
-    }
-    return true;
-}
-
 // Runs a change of plans and the reload of the schedule tables under the lock.
-bool changeUnderLock(const Request& rq, const Deps& deps, const QString& sql, const Bind& bind) {
+template <typename Change>
+bool changeUnderLock(const Request& rq, const Deps& deps, Change change) {
     std::lock_guard lock(deps.critSec);
-    if (!run(rq, deps.query, sql, bind, false)) {
+    if (!change()) {
+        answer(rq, errQuery);
         return false;
     }
     if (deps.loadPlans) {
@@ -116,95 +60,52 @@ bool changeUnderLock(const Request& rq, const Deps& deps, const QString& sql, co
 
 // Requests 3 and 8.
 void storePlan(const Request& rq, const Deps& deps, bool isUpdate) {
-    TMyQuery& q = deps.query;
     const TPlanRec n = readPlanRec(rq.message, kBodyAt);
     if (n.ChannelID == 0) {
-        rq.server.SendCode(errNoChannel, rq.handle);
+        return answer(rq, errNoChannel);
+    }
+    const auto program = deps.programs.program(n.PrgID);
+    if (!readOk(rq, program)) {
         return;
     }
-    if (!run(rq, q, QStringLiteral("select * from programs where code = :prmInt"),
-             intParam("prmInt", n.PrgID), true)) {
-        return;
+    if (!program.value) {
+        return answer(rq, errNoProgram);
     }
-    if (q.DataSet().IsEmpty()) {
-        rq.server.SendCode(errNoProgram, rq.handle);
-        return;
-    }
-    if (q.DataSet().FieldByName(QStringLiteral("commands")).AsBytes().isEmpty()) {
-        rq.server.SendCode(errNotCompiled, rq.handle);
-        return;
+    if (program.value->commands.isEmpty()) {
+        return answer(rq, errNotCompiled);
     }
     // A week-day schedule runs for the time of day of its duration: a duration under
     // a minute would never start, and one of a day or more would start for a
     // different length than it stops after.
     if (n.PlanType == ptWeekDays && !plan::usableDuration(n.DTDuring)) {
-        rq.server.SendCode(errPeriodTooShort, rq.handle);
+        return answer(rq, errPeriodTooShort);
+    }
+    // Changing a schedule that does not exist is a failed statement.
+    if (isUpdate && !refuseIfMissing(rq, deps.schedules.exists(n.ID), errQuery)) {
         return;
     }
-    if (isUpdate && !planExists(rq, q, n.ID)) {
+    if (!CheckPlanCrossing(rq, deps, n, isUpdate)) {
         return;
     }
-    if (!CheckPlanCrossing(rq, q, n, isUpdate)) {
-        return;
-    }
-    const Bind bindFields = [&n](TMyQuery& query) {
-        query.ParamByName(QStringLiteral("prmInt")).SetValue(int(n.PlanType));
-        query.ParamByName(QStringLiteral("prmInt2")).SetValue(int(n.Days));
-        query.ParamByName(QStringLiteral("prmDateTime1")).SetValue(n.DTStart);
-        query.ParamByName(QStringLiteral("prmDateTime2")).SetValue(n.DTStop);
-        query.ParamByName(QStringLiteral("prmDateTime3")).SetValue(n.DTDuring);
-        query.ParamByName(QStringLiteral("prmBool")).SetValue(n.IsOn);
-        query.ParamByName(QStringLiteral("prmInt3")).SetValue(n.ChannelID);
-        query.ParamByName(QStringLiteral("prmInt4")).SetValue(n.PrgID);
-        query.ParamByName(QStringLiteral("prmInt5")).SetValue(n.ID);
-    };
-    const QString sql =
-        isUpdate ? QStringLiteral(
-                       "update plans set plantype=:prmInt, days=:prmInt2, "
-                       "DTStart=:prmDateTime1, DTStop=:prmDateTime2, DTDuring=:prmDateTime3, "
-                       "IsOn=:prmBool, ChannelID=:prmInt3, prgID=:prmInt4 where ID = :prmInt5")
-                 : QStringLiteral(
-                       "insert into plans (plantype, days, DTStart, DTStop, DTDuring, IsOn, "
-                       "ChannelID, prgID) values (:prmInt, :prmInt2, :prmDateTime1, "
-                       ":prmDateTime2, :prmDateTime3, :prmBool, :prmInt3, :prmInt4)");
-    if (!changeUnderLock(rq, deps, sql, bindFields)) {
+    if (!changeUnderLock(rq, deps, [&] {
+            return isUpdate ? deps.schedules.update(n) : deps.schedules.insert(n);
+        })) {
         return;
     }
     rq.server.SendMsg(replies::fixed(isUpdate ? rqEditPlan : rqAddPlan), rq.handle);
 }
 
 void SendPlan(const Request& rq, const Deps& deps) {
-    TMyQuery& q = deps.query;
-    const QString hardName = rq.text(kHardNameAt, kHardNameSize);
-    if (!run(
-            rq, q,
-            QStringLiteral("select a.*, c.name from plans a, channellist b, programs c where "
-                           "a.ChannelID=b.code and a.PrgID=c.code and b.channelhardname=:prmStr "
-                           "order by ID"),
-            [&](TMyQuery& query) {
-                query.ParamByName(QStringLiteral("prmStr")).SetValue(hardName);
-            },
-            true)) {
-        return;
-    }
-    TMyDataSet& ds = q.DataSet();
-    QByteArray reply = replies::list(rqSendPlan, ds.RecordCount(), planrec::kSize);
-    int i = 0;
-    for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
-        TPlanRec s = planFromRow(ds);
-        s.PrgName = ds.FieldByName(QStringLiteral("name")).AsString().trimmed();
-        writePlanRec(reply, replies::itemOffset(i, planrec::kSize), s);
-    }
-    rq.server.SendWhole(reply, rq.handle);
+    rq.server.SendWhole(
+        listReply(rqSendPlan, deps.schedules.plansOfChannel(rq.text(kHardNameAt, kHardNameSize)),
+                  planrec::kSize, writePlanRec),
+        rq.handle);
 }
 
 void DeletePlan(const Request& rq, const Deps& deps) {
     const int32_t id = rq.i32(kBodyAt);
-    if (!planExists(rq, deps.query, id)) {
-        return;
-    }
-    if (!changeUnderLock(rq, deps, QStringLiteral("delete from plans where ID=:prmInt"),
-                         intParam("prmInt", id))) {
+    if (!refuseIfMissing(rq, deps.schedules.exists(id), errQuery) ||
+        !changeUnderLock(rq, deps, [&] { return deps.schedules.remove(id); })) {
         return;
     }
     rq.server.SendMsg(replies::fixed(rqDeletePlan), rq.handle);

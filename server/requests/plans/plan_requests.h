@@ -6,13 +6,15 @@
 #include <functional>
 #include <mutex>
 
+class ProgramsStore;
 class RequestTable;
-class TMyQuery;
+class SchedulesStore;
 
 namespace plans {
 
 struct Deps {
-    TMyQuery& query;
+    SchedulesStore& schedules;
+    ProgramsStore& programs;
     std::mutex& critSec;              // the schedule lock
     std::function<void()> loadPlans;  // refills the schedule tables; the caller holds critSec
 };

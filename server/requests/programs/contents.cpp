@@ -1,11 +1,13 @@
 // The contents of programs and subroutines: compiled commands (30, 32, 39, 41),
 // links (31, 33, 40, 42) and the menu tree's levels (43, 44) and shape (45, 46).
 // The service keeps the blobs as sent; only a program's compiled commands are
-// checked before they are stored.
+// checked before they are stored. Blobs are read and sent by the reply workers.
 
+#include "db/programs_store.h"
 #include "program/program_check.h"
 #include "program/stored_command.h"
 #include "program/stored_link.h"
+#include "protocol/answer_later.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
 #include "requests/programs/handlers.h"
@@ -18,97 +20,81 @@ namespace {
 
 constexpr qsizetype kOwnerAt = 26;
 
-enum class Owner { Program, Subroutine };
-
-QString lookUpSql(Owner owner) {
-    return owner == Owner::Program
-               ? QStringLiteral("select name from programs where code=:prmInt")
-               : QStringLiteral("select name from subroutines where code=:prmInt");
-}
-
-int32_t missingCode(Owner owner) {
-    return owner == Owner::Program ? errNoProgram : errNoSubroutine;
+int32_t missingCode(ProgramKind kind) {
+    return kind == ProgramKind::Program ? errNoProgram : errNoSubroutine;
 }
 
 // Reads one blob column of the owner and answers with a blob or counted reply.
-void sendBlob(const Request& rq, const Context& ctx, Owner owner, const char* column,
+void sendBlob(const Request& rq, const Deps& d, ProgramKind kind, ProgramBlob column,
               bool counted) {
-    TMyQuery& q = ctx.query();
-    const QString table =
-        owner == Owner::Program ? QStringLiteral("programs") : QStringLiteral("subroutines");
-    if (!lookUp(rq, q,
-                QStringLiteral("select %1 from %2 where code=:prmInt")
-                    .arg(QString::fromLatin1(column), table),
-                rq.i32(kOwnerAt), missingCode(owner))) {
-        return;
-    }
-    const QByteArray bytes = q.DataSet().FieldByName(QString::fromLatin1(column)).AsBytes();
-    q.Close();
-    const int32_t request = rq.code();
-    rq.server.SendWhole(counted ? replies::counted(request, bytes) : replies::blob(request, bytes),
-                        rq.handle);
+    answerLater(rq, d.readers,
+                [kind, column, counted, request = rq.code(), code = rq.i32(kOwnerAt)](Stores& s) {
+                    const auto bytes = s.programs.blob(kind, column, code);
+                    if (!bytes.ok) {
+                        return packet::makeError(errQuery);
+                    }
+                    if (!bytes.value) {
+                        return packet::makeError(missingCode(kind));
+                    }
+                    return counted ? replies::counted(request, *bytes.value)
+                                   : replies::blob(request, *bytes.value);
+                });
 }
 
 // Stores `bytes` (already taken from the message) in one blob column of the owner.
 // `guard` runs after the look-up and may refuse the request (it answers itself).
 template <typename Guard>
-void saveBlob(const Request& rq, const Context& ctx, Owner owner, const char* column,
+void saveBlob(const Request& rq, const Deps& d, ProgramKind kind, ProgramBlob column,
               const std::optional<QByteArray>& bytes, Guard guard) {
     // A count or length that runs past the message, or is negative, stores nothing.
     if (!bytes) {
         return answer(rq, errUnknownRequest);
     }
-    TMyQuery& q = ctx.query();
     const int32_t code = rq.i32(kOwnerAt);
-    if (!lookUp(rq, q, lookUpSql(owner), code, missingCode(owner)) || !guard(q, code)) {
+    if (!refuseIfMissing(rq, d.programs.exists(kind, code), missingCode(kind)) || !guard(code)) {
         return;
     }
-    const QString table =
-        owner == Owner::Program ? QStringLiteral("programs") : QStringLiteral("subroutines");
-    if (!execWithBytes(rq, q,
-                       QStringLiteral("update %1 set %2=:prmVarBytes where code=:prmInt")
-                           .arg(table, QString::fromLatin1(column)),
-                       {{"prmInt", code}}, *bytes)) {
-        return;
+    if (!d.programs.saveBlob(kind, column, code, *bytes)) {
+        return answer(rq, errQuery);
     }
     rq.server.SendMsg(replies::fixed(rq.code()), rq.handle);
 }
 
-void saveBlob(const Request& rq, const Context& ctx, Owner owner, const char* column,
+void saveBlob(const Request& rq, const Deps& d, ProgramKind kind, ProgramBlob column,
               const std::optional<QByteArray>& bytes) {
-    saveBlob(rq, ctx, owner, column, bytes, [](TMyQuery&, int32_t) { return true; });
+    saveBlob(rq, d, kind, column, bytes, [](int32_t) { return true; });
 }
 
 }  // namespace
 
-void SendPrgCommands(const Request& rq, const Context& ctx) {
-    sendBlob(rq, ctx, Owner::Program, "commands", false);
+void SendPrgCommands(const Request& rq, const Deps& d) {
+    sendBlob(rq, d, ProgramKind::Program, ProgramBlob::Commands, false);
 }
 
-void SendPrgLinks(const Request& rq, const Context& ctx) {
-    sendBlob(rq, ctx, Owner::Program, "links", false);
+void SendPrgLinks(const Request& rq, const Deps& d) {
+    sendBlob(rq, d, ProgramKind::Program, ProgramBlob::Links, false);
 }
 
-void SendSubrtnCommands(const Request& rq, const Context& ctx) {
-    sendBlob(rq, ctx, Owner::Subroutine, "commands", false);
+void SendSubrtnCommands(const Request& rq, const Deps& d) {
+    sendBlob(rq, d, ProgramKind::Subroutine, ProgramBlob::Commands, false);
 }
 
-void SendSubrtnLinks(const Request& rq, const Context& ctx) {
-    sendBlob(rq, ctx, Owner::Subroutine, "links", false);
+void SendSubrtnLinks(const Request& rq, const Deps& d) {
+    sendBlob(rq, d, ProgramKind::Subroutine, ProgramBlob::Links, false);
 }
 
-void SendTreeMenu(const Request& rq, const Context& ctx) {
-    sendBlob(rq, ctx, Owner::Program, "treemenu", false);
+void SendTreeMenu(const Request& rq, const Deps& d) {
+    sendBlob(rq, d, ProgramKind::Program, ProgramBlob::TreeMenu, false);
 }
 
-void SendTree(const Request& rq, const Context& ctx) {
-    sendBlob(rq, ctx, Owner::Program, "tree", true);
+void SendTree(const Request& rq, const Deps& d) {
+    sendBlob(rq, d, ProgramKind::Program, ProgramBlob::Tree, true);
 }
 
-void SavePrgCommands(const Request& rq, const Context& ctx) {
+void SavePrgCommands(const Request& rq, const Deps& d) {
     const std::optional<QByteArray> blob = countedRecords(rq.message, kStoredCommandSize);
-    saveBlob(rq, ctx, Owner::Program, "commands", blob, [&](TMyQuery& q, int32_t code) {
-        if (!notRunning(rq, q, code)) {
+    saveBlob(rq, d, ProgramKind::Program, ProgramBlob::Commands, blob, [&](int32_t code) {
+        if (!notRunning(rq, d, code)) {
             return false;
         }
         if (!CheckProgram(*blob)) {
@@ -119,26 +105,28 @@ void SavePrgCommands(const Request& rq, const Context& ctx) {
     });
 }
 
-void SavePrglinks(const Request& rq, const Context& ctx) {
-    saveBlob(rq, ctx, Owner::Program, "links", countedRecords(rq.message, kStoredLinkSize),
-             [&](TMyQuery& q, int32_t code) { return notRunning(rq, q, code); });
+void SavePrglinks(const Request& rq, const Deps& d) {
+    saveBlob(rq, d, ProgramKind::Program, ProgramBlob::Links,
+             countedRecords(rq.message, kStoredLinkSize),
+             [&](int32_t code) { return notRunning(rq, d, code); });
 }
 
-void SaveSubrtnCommands(const Request& rq, const Context& ctx) {
-    saveBlob(rq, ctx, Owner::Subroutine, "commands",
+void SaveSubrtnCommands(const Request& rq, const Deps& d) {
+    saveBlob(rq, d, ProgramKind::Subroutine, ProgramBlob::Commands,
              countedRecords(rq.message, kStoredCommandSize));
 }
 
-void SaveSubrtnLinks(const Request& rq, const Context& ctx) {
-    saveBlob(rq, ctx, Owner::Subroutine, "links", countedRecords(rq.message, kStoredLinkSize));
+void SaveSubrtnLinks(const Request& rq, const Deps& d) {
+    saveBlob(rq, d, ProgramKind::Subroutine, ProgramBlob::Links,
+             countedRecords(rq.message, kStoredLinkSize));
 }
 
-void SaveTreeMenu(const Request& rq, const Context& ctx) {
-    saveBlob(rq, ctx, Owner::Program, "treemenu", menuLevels(rq.message));
+void SaveTreeMenu(const Request& rq, const Deps& d) {
+    saveBlob(rq, d, ProgramKind::Program, ProgramBlob::TreeMenu, menuLevels(rq.message));
 }
 
-void SaveTree(const Request& rq, const Context& ctx) {
-    saveBlob(rq, ctx, Owner::Program, "tree", lengthPrefixed(rq.message));
+void SaveTree(const Request& rq, const Deps& d) {
+    saveBlob(rq, d, ProgramKind::Program, ProgramBlob::Tree, lengthPrefixed(rq.message));
 }
 
 }  // namespace programs

@@ -3,9 +3,9 @@
 #include "requests/programs/handlers.h"
 #include "wire/codes.h"
 
-void registerProgramRequests(RequestTable& table, SecretaryService& service) {
+void registerProgramRequests(RequestTable& table, const programs::Deps& deps) {
     using namespace programs;
-    using Handler = void (*)(const Request&, const Context&);
+    using Handler = void (*)(const Request&, const Deps&);
     const std::pair<int32_t, Handler> handlers[] = {
         {rqSendPrgList, SendPrgList},
         {rqSendSubrtnList, SendSubrtnList},
@@ -29,8 +29,7 @@ void registerProgramRequests(RequestTable& table, SecretaryService& service) {
         {rqSaveTree, SaveTree},
         {rqSendTree, SendTree},
     };
-    const Context ctx(service);
     for (const auto& [code, handler] : handlers) {
-        table.add(code, [ctx, h = handler](const Request& rq) { h(rq, ctx); });
+        table.add(code, [deps, h = handler](const Request& rq) { h(rq, deps); });
     }
 }

@@ -2,7 +2,8 @@
 // The requests about programs and subroutines: the catalogue (7, 9, 25, 26, 27,
 // 36, 37, 38), their contents (30 to 33, 39 to 46) and the prompt upload (34).
 
-class RequestTable;
-class SecretaryService;
+#include "requests/programs/programs_common.h"
 
-void registerProgramRequests(RequestTable& table, SecretaryService& service);
+class RequestTable;
+
+void registerProgramRequests(RequestTable& table, const programs::Deps& deps);

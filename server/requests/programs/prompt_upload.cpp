@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include "db/programs_store.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
 #include "requests/programs/handlers.h"
@@ -24,28 +25,24 @@ uint8_t randomByte() {
 
 }  // namespace
 
-void SaveAudioFile(const Request& rq, const Context& ctx) {
+void SaveAudioFile(const Request& rq, const Deps& d) {
     const std::optional<PromptUpload> up = promptUpload(rq.message);
     if (!up) {
         return answer(rq, errUnknownRequest);
     }
-    TMyQuery& q = ctx.query();
     const int32_t program = rq.i32(kProgramAt);
     // A file for a program that does not exist would belong to nothing and never be
     // deleted.
-    if (!lookUp(rq, q, QStringLiteral("select name from programs where code=:prmInt"), program,
-                errNoProgram) ||
-        !open(rq, q,
-              QStringLiteral("select * from AudioFiles where NameInClient=:prmStr and "
-                             "IDPrg=:prmInt"),
-              {{"prmStr", up->clientName}, {"prmInt", program}})) {
+    if (!refuseIfMissing(rq, d.programs.exists(ProgramKind::Program, program), errNoProgram)) {
         return;
     }
-
-    if (!q.DataSet().IsEmpty()) {
+    const auto earlier = d.programs.promptServerName(program, up->clientName);
+    if (!readOk(rq, earlier)) {
+        return;
+    }
+    if (earlier.value) {
         // The earlier file is replaced whole, or left as it was.
-        const QString path = promptPath(ctx.audioDir(), field(q, "NameInServer"));
-        q.Close();
+        const QString path = promptPath(d.audioDir, *earlier.value);
         if (path.isEmpty() || !writePromptFile(path, up->bytes)) {
             return answer(rq, errBadAlgorithm);
         }
@@ -54,18 +51,14 @@ void SaveAudioFile(const Request& rq, const Context& ctx) {
 
     // A new prompt: the file is in place before its row, and goes again when the
     // row cannot be added, so no row ever names a missing file.
-    const QString name =
-        freePromptName(ctx.audioDir(), promptExtension(up->clientName), randomByte);
-    const QString path = promptPath(ctx.audioDir(), name);
+    const QString name = freePromptName(d.audioDir, promptExtension(up->clientName), randomByte);
+    const QString path = promptPath(d.audioDir, name);
     if (path.isEmpty() || !writePromptFile(path, up->bytes)) {
         return answer(rq, errBadAlgorithm);
     }
-    if (!exec(rq, q,
-              QStringLiteral("insert into AudioFiles (NameInServer, NameInClient, IDPrg) values "
-                             "(:prmStr, :prmStr2, :prmInt)"),
-              {{"prmStr", name}, {"prmStr2", up->clientName}, {"prmInt", program}})) {
+    if (!d.programs.addPrompt(name, up->clientName, program)) {
         QFile::remove(path);
-        return;
+        return answer(rq, errQuery);
     }
     rq.server.SendMsg(replies::fixed(rqSaveAudioFile), rq.handle);
 }

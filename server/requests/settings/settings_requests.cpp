@@ -1,7 +1,7 @@
 #include "requests/settings/settings_requests.h"
 
 #include "host/secretary_service.h"
-#include "host/service_log.h"
+#include "log/service_log.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
 #include "protocol/request_table.h"

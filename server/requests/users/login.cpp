@@ -2,6 +2,7 @@
 // may send before it has logged in.
 
 #include "db/password_hash.h"
+#include "db/users_store.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
 #include "records/user_rec.h"
@@ -11,50 +12,33 @@
 
 namespace users {
 
-void Authorize(const Request& rq, const Database& db) {
-    TMyQuery& q = db.query;
+void Authorize(const Request& rq, const Deps& d) {
     const QString login = rq.text(30, userrec::kLoginChars + 1).toUpper();
-    if (!open(rq, q,
-              QStringLiteral("select a.*, b.name from users a, roles b where login = :prmStr and "
-                             "a.\"active\" = 'true' and a.rolecode=b.code"),
-              {{"prmStr", login}})) {
+    const auto found = d.users.findActive(login);
+    if (!readOk(rq, found)) {
         return;
     }
-    if (q.DataSet().IsEmpty()) {
-        rq.server.SendCode(errBadLogin, rq.handle);
-        return;
+    if (!found.value) {
+        return answer(rq, errBadLogin);
     }
     // Stored passwords are salted hashes; the comparison ignores case, as the
     // stored upper-case passwords did.
-    if (!verifyPassword(field(q, "parole"), rq.text(76, userrec::kPasswordChars + 1))) {
-        rq.server.SendCode(errBadPassword, rq.handle);
-        return;
+    if (!verifyPassword(found.value->passwordHash, rq.text(76, userrec::kPasswordChars + 1))) {
+        return answer(rq, errBadPassword);
     }
+    // The reply's user record: all but the code; password fields stay empty, they
+    // never leave the service.
+    TUserRec user = found.value->rec;
+    user.code = 0;
 
-    // The reply's user record; password fields stay empty: they never leave the service.
-    TUserRec user;
-    const TMyDataSet& ds = q.DataSet();
-    user.login = field(q, "login");
-    user.roleName = field(q, "name");
-    user.roleCode = ds.FieldByName(QStringLiteral("rolecode")).AsInteger();
-    user.surname = field(q, "fam");
-    user.firstName = field(q, "im");
-    user.patronymic = field(q, "ot");
-    user.notice = field(q, "notice");
-    user.active = ds.FieldByName(QStringLiteral("active")).AsBoolean();
-    user.maxLength = ds.FieldByName(QStringLiteral("maxlength")).AsTDateTime();
-    user.mailNo = field(q, "mailno");
-
-    if (!open(rq, q,
-              QStringLiteral("select coderight from rolelinkrights where coderole = :prmInt"),
-              {{"prmInt", user.roleCode}})) {
+    const auto codes = d.users.rightCodes(user.roleCode);
+    if (!readOk(rq, codes)) {
         return;
     }
-    if (q.DataSet().IsEmpty()) {
-        rq.server.SendCode(errRoleNoRights, rq.handle);
-        return;
+    if (codes.value.empty()) {
+        return answer(rq, errRoleNoRights);
     }
-    const packet::Rights rights = rightsFromRows(q);
+    const packet::Rights rights = rightsFrom(codes.value);
 
     const int index = rq.server.FindClient(rq.handle);
     if (index >= 0) {
@@ -68,15 +52,14 @@ void Authorize(const Request& rq, const Database& db) {
     rq.server.SendMsg(reply, rq.handle);
 }
 
-void CheckVcMailNo(const Request& rq, const Database& db) {
-    TMyQuery& q = db.query;
+void CheckVcMailNo(const Request& rq, const Deps& d) {
     const QString mailNo = rq.text(250, userrec::kMailNoChars + 1).toUpper();
-    if (!open(rq, q, QStringLiteral("select mailno from users where mailno = :prmStr"),
-              {{"prmStr", mailNo}})) {
+    const auto taken = d.users.mailNoTaken(mailNo);
+    if (!readOk(rq, taken)) {
         return;
     }
     QByteArray reply = replies::fixed(rqCheckVcMailNo);
-    wire::putU8(reply, 250, q.DataSet().IsEmpty() ? 1 : 0);
+    wire::putU8(reply, 250, taken.value ? 0 : 1);
     rq.server.SendMsg(reply, rq.handle);
 }
 

@@ -3,6 +3,8 @@
 
 #include "db/builtin_accounts.h"
 #include "db/password_hash.h"
+#include "db/users_store.h"
+#include "protocol/answer_later.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
 #include "records/user_rec.h"
@@ -20,57 +22,51 @@ QVariant storedMailNo(const QString& mailNo) {
     return mailNo.isEmpty() ? QVariant() : QVariant(mailNo);
 }
 
-// Looks up a role's name by its code. Answers -35 on a failed statement and -20
-// for a code that names no role; returns false in both cases.
-bool roleExists(const Request& rq, TMyQuery& q, int32_t roleCode, QString* name) {
-    if (!open(rq, q, QStringLiteral("select name from roles where code=:prmInt"),
-              {{"prmInt", roleCode}})) {
-        return false;
-    }
-    if (q.DataSet().IsEmpty()) {
-        rq.server.SendCode(errNoRole, rq.handle);
-        return false;
-    }
-    *name = field(q, "name");
-    return true;
-}
-
 // The stored form of a mailbox password: a salted hash, or empty for none.
 QString storedMailPassword(const QString& password) {
     return password.isEmpty() ? QString() : hashPassword(password);
 }
 
-}  // namespace
-
-void SendUserList(const Request& rq, const Database& db) {
-    TMyQuery& q = db.query;
-    if (!open(rq, q,
-              QStringLiteral("select a.*, b.name from users a, roles b where a.rolecode=b.code"))) {
-        return;
+// Looks up a role's name by its code. Answers -35 on a failed statement and -20
+// for a code that names no role; returns nothing in both cases.
+std::optional<QString> roleExists(const Request& rq, const Deps& d, int32_t roleCode) {
+    const auto name = d.users.roleName(roleCode);
+    if (readOk(rq, name) && !name.value) {
+        answer(rq, errNoRole);
     }
-    TMyDataSet& ds = q.DataSet();
-    QByteArray reply = replies::list(rqSendUserList, ds.RecordCount(), userrec::kSize);
-    int i = 0;
-    for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
-        // Role code stays 0, and the password fields stay empty.
-        TUserRec u;
-        u.code = ds.FieldByName(QStringLiteral("code")).AsInteger();
-        u.login = field(q, "login");
-        u.roleName = field(q, "name");
-        u.surname = field(q, "fam");
-        u.firstName = field(q, "im");
-        u.patronymic = field(q, "ot");
-        u.notice = field(q, "notice");
-        u.active = ds.FieldByName(QStringLiteral("active")).AsBoolean();
-        u.maxLength = ds.FieldByName(QStringLiteral("maxlength")).AsTDateTime();
-        u.mailNo = field(q, "mailno");
-        writeUserRec(reply, replies::itemOffset(i, userrec::kSize), u);
-    }
-    rq.server.SendWhole(reply, rq.handle);
+    return name.value;
 }
 
-void ChangeUser(const Request& rq, const Database& db) {
-    TMyQuery& q = db.query;
+// The mailbox checks shared by a change and an addition: digits only, not another
+// user's number (`taken` looks), a password of digits. False when the request has
+// been answered.
+template <typename Taken>
+bool mailboxAcceptable(const Request& rq, const QString& mailNo, const QString& mailPassword,
+                       Taken taken) {
+    if (!digitsOnly(mailNo)) {
+        answer(rq, errBadMailNo);
+        return false;
+    }
+    if (!refuseIfFound(rq, taken(), errMailNoExists)) {
+        return false;
+    }
+    if (!digitsOnly(mailPassword)) {
+        answer(rq, errBadMailPassword);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SendUserList(const Request& rq, const Deps& d) {
+    // Role codes stay 0, and the password fields stay empty.
+    answerLater(rq, d.readers, [](Stores& s) {
+        return listReply(rqSendUserList, s.users.userList(), userrec::kSize, writeUserRec);
+    });
+}
+
+void ChangeUser(const Request& rq, const Deps& d) {
     ConsoleServer& server = rq.server;
     const int index = server.FindClient(rq.handle);
     if (index < 0) {
@@ -81,212 +77,126 @@ void ChangeUser(const Request& rq, const Database& db) {
     const bool fullRights = server.clients()[index].holds(4);
     // With right 5 alone a user changes only his own record.
     if (!fullRights && server.clients()[index].Login != login) {
-        server.SendCode(errUserProtected, rq.handle);
-        return;
+        return answer(rq, errUserProtected);
     }
 
-    if (!open(rq, q, QStringLiteral("select * from users where upper(login)=:prmStr"),
-              {{"prmStr", login}})) {
+    const auto stored = d.users.findByLogin(login);
+    if (!readOk(rq, stored)) {
         return;
     }
-    TMyDataSet& ds = q.DataSet();
-    if (ds.IsEmpty()) {
-        server.SendCode(errBadLogin, rq.handle);
-        return;
+    if (!stored.value) {
+        return answer(rq, errBadLogin);
     }
-    const bool superuser = field(q, "login") == builtin::kSuperuserLogin;
-    const int32_t storedRole = ds.FieldByName(QStringLiteral("rolecode")).AsInteger();
+    const TUserRec& row = stored.value->rec;
+    const bool superuser = row.login == builtin::kSuperuserLogin;
+    const int32_t storedRole = row.roleCode;
     if (!fullRights) {
         // His role, active flag, longest message and mailbox number are not his to change.
         req.roleCode = storedRole;
-        req.active = ds.FieldByName(QStringLiteral("active")).AsBoolean();
-        req.maxLength = ds.FieldByName(QStringLiteral("maxlength")).AsTDateTime();
-        req.mailNo = field(q, "mailno");
+        req.active = row.active;
+        req.maxLength = row.maxLength;
+        req.mailNo = row.mailNo;
     }
     if (superuser && (req.login != builtin::kSuperuserLogin ||
                       req.roleName != builtin::kAllRightsRole || !req.active)) {
-        server.SendCode(errUserProtected, rq.handle);
-        return;
+        return answer(rq, errUserProtected);
     }
     if (!req.active) {
         for (const TClientRec& c : server.clients()) {
             if (c.Login == login) {
-                server.SendCode(errUserProtected, rq.handle);
-                return;
+                return answer(rq, errUserProtected);
             }
         }
     }
 
     const QString mailNo = req.mailNo.toUpper();
-    if (!digitsOnly(mailNo)) {
-        server.SendCode(errBadMailNo, rq.handle);
+    if (!mailboxAcceptable(rq, mailNo, req.mailPassword,
+                           [&] { return d.users.mailNoTakenByOther(mailNo, login); })) {
         return;
     }
-    if (!open(
-            rq, q,
-            QStringLiteral("select mailno from users where mailno = :prmStr and login <> :prmStr2"),
-            {{"prmStr", mailNo}, {"prmStr2", login}})) {
-        return;
-    }
-    if (!q.DataSet().IsEmpty()) {
-        server.SendCode(errMailNoExists, rq.handle);
-        return;
-    }
-    if (!digitsOnly(req.mailPassword)) {
-        server.SendCode(errBadMailPassword, rq.handle);
-        return;
-    }
-    QString roleName;
-    if (!roleExists(rq, q, req.roleCode, &roleName)) {
+    const std::optional<QString> roleName = roleExists(rq, d, req.roleCode);
+    if (!roleName) {
         return;
     }
     // The superuser keeps the role that holds all rights, whatever name was sent.
-    if (superuser && roleName != builtin::kAllRightsRole) {
-        server.SendCode(errUserProtected, rq.handle);
-        return;
+    if (superuser && *roleName != builtin::kAllRightsRole) {
+        return answer(rq, errUserProtected);
     }
 
     // An empty password keeps the stored one.
-    QString sql = QStringLiteral("update users set ");
-    if (!req.password.isEmpty()) {
-        sql += QStringLiteral("parole=:prmStr, ");
+    UserWrite w;
+    w.rec = req;
+    w.rec.login = login;
+    w.passwordHash = req.password.isEmpty() ? QString() : hashPassword(req.password);
+    w.mailPasswordHash = storedMailPassword(req.mailPassword);
+    w.mailNo = storedMailNo(mailNo);
+    if ((!req.password.isEmpty() && w.passwordHash.isEmpty()) ||
+        (!req.mailPassword.isEmpty() && w.mailPasswordHash.isEmpty())) {
+        return answer(rq, errQuery);
     }
-    if (!req.mailPassword.isEmpty()) {
-        sql += QStringLiteral("mailpassword=:prmStr8, ");
-    }
-    sql += QStringLiteral(
-        "fam=:prmStr2, im=:prmStr3, ot=:prmStr4, notice=:prmStr5, \"active\"=:prmBool, "
-        "rolecode=:prmInt, maxlength=:prmDateTime1, mailno=:prmStr7 where login=:prmStr6");
-    const QString parole = req.password.isEmpty() ? QString() : hashPassword(req.password);
-    const QString mailPassword = storedMailPassword(req.mailPassword);
-    if ((!req.password.isEmpty() && parole.isEmpty()) ||
-        (!req.mailPassword.isEmpty() && mailPassword.isEmpty())) {
-        server.SendCode(errQuery, rq.handle);
-        return;
-    }
-    if (!exec(rq, q, sql,
-              {{"prmStr", parole},
-               {"prmStr2", req.surname},
-               {"prmStr3", req.firstName},
-               {"prmStr4", req.patronymic},
-               {"prmStr5", req.notice},
-               {"prmBool", req.active},
-               {"prmInt", req.roleCode},
-               {"prmDateTime1", req.maxLength},
-               {"prmStr6", login},
-               {"prmStr7", storedMailNo(mailNo)},
-               {"prmStr8", mailPassword}})) {
-        return;
+    if (!d.users.updateUser(w)) {
+        return answer(rq, errQuery);
     }
     server.SendMsg(replies::fixed(rqChangeUser), rq.handle);
 
     // A new role: every console of this user gets the role's rights and notice -45.
     if (req.roleCode != storedRole) {
-        if (!openQuietly(
-                q, QStringLiteral("select coderight from rolelinkrights where coderole = :prmInt"),
-                {{"prmInt", req.roleCode}})) {
-            return;
+        const auto codes = d.users.rightCodes(req.roleCode);
+        if (codes.ok) {
+            replaceRightsOf(server, login, rightsFrom(codes.value));
         }
-        replaceRightsOf(server, login, rightsFromRows(q));
     }
 }
 
-void AddUser(const Request& rq, const Database& db) {
-    TMyQuery& q = db.query;
-    ConsoleServer& server = rq.server;
+void AddUser(const Request& rq, const Deps& d) {
     const TUserRec req = readUserRec(rq.message, packet::kOffBody);
     const QString login = req.login.toUpper();
-    if (!open(rq, q, QStringLiteral("select * from users where login = :prmStr"),
-              {{"prmStr", login}})) {
-        return;
-    }
-    if (!q.DataSet().IsEmpty()) {
-        server.SendCode(errUserExists, rq.handle);
+    if (!refuseIfFound(rq, d.users.loginTaken(login), errUserExists)) {
         return;
     }
     const QString mailNo = req.mailNo.toUpper();
-    if (!digitsOnly(mailNo)) {
-        server.SendCode(errBadMailNo, rq.handle);
+    if (!mailboxAcceptable(rq, mailNo, req.mailPassword,
+                           [&] { return d.users.mailNoTaken(mailNo); }) ||
+        !roleExists(rq, d, req.roleCode)) {
         return;
     }
-    if (!open(rq, q, QStringLiteral("select mailno from users where mailno = :prmStr"),
-              {{"prmStr", mailNo}})) {
-        return;
+    UserWrite w;
+    w.rec = req;
+    w.rec.login = login;
+    w.passwordHash = hashPassword(req.password);
+    w.mailPasswordHash = storedMailPassword(req.mailPassword);
+    w.mailNo = storedMailNo(mailNo);
+    if (w.passwordHash.isEmpty() || (!req.mailPassword.isEmpty() && w.mailPasswordHash.isEmpty())) {
+        return answer(rq, errQuery);
     }
-    if (!q.DataSet().IsEmpty()) {
-        server.SendCode(errMailNoExists, rq.handle);
-        return;
+    if (!d.users.insertUser(w)) {
+        return answer(rq, errQuery);
     }
-    if (!digitsOnly(req.mailPassword)) {
-        server.SendCode(errBadMailPassword, rq.handle);
-        return;
-    }
-    QString roleName;
-    if (!roleExists(rq, q, req.roleCode, &roleName)) {
-        return;
-    }
-    const QString parole = hashPassword(req.password);
-    const QString mailPassword = storedMailPassword(req.mailPassword);
-    if (parole.isEmpty() || (!req.mailPassword.isEmpty() && mailPassword.isEmpty())) {
-        server.SendCode(errQuery, rq.handle);
-        return;
-    }
-    if (!exec(rq, q,
-              QStringLiteral("insert into users (login, parole, fam, im, ot, notice, \"active\", "
-                             "rolecode, maxlength, mailno, mailpassword) values (:prmStr6, "
-                             ":prmStr, :prmStr2, :prmStr3, :prmStr4, :prmStr5, :prmBool, "
-                             ":prmInt, :prmDateTime1, :prmStr7, :prmStr8)"),
-              {{"prmStr", parole},
-               {"prmStr2", req.surname},
-               {"prmStr3", req.firstName},
-               {"prmStr4", req.patronymic},
-               {"prmStr5", req.notice},
-               {"prmBool", req.active},
-               {"prmInt", req.roleCode},
-               {"prmDateTime1", req.maxLength},
-               {"prmStr6", login},
-               {"prmStr7", storedMailNo(mailNo)},
-               {"prmStr8", mailPassword}})) {
-        return;
-    }
-    server.SendMsg(replies::fixed(rqAddUser), rq.handle);
+    rq.server.SendMsg(replies::fixed(rqAddUser), rq.handle);
 }
 
-void DeleteUser(const Request& rq, const Database& db) {
-    TMyQuery& q = db.query;
-    ConsoleServer& server = rq.server;
+void DeleteUser(const Request& rq, const Deps& d) {
     const QString login = rq.text(30, userrec::kLoginChars + 1).toUpper();
-    if (!open(rq, q, QStringLiteral("select * from users where upper(login)=:prmStr"),
-              {{"prmStr", login}})) {
+    const auto stored = d.users.findByLogin(login);
+    if (!readOk(rq, stored)) {
         return;
     }
-    if (q.DataSet().IsEmpty()) {
-        server.SendCode(errBadLogin, rq.handle);
+    if (!stored.value) {
+        return answer(rq, errBadLogin);
+    }
+    if (stored.value->rec.login == builtin::kSuperuserLogin) {
+        return answer(rq, errDeleteSuperuser);
+    }
+    if (stored.value->rec.active) {
+        return answer(rq, errUserActive);
+    }
+    if (!refuseIfFound(rq, d.users.hasVoiceMail(login), errUserHasVoiceMail)) {
         return;
     }
-    if (field(q, "login") == builtin::kSuperuserLogin) {
-        server.SendCode(errDeleteSuperuser, rq.handle);
-        return;
+    if (!d.users.deleteUser(login)) {
+        return answer(rq, errQuery);
     }
-    if (q.DataSet().FieldByName(QStringLiteral("active")).AsBoolean()) {
-        server.SendCode(errUserActive, rq.handle);
-        return;
-    }
-    if (!open(rq, q,
-              QStringLiteral("select b.* from users a, voicemail b where a.code=b.usercode and "
-                             "upper(a.login)=upper(:prmStr)"),
-              {{"prmStr", login}})) {
-        return;
-    }
-    if (!q.DataSet().IsEmpty()) {
-        server.SendCode(errUserHasVoiceMail, rq.handle);
-        return;
-    }
-    if (!exec(rq, q, QStringLiteral("delete from users where upper(login)=upper(:prmStr)"),
-              {{"prmStr", login}})) {
-        return;
-    }
-    server.SendMsg(replies::fixed(rqDeleteUser), rq.handle);
+    rq.server.SendMsg(replies::fixed(rqDeleteUser), rq.handle);
 }
 
 }  // namespace users

@@ -5,8 +5,8 @@
 
 namespace users {
 
-void registerHandlers(RequestTable& table, const Database& db) {
-    using Handler = void (*)(const Request&, const Database&);
+void registerHandlers(RequestTable& table, const Deps& deps) {
+    using Handler = void (*)(const Request&, const Deps&);
     const std::pair<int32_t, Handler> handlers[] = {
         {rqAuthorize, Authorize},
         {rqCheckVcMailNo, CheckVcMailNo},
@@ -22,7 +22,7 @@ void registerHandlers(RequestTable& table, const Database& db) {
         {rqDeleteUser, DeleteUser},
     };
     for (const auto& [code, handler] : handlers) {
-        table.add(code, [db, h = handler](const Request& rq) { h(rq, db); });
+        table.add(code, [deps, h = handler](const Request& rq) { h(rq, deps); });
     }
 }
 

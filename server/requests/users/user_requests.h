@@ -4,20 +4,20 @@
 // 24), a role's rights (18), the right list (19), setting a role's rights (20),
 // add and delete a role (22, 23).
 
-#include <QString>
+#include "requests/reply_workers.h"
 
 class RequestTable;
-class TMyQuery;
+class UsersStore;
 
 namespace users {
 
-// What the handlers work on: the query that serves console requests and the
-// name of its database connection (for the one transaction of request 20).
-struct Database {
-    TMyQuery& query;
-    QString connectionName;
+// What the handlers work on: the service thread's store of users and roles, and the
+// workers that build the user list.
+struct Deps {
+    UsersStore& users;
+    ReplyWorkers& readers;
 };
 
-void registerHandlers(RequestTable& table, const Database& db);
+void registerHandlers(RequestTable& table, const Deps& deps);
 
 }  // namespace users

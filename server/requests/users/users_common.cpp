@@ -5,37 +5,9 @@
 
 namespace users {
 
-namespace {
-
-void prepare(TMyQuery& q, const QString& sql, Params params) {
-    q.Close();
-    q.ClearSQL();
-    q.AddSQL(sql);
-    for (const auto& [name, value] : params) {
-        q.ParamByName(QString::fromLatin1(name)).SetValue(value);
-    }
-}
-
-}  // namespace
-
-bool run(const Request& rq, TMyQuery& q, const QString& sql, Params params, bool withResult) {
-    prepare(q, sql, params);
-    const bool ok = withResult ? q.Open() : q.ExecSQL();
-    if (!ok) {
-        rq.server.SendCode(errQuery, rq.handle);
-    }
-    return ok;
-}
-
-bool openQuietly(TMyQuery& q, const QString& sql, Params params) {
-    prepare(q, sql, params);
-    return q.Open();
-}
-
-packet::Rights rightsFromRows(TMyQuery& q) {
+packet::Rights rightsFrom(const std::vector<int>& codes) {
     packet::Rights rights{};
-    for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
-        const int code = ds.FieldByName(QStringLiteral("coderight")).AsInteger();
+    for (const int code : codes) {
         if (code >= 1 && code <= kRightCount) {
             rights[code] = 1;
         }
@@ -51,10 +23,6 @@ void replaceRightsOf(ConsoleServer& server, const QString& login, const packet::
             server.SendCode(ntfRightsChanged, c.SocketHandle);
         }
     }
-}
-
-QString field(TMyQuery& q, const char* name) {
-    return q.DataSet().FieldByName(QString::fromLatin1(name)).AsString().trimmed();
 }
 
 bool digitsOnly(const QString& text) {

@@ -1,10 +1,10 @@
-#include "host/exception_log.h"
+#include "log/exception_log.h"
 
 #include <execinfo.h>
 
 #include <cstdlib>
 
-#include "host/service_log.h"
+#include "log/service_log.h"
 
 QString currentStackText() {
     void* frames[64];

@@ -1,4 +1,4 @@
-#include "host/service_log.h"
+#include "log/service_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/service_config.h"
+#include "config/service_config.h"
 
 #include <gtest/gtest.h>
 
