@@ -17,10 +17,12 @@ TDateTime fromDateTime(const QDateTime& local) {
     return days >= 0 ? days + ms / kMsPerDay : days - ms / kMsPerDay;
 }
 
-QDateTime toDateTime(TDateTime value) {
-    // Values from the wire may be anything; beyond years 1..9999 there is no date.
+namespace {
+// The calendar date and the time of day of a value; false beyond years 1..9999
+// (values from the wire may be anything).
+bool split(TDateTime value, QDate& date, QTime& time) {
     if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0) {
-        return {};
+        return false;
     }
     double whole = std::trunc(value);
     double frac = std::fabs(value - whole);
@@ -29,8 +31,26 @@ QDateTime toDateTime(TDateTime value) {
         ms -= static_cast<qint64>(kMsPerDay);
         whole += value >= 0 ? 1 : -1;
     }
-    const QDate d = epoch().addDays(static_cast<qint64>(whole));
-    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    date = epoch().addDays(static_cast<qint64>(whole));
+    time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+    return true;
+}
+}  // namespace
+
+QDateTime toDateTime(TDateTime value) {
+    QDate d;
+    QTime t;
+    return split(value, d, t) ? QDateTime(d, t) : QDateTime();
+}
+
+QString dateTimeText(TDateTime value) {
+    QDate d;
+    QTime t;
+    if (!split(value, d, t)) {
+        return {};
+    }
+    return d.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+           t.toString(QStringLiteral("H:mm:ss"));
 }
 
 QString shortDate(const QDateTime& t) {

@@ -25,5 +25,8 @@ inline TDateTime fromDate(const QDate& d) {
 QString shortDate(const QDateTime& t);
 QString longTime(const QDateTime& t);
 QString dateTime(const QDateTime& t);  // short date, a blank, long time
+// The same for a value, read from its days and fraction with no time-zone
+// look-up (fast enough for grids and exports of many rows); empty beyond the calendar.
+QString dateTimeText(TDateTime value);
 
 }  // namespace tdt

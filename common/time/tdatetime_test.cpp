@@ -28,11 +28,16 @@ TEST(TDateTime, RoundTripKeepsMilliseconds) {
 TEST(TDateTime, RussianFormats) {
     const QDateTime t(QDate(2026, 3, 7), QTime(9, 5, 3));
     EXPECT_EQ(tdt::dateTime(t), QStringLiteral("07.03.2026 9:05:03"));
+    EXPECT_EQ(tdt::dateTimeText(tdt::fromDateTime(t)), QStringLiteral("07.03.2026 9:05:03"));
+    // 12:59:59.9996 rounds to the millisecond, not down to the second before.
+    EXPECT_EQ(tdt::dateTimeText(tdt::fromDate(QDate(2026, 3, 7)) + 13 / 24.0 - 4e-10),
+              QStringLiteral("07.03.2026 13:00:00"));
 }
 
 TEST(TDateTime, ValuesWithoutADateGiveNone) {
     for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e18}) {
         EXPECT_FALSE(tdt::toDateTime(v).isValid()) << v;
+        EXPECT_EQ(tdt::dateTimeText(v), QString()) << v;
     }
     EXPECT_TRUE(tdt::toDateTime(2958465.5).isValid());  // 9999-12-31 12:00
 }

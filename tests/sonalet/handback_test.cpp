@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
@@ -187,15 +188,23 @@ TEST_F(HandbackTest, TheRealEditorStartsWithTheArgumentList) {
     ASSERT_TRUE(menu.openEditor(11, 9, prompt));
     QProcess& editor = starter.last();
     const qint64 pid = editor.processId();
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
-    const QList<QByteArray> parts = cmdline.readAll().split('\0');
+    // Until the child has exec'd the editor, its command line is still the test's.
     QStringList args;
-    for (const QByteArray& p : parts) {
-        if (!p.isEmpty()) {
-            args << QString::fromUtf8(p);
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        args.clear();
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+        for (const QByteArray& p : cmdline.readAll().split('\0')) {
+            if (!p.isEmpty()) {
+                args << QString::fromUtf8(p);
+            }
         }
-    }
+        if (args.value(0) != QStringLiteral(SONALET_PATH)) {
+            QThread::msleep(10);
+        }
+    } while (args.value(0) != QStringLiteral(SONALET_PATH) && waited.elapsed() < 10000);
     EXPECT_EQ(args, (QStringList{SONALET_PATH, "handle=" + link->serverName(), "filename=" + prompt,
                                  "type=1", "cmd=11", "row=9"}));
     // It runs with the prompt open until it is told to end.

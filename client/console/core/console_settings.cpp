@@ -1,6 +1,7 @@
 #include "console_settings.h"
 
 #include "login_checks.h"
+#include "report_cells.h"
 #include "settings/settings_values.h"
 
 LoginSettings readLoginSettings(QSettings& s) {
@@ -81,7 +82,29 @@ ReportSettings readReportSettings(QSettings& s, const QDateTime& now) {
     if (s.contains(QStringLiteral("ReportChannelName"))) {
         r.channelName = s.value(QStringLiteral("ReportChannelName")).toString();
     }
+    checkReportSettings(r, now);
     return r;
+}
+
+void checkReportSettings(ReportSettings& r, const QDateTime& now) {
+    const ReportSettings defaults{tdt::fromDate(now.date()), tdt::fromDateTime(now)};
+    // One kind, as its bit: 1, 2, 4 ... 2048.
+    if (r.eventTypes <= 0 || r.eventTypes > 2048 || (r.eventTypes & (r.eventTypes - 1)) != 0) {
+        r.eventTypes = defaults.eventTypes;
+    }
+    const auto period = [&r] { return report::ReportPeriod{r.dateBegin, r.dateEnd, r.timeCell}; };
+    if (!tdt::toDateTime(r.dateBegin).isValid() || !tdt::toDateTime(r.dateEnd).isValid() ||
+        r.dateBegin >= r.dateEnd) {
+        r.dateBegin = defaults.dateBegin;
+        r.dateEnd = defaults.dateEnd;
+    }
+    if (r.timeCell < 1 || report::cellCount(period()) > report::kMaxCells) {
+        r.timeCell = defaults.timeCell;
+    }
+    if (!report::usablePeriod(period())) {
+        r.dateBegin = defaults.dateBegin;
+        r.dateEnd = defaults.dateEnd;
+    }
 }
 
 void writeReportSettings(QSettings& s, const ReportSettings& r) {

@@ -41,8 +41,13 @@ struct ReportSettings {
     QString channelName;
 };
 // Defaults (today 00:00 up to `now`, 60 minutes, kind 1, no channel) with the
-// stored values applied over them.
+// stored values applied over them, then checked.
 ReportSettings readReportSettings(QSettings& s, const QDateTime& now);
+// Puts back the defaults for values a report cannot use: a kind that is not
+// exactly one of the twelve bits; a period that is not a date range forward
+// in time; a cell under one minute or one that cuts the period into more cells
+// than a report may have (and then the period, if still too long).
+void checkReportSettings(ReportSettings& r, const QDateTime& now);
 void writeReportSettings(QSettings& s, const ReportSettings& r);
 
 namespace superuser {

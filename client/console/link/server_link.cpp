@@ -75,7 +75,16 @@ QByteArray ServerLink::sendAndWait(const QByteArray& request, int64_t limitMs) {
     ++waiting_;
     const bool outerTaken = replyTaken_;
     replyTaken_ = false;
-    const bool answered = wait_.run([this] { return replyTaken_; }, limitMs);
+    // The limit counts from the last bytes received: a long reply that keeps
+    // arriving is not cut off by a time-out meant for a silent service.
+    for (;;) {
+        const uint64_t seen = readsSeen_;
+        if (!wait_.run([this, seen] { return replyTaken_ || readsSeen_ != seen; }, limitMs) ||
+            replyTaken_) {
+            break;
+        }
+    }
+    const bool answered = replyTaken_;
     replyTaken_ = outerTaken;
     --waiting_;
 
@@ -102,6 +111,8 @@ void ServerLink::onReadyRead() {
     if (bytes.isEmpty()) {
         return;
     }
+    ++readsSeen_;
+    wait_.wake();
     for (const QByteArray& m : frames_.append(bytes)) {
         take(m);
     }

@@ -30,13 +30,16 @@ public:
     bool isConnected() const;
 
     // Sends `request` whole and waits for its reply. After more than `limitMs`
-    // without one, returns a 277-byte error reply with the code -28; the wait
-    // ends then but the link stays busy (replyReady() false) until a whole
-    // message arrives.
+    // without a byte from the service, returns a 277-byte error reply with the
+    // code -28; the wait ends then but the link stays busy (replyReady() false)
+    // until a whole message arrives.
     QByteArray sendAndWait(const QByteArray& request, int64_t limitMs);
 
     // No request is outstanding: a user action may send one.
     bool replyReady() const { return replyReady_; }
+    // Reads that brought bytes since the link was made; a wait's limit
+    // starts again with each.
+    uint64_t readsSeen() const { return readsSeen_; }
     // The last reply taken (or the time-out reply made up by sendAndWait).
     const QByteArray& reply() const { return reply_; }
 
@@ -64,6 +67,7 @@ private:
     bool connectDone_ = false;
     int waiting_ = 0;          // nested waits in progress
     bool replyTaken_ = false;  // the innermost wait has its reply
+    uint64_t readsSeen_ = 0;   // reads that brought bytes; a wait's limit restarts with each
     int owed_ = 0;             // replies still due to requests that timed out
     QList<QByteArray> notices_;
     bool delivering_ = false;

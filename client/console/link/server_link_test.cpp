@@ -183,6 +183,49 @@ TEST_F(LinkTest, TimeOutOnlyAfterMoreThanTheLimitAndLateReplyIsNotTakenForTheNex
     EXPECT_TRUE(link.replyReady());
 }
 
+TEST_F(LinkTest, AReplyThatKeepsArrivingDoesNotTimeOutButOneThatStallsDoes) {
+    // The server's next step runs only once the link has read what came before,
+    // so that a busy machine cannot reorder reads and clock moves.
+    std::vector<std::function<void()>> steps;
+    uint64_t seen = 0;
+    QTimer stepper;
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+        if (!steps.empty() && link.readsSeen() != seen) {
+            seen = link.readsSeen();
+            const auto step = steps.front();
+            steps.erase(steps.begin());
+            step();
+        }
+    });
+    stepper.start(5);
+
+    // Four pieces 8 s apart: 24 s in all, never more than the 10 s limit without bytes.
+    const QByteArray big = reply(successCode(rqSendEventLog), 120000);
+    server.onRequest = [&](const QByteArray& req, QTcpSocket& peer) {
+        seen = link.readsSeen();
+        if (packet::code(req) == rqSendEventLog) {
+            peer.write(big.left(30000));
+            for (int i = 1; i <= 3; ++i) {
+                steps.push_back([&, i] {
+                    clock.advance(8000);
+                    server.peer()->write(big.mid(30000 * i, 30000));
+                });
+            }
+            return;
+        }
+        // A reply that stops half-way: the limit runs out after its last byte.
+        peer.write(reply(successCode(rqSendUserList), 1000).left(500));
+        steps.push_back([&] {
+            clock.advance(10000);
+            later(20, [&] { clock.advance(1); });
+        });
+    };
+    const QByteArray r = ask(packet::make(rqSendEventLog));
+    EXPECT_EQ(r, big);
+    const QByteArray stalled = ask(packet::make(rqSendUserList));
+    EXPECT_EQ(packet::code(stalled), errTimeout);
+}
+
 TEST_F(LinkTest, LengthThatLiesDropsTheConnectionAndTheWaitTimesOut) {
     server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
         QByteArray bad = reply(successCode(rqSendServerVer));

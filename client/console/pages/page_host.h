@@ -4,7 +4,10 @@
 // derives from ConsolePage and is made by the window's page factory.
 
 #include <QWidget>
+#include <vector>
 
+#include "console_settings.h"
+#include "records/channel_rec.h"
 #include "task_tree.h"
 
 class AudioEditorLink;
@@ -39,6 +42,10 @@ public:
     // The main menu's "Правка", hidden unless a program editor shows it; its items belong
     // to the editors. Null when the window has none.
     virtual QMenu* editMenu() { return nullptr; }
+    // Channels: the last channel list received (request 5), shared by the pages.
+    virtual std::vector<TChannelRec>& Channels() = 0;
+    // The report's choices, read at start and written back when the window closes.
+    virtual ReportSettings& reportSettings() = 0;
 };
 
 class ConsolePage : public QWidget {
@@ -49,6 +56,9 @@ public:
     // The page's opener and its refresh ("Обновить"): loads what it shows and,
     // when it is hidden, shows itself through the host.
     virtual void showPage() = 0;
+    // "Обновить" of the page's menu group and tool bar: the opener unless the
+    // page refreshes otherwise.
+    virtual void refreshPage() { showPage(); }
     // The main window is closing (stop playback and the like).
     virtual void windowClosing() {}
     // The service's notice -46: the channel list changed.

@@ -271,6 +271,7 @@ TEST(Dialogs, LoginDialogComesBackInFrontAfterAMessage) {
     int shown = 0;
     bool frontAfterBox = false;
     bool boxSeen = false;
+    int waitedForFront = 0;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (QMessageBox* box = visibleBox()) {
@@ -283,8 +284,11 @@ TEST(Dialogs, LoginDialogComesBackInFrontAfterAMessage) {
             return;
         }
         if (boxSeen) {
+            // Activation follows the showing a moment later; give it up to two seconds.
             frontAfterBox = QApplication::activeWindow() == dlg && dlg->isActiveWindow();
-            dlg->findChild<QPushButton*>("btnCancel")->click();
+            if (frontAfterBox || ++waitedForFront > 100) {
+                dlg->findChild<QPushButton*>("btnCancel")->click();
+            }
             return;
         }
         if (shown++ == 0) {

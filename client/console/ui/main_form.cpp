@@ -226,20 +226,20 @@ void TMainForm::createMenus() {
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     addView(TViewKind::Roles, QStringLiteral("Роли"), QStringLiteral("tbRoles"),
-            [this] { openPage(TaskPage::Roles); });
+            [this] { refreshPage(TaskPage::Roles); });
     addView(TViewKind::Users, QStringLiteral("Пользователи"), QStringLiteral("tbUser"),
-            [this] { openPage(TaskPage::Users); });
+            [this] { refreshPage(TaskPage::Users); });
     addView(TViewKind::Programs, QStringLiteral("Программы"), QStringLiteral("tbPrg"),
-            [this] { openPage(TaskPage::Programs); });
+            [this] { refreshPage(TaskPage::Programs); });
     addView(TViewKind::Report, QStringLiteral("Отчеты"), QStringLiteral("tbReport"),
-            [this] { openPage(TaskPage::Report); });
+            [this] { refreshPage(TaskPage::Report); });
     addView(TViewKind::EventLog, QStringLiteral("Журнал событий"), QStringLiteral("tbEvents"),
-            [this] { openPage(TaskPage::EventLog); });
+            [this] { refreshPage(TaskPage::EventLog); });
     addView(
         TViewKind::VoiceMail, QStringLiteral("Голосовая почта"), QStringLiteral("tbVoiceMail"),
-        [this] { openPage(TaskPage::VoiceMail); }, QKeySequence(Qt::Key_F5));
+        [this] { refreshPage(TaskPage::VoiceMail); }, QKeySequence(Qt::Key_F5));
     addView(TViewKind::ChannelList, QStringLiteral("Список каналов"),
-            QStringLiteral("tbChannelControl"), [this] { openPage(TaskPage::ChannelList); });
+            QStringLiteral("tbChannelControl"), [this] { refreshPage(TaskPage::ChannelList); });
 
     aEdit_ = menuBar()->addMenu(QStringLiteral("Правка"));
     aEdit_->menuAction()->setVisible(false);  // the program editors show it
@@ -378,6 +378,14 @@ void TMainForm::openPage(TaskPage page) {
         p->showPage();
     } else {
         showPanel(page);
+    }
+}
+
+void TMainForm::refreshPage(TaskPage page) {
+    if (ConsolePage* p = this->page(page)) {
+        p->refreshPage();
+    } else {
+        openPage(page);
     }
 }
 

@@ -64,6 +64,8 @@ public:
     QToolBar* viewToolBar(TViewKind kind) override;
     void showPanel(TaskPage page) override;
     bool isPanelVisible(TaskPage page) const override;
+    std::vector<TChannelRec>& Channels() override { return channels_; }
+    ReportSettings& reportSettings() override { return report_; }
     AudioEditorLink* audioEditorLink() override { return audioLink_.get(); }
 
     // AudioLinkUi
@@ -103,6 +105,8 @@ private:
                  const std::function<void()>& refresh, QKeySequence refreshKey = {});
     void hidePanels();
     void openPage(TaskPage page);
+    // "Обновить" of a view.
+    void refreshPage(TaskPage page);
     void selectFirstPage();
     void fitTaskTreeWidth();
 
@@ -125,6 +129,7 @@ private:
     QLabel* statusPanel0_ = nullptr;
     QPointer<QWidget> msgBoxOwner_;  // none: the main window
     ReportSettings report_;
+    std::vector<TChannelRec> channels_;
     TAuthorizeForm* authorizeForm_;
     TformAbout* aboutForm_;
     TformOptions* optionsForm_;

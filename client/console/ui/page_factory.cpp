@@ -1,8 +1,10 @@
 #include "page_factory.h"
 
 #include "channel_list_page.h"
+#include "event_log_page.h"
 #include "own_user_page.h"
 #include "programs_page.h"
+#include "report_page.h"
 #include "roles_page.h"
 #include "server_settings_page.h"
 #include "users_page.h"
@@ -10,6 +12,10 @@
 
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
     switch (page) {
+        case TaskPage::Report:
+            return new ReportPage(host);
+        case TaskPage::EventLog:
+            return new EventLogPage(host);
         case TaskPage::Users:
             return new UsersPage(host);
         case TaskPage::OwnUser:
@@ -24,8 +30,6 @@ ConsolePage* makeConsolePage(TaskPage page, PageHost& host) {
             return new ProgramsPage(host);
         case TaskPage::VoiceMail:
             return new VoiceMailPage(host);
-        case TaskPage::Report:
-        case TaskPage::EventLog:
         case TaskPage::None:
             break;
     }

@@ -190,6 +190,8 @@ void ChannelListPage::selectRow(int row) {
 
 bool ChannelListPage::RequestChannelList() {
     std::optional<std::vector<TChannelRec>> list = ::RequestChannelList(host().session());
+    // The window's Channels, which the other pages read, follows the grid's.
+    host().Channels() = list ? *list : std::vector<TChannelRec>();
     // A failed request leaves no channel to act on, as the list it replaced is gone.
     const int row = currentRow();
     filling_ = true;

@@ -22,11 +22,6 @@ QByteArray channelRequest(int32_t code, const TChannelRec& channel, int32_t prog
 
 using channelrequests::channelRequest;
 
-std::optional<std::vector<TChannelRec>> RequestChannelList(ConsoleSession& session) {
-    return consolerequests::requestList(session, packet::make(rqSendChannelList), channelrec::kSize,
-                                        readChannelRec);
-}
-
 bool StartChannelProgram(ConsoleSession& session, const TChannelRec& channel) {
     return consolerequests::requestDone(session, channelRequest(rqStartThread, channel));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The channel requests of the channel page: the list (5), switching a channel's
+// The channel requests of the channel page: the list (5, channel_list.h), switching a channel's
 // program on (2) and off (4), and linking a program to a channel (11). Each goes
 // through the session's standard handling; the callers test the busy flag.
 
@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "channel_list.h"
 #include "records/channel_rec.h"
 
 class ConsoleSession;
@@ -24,8 +25,6 @@ QByteArray channelRequest(int32_t code, const TChannelRec& channel, int32_t prog
 
 }  // namespace channelrequests
 
-// Request 5: the channel list in the service's order; nothing on failure.
-std::optional<std::vector<TChannelRec>> RequestChannelList(ConsoleSession& session);
 // Requests 2 and 4 for `channel`; true on success.
 bool StartChannelProgram(ConsoleSession& session, const TChannelRec& channel);
 bool StopChannelProgram(ConsoleSession& session, const TChannelRec& channel);

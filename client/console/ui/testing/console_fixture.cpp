@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,6 +81,26 @@ void ModalUser::answerBox(const QString& part, int button) {
     });
 }
 
+void ModalUser::answerFileDialog(const QString& path, const std::function<void()>& then) {
+    add([path, then](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        if (!dlg) {
+            return false;
+        }
+        dlg->setDirectory(QFileInfo(path).absolutePath());
+        dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QFileInfo(path).fileName());
+        static_cast<QDialog*>(dlg)->accept();  // what its accept button does
+        if (dlg->isVisible()) {
+            return false;  // still reading its folder: answered again a moment later
+        }
+        if (then) {
+            then();
+        }
+        return true;
+    });
+}
+
 void ModalUser::look() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !w->isModal()) {
@@ -116,6 +138,17 @@ ConsoleFixture::ConsoleFixture(const QByteArray& extraIni) : service_(extraIni) 
 ConsoleFixture::~ConsoleFixture() {
     form_->close();
     form_.reset();
+}
+
+bool ConsoleFixture::clickTreeNode(const QString& text) {
+    QTreeWidget* tree = form_->taskTree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == text) {
+            form_->TaskTreeClick(tree->topLevelItem(i));
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ConsoleFixture::logIn(const QString& login, const QString& password) {

@@ -49,6 +49,9 @@ public:
     void add(Handler handler, bool once = true);
     // Answers the next message box whose text contains `part` with `button` and notes its text.
     void answerBox(const QString& part, int button);
+    // Answers the next file dialog as a user does: the folder and the name of
+    // `path` typed in, then the accept button; `then` runs once it has closed.
+    void answerFileDialog(const QString& path, const std::function<void()>& then = {});
     // Texts of the message boxes seen so far.
     const QStringList& boxes() const { return boxes_; }
     void clearBoxes() { boxes_.clear(); }
@@ -73,6 +76,9 @@ public:
     // Fills the login dialog as a user would and waits for the tree; false on failure.
     bool logIn(const QString& login = QStringLiteral("tulpo"),
                const QString& password = QStringLiteral("tulpo"));
+
+    // Clicks the navigation tree's node with this text; false when there is none.
+    bool clickTreeNode(const QString& text);
 
     harness::TestService& service() { return service_; }
     TMainForm& form() { return *form_; }

@@ -1,0 +1,51 @@
+#pragma once
+// The report's chart: the counts of one series per time cell as a line or as
+// bars over a date-time axis, a window of cells shown at a time, panned with
+// the mouse and printed.
+
+#include <QtCharts/QChartView>
+#include <vector>
+
+#include "report_cells.h"
+
+class QDateTimeAxis;
+class QPrinter;
+class QValueAxis;
+
+class ReportChart : public QChartView {
+    Q_OBJECT
+public:
+    struct Drawing {
+        report::ReportPeriod period;
+        std::vector<int32_t> counts;  // one per cell
+        QString title;                // the whole title, "График ..."
+        bool bars = false;            // "Прямоугольник"; else "Линия"
+        bool marks = false;           // the values written at the points
+    };
+
+    explicit ReportChart(QWidget* parent = nullptr);
+
+    void draw(const Drawing& d);
+    // Shows cells `first` .. `first` + `length` + 1 (udViewLen and TrackStart).
+    void setWindow(int first, int length);
+
+    QDateTimeAxis* axisX() const { return axisX_; }
+    QValueAxis* axisY() const { return axisY_; }
+    // Prints the chart on one page with a margin of 5 % on each side.
+    void print(QPrinter& printer);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void fitTicks();
+
+    QDateTimeAxis* axisX_;
+    QValueAxis* axisY_;
+    report::ReportPeriod period_;
+    int windowCells_ = 1;
+    bool panning_ = false;
+    QPoint lastPan_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The texts of the statistics report: cell starts in the table, the chart and
+// the export, the cell length, and the titles of the series.
+
+#include <QString>
+#include <utility>
+
+#include "report_cells.h"
+
+struct TMySerie;
+
+namespace report {
+
+// The cell is a whole number of days.
+bool wholeDays(int cell);
+// The table's "Время" column: the date alone for cells of whole days, else
+// date and time.
+QString cellLabel(const ReportPeriod& p, int i);
+// A chart point: the date for cells of whole days; the time alone when the
+// period begins and ends on the same day; else date and time.
+QString pointLabel(const ReportPeriod& p, int i);
+// " - отрезок времени: " of the export: "N мин.", "N час." or "N сут.".
+QString cellLengthText(int cell);
+// A series' column title: its value ("- нет значения -" when empty) for the
+// multi-value kinds, else "Кол-во".
+QString seriesTitle(const TMySerie& s, bool multiValue);
+
+// The charts' bottom axis: from the start of cell `first` over `length` + 1 cells.
+std::pair<tdt::TDateTime, tdt::TDateTime> viewWindow(const ReportPeriod& p, int first, int length);
+// The format of the bottom axis' labels, as pointLabel() writes them.
+QString axisFormat(const ReportPeriod& p);
+// The ticks over a window of `cells` cells, at most `maxTicks`: on cell
+// boundaries when a split into equal whole numbers of cells uses at least half
+// the room; otherwise as many as fit, evenly between the window's ends.
+int tickCount(int cells, int maxTicks);
+
+}  // namespace report

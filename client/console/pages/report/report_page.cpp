@@ -1,0 +1,568 @@
+#include "report_page.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "console_session.h"
+#include "export_file_dialog.h"
+#include "list_request.h"
+#include "page_caption.h"
+#include "page_widgets.h"
+#include "report_chart.h"
+#include "report_export.h"
+#include "report_kinds.h"
+#include "report_request.h"
+#include "server_errors.h"
+#include "time/clock.h"
+#include "wire/codes.h"
+
+namespace {
+
+constexpr int kHardNameRole = Qt::UserRole;
+
+template <typename W>
+W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+}  // namespace
+
+ReportPage::ReportPage(PageHost& host, QWidget* parent)
+    : ConsolePage(host, parent), tableModel_(this), printer_(QPrinter::HighResolution) {
+    buildFilterGroup();
+    buildViewGroup();
+
+    ReportChart_ = new ReportChart;
+    ReportChart_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ReportChart_, &QWidget::customContextMenuRequested, this, &ReportPage::showChartMenu);
+    ReportChart_->hide();
+
+    gridReport_ =
+        makeGrid(QStringLiteral("gridReport"), &tableModel_, QAbstractItemView::SelectItems);
+    connect(gridReport_, &QWidget::customContextMenuRequested, this, &ReportPage::showGridMenu);
+    gridReport_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(new PageCaption(QStringLiteral("Отчеты")));
+    auto* groups = new QHBoxLayout;
+    groups->setContentsMargins(6, 0, 6, 0);
+    groups->addWidget(gbFilter_, 3);
+    groups->addWidget(gbReportTune_, 2);
+    layout->addLayout(groups);
+    layout->addWidget(ReportChart_, 1);
+    layout->addWidget(gridReport_, 1);
+
+    buildCommands();
+    setView(View::Line);
+}
+
+void ReportPage::buildFilterGroup() {
+    gbFilter_ =
+        named(new QGroupBox(QStringLiteral(" Параметры фильтра ")), QStringLiteral("gbFilter"));
+    dateFilterBegin_ = makeDatePicker(QStringLiteral("dateFilterBegin"));
+    timeFilterBegin_ = makeTimePicker(QStringLiteral("timeFilterBegin"), QStringLiteral("H:mm"));
+    dateFilterEnd_ = makeDatePicker(QStringLiteral("dateFilterEnd"));
+    timeFilterEnd_ = makeTimePicker(QStringLiteral("timeFilterEnd"), QStringLiteral("H:mm"));
+    edFilterStep_ = named(new QSpinBox, QStringLiteral("edFilterStep"));
+    edFilterStep_->setRange(1, report::kMaxCells);
+    edFilterStep_->setWrapping(true);
+    rbtnFilterMin_ =
+        named(new QRadioButton(QStringLiteral("Минуты")), QStringLiteral("rbtnFilterMin"));
+    rbtnFilterHours_ =
+        named(new QRadioButton(QStringLiteral("Часы")), QStringLiteral("rbtnFilterHours"));
+    rbtnFilterDays_ =
+        named(new QRadioButton(QStringLiteral("Дни")), QStringLiteral("rbtnFilterDays"));
+    auto* units = new QButtonGroup(this);
+    for (QRadioButton* b : {rbtnFilterMin_, rbtnFilterHours_, rbtnFilterDays_}) {
+        units->addButton(b);
+        connect(b, &QRadioButton::clicked, this, &ReportPage::unitChanged);
+    }
+    rbtnFilterHours_->setChecked(true);
+    auto* change =
+        named(new QPushButton(QStringLiteral("Изменить")), QStringLiteral("btnFilterChange"));
+    connect(change, &QPushButton::clicked, this, &ReportPage::btnFilterChangeClick);
+
+    cbEvent_ = named(new QComboBox, QStringLiteral("cbEvent"));
+    for (int i = 0; i < report::kKindCount; ++i) {
+        cbEvent_->addItem(report::ReportEventName(1 << i));
+    }
+    connect(cbEvent_, &QComboBox::activated, this, &ReportPage::cbEventChange);
+    labFilterChannel_ = named(new QLabel, QStringLiteral("labFilterChannel"));
+    cbFilterChannel_ = named(new QComboBox, QStringLiteral("cbFilterChannel"));
+    cbFilterChannel_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(cbFilterChannel_, &QComboBox::activated, this, &ReportPage::cbFilterChannelChange);
+    cbValue_ = named(new QComboBox, QStringLiteral("cbValue"));
+    cbValue_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(cbValue_, &QComboBox::activated, this, [this] { DrawReport(); });
+
+    auto* g = new QGridLayout(gbFilter_);
+    g->addWidget(new QLabel(QStringLiteral("С:")), 0, 0);
+    g->addWidget(dateFilterBegin_, 0, 1);
+    g->addWidget(timeFilterBegin_, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("По:")), 0, 3, Qt::AlignRight);
+    g->addWidget(dateFilterEnd_, 0, 4);
+    g->addWidget(timeFilterEnd_, 0, 5);
+    auto* step = new QHBoxLayout;
+    step->addWidget(edFilterStep_);
+    step->addWidget(rbtnFilterMin_);
+    step->addWidget(rbtnFilterHours_);
+    step->addWidget(rbtnFilterDays_);
+    step->addStretch();
+    step->addWidget(change);
+    g->addWidget(new QLabel(QStringLiteral("Отрезок:")), 1, 0);
+    g->addLayout(step, 1, 1, 1, 5);
+    g->addWidget(new QLabel(QStringLiteral("Событие:")), 2, 0);
+    g->addWidget(cbEvent_, 2, 1, 1, 5);
+    g->addWidget(labFilterChannel_, 3, 0, 1, 6);
+    g->addWidget(cbFilterChannel_, 4, 0, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Значение:")), 4, 3, Qt::AlignRight);
+    g->addWidget(cbValue_, 4, 4, 1, 2);
+}
+
+void ReportPage::buildViewGroup() {
+    gbReportTune_ =
+        named(new QGroupBox(QStringLiteral(" Вид отчета ")), QStringLiteral("gbReportTune"));
+    rbLine_ = named(new QRadioButton(QStringLiteral("Линия")), QStringLiteral("rbLine"));
+    rbBar_ = named(new QRadioButton(QStringLiteral("Прямоугольник")), QStringLiteral("rbBar"));
+    rbTable_ = named(new QRadioButton(QStringLiteral("Таблица")), QStringLiteral("rbTable"));
+    auto* views = new QButtonGroup(this);
+    views->addButton(rbLine_);
+    views->addButton(rbBar_);
+    views->addButton(rbTable_);
+    connect(rbLine_, &QRadioButton::clicked, this, [this] { setView(View::Line); });
+    connect(rbBar_, &QRadioButton::clicked, this, [this] { setView(View::Bar); });
+    connect(rbTable_, &QRadioButton::clicked, this, [this] { setView(View::Table); });
+    cbMarks_ =
+        named(new QCheckBox(QStringLiteral("Значения на графике")), QStringLiteral("cbMarks"));
+    connect(cbMarks_, &QCheckBox::clicked, this, [this] { DrawReport(); });
+
+    edViewLen_ = named(new QSpinBox, QStringLiteral("edViewLen"));
+    edViewLen_->setRange(2, report::kMaxCells);
+    connect(edViewLen_, &QSpinBox::valueChanged, this, [this] { applyWindow(); });
+    edStartSample_ = named(new QSpinBox, QStringLiteral("edStartSample"));
+    TrackStart_ = named(new QSlider(Qt::Horizontal), QStringLiteral("TrackStart"));
+    connect(TrackStart_, &QSlider::valueChanged, this, [this](int v) {
+        const QSignalBlocker block(edStartSample_);
+        edStartSample_->setValue(v);
+        applyWindow();
+    });
+    connect(edStartSample_, &QSpinBox::editingFinished, this,
+            [this] { TrackStart_->setValue(edStartSample_->value()); });
+
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(rbLine_);
+    kinds->addWidget(rbBar_);
+    kinds->addWidget(rbTable_);
+    kinds->addStretch();
+    windowRow_ = new QWidget;
+    auto* w = new QGridLayout(windowRow_);
+    w->setContentsMargins(0, 0, 0, 0);
+    w->addWidget(cbMarks_, 0, 0, 1, 2);
+    w->addWidget(new QLabel(QStringLiteral("Обзор длиной (выборки):")), 1, 0);
+    w->addWidget(edViewLen_, 1, 1);
+    w->addWidget(new QLabel(QStringLiteral("Показать график с выборки №:")), 2, 0);
+    w->addWidget(edStartSample_, 2, 1);
+    w->addWidget(TrackStart_, 3, 0, 1, 2);
+    auto* v = new QVBoxLayout(gbReportTune_);
+    v->addLayout(kinds);
+    v->addWidget(windowRow_);
+    v->addStretch();
+}
+
+void ReportPage::buildCommands() {
+    const QIcon printIcon = QIcon::fromTheme(
+        QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    const QIcon saveIcon = style()->standardIcon(QStyle::SP_DialogSaveButton);
+    auto* print = new QAction(printIcon, QStringLiteral("Печать отчета"), this);
+    print->setObjectName(QStringLiteral("toolbutPrintReport"));
+    connect(print, &QAction::triggered, this, &ReportPage::PrintReport);
+    auto* save = new QAction(saveIcon, QStringLiteral("Сохранить отчет"), this);
+    save->setObjectName(QStringLiteral("toolbutSaveReport"));
+    connect(save, &QAction::triggered, this, &ReportPage::SaveReportToFile);
+    printItems_.push_back(print);
+    if (QToolBar* bar = host().viewToolBar(TViewKind::Report)) {
+        bar->addAction(print);
+        bar->addAction(save);
+    }
+    if (QMenu* menu = host().viewMenuGroup(TViewKind::Report)) {
+        QAction* mnuPrint =
+            menu->addAction(QStringLiteral("Распечатать отчет"), this, &ReportPage::PrintReport);
+        mnuPrint->setObjectName(QStringLiteral("mnuReportPrint"));
+        printItems_.push_back(mnuPrint);
+        menu->addAction(QStringLiteral("Сохранить..."), this, &ReportPage::SaveReportToFile);
+    }
+    popupReport_ = named(new QMenu(this), QStringLiteral("popupReport"));
+    QAction* popupPrint = popupReport_->addAction(printIcon, QStringLiteral("Распечатать отчет"),
+                                                  this, &ReportPage::PrintReport);
+    popupPrint->setObjectName(QStringLiteral("mnuPrintReport"));
+    printItems_.push_back(popupPrint);
+    popupReport_->addAction(saveIcon, QStringLiteral("Сохранить отчет"), this,
+                            &ReportPage::SaveReportToFile);
+    popupReport_->addAction(style()->standardIcon(QStyle::SP_BrowserReload),
+                            QStringLiteral("Обновить"), this, &ReportPage::showPage);
+}
+
+int ReportPage::cellCount() {
+    return std::min(report::cellCount(period()), report::kMaxCells);
+}
+
+report::ReportPeriod ReportPage::period() {
+    const ReportSettings& r = host().reportSettings();
+    return {r.dateBegin, r.dateEnd, r.timeCell};
+}
+
+report::CellUnit ReportPage::unit() const {
+    if (rbtnFilterDays_->isChecked()) {
+        return report::CellUnit::Days;
+    }
+    return rbtnFilterMin_->isChecked() ? report::CellUnit::Minutes : report::CellUnit::Hours;
+}
+
+void ReportPage::unitChanged() {
+    const bool days = unit() == report::CellUnit::Days;
+    timeFilterBegin_->setEnabled(!days);
+    timeFilterEnd_->setEnabled(!days);
+    const QString format =
+        unit() == report::CellUnit::Hours ? QStringLiteral("H") : QStringLiteral("H:mm");
+    timeFilterBegin_->setDisplayFormat(format);
+    timeFilterEnd_->setDisplayFormat(format);
+}
+
+std::optional<QStringList> ReportPage::RequestReportChannels(tdt::TDateTime begin,
+                                                             tdt::TDateTime end) {
+    ConsoleSession& session = host().session();
+    if (!session.readyForRequest()) {
+        return std::nullopt;
+    }
+    const auto list = consolerequests::requestList(session, report::channelsRequest(begin, end),
+                                                   channelrec::kSize, readChannelRec);
+    if (!list) {
+        return std::nullopt;
+    }
+    QStringList names;
+    for (const TChannelRec& c : *list) {
+        names << c.channelhardname;
+    }
+    return names;
+}
+
+void ReportPage::fillChannels(const QStringList& names, bool clearWhenEmpty) {
+    ReportSettings& r = host().reportSettings();
+    labFilterChannel_->setText(names.isEmpty()
+                                   ? QStringLiteral("В указанном периоде каналы не использовались")
+                                   : QStringLiteral("В указанном периоде использовались каналы"));
+    cbFilterChannel_->setEnabled(!names.isEmpty());
+    const QSignalBlocker block(cbFilterChannel_);
+    cbFilterChannel_->clear();
+    for (const QString& hard : names) {
+        // The hard name rides along as the item's data: a channel missing from
+        // the channel list, or one whose name holds " (", still counts.
+        const TChannelRec* known = nullptr;
+        for (const TChannelRec& c : host().Channels()) {
+            if (c.channelhardname == hard) {
+                known = &c;
+                break;
+            }
+        }
+        cbFilterChannel_->addItem(
+            report::channelDisplayName(hard, known ? known->channelusername : QString(), known),
+            hard);
+    }
+    const int current = r.channelName.isEmpty() ? -1 : cbFilterChannel_->findData(r.channelName);
+    if (current >= 0) {
+        cbFilterChannel_->setCurrentIndex(current);
+    } else if (names.isEmpty()) {
+        if (clearWhenEmpty) {
+            r.channelName.clear();
+        }
+    } else {
+        r.channelName = names.first();
+        cbFilterChannel_->setCurrentIndex(0);
+    }
+}
+
+void ReportPage::showSettings() {
+    const ReportSettings& r = host().reportSettings();
+    const QDateTime begin = tdt::toDateTime(r.dateBegin);
+    const QDateTime end = tdt::toDateTime(r.dateEnd);
+    dateFilterBegin_->setDate(begin.date());
+    timeFilterBegin_->setTime(begin.time());
+    dateFilterEnd_->setDate(end.date());
+    timeFilterEnd_->setTime(end.time());
+    switch (report::unitOf(r.timeCell)) {
+        case report::CellUnit::Days:
+            rbtnFilterDays_->setChecked(true);
+            break;
+        case report::CellUnit::Hours:
+            rbtnFilterHours_->setChecked(true);
+            break;
+        case report::CellUnit::Minutes:
+            rbtnFilterMin_->setChecked(true);
+            break;
+    }
+    unitChanged();
+    edFilterStep_->setValue(report::stepOf(r.timeCell));
+    const QSignalBlocker block(cbEvent_);
+    cbEvent_->setCurrentIndex(report::kindIndex(r.eventTypes));
+}
+
+void ReportPage::showPage() {
+    if (!host().session().readyForRequest()) {
+        return;
+    }
+    const ReportSettings& r = host().reportSettings();
+    const auto names = RequestReportChannels(r.dateBegin, r.dateEnd);
+    if (!names) {
+        return;
+    }
+    fillChannels(*names, true);
+    showSettings();
+    if (!LoadReportData()) {
+        return;
+    }
+    FillReportValues();
+    setView(view());  // the print items, the controls and the drawing of the view
+    if (!host().isPanelVisible(TaskPage::Report)) {
+        host().showPanel(TaskPage::Report);
+    }
+}
+
+bool ReportPage::LoadReportData() {
+    const ReportSettings& r = host().reportSettings();
+    const report::ReportPeriod p = period();
+    const int n = cellCount();
+    if (r.channelName.isEmpty()) {
+        ReportSeries_ = {TMySerie{r.eventTypes, QString(), std::vector<int32_t>(n, 0)}};
+    } else {
+        ConsoleSession& session = host().session();
+        if (!session.readyForRequest()) {
+            return false;
+        }
+        const QByteArray reply = session.request(report::rowsRequest(p, r.channelName));
+        if (!session.replySucceeded(reply, rqSendEventLog)) {
+            return false;
+        }
+        const auto rows = EventRows::fromReply(reply);
+        if (!rows) {
+            session.myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
+                                 static_cast<int>(MsgType::Error));
+            return false;
+        }
+        ReportSeries_ = report::countReport(*rows, p, r.eventTypes);
+    }
+    const QSignalBlocker blockLen(edViewLen_);
+    const QSignalBlocker blockTrack(TrackStart_);
+    const QSignalBlocker blockStart(edStartSample_);
+    edViewLen_->setMaximum(std::max(n, edViewLen_->minimum()));
+    edViewLen_->setValue(n);
+    TrackStart_->setRange(0, std::max(n - 1, 0));
+    TrackStart_->setValue(0);
+    edStartSample_->setRange(0, std::max(n - 1, 0));
+    edStartSample_->setValue(0);
+    return true;
+}
+
+void ReportPage::FillReportValues() {
+    const int kind = host().reportSettings().eventTypes;
+    cbValue_->clear();
+    cbValue_->setEnabled(report::isMultiValue(kind));
+    for (const TMySerie* s : report::seriesOfKind(ReportSeries_, kind)) {
+        cbValue_->addItem(s->name);
+    }
+    cbValue_->setCurrentIndex(cbValue_->count() > 0 ? 0 : -1);
+}
+
+void ReportPage::DrawReport() {
+    const int kind = host().reportSettings().eventTypes;
+    const bool multi = report::isMultiValue(kind);
+    const TMySerie* drawn = nullptr;
+    for (const TMySerie* s : report::seriesOfKind(ReportSeries_, kind)) {
+        if (!multi || s->name == cbValue_->currentText()) {
+            drawn = s;
+            break;
+        }
+    }
+    if (!drawn) {
+        gridReport_->hide();
+        ReportChart_->hide();
+        host().setStatusText(QStringLiteral("Указанные события не зафиксированы."));
+        return;
+    }
+    const report::ReportPeriod p = period();
+    if (view() == View::Table) {
+        std::vector<TMySerie> columns;
+        for (const TMySerie* s : report::seriesOfKind(ReportSeries_, kind)) {
+            columns.push_back(*s);
+        }
+        tableModel_.setReport(p, std::move(columns), multi);
+        QHeaderView* header = gridReport_->horizontalHeader();
+        gridReport_->resizeColumnToContents(0);
+        gridReport_->setColumnWidth(0, gridReport_->columnWidth(0) + 8);
+        for (int c = 1; c < tableModel_.columnCount(); ++c) {
+            const QString title = tableModel_.headerData(c, Qt::Horizontal).toString();
+            gridReport_->setColumnWidth(c, header->fontMetrics().horizontalAdvance(title) + 24);
+        }
+        ReportChart_->hide();
+        gridReport_->show();
+        return;
+    }
+    QString title = QStringLiteral("График \"") + report::ReportEventName(kind);
+    if (multi && !cbValue_->currentText().isEmpty()) {
+        title += QStringLiteral(", ") + cbValue_->currentText();
+    }
+    title += QLatin1Char('"');
+    ReportChart_->draw({p, drawn->counts, title, view() == View::Bar, cbMarks_->isChecked()});
+    gridReport_->hide();
+    ReportChart_->show();
+    applyWindow();
+}
+
+void ReportPage::applyWindow() {
+    ReportChart_->setWindow(TrackStart_->value(), edViewLen_->value());
+}
+
+ReportPage::View ReportPage::view() const {
+    if (rbTable_->isChecked()) {
+        return View::Table;
+    }
+    return rbBar_->isChecked() ? View::Bar : View::Line;
+}
+
+void ReportPage::setView(View v) {
+    rbLine_->setChecked(v == View::Line);
+    rbBar_->setChecked(v == View::Bar);
+    rbTable_->setChecked(v == View::Table);
+    const bool chart = v != View::Table;
+    windowRow_->setVisible(chart);
+    for (QAction* a : printItems_) {
+        a->setVisible(chart);
+    }
+    DrawReport();
+}
+
+void ReportPage::btnFilterChangeClick() {
+    const report::CellUnit u = unit();
+    const report::ReportPeriod p{
+        report::pickedMoment(dateFilterBegin_->date(), timeFilterBegin_->time(), u),
+        report::pickedMoment(dateFilterEnd_->date(), timeFilterEnd_->time(), u),
+        report::cellMinutes(edFilterStep_->value(), u)};
+    if (const QString refusal = report::checkReportChange(p, cbEvent_->currentIndex());
+        !refusal.isEmpty()) {
+        host().session().myMessageBox(refusal, static_cast<int>(MsgType::Error));
+        return;
+    }
+    ReportSettings& r = host().reportSettings();
+    r.dateBegin = p.begin;
+    r.dateEnd = p.end;
+    const auto names = RequestReportChannels(p.begin, p.end);
+    if (!names) {
+        return;
+    }
+    fillChannels(*names, false);
+    r.channelName = cbFilterChannel_->currentData().toString();
+    r.timeCell = p.cell;
+    r.eventTypes = 1 << cbEvent_->currentIndex();
+    if (LoadReportData()) {
+        FillReportValues();
+        DrawReport();
+    }
+}
+
+void ReportPage::cbEventChange(int index) {
+    if (index < 0) {
+        return;
+    }
+    ReportSettings& r = host().reportSettings();
+    r.eventTypes = 1 << index;
+    const auto names = RequestReportChannels(r.dateBegin, r.dateEnd);
+    if (!names) {
+        return;
+    }
+    fillChannels(*names, true);
+    r.channelName = cbFilterChannel_->currentData().toString();
+    if (LoadReportData()) {
+        FillReportValues();
+        DrawReport();
+    }
+}
+
+void ReportPage::cbFilterChannelChange(int index) {
+    host().reportSettings().channelName = cbFilterChannel_->itemData(index).toString();
+    if (LoadReportData()) {
+        FillReportValues();
+        DrawReport();
+    }
+}
+
+void ReportPage::showGridMenu(const QPoint& pos) {
+    const QModelIndex index = gridReport_->indexAt(pos);
+    if (!index.isValid() || index.column() < 1) {
+        return;
+    }
+    gridReport_->setCurrentIndex(index);
+    popupReport_->exec(gridReport_->viewport()->mapToGlobal(pos));
+}
+
+void ReportPage::showChartMenu(const QPoint& pos) {
+    popupReport_->exec(ReportChart_->mapToGlobal(pos));
+}
+
+void ReportPage::SaveReportToFile() {
+    if (ReportSeries_.empty()) {
+        return;
+    }
+    const QString path = askExportFile(host().MsgBoxOwner());
+    if (path.isEmpty()) {
+        return;
+    }
+    const ReportSettings& r = host().reportSettings();
+    ReportExportData report{period(), r.channelName, r.eventTypes, {}};
+    for (const TMySerie* s : report::seriesOfKind(ReportSeries_, r.eventTypes)) {
+        report.series.push_back(*s);
+    }
+    TextExport out(path);
+    if (out.open()) {
+        writeReportExport(out, report, appClock().now());
+        if (out.commit()) {
+            return;
+        }
+    }
+    host().session().myMessageBox(out.error(), static_cast<int>(MsgType::Error));
+}
+
+void ReportPage::PrintReport() {
+    if (view() == View::Table || ReportChart_->isHidden()) {
+        return;
+    }
+    QPrintDialog dlg(&printer_, host().MsgBoxOwner());
+    dlg.setWindowTitle(QStringLiteral("Печать отчета"));
+    if (dlg.exec() == QDialog::Accepted) {
+        printChart(printer_);
+    }
+}
+
+void ReportPage::printChart(QPrinter& printer) {
+    ReportChart_->print(printer);
+}

@@ -1,0 +1,264 @@
+// "Отчеты" on the real service with the events of real calls: the channels of
+// the period, the counts of a kind per hour as a table, a line and bars, the
+// view window, printing to PDF, the export, and refused changes.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QtCharts/QDateTimeAxis>
+#include <cmath>
+
+#include "call_seed_test_util.h"
+#include "console_fixture.h"
+#include "report_chart.h"
+#include "report_page.h"
+
+namespace {
+
+struct ReportPageTest : ::testing::Test {
+    guitest::ConsoleFixture console;
+    calltest::CallSeeder seeder{console.service()};
+    QTemporaryDir dir;
+    double day0 = 0;  // midnight before the first call
+
+    void SetUp() override {
+        ASSERT_TRUE(console.logIn());
+        ASSERT_TRUE(seeder.call("CH1", "84951234567"));
+        ASSERT_TRUE(seeder.call("CH1", "84957654321"));
+        // Two days in hours from the calls' day (the calls may straddle midnight),
+        // incoming calls, no channel chosen yet.
+        day0 = std::floor(seeder.rows("CH1").front().dateTime);
+        console.form().reportSettings() = {day0, day0 + 2, 60, 1, QString()};
+        console.form().resize(1000, 700);
+    }
+
+    ReportPage& page() { return *dynamic_cast<ReportPage*>(console.form().page(TaskPage::Report)); }
+    template <typename W>
+    W* child(const char* name) {
+        W* w = page().findChild<W*>(name);
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    void openFromTree() { ASSERT_TRUE(console.clickTreeNode("Отчеты")); }
+    // Chooses a kind in the list as the user does.
+    void chooseKind(int index) {
+        auto* cb = child<QComboBox>("cbEvent");
+        cb->setCurrentIndex(index);
+        emit cb->activated(index);
+    }
+    void click(const char* radio) { child<QRadioButton>(radio)->click(); }
+    QAction* toolButton(const QString& text) {
+        for (QAction* a : console.form().viewToolBar(TViewKind::Report)->actions()) {
+            if (a->text() == text) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+    // The cell (hour of the two days) of this channel's call rows of a kind.
+    std::vector<int> hoursOf(int32_t type, int32_t code) {
+        std::vector<int> hours;
+        for (const TEventRec& r : seeder.rows("CH1")) {
+            if (r.msgType == type && r.msgCode == code) {
+                hours.push_back(static_cast<int>((r.dateTime - day0) * 24));
+            }
+        }
+        return hours;
+    }
+    std::vector<int32_t> expectedCounts(const std::vector<int>& hours) {
+        std::vector<int32_t> counts(48, 0);
+        for (int h : hours) {
+            ++counts[h];
+        }
+        return counts;
+    }
+};
+
+TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
+    // A channel list without CH1, as for a user who may not see the channel page.
+    console.form().Channels().clear();
+    openFromTree();
+    ASSERT_TRUE(console.form().isPanelVisible(TaskPage::Report));
+    EXPECT_EQ(child<QLabel>("labFilterChannel")->text(),
+              "В указанном периоде использовались каналы");
+    auto* channel = child<QComboBox>("cbFilterChannel");
+    ASSERT_EQ(channel->count(), 1);
+    EXPECT_EQ(channel->currentText(), "CH1");
+    EXPECT_EQ(console.form().reportSettings().channelName, "CH1")
+        << "a channel missing from the channel list still counts";
+
+    // Incoming calls: each in the hour it rang.
+    const auto incoming = hoursOf(5, 1);
+    ASSERT_EQ(incoming.size(), 2u);
+    ASSERT_EQ(page().series().size(), 1u);
+    EXPECT_EQ(page().series()[0].key, 1);
+    EXPECT_EQ(page().series()[0].counts, expectedCounts(incoming));
+
+    // Answered by the attendant: both calls went on hook without the operator.
+    chooseKind(3);
+    ASSERT_EQ(page().series().size(), 1u);
+    EXPECT_EQ(page().series()[0].key, 8);
+    EXPECT_EQ(page().series()[0].counts, expectedCounts(hoursOf(3, 0x8010)));
+
+    // Departments called: one series per number, in the call's hour.
+    chooseKind(4);
+    auto* value = child<QComboBox>("cbValue");
+    EXPECT_TRUE(value->isEnabled());
+    ASSERT_EQ(value->count(), 1);
+    EXPECT_EQ(value->currentText(), "101");
+    EXPECT_EQ(page().series()[0].counts, expectedCounts(hoursOf(5, 4)));
+    EXPECT_EQ(page().chart()->chart()->title(), "График \"Вызванные отделы, 101\"");
+
+    // Once the channel page has the list, channels show their user names; the
+    // choice stays with the hard name.
+    ASSERT_TRUE(console.clickTreeNode("Список каналов"));
+    ASSERT_FALSE(console.form().Channels().empty());
+    openFromTree();
+    EXPECT_TRUE(channel->currentText().startsWith("CH1 (")) << channel->currentText().toStdString();
+    EXPECT_EQ(console.form().reportSettings().channelName, "CH1");
+
+    click("rbBar");
+    child<QCheckBox>("cbMarks")->click();
+    EXPECT_TRUE(page().chart()->isVisible());
+    EXPECT_TRUE(toolButton("Печать отчета")->isVisible());
+    guitest::saveScreen(&console.form(), "report_bar_chart");
+
+    // The view window: five cells from the third.
+    child<QSpinBox>("edViewLen")->setValue(5);
+    child<QSlider>("TrackStart")->setValue(3);
+    EXPECT_EQ(child<QSpinBox>("edStartSample")->value(), 3);
+    QDateTimeAxis* x = page().chart()->axisX();
+    EXPECT_EQ(x->min(), tdt::toDateTime(day0 + 3 / 24.0));
+    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 9 / 24.0));
+    child<QSlider>("TrackStart")->setValue(0);
+    child<QSpinBox>("edViewLen")->setValue(48);
+
+    click("rbLine");
+    guitest::saveScreen(&console.form(), "report_line_chart");
+
+    // Printed through the printer dialog, to a PDF file.
+    const QString pdf = dir.filePath("report.pdf");
+    page().printer().setOutputFormat(QPrinter::PdfFormat);
+    page().printer().setOutputFileName(pdf);
+    bool dialogShown = false;
+    console.user().add([&](QWidget* w) {
+        auto* dlg = qobject_cast<QPrintDialog*>(w);
+        if (dlg) {
+            dialogShown = true;
+            dlg->accept();
+        }
+        return dlg != nullptr;
+    });
+    toolButton("Печать отчета")->trigger();
+    EXPECT_TRUE(dialogShown);
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5) == "%PDF-");
+    EXPECT_GT(printed.size(), 5000);
+
+    click("rbTable");
+    QTableView* grid = page().grid();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(page().chart()->isVisible());
+    EXPECT_FALSE(toolButton("Печать отчета")->isVisible());
+    ASSERT_EQ(grid->model()->rowCount(), 48);
+    ASSERT_EQ(grid->model()->columnCount(), 2);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Время");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "101");
+    EXPECT_EQ(grid->model()->index(5, 0).data().toString(),
+              tdt::toDateTime(day0).toString("dd.MM.yyyy") + " 5:00:00");
+    guitest::pump(50);
+    guitest::saveScreen(&console.form(), "report_table");
+
+    // The export: the report's parameters, a line per hour and the totals.
+    console.user().answerFileDialog(dir.filePath("report"));
+    toolButton("Сохранить отчет")->trigger();
+    QFile f(dir.filePath("report.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = cp1251::decode(f.readAll()).split("\r\n");
+    EXPECT_EQ(lines.mid(3, 4),
+              (QStringList{" - рассматриваемый период: c " + tdt::dateTimeText(day0) + " по " +
+                               tdt::dateTimeText(day0 + 2),
+                           " - отрезок времени: 1 час.", " - имя канала: CH1",
+                           " - событие: Вызванные отделы"}));
+    EXPECT_EQ(lines[9], "Время|101|");
+    EXPECT_EQ(lines[10 + 48], "Всего:|2|");
+
+    // A value no series has: neither table nor chart, and the status bar says why.
+    value->addItem("999");
+    value->setCurrentIndex(1);
+    emit value->activated(1);
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_FALSE(page().chart()->isVisible());
+    EXPECT_EQ(console.form().statusText(), "Указанные события не зафиксированы.");
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+}
+
+TEST_F(ReportPageTest, RefusedChangesAndAPeriodWithoutChannels) {
+    openFromTree();
+    const ReportSettings before = console.form().reportSettings();
+    const QDate day = QDate::currentDate();
+    struct Case {
+        const char* what;
+        QDate begin, end;
+        int step;
+        const char* unit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"begin after end", day.addDays(1), day, 1, "rbtnFilterHours",
+         "Дата начала периода должны быть меньше конца!"},
+        {"too many cells", day.addDays(-30), day, 1, "rbtnFilterMin",
+         "Слишком большой период или очень маленький отрезок времени!"},
+    };
+    for (const Case& c : cases) {
+        console.user().clearBoxes();
+        click(c.unit);
+        child<QDateEdit>("dateFilterBegin")->setDate(c.begin);
+        child<QTimeEdit>("timeFilterBegin")->setTime(QTime(0, 0));
+        child<QDateEdit>("dateFilterEnd")->setDate(c.end);
+        child<QTimeEdit>("timeFilterEnd")->setTime(QTime(0, 0));
+        child<QSpinBox>("edFilterStep")->setValue(c.step);
+        child<QPushButton>("btnFilterChange")->click();
+        EXPECT_EQ(console.user().boxes(), QStringList{QString::fromUtf8(c.message)}) << c.what;
+        EXPECT_EQ(console.form().reportSettings().dateBegin, before.dateBegin) << c.what;
+    }
+
+    // A period without events: no channels to choose, one series of zeros.
+    console.user().clearBoxes();
+    click("rbtnFilterDays");
+    child<QDateEdit>("dateFilterBegin")->setDate(QDate(2020, 1, 1));
+    child<QDateEdit>("dateFilterEnd")->setDate(QDate(2020, 1, 8));
+    child<QSpinBox>("edFilterStep")->setValue(1);
+    child<QPushButton>("btnFilterChange")->click();
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+    EXPECT_EQ(child<QLabel>("labFilterChannel")->text(),
+              "В указанном периоде каналы не использовались");
+    EXPECT_FALSE(child<QComboBox>("cbFilterChannel")->isEnabled());
+    const ReportSettings& r = console.form().reportSettings();
+    EXPECT_EQ(r.channelName, "");
+    EXPECT_EQ(r.timeCell, 1440);
+    EXPECT_EQ(r.dateBegin, tdt::fromDate(QDate(2020, 1, 1)));
+    ASSERT_EQ(page().series().size(), 1u);
+    EXPECT_EQ(page().series()[0].counts, std::vector<int32_t>(7, 0));
+    click("rbTable");
+    EXPECT_EQ(page().grid()->model()->index(2, 0).data().toString(), "03.01.2020");
+}
+
+}  // namespace

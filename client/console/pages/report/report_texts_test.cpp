@@ -1,0 +1,195 @@
+// The report's texts and plain values: kind names, cell and point labels, the
+// checks of "Изменить", request 51, the chart's window and ticks, and the
+// text export with its totals.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "report_export.h"
+#include "report_filter.h"
+#include "report_kinds.h"
+#include "report_labels.h"
+#include "report_request.h"
+#include "text/cp1251.h"
+
+namespace {
+
+using report::ReportPeriod;
+
+const double kDay = tdt::fromDate(QDate(2026, 3, 2));
+double at(int h, int m) {
+    return kDay + (h * 60 + m) / 1440.0;
+}
+
+TEST(ReportKinds, TwelveKindsByBit) {
+    EXPECT_EQ(report::ReportEventName(1), "Входящие звонки");
+    EXPECT_EQ(report::ReportEventName(8), "Автосекретарь взял трубку");
+    EXPECT_EQ(report::ReportEventName(2048), "Событие пользователя");
+    EXPECT_EQ(report::ReportEventName(3), "");
+    EXPECT_EQ(report::ReportEventName(4096), "");
+    EXPECT_EQ(report::ReportEventBit("Исходящие звонки"), 1024);
+    EXPECT_EQ(report::ReportEventBit("нет такого"), 0);
+    EXPECT_EQ(report::kindIndex(512), 9);
+    EXPECT_EQ(report::kindIndex(0), -1);
+    EXPECT_EQ(report::kindIndex(6), -1);
+    for (int bit : {16, 32, 512, 2048}) {
+        EXPECT_TRUE(report::isMultiValue(bit)) << bit;
+    }
+    EXPECT_FALSE(report::isMultiValue(8));
+}
+
+TEST(ReportLabels, CellsAndPointsAndCellLength) {
+    const ReportPeriod sameDay{at(0, 0), at(12, 0), 60};
+    const ReportPeriod days{kDay, kDay + 7, 1440};
+    const ReportPeriod twoDays{at(0, 0), at(0, 0) + 2, 90};
+    EXPECT_EQ(report::cellLabel(sameDay, 13), "02.03.2026 13:00:00");
+    EXPECT_EQ(report::cellLabel(days, 2), "04.03.2026");
+    EXPECT_EQ(report::pointLabel(sameDay, 9), "9:00:00");
+    EXPECT_EQ(report::pointLabel(days, 2), "04.03.2026");
+    EXPECT_EQ(report::pointLabel(twoDays, 17), "03.03.2026 1:30:00");
+    EXPECT_EQ(report::axisFormat(sameDay), "H:mm:ss");
+    EXPECT_EQ(report::axisFormat(days), "dd.MM.yyyy");
+    EXPECT_EQ(report::axisFormat(twoDays), "dd.MM.yyyy H:mm:ss");
+
+    struct Case {
+        int cell;
+        const char* text;
+    };
+    for (const Case& c : {Case{25, "25 мин."}, Case{90, "90 мин."}, Case{120, "2 час."},
+                          Case{1500, "25 час."}, Case{2880, "2 сут."}, Case{1440, "1 сут."}}) {
+        EXPECT_EQ(report::cellLengthText(c.cell), QString::fromUtf8(c.text)) << c.cell;
+    }
+}
+
+TEST(ReportFilter, ChangeIsRefusedWithItsMessage) {
+    struct Case {
+        const char* what;
+        ReportPeriod p;
+        int event;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"usable", {at(0, 0), at(1, 0), 60}, 0, ""},
+        {"end before begin",
+         {at(1, 0), at(0, 0), 60},
+         0,
+         "Дата начала периода должны быть меньше конца!"},
+        {"begin equals end",
+         {at(1, 0), at(1, 0), 60},
+         0,
+         "Дата начала периода должны быть меньше конца!"},
+        {"too many cells",
+         {at(0, 0), at(0, 0) + 30, 1},
+         0,
+         "Слишком большой период или очень маленький отрезок времени!"},
+        {"zero cell",
+         {at(0, 0), at(1, 0), 0},
+         0,
+         "Слишком большой период или очень маленький отрезок времени!"},
+        {"no event", {at(0, 0), at(1, 0), 60}, -1, "Не выбрано событие!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(report::checkReportChange(c.p, c.event), QString::fromUtf8(c.message)) << c.what;
+    }
+}
+
+TEST(ReportFilter, PickersRoundToTheChosenUnit) {
+    const QDate d(2026, 3, 2);
+    const QTime t(13, 44, 40);
+    EXPECT_NEAR(report::pickedMoment(d, t, report::CellUnit::Minutes), at(13, 45), 1e-9);
+    EXPECT_NEAR(report::pickedMoment(d, t, report::CellUnit::Hours), at(14, 0), 1e-9);
+    EXPECT_NEAR(report::pickedMoment(d, t, report::CellUnit::Days), at(0, 0), 1e-9);
+    EXPECT_EQ(report::cellMinutes(3, report::CellUnit::Hours), 180);
+    EXPECT_EQ(report::cellMinutes(2, report::CellUnit::Days), 2880);
+    EXPECT_EQ(report::unitOf(2880), report::CellUnit::Days);
+    EXPECT_EQ(report::stepOf(2880), 2);
+    EXPECT_EQ(report::unitOf(180), report::CellUnit::Hours);
+    EXPECT_EQ(report::stepOf(180), 3);
+    EXPECT_EQ(report::unitOf(25), report::CellUnit::Minutes);
+    EXPECT_EQ(report::stepOf(25), 25);
+}
+
+TEST(ReportRequests, ChannelsRequestIsFixedWithMask21) {
+    const QByteArray m = report::channelsRequest(at(0, 0), at(12, 0));
+    ASSERT_EQ(m.size(), 277);
+    int32_t len = 0, code = 0;
+    double begin = 0, end = 0;
+    std::memcpy(&len, m.constData(), 4);
+    std::memcpy(&code, m.constData() + 5, 4);
+    std::memcpy(&begin, m.constData() + 26, 8);
+    std::memcpy(&end, m.constData() + 34, 8);
+    EXPECT_EQ(len, 277);
+    EXPECT_EQ(m[4], 1);
+    EXPECT_EQ(code, 51);
+    EXPECT_EQ(begin, at(0, 0));
+    EXPECT_EQ(end, at(12, 0));
+    EXPECT_EQ(m[42], 21);
+    EXPECT_EQ(m[43], 0);
+
+    // A hard name holds at most 36 characters: the rows request is always 277 bytes.
+    const QByteArray rows = report::rowsRequest({at(0, 0), at(1, 0), 60}, QString(36, 'X'));
+    EXPECT_EQ(rows.size(), 277);
+    EXPECT_EQ(rows[42], 21);
+    EXPECT_EQ(rows.mid(47, 37), QByteArray(36, 'X') + QByteArray(1, '\0'));
+    EXPECT_EQ(report::channelDisplayName("CH1", "Приемная", true), "CH1 (Приемная)");
+    EXPECT_EQ(report::channelDisplayName("CH1", "", false), "CH1");
+}
+
+TEST(ReportChartWindow, WindowAndTicksFollowTheCells) {
+    const ReportPeriod p{at(0, 0), at(12, 0), 60};
+    const auto [min, max] = report::viewWindow(p, 3, 4);
+    EXPECT_NEAR(min, at(3, 0), 1e-9);
+    EXPECT_NEAR(max, at(8, 0), 1e-9) << "length + 1 cells";
+    EXPECT_EQ(report::tickCount(5, 20), 6) << "every boundary when there is room";
+    EXPECT_EQ(report::tickCount(24, 10), 9) << "every third boundary";
+    EXPECT_EQ(report::tickCount(25, 5), 5) << "no split fits: as many as fit";
+    EXPECT_EQ(report::tickCount(13, 10), 10) << "a prime count: as many as fit";
+    EXPECT_EQ(report::tickCount(1, 10), 2);
+    EXPECT_EQ(report::tickCount(0, 10), 2);
+}
+
+TEST(ReportExport, HeaderCellsAndTotals) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.csv");
+    ReportExportData data{{at(9, 0), at(10, 0), 25}, "CH1", 16, {}};
+    data.series = {{16, "101", {1, 0, 2}}, {16, "", {0, 3, 0}}, {16, "a|b", {4, 0, 0}}};
+    TextExport out(path);
+    ASSERT_TRUE(out.open());
+    writeReportExport(out, data, QDateTime(QDate(2026, 3, 2), QTime(18, 5, 7)));
+    ASSERT_TRUE(out.commit());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = cp1251::decode(f.readAll());
+    EXPECT_EQ(text,
+              "                    Отчет о произошедших событиях\r\n"
+              "\r\n"
+              "Параметры отчета:\r\n"
+              " - рассматриваемый период: c 02.03.2026 9:00:00 по 02.03.2026 10:00:00\r\n"
+              " - отрезок времени: 25 мин.\r\n"
+              " - имя канала: CH1\r\n"
+              " - событие: Вызванные отделы\r\n"
+              "Время создания отчета: 02.03.2026 18:05:07\r\n"
+              "\r\n"
+              "Время|101|- нет значения-|a¦b|\r\n"
+              "02.03.2026 9:00:00|1|0|4|\r\n"
+              "02.03.2026 9:25:00|0|3|0|\r\n"
+              "02.03.2026 9:50:00|2|0|0|\r\n"
+              "Всего:|3|3|4|\r\n");
+
+    // A simple kind titles its one column "Количество".
+    TextExport again(path);
+    ASSERT_TRUE(again.open());
+    writeReportExport(again, {{at(9, 0), at(10, 0), 60}, "CH1", 1, {{1, "", {5}}}},
+                      QDateTime(QDate(2026, 3, 2), QTime(18, 5, 7)));
+    ASSERT_TRUE(again.commit());
+    QFile g(path);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QString simple = cp1251::decode(g.readAll());
+    EXPECT_TRUE(simple.contains("Время|Количество|\r\n02.03.2026 9:00:00|5|\r\nВсего:|5|\r\n"))
+        << simple.toStdString();
+}
+
+}  // namespace
