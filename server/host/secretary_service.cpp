@@ -18,6 +18,7 @@
 #include "protocol/console_server.h"
 #include "requests/reply_workers.h"
 #include "requests/request_modules.h"
+#include "requests/users/login_gate.h"
 #include "time/clock_timer.h"
 #include "velmor/velmor_client.h"
 
@@ -27,6 +28,8 @@ const QString kStartUp = QStringLiteral("ServiceExecute");
 const QString kDebug = QStringLiteral("Отладка");
 // Threads that build the large read-only replies, each with its own connection.
 constexpr int kReplyWorkers = 3;
+// Threads that compare login passwords with their hashes.
+constexpr int kPasswordWorkers = 2;
 
 // Start-up and stop lines: message type, input parameters and message, all under
 // the routine "ServiceExecute".
@@ -284,6 +287,7 @@ void SecretaryService::createStores() {
     readers_ = std::make_unique<ReplyWorkers>(kReplyWorkers, [this, readerName](int index) {
         return std::make_unique<ReaderStores>(*database_, readerName.arg(index));
     });
+    logins_ = std::make_unique<LoginGate>(kPasswordWorkers);
 }
 
 bool SecretaryService::readPortSettings() {
@@ -512,6 +516,9 @@ void SecretaryService::shutDown() {
         console_->notifyStopAndClose();
     }
     // Replies still being built have no console to go to.
+    if (logins_) {
+        logins_->stop();
+    }
     if (readers_) {
         readers_->stop();
     }
@@ -531,6 +538,7 @@ void SecretaryService::shutDown() {
     logDebug(QString(), QStringLiteral("закрыть соединение с СОМ-объектом Velmor"));
     engine_.reset();
     disconnectRecorder();
+    logins_.reset();
     readers_.reset();
     stores_.reset();
     myQuery_.reset();

@@ -16,6 +16,7 @@ class QLockFile;
 namespace orphans {
 struct NamedFiles;
 }  // namespace orphans
+class LoginGate;
 class ReaderStores;
 class ServiceDatabase;
 class TMyQuery;
@@ -74,6 +75,8 @@ public:
     // stores on a connection of its own.
     Stores& stores() { return *stores_; }
     WorkerPool<ReaderStores>& replyWorkers() { return *readers_; }
+    // The gate the password checks of logins pass.
+    LoginGate& loginGate() { return *logins_; }
     // A query on the service thread's connection for tests and tools; the service
     // itself works through its stores.
     TMyQuery& MyQuery() { return *myQuery_; }
@@ -154,6 +157,7 @@ private:
     std::unique_ptr<TMyQuery> myQuery_;
     std::unique_ptr<Stores> stores_;
     std::unique_ptr<WorkerPool<ReaderStores>> readers_;
+    std::unique_ptr<LoginGate> logins_;
     std::unique_ptr<ConsoleServer> console_;
     std::unique_ptr<ChannelEngine> engine_;
 
