@@ -299,20 +299,26 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
         [&] { return !rows("select code from eventlog where msg='Выполнение начато'").isEmpty(); },
         30000));
     const QString voice = callerVoiceFile();
+    // Each command answers in the one line the README shows.
     ToolRun r = sim({"record-source", "CH1", voice});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("CH1 records 30.0 seconds of sound"));
     r = sim({"ring", "CH1", "--caller", "4951234567"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("CH1 rings"));
     // The greeting has played to its end: the caller presses 1.
     ASSERT_TRUE(journalHas(QStringLiteral("off-hook"))) << journal().join('\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return playedBytes() >= greetingSamples().size(); }, 30000));
-    ASSERT_EQ(sim({"keys", "CH1", "1"}).code, 0);
+    r = sim({"keys", "CH1", "1"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("1 keys pressed on CH1"));
     // He speaks for two seconds of the clock after the recording has begun, then hangs up.
     ASSERT_TRUE(journalHas(QStringLiteral("record-data on"))) << journal().join('\n').toStdString();
     const int64_t speaking = clock.elapsedMs();
     ASSERT_TRUE(waitUntil([&] { return clock.elapsedMs() - speaking >= 2000; }));
     r = sim({"hangup", "CH1"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString() << journal().join('\n').toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("hung up; busy tone on CH1"));
     ASSERT_TRUE(waitUntil([&] { return !rows("select code from voicemail").isEmpty(); }, 30000));
     ASSERT_TRUE(journalHas(QStringLiteral("on-hook"))) << journal().join('\n').toStdString();
 
