@@ -1,6 +1,7 @@
 // Times the flowchart editor on the 1,000-block sample diagram, offscreen: opening it from
 // its stored form (unpack, check, load, arrange, first paint of the view), repainting one
-// view scrolled to the middle, and what a hover and a selection change repaint.
+// view scrolled to the middle, what a hover and a selection change repaint, and undo and
+// redo of a 500-block paste with the repaint that follows.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,13 +49,14 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    FlowchartEditor editor(flowchart::ui::EditorServices{});
+    undo::UndoStore store;
+    FlowchartEditor editor(flowchart::ui::EditorServices{}, store);
     editor.resize(1024, 700);
     editor.show();
     QApplication::processEvents();
     FlowchartCanvas* canvas = editor.canvas();
 
-    const Diagram sample = flowchart::sample::buildDiagram().first;
+    const auto [sample, bigGroup] = flowchart::sample::buildDiagram();
     const QByteArray commands = packCommands(sample.storedCommands());
     const QByteArray links = packLinks(sample.storedLinks());
 
@@ -120,5 +122,32 @@ int main(int argc, char** argv) {
     });
     std::printf("selection change (click, mark, paint): %8.3f ms; repaints %d blocks\n",
                 select / 1000.0, canvas->paintedBlocks());
+
+    // The 500-block group copied and pasted below the begin block, then undone and redone.
+    editor.diagram().loadStored(*unpackCommands(commands), *unpackLinks(links));
+    editor.diagramReplaced();
+    editor.controller().selection().MarkCommandSelected(sample.FindCommandById(bigGroup));
+    editor.copyCommands();
+    editor.insertCommands(InsertCommand::Below, 0);
+    const int pasted = editor.diagram().blockCount();
+    std::vector<double> undos;
+    std::vector<double> redos;
+    QElapsedTimer t;
+    for (int run = 0; run < 21; ++run) {
+        t.start();
+        editor.UndoConstructor();
+        canvas->repaint();
+        undos.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
+        t.start();
+        editor.RedoConstructor();
+        canvas->repaint();
+        redos.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
+    }
+    std::sort(undos.begin(), undos.end());
+    std::sort(redos.begin(), redos.end());
+    std::printf("undo of a 500-block paste (%d blocks), with repaint: %8.3f ms  (goal < 50)\n",
+                pasted, undos[undos.size() / 2] / 1000.0);
+    std::printf("redo of a 500-block paste, with repaint: %8.3f ms  (goal < 50)\n",
+                redos[redos.size() / 2] / 1000.0);
     return 0;
 }

@@ -323,6 +323,50 @@ void CanvasController::focusCommand(int index) {
     }
 }
 
+void CanvasController::paste(const ClipData& clip, PasteTarget target, bool here) {
+    if (!d_.validBlock(target.block) || !clip.holdsItems()) {
+        return;
+    }
+    if (clip.mode == ClipMode::Copied) {
+        const std::vector<uint32_t> made =
+            PasteCommands(d_, clip, target.block, target.branch, here);
+        if (made.empty()) {
+            return;
+        }
+        // Recorded once the names are fixed, in the order made: a redo brings every block
+        // back after the block it follows.
+        const int group = host_.newUndoGroup();
+        for (uint32_t id : made) {
+            host_.storeUndo(d_.FindCommandById(id), UndoAction::Inserted, group);
+        }
+        arrange();
+        return;
+    }
+    selection_.DeselectAllCommands();
+    std::vector<uint32_t> moved;
+    if (here) {
+        const int group = host_.newUndoGroup();
+        moved = MoveCommands(d_, clip, target.block, target.branch,
+                             [&](int index) { host_.storeUndo(index, UndoAction::Moved, group); });
+    }
+    for (uint32_t id : moved) {
+        selection_.MarkCommandSelected(d_.FindCommandById(id));
+    }
+    host_.clearClipboard();
+    finishStructuralEdit();
+    arrange();
+}
+
+void CanvasController::replayed(int shown) {
+    cancelTools();
+    selection_.DeselectAllCommands();
+    selection_.CurrentCommand = -1;
+    selection_.JoinPicked = false;
+    selection_.takeChanged();
+    arrange();
+    focusCommand(shown);
+}
+
 CanvasCursor CanvasController::canvasCursor() const {
     switch (mode_) {
         case TEditMode::DropPending:

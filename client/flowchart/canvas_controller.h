@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "flowchart/block_hint.h"
+#include "flowchart/clipboard.h"
+#include "flowchart/constructor_undo.h"
 #include "flowchart/diagram.h"
 #include "flowchart/layout.h"
 #include "flowchart/selection.h"
@@ -28,8 +30,6 @@ enum class TEditMode : uint8_t {
 
 enum class CanvasCursor { Default, HandPoint, Drag, NoDrop, No, PickLabel };
 
-enum class UndoAction { Inserted, Deleted, ParamsChanged };
-
 // The editor's side; every call has a do-nothing default.
 class CanvasHost {
 public:
@@ -39,7 +39,7 @@ public:
     // A Yes/No question with No as the default, captioned "Внимание!".
     virtual bool askYesNo(const QString& question);
     virtual int newUndoGroup();
-    // Called before the diagram changes.
+    // Called after a block is inserted, and before any other change of the diagram.
     virtual void storeUndo(int index, UndoAction action, int group);
     virtual void clearClipboard();
     // Shows block `index` in the property grid, -1 for none (a join shows as its fork).
@@ -86,6 +86,16 @@ public:
 
     // Makes block `index` current, as the check and undo do to show the block they mean.
     void focusCommand(int index);
+
+    // An insert command of the pop-up or the Edit menu: a copy pastes new blocks at the
+    // place (one undo group), a cut moves the cut blocks there (one group; the moved blocks
+    // end up selected, none current) and empties the clipboard. `here`: the clipboard was
+    // recorded from this diagram; a cut from another one moves nothing.
+    void paste(const ClipData& clip, PasteTarget target, bool here);
+
+    // The diagram was changed by an undo or redo: tools and selection are dropped, the
+    // diagram arranged and block `shown` (-1 none) made current.
+    void replayed(int shown);
 
     TEditMode editMode() const { return mode_; }
     int pendingType() const { return pendingType_; }

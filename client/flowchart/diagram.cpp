@@ -1,5 +1,7 @@
 #include "flowchart/diagram.h"
 
+#include <algorithm>
+
 #include "flowchart/block_catalogue.h"
 #include "flowchart/diagram_check.h"
 #include "program/opcode.h"
@@ -157,6 +159,24 @@ int Diagram::AddStoredCommand(const TStoredCommand& s) {
     return index;
 }
 
+int Diagram::RestoreCommand(int32_t opcode, uint32_t id) {
+    if (id == kLastId || idIndex_.contains(id)) {
+        return -1;
+    }
+    TCommand cmd;
+    cmd.Opcode = opcode;
+    cmd.UniqueId = id;
+    fillFromCatalogue(cmd, false);
+    if (cmd.isFork()) {
+        cmd.Layout = kNewForkLayout;
+        cmd.Width = forkWidth(cmd.Layout);
+    }
+    const int index = blockCount();
+    idIndex_.insert(id, index);
+    CmdArray.push_back(std::move(cmd));
+    return index;
+}
+
 int Diagram::CreateLink(int32_t from, int32_t to, TBranch branch, int32_t branchLink) {
     const int j = static_cast<int>(LinkArray.size());
     LinkArray.push_back(TCommandLink{from, to, branchLink});
@@ -199,9 +219,11 @@ int Diagram::FindCommandById(uint32_t id) const {
     return idIndex_.value(id, -1);
 }
 
-void Diagram::reindexIds() {
-    idIndex_.clear();
-    for (int i = 0; i < blockCount(); ++i) {
+void Diagram::reindexIds(const std::vector<uint32_t>& gone, int from) {
+    for (uint32_t id : gone) {
+        idIndex_.remove(id);
+    }
+    for (int i = std::max(from, 0); i < blockCount(); ++i) {
         idIndex_.insert(CmdArray[i].UniqueId, i);
     }
 }
@@ -260,6 +282,36 @@ void Diagram::setParamValue(int block, int row, const QString& value) {
         p.VarIndex = reserveSlot(names, cmd.Opcode == opLabel ? kLabelPrefix : kVarPrefix) - 1;
     }
     names[p.VarIndex] = p.Value;
+}
+
+void Diagram::restoreParams(int block, const std::array<QString, 4>& values,
+                            const std::array<int32_t, 4>& nameSlots) {
+    const BlockType* type = findBlockType(CmdArray[block].Opcode);
+    for (int row = 0; row < 4; ++row) {
+        const bool defines =
+            type && row < type->paramCount && type->params[row].defines != Defines::Nothing;
+        TParam& p = CmdArray[block].Params[row];
+        if (!defines) {
+            p.Value = values[row].left(kParamMaxChars);
+            continue;
+        }
+        QStringList& names = slotsFor(CmdArray[block]);
+        const int want = nameSlots[row];
+        if (p.VarIndex != want) {
+            if (p.VarIndex >= 0 && p.VarIndex < names.size()) {
+                names[p.VarIndex].clear();
+            }
+            p.VarIndex = -1;
+            if (want >= 0 && !values[row].isEmpty() &&
+                (want >= names.size() || names[want].isEmpty())) {
+                while (names.size() <= want) {
+                    names.append(QString());
+                }
+                p.VarIndex = want;
+            }
+        }
+        setParamValue(block, row, values[row]);
+    }
 }
 
 void Diagram::freeNames(const TCommand& cmd) {

@@ -83,6 +83,10 @@ public:
     int CreateCommand(int32_t opcode, int32_t label = -1);
     // Appends a block rebuilt from a stored record and returns its index.
     int AddStoredCommand(const TStoredCommand& stored);
+    // Appends a block of that type that takes identity `id` back (undo re-creates a block
+    // this way): filled from the catalogue as a new block, but reserving no name slot (see
+    // restoreParams). Returns -1, making nothing, when a block holds that identity.
+    int RestoreCommand(int32_t opcode, uint32_t id);
 
     // Appends a connector and sets the fields of both ends; returns its index.
     int CreateLink(int32_t from, int32_t to, TBranch branch, int32_t branchLink);
@@ -103,6 +107,10 @@ public:
     // Sets a parameter's value; a row that defines a name keeps its slot in step: an
     // empty value frees the slot, a new name takes or renames one.
     void setParamValue(int block, int row, const QString& value);
+    // Sets all four values of a block as they were; a defining row takes the name slot it
+    // had, `nameSlots[row]`, when that slot is free, and another one otherwise.
+    void restoreParams(int block, const std::array<QString, 4>& values,
+                       const std::array<int32_t, 4>& nameSlots);
 
     // Stored forms.
     TStoredCommand toStored(int block) const;
@@ -119,8 +127,9 @@ public:
     int blockCount() const { return static_cast<int>(CmdArray.size()); }
     int linkCount() const { return static_cast<int>(LinkArray.size()); }
 
-    // Rebuilds the identity lookup after blocks were removed.
-    void reindexIds();
+    // Keeps the identity lookup in step after blocks were taken out: `gone` are their
+    // identities, and blocks from index `from` on may have moved.
+    void reindexIds(const std::vector<uint32_t>& gone, int from);
 
     // The name slots a block's rows hold; used when blocks are removed.
     void freeNames(const TCommand& cmd);

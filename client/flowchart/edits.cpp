@@ -51,6 +51,24 @@ int32_t renumber(int32_t value, const std::vector<int32_t>& below) {
     return value - below[value];
 }
 
+// The fork whose branch connector `h` is gets the width of what the branch now holds:
+// widened (never narrowed) after something wide came in, fitted after something left.
+void resizeAround(Diagram& d, int32_t h, bool fit) {
+    if (!d.validLink(h)) {
+        return;
+    }
+    const int32_t parent = d.LinkArray[h].FromIndex;
+    ResizeIfEqual(d, parent, d.CmdArray[parent].OutLink == h ? brYes : brNo, fit);
+}
+
+void widenAround(Diagram& d, int32_t h) {
+    resizeAround(d, h, false);
+}
+
+void fitAround(Diagram& d, int32_t h) {
+    resizeAround(d, h, true);
+}
+
 // Unlinks block `i` (a fork with its join, both branches already empty) and closes the
 // gaps; returns the shift table of connector indices.
 std::vector<int32_t> delitem(Diagram& d, int32_t i, EditResult& result) {
@@ -104,22 +122,20 @@ std::vector<int32_t> delitem(Diagram& d, int32_t i, EditResult& result) {
 
     const auto blockShift = shifts(d.blockCount(), goneBlocks);
     const auto linkShift = shifts(d.linkCount(), goneLinks);
-    std::vector<TCommand> blocks;
-    blocks.reserve(d.CmdArray.size() - goneBlocks.size());
-    for (int32_t k = 0; k < d.blockCount(); ++k) {
-        if (std::find(goneBlocks.begin(), goneBlocks.end(), k) == goneBlocks.end()) {
-            blocks.push_back(std::move(d.CmdArray[k]));
-        }
+    std::vector<uint32_t> goneIds;
+    for (int32_t b : goneBlocks) {
+        goneIds.push_back(d.CmdArray[b].UniqueId);
     }
-    d.CmdArray = std::move(blocks);
-    std::vector<TCommandLink> links;
-    links.reserve(d.LinkArray.size() - goneLinks.size());
-    for (int32_t k = 0; k < d.linkCount(); ++k) {
-        if (std::find(goneLinks.begin(), goneLinks.end(), k) == goneLinks.end()) {
-            links.push_back(d.LinkArray[k]);
-        }
+    // Taken out from the highest index down; only what follows them moves, so removing the
+    // last blocks made (undoing a paste) costs little.
+    std::sort(goneBlocks.begin(), goneBlocks.end(), std::greater<>());
+    for (int32_t b : goneBlocks) {
+        d.CmdArray.erase(d.CmdArray.begin() + b);
     }
-    d.LinkArray = std::move(links);
+    std::sort(goneLinks.begin(), goneLinks.end(), std::greater<>());
+    for (int32_t l : goneLinks) {
+        d.LinkArray.erase(d.LinkArray.begin() + l);
+    }
 
     for (TCommand& cmd : d.CmdArray) {
         cmd.PairIndex = renumber(cmd.PairIndex, blockShift);
@@ -135,7 +151,7 @@ std::vector<int32_t> delitem(Diagram& d, int32_t i, EditResult& result) {
         l.ToIndex = renumber(l.ToIndex, blockShift);
         l.BranchLink = renumber(l.BranchLink, linkShift);
     }
-    d.reindexIds();
+    d.reindexIds(goneIds, goneBlocks.back());
     return linkShift;
 }
 
@@ -181,11 +197,7 @@ void deleteCommand(Diagram& d, int32_t index, const RemoveHook& hook, EditResult
     if (!d.validLink(e)) {
         return;
     }
-    const int32_t h = d.LinkArray[e].BranchLink;
-    if (d.validLink(h)) {
-        const int32_t parent = d.LinkArray[h].FromIndex;
-        ResizeIfEqual(d, parent, d.CmdArray[parent].OutLink == h ? brYes : brNo, true);
-    }
+    fitAround(d, d.LinkArray[e].BranchLink);
 }
 
 }  // namespace
@@ -203,28 +215,107 @@ EditResult insertOnLink(Diagram& d, int link, int32_t opcode, int32_t label) {
     if (opcode == opGoto && (!d.validBlock(label) || d.CmdArray[label].Opcode != opLabel)) {
         return result;
     }
+    const int n = d.CreateCommand(opcode, opcode == opGoto ? label : -1);
+    result.inserted.push_back(d.CmdArray[n].UniqueId);
+    int join = -1;
+    if (opcode == opIfEqual) {
+        join = d.CreateCommand(opEndIf);
+        result.inserted.push_back(d.CmdArray[join].UniqueId);
+    }
+    spliceBlock(d, link, n, join);
+    return result;
+}
+
+void spliceBlock(Diagram& d, int link, int n, int join) {
     const TCommandLink l = d.LinkArray[link];
     const TBranch fromBranch = branchLeaving(d, l.FromIndex, link);
     const TBranch toBranch = branchEntering(d, l.ToIndex, link);
-    const int n = d.CreateCommand(opcode, opcode == opGoto ? label : -1);
-    result.inserted.push_back(d.CmdArray[n].UniqueId);
     d.SetLinkEnds(link, l.FromIndex, fromBranch, n);
-    if (opcode != opIfEqual) {
+    if (!d.CmdArray[n].isFork()) {
         d.CreateLink(n, l.ToIndex, toBranch, l.BranchLink);
-        return result;
+        return;
     }
-    const int join = d.CreateCommand(opEndIf);
-    result.inserted.push_back(d.CmdArray[join].UniqueId);
     d.CreateLink(join, l.ToIndex, toBranch, l.BranchLink);
     d.CmdArray[n].PairIndex = join;
     d.CmdArray[join].PairIndex = n;
     d.CreateLink(n, join, brYes, -1);
     d.CreateLink(n, join, brNo, -1);
-    if (d.validLink(l.BranchLink)) {
-        const int32_t parent = d.LinkArray[l.BranchLink].FromIndex;
-        ResizeIfEqual(d, parent, d.CmdArray[parent].OutLink == l.BranchLink ? brYes : brNo, false);
+    widenAround(d, l.BranchLink);
+}
+
+int enclosingFork(const Diagram& d, int index) {
+    if (!d.validBlock(index) || !d.validLink(d.CmdArray[index].InLink)) {
+        return -1;
     }
-    return result;
+    const int32_t h = d.LinkArray[d.CmdArray[index].InLink].BranchLink;
+    return d.validLink(h) ? d.LinkArray[h].FromIndex : -1;
+}
+
+bool withinFork(const Diagram& d, int index, int fork) {
+    int guard = d.blockCount();
+    for (int k = index; k >= 0 && guard-- > 0; k = enclosingFork(d, k)) {
+        if (k == fork) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The connector a block placed after `target` goes into.
+int32_t placeLink(const Diagram& d, int target, TBranch branch) {
+    const TCommand& t = d.CmdArray[target];
+    return t.isFork() && branch == brNo ? t.NextIndex : t.OutLink;
+}
+
+}  // namespace
+
+bool canMoveBlock(const Diagram& d, int block, int target, TBranch branch) {
+    if (!d.validBlock(block) || !d.validBlock(target)) {
+        return false;
+    }
+    const TCommand& b = d.CmdArray[block];
+    if (b.Opcode == opBegin || b.Opcode == opEnd || b.isJoin() || withinFork(d, target, block)) {
+        return false;
+    }
+    const int last = b.isFork() ? b.PairIndex : block;
+    return d.validBlock(last) && d.validLink(b.InLink) && d.validLink(d.CmdArray[last].OutLink) &&
+           d.validLink(placeLink(d, target, branch));
+}
+
+bool moveBlock(Diagram& d, int block, int target, TBranch branch) {
+    if (!canMoveBlock(d, block, target, branch)) {
+        return false;
+    }
+    const bool fork = d.CmdArray[block].isFork();
+    const int last = fork ? d.CmdArray[block].PairIndex : block;
+    const int32_t in = d.CmdArray[block].InLink;
+    const int32_t out = d.CmdArray[last].OutLink;
+    const int32_t place = placeLink(d, target, branch);
+    if (place == in) {
+        return true;  // already there
+    }
+    const int32_t before = d.LinkArray[in].FromIndex;
+    const int32_t after = d.LinkArray[out].ToIndex;
+    const int32_t next = d.LinkArray[place].ToIndex;
+    // Branch selectors as the connectors stand now: the gap closes on the side it was on, and
+    // the moved block's end enters its new successor on the side `place` entered it.
+    const TBranch closing =
+        d.CmdArray[before].isFork() ? branchLeaving(d, before, in) : branchEntering(d, after, out);
+    const TBranch opening = branchLeaving(d, target, place);
+    const TBranch entering = branchEntering(d, next, place);
+    const int32_t leftContext = d.LinkArray[in].BranchLink;
+
+    d.SetLinkEnds(in, before, closing, after);
+    d.SetLinkEnds(place, target, opening, block);
+    d.SetLinkEnds(out, last, entering, next);
+    d.LinkArray[out].BranchLink = d.LinkArray[place].BranchLink;
+    if (fork) {
+        fitAround(d, leftContext);
+        widenAround(d, d.LinkArray[place].BranchLink);
+    }
+    return true;
 }
 
 QString deleteQuestion(const Diagram& d, int index) {

@@ -158,14 +158,19 @@ void ParamEditing::chooseListItem(int block, int row, const QString& text, int p
             store(block, 0, QString::number(position + 1));
             break;
         case opGoto: {
-            store(block, 0, text);
-            // Bound to the first label of that name.
-            d_.CmdArray[block].PairIndex = -1;
-            for (int i = 0; i < d_.blockCount(); ++i) {
+            // Bound to the first label of that name; a new binding is recorded as a change
+            // even when the name stays, so that undo brings the old one back.
+            int label = -1;
+            for (int i = 0; i < d_.blockCount() && label < 0; ++i) {
                 if (d_.CmdArray[i].Opcode == opLabel && d_.CmdArray[i].Params[0].Value == text) {
-                    d_.CmdArray[block].PairIndex = i;
-                    break;
+                    label = i;
                 }
+            }
+            TCommand& go = d_.CmdArray[block];
+            if (go.Params[0].Value != text || go.PairIndex != label) {
+                host_.storeUndo(block, UndoAction::ParamsChanged, host_.newUndoGroup());
+                d_.setParamValue(block, 0, text);
+                d_.CmdArray[block].PairIndex = label;
             }
             break;
         }

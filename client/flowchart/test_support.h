@@ -93,4 +93,93 @@ inline QString checkGeometry(const Diagram& d) {
     return {};
 }
 
+// The diagram in a form that does not depend on the order of the arrays: blocks and
+// connectors renumbered in a walk from the begin block (a fork, its yes branch, its no
+// branch, its join), then stored byte for byte; with each block's identity and name slots,
+// and the slot arrays without their trailing free slots. Undo and redo must bring exactly
+// this back.
+struct CanonicalState {
+    int blockCount = 0;
+    QByteArray commands;
+    QByteArray links;
+    std::vector<uint32_t> ids;
+    std::vector<std::array<int32_t, 4>> nameSlots;
+    QStringList vars;
+    QStringList labels;
+    bool operator==(const CanonicalState&) const = default;
+};
+
+inline QStringList withoutFreeTail(QStringList names) {
+    while (!names.isEmpty() && names.back().isEmpty()) {
+        names.removeLast();
+    }
+    return names;
+}
+
+inline CanonicalState canonical(const Diagram& d) {
+    std::vector<int> blocks;
+    std::vector<int> links;
+    const auto walk = [&](auto&& self, int k, int stop) -> void {
+        int guard = d.blockCount();
+        while (k != stop && d.validBlock(k) && guard-- > 0) {
+            const TCommand& c = d.CmdArray[k];
+            blocks.push_back(k);
+            if (c.isFork()) {
+                links.push_back(c.OutLink);
+                links.push_back(c.NextIndex);
+                self(self, c.YesIndex, c.PairIndex);
+                self(self, c.NoIndex, c.PairIndex);
+                const TCommand& join = d.CmdArray[c.PairIndex];
+                blocks.push_back(c.PairIndex);
+                links.push_back(join.OutLink);
+                k = join.NextIndex;
+            } else {
+                if (c.OutLink >= 0) {
+                    links.push_back(c.OutLink);
+                }
+                k = c.NextIndex;
+            }
+        }
+    };
+    walk(walk, 0, -1);
+    std::vector<int32_t> blockAt(d.blockCount(), -1);
+    std::vector<int32_t> linkAt(d.linkCount(), -1);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        blockAt[blocks[i]] = static_cast<int32_t>(i);
+    }
+    for (size_t j = 0; j < links.size(); ++j) {
+        linkAt[links[j]] = static_cast<int32_t>(j);
+    }
+    const auto b = [&](int32_t i) { return d.validBlock(i) ? blockAt[i] : i; };
+    const auto l = [&](int32_t j) { return d.validLink(j) ? linkAt[j] : j; };
+    CanonicalState s;
+    s.blockCount = d.blockCount();
+    std::vector<TStoredCommand> commands;
+    for (int k : blocks) {
+        const TCommand& c = d.CmdArray[k];
+        TStoredCommand sc = d.toStored(k);
+        sc.PairIndex = b(c.PairIndex);
+        sc.YesIndex = b(c.YesIndex);
+        sc.NoIndex = b(c.NoIndex);
+        sc.NextIndex = c.isFork() ? l(c.NextIndex) : b(c.NextIndex);
+        sc.InLink = l(c.InLink);
+        sc.InLink2 = l(c.InLink2);
+        sc.OutLink = l(c.OutLink);
+        commands.push_back(sc);
+        s.ids.push_back(c.UniqueId);
+        s.nameSlots.push_back({c.Params[0].VarIndex, c.Params[1].VarIndex, c.Params[2].VarIndex,
+                               c.Params[3].VarIndex});
+    }
+    std::vector<TStoredLink> stored;
+    for (int j : links) {
+        const TCommandLink& x = d.LinkArray[j];
+        stored.push_back(TStoredLink{b(x.FromIndex), b(x.ToIndex), l(x.BranchLink)});
+    }
+    s.commands = packCommands(commands);
+    s.links = packLinks(stored);
+    s.vars = withoutFreeTail(d.VarNames);
+    s.labels = withoutFreeTail(d.LabelNames);
+    return s;
+}
+
 }  // namespace flowchart::testing

@@ -1,5 +1,8 @@
 #include "menu_check.h"
 
+#include "stored_menu.h"
+#include "text/cp1251.h"
+
 namespace menu {
 
 namespace {
@@ -37,6 +40,18 @@ private:
     }
 
     bool CheckFile(const QString& m, const QString& file, const QString& slot = {}) {
+        // A path the stored field cannot hold whole would be cut or garbled on saving.
+        const QString where = slot.isEmpty() ? QString() : u(" (%1)").arg(slot);
+        if (file.size() > storedlevel::kFileChars) {
+            return fail(u("В меню \"%1\" путь к аудиофайлу%2 длиннее %3 символов!")
+                            .arg(m, where)
+                            .arg(storedlevel::kFileChars));
+        }
+        if (!cp1251::fits(file)) {
+            return fail(u("В меню \"%1\" путь к аудиофайлу%2 содержит символы, которых нет в "
+                          "кодировке Windows-1251!")
+                            .arg(m, where));
+        }
         bool badFormat = false;
         if (checkWave_(file, &badFormat) && !badFormat) {
             return true;

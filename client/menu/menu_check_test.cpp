@@ -95,6 +95,38 @@ TEST_F(CheckTree, SlotNamesOfEachType) {
     }
 }
 
+// A path the 100-character field cannot hold, or with letters outside Windows-1251, would be
+// cut or garbled when the tree is saved: refused before the file is looked for.
+TEST_F(CheckTree, PromptPathsTheStoredFieldCannotHoldAreRefused) {
+    const QString longest = QString(96, QLatin1Char('a')) + u(".wav");
+    struct Case {
+        QString path;
+        bool lookedFor;
+        const char* message;
+    };
+    const Case cases[] = {
+        {longest, true, "В меню \"Главное\" указан неверный аудиофайл!"},
+        {u("b") + longest, false, "В меню \"Главное\" путь к аудиофайлу длиннее 100 символов!"},
+        {u("звук\u4e2d.wav"), false,
+         "В меню \"Главное\" путь к аудиофайлу содержит символы, которых нет в кодировке "
+         "Windows-1251!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        waves.asked.clear();
+        level(root).AudioFile = c.path;
+        EXPECT_EQ(check().message, u(c.message));
+        EXPECT_EQ(waves.asked.contains(c.path), c.lookedFor);
+    }
+    level(root).AudioFile = u("good.wav");
+    const TNodeId box = tree.addLevel(sub, u("Ящик"), mlVoiceMailBox);
+    allPromptsGood(level(box));
+    level(box).BoxNotFoundFile = u("b") + longest;
+    EXPECT_EQ(check().message,
+              u("В меню \"Ящик\" путь к аудиофайлу (\"неправильный номер ящика\") длиннее 100 "
+                "символов!"));
+}
+
 TEST_F(CheckTree, RecordLevelNeedsALogin) {
     const TNodeId rec = tree.addLevel(sub, u("Запись"), mlVoiceMailRecord);
     allPromptsGood(level(rec));

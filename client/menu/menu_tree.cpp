@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tree_naming.h"
+
 namespace menu {
 
 TNodeId MenuTree::addNode(TNodeId parent, const QString& text) {
@@ -31,20 +33,28 @@ TNodeId MenuTree::addLevel(TNodeId parent, const QString& text, uint8_t levelTyp
 
 TNodeId MenuTree::addListenChain(TNodeId parent, const QString& promptFolder) {
     const TMenuLevel* at = levelOf(parent);
-    const bool hasChain = std::any_of(levels.begin(), levels.end(), [](const TMenuLevel& l) {
-        return l.LevelType == mlVoiceMailBox;
-    });
-    if (!contains(parent) || hasChain || (at && at->LevelType == mlVoiceMailBox)) {
+    if (!contains(parent) || hasListenChain() || (at && at->LevelType == mlVoiceMailBox)) {
         return 0;
     }
-    const TNodeId box = addLevel(parent, QString::fromUtf8("Прослушать ГС (уровень 1)"),
-                                 mlVoiceMailBox, promptFolder);
-    const TNodeId password = addLevel(box, QString::fromUtf8("Прослушать ГС (уровень 2)"),
-                                      mlVoiceMailPassword, promptFolder);
-    const TNodeId messages = addLevel(password, QString::fromUtf8("Прослушать ГС (уровень 3)"),
-                                      mlVoiceMailListen, promptFolder);
+    const TNodeId box = addLevel(parent, listenLevelName(1), mlVoiceMailBox, promptFolder);
+    const TNodeId password = addLevel(box, listenLevelName(2), mlVoiceMailPassword, promptFolder);
+    const TNodeId messages =
+        addLevel(password, listenLevelName(3), mlVoiceMailListen, promptFolder);
     levelOf(password)->Actions[0].Params[0].Value = QString::number(messages);
     return box;
+}
+
+bool MenuTree::insertNode(TNodeId id, TNodeId parent, int position, const QString& text) {
+    if (id <= 0 || contains(id) || (parent != 0 && !contains(parent))) {
+        return false;
+    }
+    nodes_[id] = MenuNode{id, text, parent, {}};
+    auto& siblings = parent == 0 ? top_ : nodes_[parent].children;
+    position = std::clamp(position, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + position, id);
+    nextId_ = std::max(nextId_, id + 1);
+    orderValid_ = false;
+    return true;
 }
 
 void MenuTree::removeNode(TNodeId id) {
@@ -86,6 +96,53 @@ void MenuTree::setText(TNodeId id, const QString& text) {
     if (it != nodes_.end()) {
         it->second.text = text;
     }
+}
+
+const std::vector<TNodeId>& MenuTree::childrenOf(TNodeId parent) const {
+    static const std::vector<TNodeId> none;
+    if (parent == 0) {
+        return top_;
+    }
+    const MenuNode* n = node(parent);
+    return n ? n->children : none;
+}
+
+TNodeId MenuTree::parentOf(TNodeId id) const {
+    const MenuNode* n = node(id);
+    return n ? n->parent : 0;
+}
+
+int MenuTree::positionOf(TNodeId id) const {
+    if (!contains(id)) {
+        return -1;
+    }
+    const auto& siblings = childrenOf(parentOf(id));
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), id) - siblings.begin());
+}
+
+bool MenuTree::isWithin(TNodeId id, TNodeId ancestor) const {
+    for (const MenuNode* n = node(id); n; n = node(n->parent)) {
+        if (n->id == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<TNodeId> MenuTree::subtree(TNodeId id) const {
+    std::vector<TNodeId> out;
+    if (!contains(id)) {
+        return out;
+    }
+    std::vector<TNodeId> stack{id};
+    while (!stack.empty()) {
+        const TNodeId n = stack.back();
+        stack.pop_back();
+        out.push_back(n);
+        const auto& children = nodes_.at(n).children;
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return out;
 }
 
 void MenuTree::buildOrder() const {
@@ -151,6 +208,21 @@ const TMenuLevel* MenuTree::levelOf(TNodeId id) const {
 TMenuLevel* MenuTree::levelOf(TNodeId id) {
     const int i = levelIndexOf(id);
     return i < 0 ? nullptr : &levels[i];
+}
+
+int MenuTree::childLevelIndex(TNodeId parent, uint8_t levelType) const {
+    for (TNodeId child : childrenOf(parent)) {
+        const int i = levelIndexOf(child);
+        if (i >= 0 && levels[i].LevelType == levelType) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool MenuTree::hasListenChain() const {
+    return std::any_of(levels.begin(), levels.end(),
+                       [](const TMenuLevel& l) { return l.LevelType == mlVoiceMailBox; });
 }
 
 }  // namespace menu

@@ -32,6 +32,14 @@ public:
     // node; 0 when the tree already holds a chain, or the parent is missing or is a mailbox
     // level.
     TNodeId addListenChain(TNodeId parent, const QString& promptFolder = {});
+    // Hands out an identity no node of the tree has had, for a node made later with
+    // insertNode (a paste maps its references to the copies before it makes them).
+    TNodeId newNodeId() { return nextId_++; }
+    // Makes a node with a given identity, new or one it had before (undo, redo, a move), as
+    // the child of `parent` (0: a top node) at `position` among its siblings (clamped to
+    // their range). Returns false, changing nothing, when the identity is 0 or in use or the parent
+    // is missing. Identities handed out later stay above every identity the tree has held.
+    bool insertNode(TNodeId id, TNodeId parent, int position, const QString& text);
     // Removes the node, its descendants and their levels.
     void removeNode(TNodeId id);
     void clear();
@@ -41,6 +49,16 @@ public:
     QString text(TNodeId id) const;
     void setText(TNodeId id, const QString& text);
     const std::vector<TNodeId>& topNodes() const { return top_; }
+    // The children of a node in order (0: the top nodes); empty for a missing node.
+    const std::vector<TNodeId>& childrenOf(TNodeId parent) const;
+    // 0 for a top node or a missing one.
+    TNodeId parentOf(TNodeId id) const;
+    // Position of the node among its siblings; -1 when it is gone.
+    int positionOf(TNodeId id) const;
+    // Whether `id` is `ancestor` or lies below it.
+    bool isWithin(TNodeId id, TNodeId ancestor) const;
+    // The node and everything below it, in pre-order.
+    std::vector<TNodeId> subtree(TNodeId id) const;
 
     int nodeCount() const { return static_cast<int>(nodes_.size()); }
     // Position of the node in a pre-order walk of the whole tree; -1 when it is gone.
@@ -56,6 +74,10 @@ public:
     int levelIndexOf(TNodeId id) const;
     const TMenuLevel* levelOf(TNodeId id) const;
     TMenuLevel* levelOf(TNodeId id);
+    // Index in `levels` of the first child of `parent` whose level has the type; -1 when none.
+    int childLevelIndex(TNodeId parent, uint8_t levelType) const;
+    // Whether some level is a voice-mail mailbox level (the tree holds at most one chain).
+    bool hasListenChain() const;
 
 private:
     std::unordered_map<TNodeId, MenuNode> nodes_;

@@ -194,35 +194,51 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
     return {};
 }
 
-// Only the top node is a main menu, and the listen levels stand as one chain of three
-// nested levels stored one after the other (the compiler relies on that order).
+// Only the top node is a main menu, and the listen levels stand as one chain of three nested
+// levels: the mailbox level with the password level as its only child, the password level
+// with one message level among its children. Where they stand in the level array does not
+// matter.
 QString checkStructure(const MenuTree& tree) {
-    const auto& levels = tree.levels;
     const TNodeId top = tree.nodeAt(0);
     int chains = 0;
-    int chained = 0;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const TMenuLevel& l = levels[i];
+    auto typeOf = [&](TNodeId id) {
+        const TMenuLevel* l = tree.levelOf(id);
+        return l ? int(l->LevelType) : -1;
+    };
+    auto childrenOfType = [&](TNodeId id, int type) {
+        int n = 0;
+        for (TNodeId child : tree.childrenOf(id)) {
+            n += typeOf(child) == type ? 1 : 0;
+        }
+        return n;
+    };
+    for (const TMenuLevel& l : tree.levels) {
         if ((l.LevelType == mlMainMenu) != (l.NodeId == top)) {
             return damaged(u("главным меню должен быть корень дерева, и только он."));
         }
-        if (l.LevelType == mlVoiceMailPassword || l.LevelType == mlVoiceMailListen) {
-            ++chained;
+        const TNodeId parent = tree.parentOf(l.NodeId);
+        bool whole = true;
+        switch (l.LevelType) {
+            case mlVoiceMailBox:
+                ++chains;
+                whole = tree.childrenOf(l.NodeId).size() == 1 &&
+                        childrenOfType(l.NodeId, mlVoiceMailPassword) == 1;
+                break;
+            case mlVoiceMailPassword:
+                whole = typeOf(parent) == mlVoiceMailBox &&
+                        childrenOfType(l.NodeId, mlVoiceMailListen) == 1;
+                break;
+            case mlVoiceMailListen:
+                whole = typeOf(parent) == mlVoiceMailPassword;
+                break;
+            default:
+                break;
         }
-        if (l.LevelType != mlVoiceMailBox) {
-            continue;
-        }
-        ++chains;
-        const bool whole = i + 2 < levels.size() &&
-                           levels[i + 1].LevelType == mlVoiceMailPassword &&
-                           levels[i + 2].LevelType == mlVoiceMailListen &&
-                           tree.node(levels[i + 1].NodeId)->parent == l.NodeId &&
-                           tree.node(levels[i + 2].NodeId)->parent == levels[i + 1].NodeId;
         if (!whole) {
             return damaged(u("цепочка уровней голосовой почты нарушена."));
         }
     }
-    if (chains > 1 || chained != 2 * chains) {
+    if (chains > 1) {
         return damaged(u("цепочка уровней голосовой почты нарушена."));
     }
     return {};

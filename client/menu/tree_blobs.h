@@ -43,7 +43,8 @@ struct LoadedTree {
 // a level count other than the node count; a level that runs past the bytes, names a
 // node that does not exist or already has a level, has an unknown type, fewer than two
 // actions or an action with more than six parameters; a main menu anywhere but at the
-// top node; a listen chain that is not three nested levels stored one after the other,
+// top node; a listen chain that is not three nested levels (a mailbox level whose only
+// child is the password level, which has one message level among its children),
 // or more than one of them.
 LoadedTree loadStoredTree(const QByteArray& text, const QByteArray& levelsBlob);
 

@@ -133,7 +133,6 @@ TEST(LoadStoredTree, InconsistentTreesAreRefused) {
     const QByteArray text = treeText(tree);
     const QByteArray blob = packLevelsBlob(tree);
     const qsizetype second = levelOffset(tree, 1);
-    const qsizetype third = levelOffset(tree, 2);
     const qsizetype fourth = levelOffset(tree, 3);
     struct Case {
         const char* name;
@@ -180,13 +179,6 @@ TEST(LoadStoredTree, InconsistentTreesAreRefused) {
         {"listen level 3 not below level 2",
          "цепочка",  // "\t\t\t\xd1" is the messages level's line
          [&](QByteArray& t, QByteArray&) { t.replace("\t\t\t\xd1", "\t\t\xd1"); }},
-        {"listen levels out of order", "цепочка",
-         [&](QByteArray&, QByteArray& b) {
-             // the common menu now stands between the mailbox and password levels
-             const QByteArray common = b.mid(second, third - second);
-             const QByteArray boxLevel = b.mid(third, fourth - third);
-             b.replace(second, common.size() + boxLevel.size(), boxLevel + common);
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,4 +190,25 @@ TEST(LoadStoredTree, InconsistentTreesAreRefused) {
         EXPECT_TRUE(loaded.error.contains(u(c.reason))) << loaded.error.toStdString();
         EXPECT_FALSE(loaded.empty);
     }
+}
+
+// Undo puts levels back where they stood, but a tree written by another console may hold
+// its levels in any order: each level names its node, so the order does not matter.
+TEST(LoadStoredTree, LevelsInAnyOrderLoad) {
+    const MenuTree tree = sampleTree();
+    QByteArray blob = packLevelsBlob(tree);
+    const qsizetype second = levelOffset(tree, 1);
+    const qsizetype third = levelOffset(tree, 2);
+    const qsizetype fourth = levelOffset(tree, 3);
+    // the mailbox level now stands before the common menu, and apart from its password level
+    const QByteArray common = blob.mid(second, third - second);
+    const QByteArray box = blob.mid(third, fourth - third);
+    blob.replace(second, common.size() + box.size(), box + common);
+    const LoadedTree loaded = loadStoredTree(treeText(tree), blob);
+    ASSERT_TRUE(loaded.tree.has_value()) << loaded.error.toStdString();
+    const MenuTree& t = *loaded.tree;
+    ASSERT_EQ(t.levels.size(), 5u);
+    EXPECT_EQ(t.levels[1].LevelType, mlVoiceMailBox);
+    EXPECT_EQ(t.levels[2].LevelType, mlCommonMenu);
+    EXPECT_EQ(packLevelsBlob(t), blob);
 }

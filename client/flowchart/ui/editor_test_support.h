@@ -36,7 +36,7 @@ protected:
         services.status = [this](const QString& text) { status = text; };
         services.grid.activeLogins = [] { return QStringList({"IVANOV", "PETROV"}); };
         services.grid.chooseAudioFile = [this](const QString&) { return chosenFile; };
-        editor = std::make_unique<FlowchartEditor>(std::move(services));
+        editor = std::make_unique<FlowchartEditor>(std::move(services), store);
         editor->resize(900, 620);
         editor->show();
         editor->activateWindow();
@@ -112,6 +112,7 @@ protected:
 
     QImage picture() { return canvas()->grab().toImage(); }
 
+    undo::UndoStore store;
     ManualClock clock;
     QString chosenFile;  // what the prompt file chooser gives back
     QStringList messages;

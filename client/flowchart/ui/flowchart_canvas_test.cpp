@@ -153,7 +153,7 @@ TEST_F(EditorTest, DeleteToolAsksAboutAFullForkAndThePopUpDeletesTheSelection) {
     // A right click selects the block and opens the pop-up; "Удалить" removes it.
     QTest::mouseClick(canvas(), Qt::RightButton, {}, blockPoint(x));
     ASSERT_TRUE(guitest::waitUntil([this] { return editor->popupMenu()->isVisible(); }));
-    QAction* del = editor->popupMenu()->actions().front();
+    QAction* del = editor->popupAction("pmnuDeleteCMD");
     EXPECT_EQ(del->text(), "Удалить");
     EXPECT_TRUE(del->isEnabled());
     del->trigger();

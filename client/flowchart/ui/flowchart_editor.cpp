@@ -1,7 +1,9 @@
 #include "flowchart/ui/flowchart_editor.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -10,6 +12,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -28,10 +31,12 @@ constexpr int kPropertyPanelWidth = 300;
 
 }  // namespace
 
-FlowchartEditor::FlowchartEditor(EditorServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+FlowchartEditor::FlowchartEditor(EditorServices services, undo::UndoStore& store, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), undo_(diagram_, store) {
     setObjectName(QStringLiteral("sheetConstructor"));
+    renewOrigin();
     diagram_.ClearConstructor(true);
+    undo_.Ctrl_Z_Init();
     flowchart::ArrangeCommands(diagram_);
     controller_ =
         std::make_unique<CanvasController>(diagram_, static_cast<CanvasHost&>(*this),
@@ -58,13 +63,7 @@ FlowchartEditor::FlowchartEditor(EditorServices services, QWidget* parent)
     splitter_->setCollapsible(1, false);
     splitter_->setSizes({600, kPropertyPanelWidth});
 
-    popupCMD_ = new QMenu(this);
-    popupCMD_->setObjectName(QStringLiteral("popupCMD"));
-    pmnuDeleteCMD_ = popupCMD_->addAction(QStringLiteral("Удалить"), this,
-                                          &FlowchartEditor::DeleteSelectedCommands);
-    pmnuDeleteCMD_->setObjectName(QStringLiteral("pmnuDeleteCMD"));
-    connect(popupCMD_, &QMenu::aboutToShow, this,
-            [this] { pmnuDeleteCMD_->setEnabled(controller_->popupItemsEnabled()); });
+    makePopup();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,6 +75,11 @@ FlowchartEditor::FlowchartEditor(EditorServices services, QWidget* parent)
     connect(grid_, &PropertyGrid::valueStored, this, &FlowchartEditor::valueStored);
     connect(grid_, &PropertyGrid::canvasFocusWanted, this, [this] { canvas_->setFocus(); });
     canvas_->diagramChanged();
+    // Blocks recorded by this or another editor make the insert commands usable.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        clipboard_.changed();
+        emit commandsChanged();
+    });
 }
 
 FlowchartEditor::~FlowchartEditor() = default;
@@ -106,6 +110,68 @@ QWidget* FlowchartEditor::makePalette() {
     pcCommands_->setCurrentIndex(0);  // "События"
     pcCommands_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return pcCommands_;
+}
+
+// The block pop-up: the clipboard commands and "Удалить" on the selection, the insert
+// commands on the block it was opened on.
+void FlowchartEditor::makePopup() {
+    popupCMD_ = new QMenu(this);
+    popupCMD_->setObjectName(QStringLiteral("popupCMD"));
+    const auto item = [this](QMenu* menu, const char* name, const QString& text,
+                             std::function<void()> run) {
+        QAction* a = menu->addAction(text, this, std::move(run));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    const auto insert = [this](InsertCommand command) {
+        return [this, command] { insertCommands(command, popupCMD_->property("block").toInt()); };
+    };
+    const auto branches = [&](const char* name, const char* yes, const char* no,
+                              InsertCommand yesCommand, InsertCommand noCommand,
+                              const QString& title) {
+        QMenu* sub = popupCMD_->addMenu(title);
+        sub->menuAction()->setObjectName(QString::fromLatin1(name));
+        item(sub, yes, QStringLiteral("Ветвь \"Да\""), insert(yesCommand));
+        item(sub, no, QStringLiteral("Ветвь \"Нет\""), insert(noCommand));
+    };
+    item(popupCMD_, "pmnuCopyCMD", QStringLiteral("Копировать"), [this] { copyCommands(); });
+    item(popupCMD_, "pmnuCutCMD", QStringLiteral("Вырезать"), [this] { cutCommands(); });
+    item(popupCMD_, "pmnuDeleteCMD", QStringLiteral("Удалить"),
+         [this] { DeleteSelectedCommands(); });
+    popupCMD_->addSeparator();
+    item(popupCMD_, "pmnuInsertUpCMD", QStringLiteral("Вставить выше"),
+         insert(InsertCommand::Above));
+    branches("pmnuInsertUpBranch", "pmnuInsertUpYes", "pmnuInsertUpNo", InsertCommand::AboveYes,
+             InsertCommand::AboveNo, QStringLiteral("Вставить выше"));
+    item(popupCMD_, "pmnuInsertDownCMD", QStringLiteral("Вставить ниже"),
+         insert(InsertCommand::Below));
+    branches("pmnuInsertDownBranch", "pmnuInsertDownYes", "pmnuInsertDownNo",
+             InsertCommand::BelowYes, InsertCommand::BelowNo, QStringLiteral("Вставить ниже"));
+    connect(popupCMD_, &QMenu::aboutToShow, this, &FlowchartEditor::popupCMDPopup);
+}
+
+QAction* FlowchartEditor::popupAction(const QString& name) const {
+    return popupCMD_->findChild<QAction*>(name);
+}
+
+void FlowchartEditor::popupCMDPopup() {
+    const bool selection = controller_->popupItemsEnabled();
+    for (const char* name : {"pmnuCopyCMD", "pmnuCutCMD", "pmnuDeleteCMD"}) {
+        popupAction(QString::fromLatin1(name))->setEnabled(selection);
+    }
+    const InsertItems items = insertItems(diagram_, popupCMD_->property("block").toInt());
+    const bool paste = canPaste();
+    const std::pair<const char*, bool> shown[] = {
+        {"pmnuInsertUpCMD", items.abovePlain},
+        {"pmnuInsertUpBranch", items.aboveBranches},
+        {"pmnuInsertDownCMD", items.belowPlain},
+        {"pmnuInsertDownBranch", items.belowBranches},
+    };
+    for (const auto& [name, visible] : shown) {
+        QAction* a = popupAction(QString::fromLatin1(name));
+        a->setVisible(visible);
+        a->setEnabled(paste);
+    }
 }
 
 QToolButton* FlowchartEditor::paletteButton(int tag) const {
@@ -142,11 +208,14 @@ void FlowchartEditor::syncTools() {
 }
 
 void FlowchartEditor::ClearConstructor() {
+    emptyClipboard();
     diagram_.ClearConstructor(true);
     diagramReplaced();
 }
 
 void FlowchartEditor::diagramReplaced() {
+    renewOrigin();
+    undo_.Ctrl_Z_Init();
     if (services_.diagramReset) {
         services_.diagramReset();
     }
@@ -154,6 +223,11 @@ void FlowchartEditor::diagramReplaced() {
     flowchart::ArrangeCommands(diagram_);
     canvas_->diagramChanged();
     syncTools();
+    emit commandsChanged();
+}
+
+void FlowchartEditor::renewOrigin() {
+    origin_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 void FlowchartEditor::ArrangeCommands() {
@@ -164,15 +238,108 @@ void FlowchartEditor::ArrangeCommands() {
 void FlowchartEditor::DeleteSelectedCommands() {
     controller_->deleteSelected();
     syncTools();
+    emit commandsChanged();
 }
 
 void FlowchartEditor::FocusCommand(int index) {
     controller_->focusCommand(index);
+    scrollToBlock(index);
+    canvas_->syncState();
+}
+
+void FlowchartEditor::scrollToBlock(int index) {
     if (diagram_.validBlock(index)) {
         QScrollBar* bar = sbPrgContent_->verticalScrollBar();
         bar->setValue(std::clamp(canvas_->blockRect(index).top(), bar->minimum(), bar->maximum()));
     }
-    canvas_->syncState();
+}
+
+void FlowchartEditor::UndoConstructor() {
+    replay(true);
+}
+
+void FlowchartEditor::RedoConstructor() {
+    replay(false);
+}
+
+// A replay that fails leaves the diagram as far as it got; it is arranged and shown before
+// the error goes on to the console's report of unexpected errors.
+void FlowchartEditor::replay(bool back) {
+    if (!isVisible() || !(back ? undo_.canUndo() : undo_.canRedo())) {
+        return;
+    }
+    ReplayResult r;
+    try {
+        r = back ? undo_.UndoConstructor() : undo_.RedoConstructor();
+    } catch (const ReplayError&) {
+        controller_->replayed(-1);
+        syncTools();
+        emit commandsChanged();
+        throw;
+    }
+    if (r.moved) {
+        emptyClipboard();
+    }
+    controller_->replayed(r.shown);
+    scrollToBlock(r.shown);
+    syncTools();
+    emit commandsChanged();
+}
+
+void FlowchartEditor::copyCommands() {
+    record(ClipMode::Copied);
+}
+
+void FlowchartEditor::cutCommands() {
+    record(ClipMode::Cut);
+}
+
+void FlowchartEditor::record(ClipMode mode) {
+    const ClipData clip = flowchart::CopyCommands(diagram_, mode, origin_);
+    if (clip.holdsItems()) {
+        clipboard_.write(clip);
+    } else {
+        emptyClipboard();
+    }
+    emit commandsChanged();
+}
+
+void FlowchartEditor::insertCommands(InsertCommand command, int block) {
+    const std::optional<ClipData> clip = clipboard_.read();
+    const std::optional<PasteTarget> target = insertTarget(diagram_, block, command);
+    if (!clip || !target) {
+        return;
+    }
+    controller_->paste(*clip, *target, clip->origin == origin_);
+    syncTools();
+    emit commandsChanged();
+}
+
+bool FlowchartEditor::canPaste() const {
+    const std::optional<ClipData> clip = clipboard_.read();
+    return clip && clip->holdsItems() &&
+           (clip->mode == ClipMode::Copied || clip->origin == origin_);
+}
+
+int FlowchartEditor::editMenuBlock() const {
+    const Selection& s = controller_->selection();
+    if (!diagram_.validBlock(s.CurrentCommand)) {
+        return -1;
+    }
+    return s.JoinPicked ? diagram_.CmdArray[s.CurrentCommand].PairIndex : s.CurrentCommand;
+}
+
+void FlowchartEditor::emptyClipboard() {
+    clipboard_.clear(origin_);
+}
+
+std::optional<CheckFailure> FlowchartEditor::CheckConstructor() {
+    std::optional<CheckFailure> failure = flowchart::CheckConstructor(diagram_);
+    if (failure) {
+        showMessage(failure->message, 16);
+        FocusCommand(failure->block);
+    }
+    return failure;
 }
 
 void FlowchartEditor::promptFileSaved(uint32_t blockId, const QString& path) {
@@ -211,16 +378,19 @@ bool FlowchartEditor::askYesNo(const QString& question) {
     return ui::askYesNo(window(), question);
 }
 
-// The undo store numbers its groups; until it is there every edit is a group of its own.
 int FlowchartEditor::newUndoGroup() {
-    return 0;
+    return undo_.GetNewGroup();
 }
 
-// Called before the diagram changes: the undo store takes its entry here.
-void FlowchartEditor::storeUndo(int, UndoAction, int) {}
+void FlowchartEditor::storeUndo(int index, UndoAction action, int group) {
+    undo_.StoreConstructorUndo(index, action, group);
+    emit commandsChanged();
+}
 
-// The constructor clipboard is emptied here once it exists.
-void FlowchartEditor::clearClipboard() {}
+void FlowchartEditor::clearClipboard() {
+    emptyClipboard();
+    emit commandsChanged();
+}
 
 void FlowchartEditor::showCommandProps(int index) {
     grid_->ShowCommandProps(index);
@@ -228,6 +398,7 @@ void FlowchartEditor::showCommandProps(int index) {
     if (index < 0 && isVisible()) {
         canvas_->setFocus();
     }
+    emit commandsChanged();
 }
 
 void FlowchartEditor::repaintBlock(int index) {

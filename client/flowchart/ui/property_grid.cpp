@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "flowchart/ui/audio_file_dialog.h"
 #include "flowchart/ui/date_format_dialog.h"
 #include "flowchart/ui/prop_grid_model.h"
 #include "program/opcode.h"
@@ -465,7 +465,7 @@ void PropertyGrid::cbDTFMCharsChange(int index) {
 void PropertyGrid::btnOpenFileClick() {
     const int block = edPar1_->property("block").toInt();
     const QString file = services_.chooseAudioFile ? services_.chooseAudioFile(edPar1_->text())
-                                                   : dlgOpenAudio(edPar1_->text());
+                                                   : dlgOpenAudio(window(), edPar1_->text());
     if (file.isEmpty()) {
         return;
     }
@@ -485,26 +485,6 @@ void PropertyGrid::promptFileSaved(int block, const QString& path) {
         edPar1_->setText(d_.CmdArray[block].Params[p].Value);
     }
     stored(block);
-}
-
-QString PropertyGrid::dlgOpenAudio(const QString& current) {
-    QFileDialog dlg(window(), QStringLiteral("Выбрать аудиофайл"));
-    dlg.setObjectName(QStringLiteral("dlgOpenAudio"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilters({QStringLiteral("Аудио WAV (*.wav)"), QStringLiteral("Все файлы (*)")});
-    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
-    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
-    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
-    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
-    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
-    if (!current.isEmpty()) {
-        dlg.selectFile(current);
-    }
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dlg.selectedFiles().constFirst();
 }
 
 void PropertyGrid::lineEditorMenu(const QPoint& pos) {

@@ -88,7 +88,6 @@ private:
     void cbCommonChange(int index);
     void cbDTFMCharsChange(int index);
     void btnOpenFileClick();
-    QString dlgOpenAudio(const QString& current);
     void lineEditorMenu(const QPoint& pos);
     void mnuDateFormatClick();
 

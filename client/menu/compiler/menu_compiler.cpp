@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "action_rules.h"
 #include "program_shape.h"
 
 namespace menu {
@@ -27,37 +28,6 @@ struct Ctx {
     int32_t branchLink = -1;
     TBranch branch = brMain;
 };
-
-// Kinds whose template ends in a jump of its own, so no goto to the exit follows them.
-bool inJumpSet(uint8_t type, int kind) {
-    static const std::vector<int> sets[kLevelTypeCount] = {
-        {4, 6, 8},
-        {2, 3, 4, 6, 8},
-        {2, 3, 4, 6, 8, 9, 10, 11},
-        {2, 3, 4, 6, 8, 9, 10, 11},
-        {2, 3, 4, 6, 8, 12, 13},
-        {2, 3, 4, 6, 8, 11, 14, 15, 16},
-    };
-    const auto& set = sets[type];
-    return std::find(set.begin(), set.end(), kind) != set.end();
-}
-
-// Kinds the editor offers for a level type, with the kinds of the type's fixed rows; the
-// voice-mail kinds use names only their own level types define.
-bool kindAllowed(uint8_t type, int kind) {
-    if (kind >= kActionKindCount) {
-        return true;  // compiles to nothing, like akNone
-    }
-    static const uint32_t allowed[kLevelTypeCount] = {
-        0b0000'0001'1111'0011u,    // 0, 1, 4, 5, 6, 7, 8
-        0b0000'0001'1111'1111u,    // 0 to 8
-        0b0000'1111'1101'1101u,    // 0, 2, 3, 4, 6, 7, 8, 9, 10, 11
-        0b0000'0001'1101'1101u,    // 0, 2, 3, 4, 6, 7, 8
-        0b0011'0001'1101'1111u,    // 0 to 4, 6, 7, 8, 12, 13
-        0b1'1100'1001'1101'1101u,  // 0, 2, 3, 4, 6, 7, 8, 11, 14, 15, 16
-    };
-    return (allowed[type] >> kind) & 1u;
-}
 
 // Names of the level being compiled that its actions jump to.
 struct LevelNames {
@@ -124,7 +94,7 @@ private:
     void mainMenu(LevelNames& n);
     void commonMenu(Ctx ctx, LevelNames& n);
     void recordMenu(Ctx ctx, LevelNames& n);
-    void mailboxMenu(Ctx ctx, LevelNames& n, int index);
+    void mailboxMenu(Ctx ctx, LevelNames& n);
     void passwordMenu(Ctx ctx, LevelNames& n);
     void listenMenu(Ctx ctx, LevelNames& n);
 };
@@ -269,7 +239,7 @@ void MenuCompiler::action(Ctx& ctx, const LevelNames& n, const TCMD& a) {
     if (failed()) {
         return;
     }
-    if (!kindAllowed(n.level->LevelType, a.Kind)) {
+    if (!kindOffered(n.level->LevelType, a.Kind)) {
         fail(u("В меню \"%1\" действие \"%2\" недопустимо для меню этого типа.")
                  .arg(n.name, ActionName(a.Kind)));
         return;
@@ -394,7 +364,7 @@ void MenuCompiler::compileLevel(int index, Ctx ctx, const QString& parentLabel,
             recordMenu(ctx, n);
             break;
         case mlVoiceMailBox:
-            mailboxMenu(ctx, n, index);
+            mailboxMenu(ctx, n);
             break;
         case mlVoiceMailPassword:
             passwordMenu(ctx, n);
@@ -477,11 +447,12 @@ void MenuCompiler::recordMenu(Ctx ctx, LevelNames& n) {
     add(ctx, opLabel, {n.exit});
 }
 
-void MenuCompiler::mailboxMenu(Ctx ctx, LevelNames& n, int index) {
+void MenuCompiler::mailboxMenu(Ctx ctx, LevelNames& n) {
     const TMenuLevel& l = *n.level;
-    const auto& levels = tree_.levels;
-    if (index + 1 >= static_cast<int>(levels.size()) ||
-        levels[index + 1].LevelType != mlVoiceMailPassword) {
+    // The password level is the mailbox level's child of that type, wherever it stands in
+    // the level array.
+    const int password = tree_.childLevelIndex(l.NodeId, mlVoiceMailPassword);
+    if (password < 0) {
         fail(u("За меню \"%1\" не следует меню ввода пароля голосовой почты.").arg(n.name));
         return;
     }
@@ -502,7 +473,7 @@ void MenuCompiler::mailboxMenu(Ctx ctx, LevelNames& n, int index) {
         return;
     }
     Ctx yes{static_cast<int32_t>(p_.CompiledLinks.size()), brYes};
-    compileLevel(index + 1, yes, n.parent, n.name);
+    compileLevel(password, yes, n.parent, n.name);
     const int32_t yesLast = last();
     Ctx no{-1, brNo};
     add(no, opPlayFile, {l.BoxNotFoundFile}, fork);
@@ -590,10 +561,12 @@ void MenuCompiler::listenMenu(Ctx ctx, LevelNames& n) {
 
 CompileResult MenuCompiler::run() {
     p_.reset();
-    if (tree_.levels.empty() || tree_.levels[0].LevelType != mlMainMenu) {
-        fail(u("Первым уровнем дерева меню должно быть главное меню."));
+    // The main menu is the level of the tree's root, wherever it stands in the level array.
+    const int root = tree_.levelIndexOf(tree_.nodeAt(0));
+    if (root < 0 || tree_.levels[root].LevelType != mlMainMenu) {
+        fail(u("Корнем дерева меню должно быть главное меню."));
     }
-    compileLevel(0, Ctx{}, QString(), QString());
+    compileLevel(root, Ctx{}, QString(), QString());
     if (!failed() && p_.hasPendingLink()) {
         fail(u("Подпрограмма в конце программы ни с чем не связана."));
     }

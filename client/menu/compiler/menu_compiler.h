@@ -23,8 +23,8 @@ struct CompileResult {
     int32_t serverError = 0;  // the service's code, when fetching a subroutine failed so
 };
 
-// Compiles the tree into `program` (emptied first). The first level of the tree's level
-// array is the main menu. Prompt paths the compiler adds itself are under `promptFolder`
+// Compiles the tree into `program` (emptied first), starting from the level of the tree's
+// root, the main menu. Prompt paths the compiler adds itself are under `promptFolder`
 // (the console's folder, ending in a separator). On failure `program` is left empty.
 CompileResult CompileMenuTree(const MenuTree& tree, SubroutineSource& subroutines,
                               const QString& promptFolder, CompiledProgram& program);

@@ -7,8 +7,11 @@
 #include <QVBoxLayout>
 
 #include "audio_editor_link.h"
+#include "compile_steps.h"
 #include "console_session.h"
+#include "edit_commands.h"
 #include "flowchart/ui/flowchart_editor.h"
+#include "menu_sheet.h"
 #include "program_sheets.h"
 #include "user_logins.h"
 
@@ -37,24 +40,49 @@ ProgramsPage::ProgramsPage(PageHost& host, QWidget* parent) : ConsolePage(host, 
     pcPrograms_->setObjectName(QStringLiteral("pcPrograms"));
     QWidget* lists = makeListSheet(host);
     lists->setObjectName(QStringLiteral("sheetLists"));
-    QWidget* menus = makeMenuSheet(host);
-    menus->setObjectName(QStringLiteral("sheetMenus"));
-    sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services));
+    sheetMenus_ = new MenuSheet(host, undoStore_);
+    sheetMenus_->setObjectName(QStringLiteral("sheetMenus"));
+    sheetConstructor_ = new flowchart::ui::FlowchartEditor(std::move(services), undoStore_);
     renewPromptClient();
     pcPrograms_->addTab(lists, QStringLiteral("Список"));
-    pcPrograms_->addTab(menus, QStringLiteral("Дерево меню"));
+    pcPrograms_->addTab(sheetMenus_, QStringLiteral("Дерево меню"));
     pcPrograms_->addTab(sheetConstructor_, QStringLiteral("Конструктор"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcPrograms_);
 
-    if (QMenu* edit = host.editMenu()) {
-        mnuDelete_ = edit->addAction(QStringLiteral("Удалить"));
-        mnuDelete_->setObjectName(QStringLiteral("mnuDelete"));
-        connect(mnuDelete_, &QAction::triggered, this, &ProgramsPage::mnuDeleteClick);
-    }
-    connect(pcPrograms_, &QTabWidget::currentChanged, this, &ProgramsPage::updateEditMenu);
+    commands_ = new ProgramEditCommands(host, *this);
+    connectMenuSheet();
+}
+
+// The compiled tree opens in the constructor, which checks it; the sheets' captions name the
+// program the tree was saved under.
+void ProgramsPage::connectMenuSheet() {
+    MenuSheet::ProgramHooks& hooks = sheetMenus_->hooks();
+    hooks.openCompiled = [this](const menu::CompiledProgram& program) {
+        const QString refused = sheetConstructor_->diagram().loadStored(program.CompiledCommands,
+                                                                        program.CompiledLinks);
+        if (!refused.isEmpty()) {
+            host().session().myMessageBox(refused, 16);
+            return false;
+        }
+        sheetConstructor_->diagramReplaced();
+        return true;
+    };
+    hooks.checkProgram = [this] { return !sheetConstructor_->CheckConstructor(); };
+    connect(sheetMenus_, &MenuSheet::compiled, this, [this](const QString& name, int result) {
+        if (menu::treeWasSaved(result)) {
+            pcPrograms_->setTabText(SheetMenus, QStringLiteral("Дерево меню [%1]").arg(name));
+        }
+        if (result == menu::crDone) {
+            pcPrograms_->setTabText(SheetConstructor, QStringLiteral("Конструктор [%1]").arg(name));
+        }
+    });
+}
+
+QAction* ProgramsPage::deleteAction() const {
+    return commands_->action(QStringLiteral("mnuDelete"));
 }
 
 ProgramsPage::~ProgramsPage() = default;
@@ -97,21 +125,10 @@ void ProgramsPage::hideEvent(QHideEvent* event) {
     updateEditMenu();
 }
 
-// The Edit menu and its Del key belong to the editor sheets while they show.
+// The Edit menu, its shortcuts and the editors' tool buttons belong to the editor sheets
+// while they show.
 void ProgramsPage::updateEditMenu() {
-    QMenu* edit = host().editMenu();
-    if (!edit || !mnuDelete_) {
-        return;
-    }
-    const int sheet = pcPrograms_->currentIndex();
-    const bool editing = isVisible() && (sheet == SheetMenus || sheet == SheetConstructor);
-    edit->menuAction()->setVisible(editing);
-    mnuDelete_->setShortcut(editing ? QKeySequence(Qt::Key_Delete) : QKeySequence());
-    mnuDelete_->setEnabled(editing);
-}
-
-void ProgramsPage::mnuDeleteClick() {
-    if (isVisible() && pcPrograms_->currentIndex() == SheetConstructor) {
-        sheetConstructor_->DeleteSelectedCommands();
+    if (commands_) {
+        commands_->update();
     }
 }

@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "page_host.h"
+#include "undo/ctrl_z.h"
 
+class MenuSheet;
+class ProgramEditCommands;
 class PromptClient;
-
 class QAction;
 class QTabWidget;
 
@@ -28,8 +30,13 @@ public:
 
     QTabWidget* sheets() const { return pcPrograms_; }
     flowchart::ui::FlowchartEditor* constructor() const { return sheetConstructor_; }
+    MenuSheet* menuSheet() const { return sheetMenus_; }
     // The Edit menu's "Удалить".
-    QAction* deleteAction() const { return mnuDelete_; }
+    QAction* deleteAction() const;
+    // The editors' commands in the main window (Edit menu, tool bar).
+    ProgramEditCommands* commands() const { return commands_; }
+    // The console's undo store: the constructor's and the menu tree's histories.
+    undo::UndoStore& undoStore() { return undoStore_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,15 +44,17 @@ protected:
 
 private:
     void updateEditMenu();
-    void mnuDeleteClick();
+    void connectMenuSheet();
     // The flowchart's prompts in the audio editor: one client per diagram, so that a name
     // handed back after the diagram was replaced is dropped.
     void renewPromptClient();
     void openSoundEditor(int block, const QString& file);
     void promptFileSaved(qint64 blockId, const QString& file);
 
+    undo::UndoStore undoStore_;
     QTabWidget* pcPrograms_;
+    MenuSheet* sheetMenus_;
     flowchart::ui::FlowchartEditor* sheetConstructor_;
-    QAction* mnuDelete_ = nullptr;
+    ProgramEditCommands* commands_ = nullptr;
     std::unique_ptr<PromptClient> prompts_;
 };

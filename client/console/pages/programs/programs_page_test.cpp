@@ -1,6 +1,8 @@
 // The page "Программы" in the main window logged in to the real service: its three sheets,
-// the flowchart editor on "Конструктор" with the Edit menu's "Удалить" and its Del key, and
-// the logins offered for a voice message coming from the service's user list.
+// the flowchart editor on "Конструктор" with the Edit menu's "Удалить" and its Del key, the
+// logins offered for a voice message coming from the service's user list, the Edit menu's
+// and tool bar's undo, redo, clipboard and check commands, and a prompt handed back by the
+// audio editor.
 
 #include "programs_page.h"
 
@@ -23,6 +25,7 @@
 #include <QWindow>
 
 #include "console_fixture.h"
+#include "edit_commands.h"
 #include "flowchart/block_catalogue.h"
 #include "flowchart/ui/flowchart_canvas.h"
 #include "flowchart/ui/flowchart_editor.h"
@@ -117,6 +120,104 @@ TEST(ProgramsPage, TheConstructorSheetEditsAndOwnsTheEditMenu) {
     openTreeNode(form, QStringLiteral("Список каналов"));
     EXPECT_FALSE(edit->menuAction()->isVisible());
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+}
+
+TEST(ProgramsPage, TheEditMenuAndToolBarUndoCopyPasteAndCheckInTheConstructor) {
+    guitest::ConsoleFixture console;
+    ASSERT_TRUE(console.logIn());
+    TMainForm& form = console.form();
+    form.windowHandle()->requestActivate();
+    ASSERT_TRUE(guitest::waitUntil([&] { return QApplication::activeWindow() == &form; }));
+    openTreeNode(form, QStringLiteral("Программы"));
+    auto* page = dynamic_cast<ProgramsPage*>(form.page(TaskPage::Programs));
+    ASSERT_NE(page, nullptr);
+    page->sheets()->setCurrentIndex(ProgramsPage::SheetConstructor);
+    ProgramEditCommands& commands = *page->commands();
+    const auto act = [&](const char* name) {
+        QAction* a = commands.action(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    };
+    QAction* undo = act("mnuUnDo");
+    EXPECT_EQ(undo->text(), "Отменить изменение");
+    EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(act("mnuReDo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(act("toolbutUnDo")->isVisible());
+    EXPECT_FALSE(act("toolbutUnDo")->isEnabled());
+
+    FlowchartEditor* editor = page->constructor();
+    auto& d = editor->diagram();
+    const auto drop = [&](int op, int link) {
+        editor->controller().paletteClick(op);
+        editor->controller().linkMouseDown(link);
+        return d.blockCount() - (op == opIfEqual ? 2 : 1);
+    };
+    const int pause = drop(opPause, d.CmdArray[1].InLink);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(act("toolbutUnDo")->isEnabled());
+    QTest::keyClick(editor->canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.blockCount(), 2);
+    EXPECT_TRUE(act("toolbutReDo")->isEnabled());
+    QTest::keyClick(editor->canvas(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(d.blockCount(), 3);
+    EXPECT_EQ(editor->propertyGrid()->currentBlock(), 2);  // the block redo brought back
+
+    // No block current: the insert items show disabled, the branch items not at all.
+    editor->FocusCommand(-1);
+    QMenu* edit = form.editMenu();
+    emit edit->aboutToShow();
+    EXPECT_FALSE(act("mnuCopy")->isEnabled());
+    EXPECT_TRUE(act("mnuInsert")->isVisible());
+    EXPECT_FALSE(act("mnuInsert")->isEnabled());
+    EXPECT_EQ(act("mnuInsert")->text(), "Вставить ниже");
+    EXPECT_FALSE(act("mnuInsertDownBranch")->isVisible());
+
+    // Copied with Ctrl+C and pasted below with Ctrl+V.
+    clickAt(editor, editor->canvas()->blockRect(pause).center());
+    ASSERT_EQ(editor->editMenuBlock(), pause);
+    QTest::keyClick(editor->canvas(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(act("mnuInsert")->isEnabled());
+    QTest::keyClick(editor->canvas(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(d.blockCount(), 4);
+    EXPECT_EQ(d.CmdArray[d.CmdArray[pause].NextIndex].Opcode, opPause);
+
+    // A fork shows its branch items; picked by its join, the items above its join.
+    const int fork = drop(opIfEqual, d.CmdArray[1].InLink);
+    clickAt(editor, editor->canvas()->blockRect(fork).center());
+    emit edit->aboutToShow();
+    EXPECT_FALSE(act("mnuInsert")->isVisible());
+    EXPECT_TRUE(act("mnuInsertDownBranch")->isVisible());
+    EXPECT_TRUE(act("mnuInsertDownBranch")->isEnabled());
+    act("mnuInsertDownYes")->trigger();
+    EXPECT_EQ(d.CmdArray[d.CmdArray[fork].YesIndex].Opcode, opPause);
+    clickAt(editor, editor->canvas()->blockRect(d.CmdArray[fork].PairIndex).center());
+    emit edit->aboutToShow();
+    EXPECT_FALSE(act("mnuInsertUp")->isVisible());
+    EXPECT_TRUE(act("mnuInsertUpBranch")->isVisible());
+    edit->popup(form.mapToGlobal(QPoint(120, 20)));
+    ASSERT_TRUE(guitest::waitUntil([&] { return edit->isVisible(); }));
+    guitest::saveScreen(edit, QStringLiteral("programs_edit_menu_on_join"));
+    edit->hide();
+
+    // The check: a fork on no variable is reported; once it compares one, all is well.
+    act("toolbutCheckPrg")->trigger();
+    EXPECT_EQ(console.user().boxes(),
+              QStringList({"Команда \"ЕСЛИ РАВНО\" содержит ссылку на несуществующую "
+                           "переменную!"}));
+    EXPECT_EQ(editor->propertyGrid()->currentBlock(), fork);
+    console.user().clearBoxes();
+    drop(opCreateVar, d.CmdArray[0].OutLink);
+    d.setParamValue(fork, 0, QStringLiteral("Var1"));
+    act("mnuCheckError")->trigger();
+    EXPECT_EQ(console.user().boxes(), QStringList({"Ошибок не обнаружено"}));
+    guitest::saveScreen(&form, QStringLiteral("programs_page_constructor_commands"));
+
+    // The list sheet has none of the editor's commands.
+    page->sheets()->setCurrentIndex(ProgramsPage::SheetLists);
+    EXPECT_FALSE(act("toolbutUnDo")->isVisible());
+    EXPECT_FALSE(act("toolbutCheckPrg")->isVisible());
+    EXPECT_FALSE(edit->menuAction()->isVisible());
 }
 
 TEST(ProgramsPage, APlayedPromptTakesTheNameTheAudioEditorSavedItUnder) {

@@ -1,0 +1,176 @@
+// The sheet "Дерево меню" in the main window logged in to the real service: the tree's
+// commands in the Edit menu and tool bar on the shared undo store, the check, and the
+// compile dialog saving the tree, compiling it into the constructor and checking it there;
+// the saved tree loads back byte for byte, and a failed load leaves the tree shown.
+
+#include "menu_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "compile_dialog.h"
+#include "compile_steps.h"
+#include "console_fixture.h"
+#include "console_session.h"
+#include "edit_commands.h"
+#include "flowchart/ui/flowchart_editor.h"
+#include "menu_tree_editor.h"
+#include "programs_page.h"
+#include "records/prg_rec.h"
+#include "tree_blobs.h"
+#include "wave/wave_header.h"
+#include "wire/codes.h"
+#include "wire/packet.h"
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// A program of the catalogue made through the console's session; its code.
+int32_t addProgram(ConsoleSession& session, const QString& name) {
+    QByteArray m = packet::make(rqAddPrg);
+    TPrgRec rec;
+    rec.name = name;
+    writePrgRec(m, 26, rec);
+    EXPECT_TRUE(session.replySucceeded(session.request(m), rqAddPrg));
+    const QByteArray list = session.request(packet::make(rqSendPrgList));
+    const int32_t n = wire::getI32(list, 26);
+    for (int32_t i = 0; i < n; ++i) {
+        const TPrgRec p = readPrgRec(list, 30 + qsizetype(i) * prgrec::kSize);
+        if (p.name == name) {
+            return p.code;
+        }
+    }
+    ADD_FAILURE() << "no program " << name.toStdString();
+    return -1;
+}
+
+}  // namespace
+
+TEST(MenuSheet, EditsUndoCompilesAndSavesTheTreeWithTheService) {
+    QTemporaryDir dir;
+    const QString prompt = dir.filePath(u("привет.wav"));
+    QFile f(prompt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), 100).toBytes() +
+            QByteArray(100, '\x80'));
+    f.close();
+
+    guitest::ConsoleFixture console;
+    ASSERT_TRUE(console.logIn());
+    TMainForm& form = console.form();
+    ASSERT_TRUE(console.clickTreeNode(u("Программы")));
+    auto* page = dynamic_cast<ProgramsPage*>(form.page(TaskPage::Programs));
+    ASSERT_NE(page, nullptr);
+    page->sheets()->setCurrentIndex(ProgramsPage::SheetMenus);
+    MenuSheet* sheet = page->menuSheet();
+    menu::ui::MenuTreeEditor* tree = sheet->editor();
+    menu::MenuEditor& editor = tree->editor();
+    ProgramEditCommands& commands = *page->commands();
+    const auto act = [&](const char* name) {
+        QAction* a = commands.action(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    };
+
+    // The tree's commands in the Edit menu, on the shared store.
+    EXPECT_TRUE(act("mnuUnDo")->isVisible());
+    EXPECT_FALSE(act("mnuUnDo")->isEnabled());
+    EXPECT_TRUE(act("mnuRename")->isVisible());
+    EXPECT_FALSE(act("mnuInsertUp")->isVisible());
+    EXPECT_FALSE(act("mnuInsertDownBranch")->isVisible());
+    sheet->action(QStringLiteral("toolbutAddCommonMenu"))->trigger();
+    ASSERT_EQ(editor.tree().nodeCount(), 2);
+    EXPECT_TRUE(act("toolbutUnDo")->isEnabled());
+    EXPECT_TRUE(page->undoStore().UnDoCan());
+    act("mnuUnDo")->trigger();
+    EXPECT_EQ(editor.tree().nodeCount(), 1);
+    EXPECT_TRUE(act("mnuReDo")->isEnabled());
+    act("toolbutReDo")->trigger();
+    ASSERT_EQ(editor.tree().nodeCount(), 2);
+    const menu::TNodeId root = editor.tree().nodeAt(0);
+    const menu::TNodeId sub = editor.tree().childrenOf(root).at(0);
+    tree->selectNode(sub);
+    act("mnuCopy")->trigger();
+    tree->selectNode(root);
+    EXPECT_TRUE(act("mnuInsert")->isEnabled());
+    EXPECT_EQ(act("mnuInsert")->text(), u("Вставить"));
+    act("mnuInsert")->trigger();
+    EXPECT_EQ(editor.tree().childrenOf(root).size(), 2u);
+
+    // The check names the first level whose prompt is missing; with prompts all is well.
+    act("toolbutCheckPrg")->trigger();
+    ASSERT_EQ(console.user().boxes().size(), 1);
+    EXPECT_TRUE(console.user().boxes().constFirst().contains(u("указан неверный аудиофайл")));
+    console.user().clearBoxes();
+    for (menu::TNodeId id : editor.tree().preorder()) {
+        tree->selectNode(id);
+        ASSERT_TRUE(editor.setPromptFile(0, prompt));
+    }
+    act("mnuCheckError")->trigger();
+    EXPECT_EQ(console.user().boxes(), QStringList{u("Ошибок не обнаружено")});
+    console.user().clearBoxes();
+
+    // Compiled and saved under a program: the tree is stored, the constructor shows and
+    // checks the program, the history is emptied and the sheets name the program.
+    const int32_t code = addProgram(form.session(), u("Приёмная"));
+    const int32_t other = addProgram(form.session(), u("Пустая"));
+    sheet->hooks().chooseProgram = [&](const std::vector<TPrgRec>& programs) {
+        std::optional<TPrgRec> chosen;
+        for (const TPrgRec& p : programs) {
+            if (p.code == code) {
+                chosen = p;
+            }
+        }
+        return chosen;
+    };
+    QStringList rows;
+    console.user().add([&](QWidget* w) {
+        auto* dialog = qobject_cast<menu::ui::TformCompile*>(w);
+        if (!dialog || dialog->list()->topLevelItemCount() < 3 ||
+            dialog->list()->topLevelItem(2)->text(1) == QStringLiteral("...")) {
+            return false;
+        }
+        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i) {
+            rows << dialog->list()->topLevelItem(i)->text(0) + "|" +
+                        dialog->list()->topLevelItem(i)->text(1);
+        }
+        guitest::saveScreen(dialog, QStringLiteral("menu_compile_dialog_real_service"));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        return true;
+    });
+    const QByteArray stored = menu::treeText(editor.tree()) + menu::packLevelsBlob(editor.tree());
+    EXPECT_EQ(sheet->toolbutSaveTreeClick(), menu::crDone);
+    EXPECT_EQ(rows,
+              QStringList({u("Сохранить дерево меню в БД|OK"), u("Скомпилировать дерево меню|OK"),
+                           u("Проверить алгоритм на ошибки|OK")}));
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+    EXPECT_FALSE(act("mnuUnDo")->isEnabled());
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetMenus), u("Дерево меню [Приёмная]"));
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetConstructor), u("Конструктор [Приёмная]"));
+    EXPECT_GT(page->constructor()->diagram().blockCount(), 10);
+    form.resize(1280, 860);
+    tree->selectNode(root);
+    guitest::saveScreen(&form, QStringLiteral("programs_page_menu_tree"));
+
+    // Loaded back: the same tree; a program without a tree leaves the tree shown.
+    sheet->action(QStringLiteral("toolbutAddRecordMenu"))->trigger();
+    EXPECT_TRUE(sheet->LoadMenuTree(code));
+    EXPECT_EQ(menu::treeText(editor.tree()) + menu::packLevelsBlob(editor.tree()), stored);
+    EXPECT_FALSE(editor.UnDoCan());
+    sheet->action(QStringLiteral("toolbutAddRecordMenu"))->trigger();
+    const QByteArray changed = menu::treeText(editor.tree()) + menu::packLevelsBlob(editor.tree());
+    EXPECT_FALSE(sheet->LoadMenuTree(other));
+    EXPECT_EQ(console.user().boxes(), QStringList{u("Программа не содержит дерева меню.")});
+    EXPECT_EQ(menu::treeText(editor.tree()) + menu::packLevelsBlob(editor.tree()), changed);
+    EXPECT_TRUE(editor.UnDoCan());
+}

@@ -1,0 +1,91 @@
+#include "menu_tree_storage.h"
+
+#include "console_session.h"
+#include "message_kind.h"
+#include "server_errors.h"
+#include "tree_blobs.h"
+#include "wire/codes.h"
+
+namespace {
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A request whose success reply carries nothing.
+bool sent(ConsoleSession& session, const QByteArray& request) {
+    return session.replySucceeded(session.request(request), packet::code(request));
+}
+
+}  // namespace
+
+int32_t SaveMenuTree(ConsoleSession& session, int32_t programCode, const menu::MenuTree& tree) {
+    if (programCode < 0) {
+        return -1;
+    }
+    const QByteArray levels = menu::buildSaveLevelsRequest(programCode, tree);
+    const QByteArray text = menu::buildSaveTreeTextRequest(programCode, tree);
+    if (levels.isEmpty() || text.isEmpty()) {
+        session.myMessageBox(u("Дерево меню слишком велико, чтобы сохранить его."),
+                             static_cast<int>(MsgType::Error));
+        return -1;
+    }
+    return sent(session, levels) && sent(session, text) ? 0 : -1;
+}
+
+std::optional<menu::MenuTree> LoadMenuTree(ConsoleSession& session, int32_t programCode) {
+    if (programCode < 0) {
+        return std::nullopt;
+    }
+    const QByteArray textReply = session.request(menu::buildLoadRequest(rqSendTree, programCode));
+    if (!session.replySucceeded(textReply, rqSendTree)) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> text = menu::treeTextFromReply(textReply);
+    if (!text) {
+        session.myMessageBox(servererrors::unconfirmedText(packet::code(textReply)),
+                             static_cast<int>(MsgType::Error));
+        return std::nullopt;
+    }
+    if (text->isEmpty()) {
+        session.myMessageBox(u("Программа не содержит дерева меню."),
+                             static_cast<int>(MsgType::Warning));
+        return std::nullopt;
+    }
+    const QByteArray levelsReply =
+        session.request(menu::buildLoadRequest(rqSendTreeMenu, programCode));
+    if (!session.replySucceeded(levelsReply, rqSendTreeMenu)) {
+        return std::nullopt;
+    }
+    menu::LoadedTree loaded = menu::loadStoredTree(*text, menu::levelsBlobFromReply(levelsReply));
+    if (!loaded.tree) {
+        session.myMessageBox(loaded.error,
+                             static_cast<int>(loaded.empty ? MsgType::Warning : MsgType::Error));
+        return std::nullopt;
+    }
+    return std::move(loaded.tree);
+}
+
+ServiceSubroutines::ServiceSubroutines(ConsoleSession& session, std::vector<TPrgRec> catalogue)
+    : session_(session), catalogue_(std::move(catalogue)) {}
+
+std::optional<int32_t> ServiceSubroutines::codeOf(const QString& name) const {
+    for (const TPrgRec& rec : catalogue_) {
+        if (rec.name == name) {
+            return rec.code;
+        }
+    }
+    return std::nullopt;
+}
+
+menu::SubroutineFetch ServiceSubroutines::fetch(int32_t code) {
+    const QByteArray commands =
+        session_.request(menu::buildSubroutineRequest(rqSendSubrtnCommands, code));
+    // The links are asked for only once the commands came.
+    const bool commandsCame = packet::kind(commands) == packet::kKindRequest &&
+                              packet::code(commands) == rqSendSubrtnCommands + 100;
+    const QByteArray links =
+        commandsCame ? session_.request(menu::buildSubroutineRequest(rqSendSubrtnLinks, code))
+                     : QByteArray();
+    return menu::readSubroutineReplies(commands, links);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The settings panel of the current level, the right half of the sheet "Дерево меню": the
+// level's type and name, then the groups its type uses, top to bottom in the order the call
+// meets them. Every control writes its change straight into the level through the editor,
+// which records the level for undo first.
+
+#include <QWidget>
+#include <array>
+
+#include "action_table.h"
+#include "menu_services.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QVBoxLayout;
+
+namespace menu::ui {
+
+class PromptField;
+
+class LevelPanel : public QWidget {
+    Q_OBJECT
+public:
+    LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget* parent = nullptr);
+
+    // Fills the panel from the current level, or empties it when there is none.
+    void ShowMenuLevel();
+    // Commits the value being typed in an edit (before a tool button acts).
+    void commitEditing();
+
+    ActionTable* actions() const { return gbActs_; }
+    PromptField* prompt(int slot) const { return prompts_[slot]; }
+    QLineEdit* nameEdit() const { return edMenuName_; }
+    QSpinBox* numberEdit(int tag) const { return numbers_[tag]; }
+    QLineEdit* varEdit() const { return edCommonVar_; }
+    QComboBox* loginBox() const { return cbLogin_; }
+    QGroupBox* audioGroup() const { return gbAudioFile_; }
+    QGroupBox* inputGroup() const { return gbInput_; }
+    QPushButton* dateFormatButton() const { return btnSetDateFormat_; }
+
+private:
+    QGroupBox* group(const char* name);
+    void ShowMenuTypeGroups(int type);
+    void fillLogins(const TMenuLevel& l);
+    void promptCommitted(PromptField* field, bool enter);
+    void promptChosen(PromptField* field);
+    void numberChanged(int tag, int value);
+    void varCommitted();
+    void renameCommitted();
+    void countRadios();
+    void dateFormatClicked();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    MenuEditor& editor_;
+    const MenuServices& services_;
+    bool filling_ = false;
+    QStringList logins_;
+
+    QVBoxLayout* layout_;
+    QLabel* labTypeMenuName_;
+    QWidget* nameLine_;
+    QLineEdit* edMenuName_;
+    QGroupBox* gbRingCount_;
+    QGroupBox* gbAudioFile_;
+    QGroupBox* gbGreeting_;
+    QGroupBox* gbVoMailNo_;
+    QGroupBox* gbPassword_;
+    QGroupBox* gbPasswordInput_;
+    QGroupBox* gbHearVoiceMsg_;
+    QGroupBox* gbInput_;
+    ActionTable* gbActs_;
+    std::array<PromptField*, 10> prompts_{};
+    std::array<QSpinBox*, 6> numbers_{};
+    QComboBox* cbLogin_;
+    QRadioButton* rbtnCommonCharCount_;
+    QRadioButton* rbtnCommonEndedChar_;
+    QComboBox* cbCommonEndedChar_;
+    QLabel* labCommonVar_;
+    QLineEdit* edCommonVar_;
+    QRadioButton* rbtnPswdCharCount_;
+    QRadioButton* rbtnPswdEndedChar_;
+    QComboBox* cbPswdEndedChar_;
+    QLabel* labDateFormat_;
+    QPushButton* btnSetDateFormat_;
+};
+
+}  // namespace menu::ui

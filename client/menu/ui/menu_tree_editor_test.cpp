@@ -1,0 +1,270 @@
+// The sheet "Дерево меню" on the real widgets: the tree's commands and pop-up menu, the
+// settings panel of each level type, the value table, the parameter pop-up, and pictures of
+// them for review.
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "menu_editor_ui_test_support.h"
+#include "prompt_field.h"
+
+namespace menu::ui::testing {
+
+namespace {
+
+// A tree of three levels below the root: sales with a desk below it, and the listen chain.
+class SampleTree : public MenuEditorTest {
+protected:
+    void SetUp() override {
+        click(root());
+        rename(u("Главное меню компании"));
+        chosenFile = u("/opt/porterly/Audiofiles/Приветствие.wav");
+        panel()->prompt(0)->chooseButton()->click();
+        setRows(3);
+        sheet->AddCommonMenu();
+        sales = child(root(), 0);
+        click(sales);
+        rename(u("Отдел продаж"));
+        sheet->AddCommonMenu();
+        desk = child(sales, 0);
+        click(desk);
+        rename(u("Оптовые продажи"));
+        click(sales);
+        chosenFile = u("/opt/porterly/Audiofiles/Продажи.wav");
+        panel()->prompt(0)->chooseButton()->click();
+        setRows(1);
+        chooseRowKind(0, akGoToMenu);
+        popupSet(0, u("Оптовые продажи"));
+        closePopup();
+        click(root());
+        sheet->AddRecordMenu();
+        record = child(root(), 1);
+        click(record);
+        chooseKind(panel()->loginBox(), panel()->loginBox()->findText(u("OPER")));
+        ASSERT_EQ(level(record).Login, u("OPER"));
+        click(root());
+        sheet->AddHearMenu();
+        box = child(root(), 2);
+        click(root());
+        chooseRowKind(0, akGoToMenu);
+        popupSet(0, u("Отдел продаж"));
+        closePopup();
+        chooseRowKind(1, akGoToMenu);
+        popupSet(0, u("Записать ГС"));
+        closePopup();
+        chooseRowKind(2, akGoToMenu);
+        popupSet(0, u("Прослушать ГС (уровень 1)"));
+        closePopup();
+        sheet->ExpandAll();
+    }
+    TNodeId sales = 0, desk = 0, record = 0, box = 0;
+};
+
+}  // namespace
+
+TEST_F(SampleTree, PicturesOfTheEditorAndEachLevelType) {
+    click(root());
+    EXPECT_EQ(level(root()).Actions[0].Params[0].Value, QString::number(sales));
+    EXPECT_EQ(acts()->grid()->model()->index(0, 3).data().toString(), u("Отдел продаж"));
+    QTest::qWait(50);
+    guitest::saveScreen(sheet.get(), QStringLiteral("menu_editor_tree"));
+    const TNodeId password = child(box, 0);
+    const struct {
+        TNodeId node;
+        const char* picture;
+        const char* caption;
+    } levels[] = {
+        {root(), "menu_level_main", "Главное меню"},
+        {sales, "menu_level_common", "Общее меню"},
+        {record, "menu_level_record", "Меню \"Голосовая почта - Запись\""},
+        {box, "menu_level_mailbox", "Меню \"Голосовая почта - Прослушать (уровень 1)\""},
+        {password, "menu_level_password", "Меню \"Голосовая почта - Прослушать (уровень 2)\""},
+        {child(password, 0), "menu_level_messages",
+         "Меню \"Голосовая почта - Прослушать (уровень 3)\""},
+    };
+    for (const auto& l : levels) {
+        click(l.node);
+        EXPECT_EQ(panel()->findChild<QLabel*>(QStringLiteral("labTypeMenuName"))->text(),
+                  u(l.caption));
+        // The whole panel, as it scrolls, once its layout has settled.
+        QTest::qWait(50);
+        guitest::saveScreen(panel(), QString::fromLatin1(l.picture));
+    }
+}
+
+TEST_F(SampleTree, ThePopupNamesChildrenByIdentity) {
+    click(root());
+    chooseRowKind(0, akGoToMenu);  // the kind already set: the pop-up opens on it
+    ASSERT_TRUE(popup()->isVisible());
+    auto* grid = popup()->grid();
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), u("Отдел продаж"));
+    QImage shot = picture();
+    shot.save(QStringLiteral(SCREENS_DIR "/menu_command_popup_menu.png"));
+    closePopup();
+
+    // A dial: the flash ticked, the last four rows grey while the call is not watched.
+    chooseRowKind(1, akDial);
+    ASSERT_TRUE(popup()->isVisible());
+    EXPECT_TRUE(popup()->useFlashBox()->isChecked());
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), u("F"));
+    for (int slot = 2; slot < 6; ++slot) {
+        EXPECT_FALSE(grid->model()->flags(grid->model()->index(slot, 1)) & Qt::ItemIsEnabled);
+    }
+    popupSet(dpNumber, u("123"));
+    auto* timeOut = qobject_cast<QLineEdit*>(cellEditor(grid, dpTimeOut, 1));
+    EXPECT_EQ(timeOut, nullptr);  // a grey row takes no editor
+    popupSet(dpControl, u("ЕСТЬ"));
+    timeOut = qobject_cast<QLineEdit*>(cellEditor(grid, dpTimeOut, 1));
+    ASSERT_NE(timeOut, nullptr);
+    timeOut->selectAll();
+    QTest::keyClicks(timeOut, u("4x5"));
+    EXPECT_EQ(timeOut->text(), u("45"));  // letters do not go in
+    QTest::keyClick(timeOut, Qt::Key_Return);
+    picture().save(QStringLiteral(SCREENS_DIR "/menu_command_popup_dial.png"));
+    closePopup();
+    const TCMD& dial = level(root()).Actions[1];
+    EXPECT_EQ(dial.Params[dpNumber].Value, u("F123"));
+    EXPECT_EQ(dial.Params[dpControl].Value, u("ЕСТЬ"));
+    EXPECT_EQ(dial.Params[dpTimeOut].Value, u("45"));
+    EXPECT_EQ(acts()->grid()->model()->index(1, 3).data().toString(), u("F123"));
+
+    // Closing without a change records nothing.
+    const int cursor = history.cursor();
+    acts()->grid()->setCurrentIndex(acts()->grid()->model()->index(0, 0));
+    QTest::mouseClick(acts()->grid()->viewport(), Qt::LeftButton, {},
+                      acts()->grid()->visualRect(acts()->grid()->model()->index(1, 2)).center());
+    ASSERT_TRUE(popup()->isVisible());
+    closePopup();
+    EXPECT_EQ(history.cursor(), cursor);
+    // One undo takes the dial's parameters back, the next its kind.
+    sheet->Undo();
+    EXPECT_EQ(level(root()).Actions[1].Params[dpNumber].Value, u("F"));
+    sheet->Undo();
+    EXPECT_EQ(level(root()).Actions[1].Kind, akGoToMenu);
+}
+
+TEST_F(SampleTree, ValueTableRefusals) {
+    click(record);
+    chooseRowKind(0, akEndCall);  // a fixed row
+    auto* kinds = qobject_cast<QComboBox*>(openEditor(acts()->grid()));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->currentIndex(), int(akHearMessage));
+    EXPECT_EQ(level(record).Actions[0].Kind, akHearMessage);
+    // Fewer than three rows are refused and the count shows the old number again.
+    setRows(2);
+    EXPECT_EQ(acts()->countEdit()->value(), 3);
+    EXPECT_EQ(level(record).ActionCount, 5);
+    setRows(4);
+    chooseRowKind(3, akGoToMenu);  // not offered for a record menu
+    EXPECT_EQ(level(record).Actions[3].Kind, akNone);
+    EXPECT_FALSE(popup()->isVisible());
+    // The else entry of the main menu becomes a dial and opens the pop-up beside its list.
+    click(root());
+    chooseKind(acts()->elseKind(), akDial);
+    ASSERT_TRUE(popup()->isVisible());
+    EXPECT_GT(popup()->x(), acts()->elseKind()->mapToGlobal(QPoint()).x());
+    closePopup();
+    EXPECT_EQ(acts()->elseParam()->text(), u("Номер: F"));
+}
+
+TEST_F(SampleTree, PromptFilesAndTheInputVariable) {
+    click(root());
+    PromptField* prompt = panel()->prompt(0);
+    type(prompt->edit(), u("/prompts/hello.wav"));
+    EXPECT_EQ(level(root()).AudioFile, u("/prompts/hello.wav"));
+    type(prompt->edit(), u("/prompts/stereo.wav"));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.last().startsWith(u("48:Формат указанного аудиофайла")));
+    EXPECT_EQ(prompt->edit()->text(), u("/prompts/hello.wav"));
+    // Leaving a missing file says so on the status bar and keeps the old one.
+    prompt->edit()->setText(u("/prompts/missing.wav"));
+    emit prompt->edit()->editingFinished();
+    EXPECT_EQ(status, u("Указанный аудиофайл не найден."));
+    EXPECT_EQ(level(root()).AudioFile, u("/prompts/hello.wav"));
+    chosenFile = u("/prompts/welcome.wav");
+    prompt->chooseButton()->click();
+    EXPECT_EQ(level(root()).AudioFile, chosenFile);
+    EXPECT_EQ(prompt->edit()->text(), chosenFile);
+
+    // A digit cannot start a variable name; another main or record menu's name is refused.
+    click(sales);
+    QLineEdit* var = panel()->varEdit();
+    var->clear();
+    QTest::keyClicks(var, u("7Var7"));
+    EXPECT_EQ(var->text(), u("Var7"));
+    type(var, level(root()).InputVar);
+    EXPECT_EQ(messages.last(), u("16:Переменная с таким именем уже существует!"));
+    EXPECT_NE(level(sales).InputVar, level(root()).InputVar);
+    type(var, u("Отдел"));
+    EXPECT_EQ(level(sales).InputVar, u("Отдел"));
+}
+
+TEST_F(SampleTree, TreeCommandsAndThePopupMenu) {
+    // The second and third levels of the listen chain are not deleted; the first takes all.
+    const TNodeId password = child(box, 0);
+    click(password);
+    sheet->DeleteMenus();
+    EXPECT_TRUE(tree().contains(password));
+    EXPECT_FALSE(sheet->canAddHearMenu());
+    click(box);
+    sheet->DeleteMenus();
+    EXPECT_FALSE(tree().contains(password));
+    EXPECT_TRUE(sheet->canAddHearMenu());
+    sheet->Undo();
+    EXPECT_TRUE(tree().contains(password));
+    EXPECT_FALSE(sheet->canAddHearMenu());
+
+    // Copy the sales subtree and paste it below the record menu; the copy's own references
+    // name its own levels.
+    click(sales);
+    sheet->CopyMenus();
+    click(record);
+    sheet->PasteMenus();
+    const TNodeId copy = child(record, 0);
+    EXPECT_EQ(tree().text(copy), u("Подменю 2-1"));
+    EXPECT_EQ(tree().text(child(copy, 0)), u("Оптовые продажи"));
+
+    // The pop-up menu: the listen chain cannot be added twice; paste is offered after a copy.
+    QTreeView* view = sheet->treeView();
+    const QRect at = view->visualRect(editor().model().indexOf(record));
+    QMenu* menu = sheet->popupMenu();
+    QTimer::singleShot(50, menu, [menu] { menu->hide(); });
+    emit view->customContextMenuRequested(at.center());
+    EXPECT_EQ(editor().currentNode(), record);
+    auto action = [menu](const char* name) {
+        return menu->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    EXPECT_FALSE(action("pmnuHearMenu")->isEnabled());
+    EXPECT_TRUE(action("pmnuInsertTreeMenu")->isEnabled());
+    EXPECT_TRUE(action("pmnuDelTreeMenu")->isEnabled());
+    QTest::qWait(100);
+
+    // Selection stays among siblings: a child of another node drops out.
+    view->selectionModel()->select(editor().model().indexOf(sales),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(editor().model().indexOf(desk),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(sheet->selectedNodes(), (std::vector<TNodeId>{record, sales}));
+
+    // Renaming in place keeps out control characters.
+    editor().model().setData(editor().model().indexOf(sales), u("Продажи\tопт"));
+    EXPECT_EQ(tree().text(sales), u("Продажиопт"));
+}
+
+TEST_F(MenuEditorTest, NewTreeAsksWhenThereAreChanges) {
+    sheet->AddCommonMenu();
+    answer = false;
+    EXPECT_FALSE(sheet->NewTree());
+    EXPECT_EQ(tree().nodeCount(), 2);
+    answer = true;
+    EXPECT_TRUE(sheet->NewTree());
+    EXPECT_EQ(tree().nodeCount(), 1);
+    EXPECT_EQ(editor().currentNode(), root());
+    EXPECT_EQ(sheet->treeView()->currentIndex(), editor().model().indexOf(root()));
+}
+
+}  // namespace menu::ui::testing
