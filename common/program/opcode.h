@@ -55,3 +55,7 @@ int declaredParam(int32_t opcode);
 // The parameter (1 to 4) whose text names a prompt file the command plays, or 0 when it
 // names none: the file of opPlayFile, the greeting of opRecordVoiceMail.
 int promptParam(int32_t opcode);
+
+// True for the mailbox commands whose parameter 1 names the variable, filled by a key input,
+// that holds the mailbox number.
+bool takesMailboxNumber(int32_t opcode);

@@ -2,17 +2,20 @@
 // real console widgets against the real service with its simulated recorder: log in as
 // TULPO, add a user with a mailbox, link a program to CH1 and switch it on, place the call
 // with the velmor-sim tool (ring with a caller number, a key, the caller's voice from a WAV
-// file, hang-up), then check what the person checks: the call in the event log, the
-// recorder's journal and what the caller heard, and the voice message listed and played
-// back. Each step leaves a picture in build/screens/ (first_call_*.png).
+// file, hang-up), then check what the person checks: the call in the event log and the
+// report, the recorder's journal and what the caller heard, and the voice message listed and
+// played back. Each step leaves a picture in build/screens/ (first_call_*.png).
 //
 // Time runs on a manual clock that a thread moves ten times faster than real time, so the
 // rings, the greeting and the recording take a fraction of their length; the console's
-// reply time-out is lengthened to match, and the clock is held while the message plays.
+// reply time-out is lengthened to match, and the clock is held while velmor-sim runs and
+// while the message plays.
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -22,19 +25,22 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
-#include <QToolButton>
-#include <QTreeWidget>
+#include <QToolBar>
 #include <atomic>
+#include <numeric>
 #include <thread>
 
 #include "channel_list_page.h"
 #include "console_fixture.h"
 #include "db/my_query.h"
+#include "event_log_page.h"
 #include "expected_play.h"
 #include "fake_audio_output.h"
+#include "filter_form.h"
 #include "harness/service_sql.h"
 #include "host/secretary_service.h"
 #include "program/opcode.h"
+#include "report_page.h"
 #include "set_prg_form.h"
 #include "sim/simulated_recorder.h"
 #include "testing/channel_rig.h"
@@ -134,21 +140,19 @@ protected:
         return played.size();
     }
 
-    // A click on the navigation tree's node, as the person makes it.
-    bool openPage(const QString& node) {
-        QTreeWidget* tree = console.form().taskTree();
-        const auto items = tree->findItems(node, Qt::MatchExactly);
-        if (items.isEmpty()) {
-            return false;
+    // A click on the button of a view's tool bar that shows the command `name`.
+    void clickTool(TViewKind view, const char* name) {
+        QToolBar* bar = console.form().viewToolBar(view);
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions()) {
+            if (a->objectName() == QLatin1String(name)) {
+                QWidget* button = bar->widgetForAction(a);
+                ASSERT_TRUE(button && button->isVisible()) << name;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
         }
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                          tree->visualItemRect(items[0]).center());
-        return true;
-    }
-    void clickTool(const char* name) {
-        auto* b = console.form().findChild<QToolButton*>(QLatin1String(name));
-        ASSERT_NE(b, nullptr) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
+        ADD_FAILURE() << name << " is not on the tool bar";
     }
     // The next dialog of type D is filled by `act` from a timer of its own, so that the
     // modal user goes on answering the message boxes the act raises.
@@ -229,7 +233,7 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
     guitest::saveScreen(&console.form(), QStringLiteral("first_call_02_logged_in"));
 
     // 2. Add the user IVANOV with mailbox 101.
-    ASSERT_TRUE(openPage(QStringLiteral("Пользователи")));
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Пользователи")));
     auto* users = dynamic_cast<UsersPage*>(console.form().page(TaskPage::Users));
     ASSERT_NE(users, nullptr);
     bool userShown = false;
@@ -261,7 +265,7 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
     makeProgram();
 
     // 4. Link it to CH1 and switch it on in the channel monitor.
-    ASSERT_TRUE(openPage(QStringLiteral("Список каналов")));
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Список каналов")));
     auto* channels = dynamic_cast<ChannelListPage*>(console.form().page(TaskPage::ChannelList));
     ASSERT_NE(channels, nullptr);
     ASSERT_TRUE(waitUntil([&] { return channels->model().shownCount() == 4; }));
@@ -282,10 +286,10 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
         guitest::saveScreen(d, QStringLiteral("first_call_05_link_program"));
         child<QPushButton>(d, "btnOK")->click();
     });
-    clickTool("toolbutPrgLink");
+    clickTool(TViewKind::ChannelList, "toolbutPrgLink");
     ASSERT_TRUE(chooserShown);
     EXPECT_EQ(cell(ChannelTableModel::colProgram), QStringLiteral("Первый звонок"));
-    clickTool("toolbutPlay");
+    clickTool(TViewKind::ChannelList, "toolbutPlay");
     EXPECT_EQ(cell(ChannelTableModel::colRunning), QStringLiteral("Да"));
     guitest::saveScreen(&console.form(), QStringLiteral("first_call_06_channel_on"));
 
@@ -295,33 +299,72 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
         [&] { return !rows("select code from eventlog where msg='Выполнение начато'").isEmpty(); },
         30000));
     const QString voice = callerVoiceFile();
+    // Each command answers in the one line the README shows.
     ToolRun r = sim({"record-source", "CH1", voice});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("CH1 records 30.0 seconds of sound"));
     r = sim({"ring", "CH1", "--caller", "4951234567"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("CH1 rings"));
     // The greeting has played to its end: the caller presses 1.
     ASSERT_TRUE(journalHas(QStringLiteral("off-hook"))) << journal().join('\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return playedBytes() >= greetingSamples().size(); }, 30000));
-    ASSERT_EQ(sim({"keys", "CH1", "1"}).code, 0);
+    r = sim({"keys", "CH1", "1"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("1 keys pressed on CH1"));
     // He speaks for two seconds of the clock after the recording has begun, then hangs up.
     ASSERT_TRUE(journalHas(QStringLiteral("record-data on"))) << journal().join('\n').toStdString();
     const int64_t speaking = clock.elapsedMs();
     ASSERT_TRUE(waitUntil([&] { return clock.elapsedMs() - speaking >= 2000; }));
     r = sim({"hangup", "CH1"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString() << journal().join('\n').toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("hung up; busy tone on CH1"));
     ASSERT_TRUE(waitUntil([&] { return !rows("select code from voicemail").isEmpty(); }, 30000));
     ASSERT_TRUE(journalHas(QStringLiteral("on-hook"))) << journal().join('\n').toStdString();
 
-    // 6. The call in the event log: the ring, the caller's number, his key and the message.
-    const QStringList events = rows("select msg from eventlog order by code");
-    const QString log = events.join('\n');
+    // 6. The call in the event log: "Задать фильтр" and "ОК" as the filter opens (today from
+    // midnight, every type, every channel) show the ring, the caller's number, his key and
+    // the message.
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Журнал событий")));
+    auto* log = dynamic_cast<EventLogPage*>(console.form().page(TaskPage::EventLog));
+    ASSERT_NE(log, nullptr);
+    bool filterShown = false;
+    onDialog<TformFiltrer>([&](TformFiltrer* f) {
+        filterShown = true;
+        guitest::saveScreen(f, QStringLiteral("first_call_07_event_filter"));
+        child<QPushButton>(f, "btnOK")->click();
+    });
+    clickTool(TViewKind::EventLog, "toolbutFilter");
+    ASSERT_TRUE(filterShown);
+    QStringList events;
+    for (int i = 0; i < log->model().rows().size(); ++i) {
+        const TEventRec row = log->model().rows().at(i);
+        EXPECT_EQ(row.channelHardName, QStringLiteral("CH1"));
+        events << row.msg;
+    }
     for (const char* expected :
          {"Поступил сигнал #1", "Определился номер звонящего абонента 4951234567",
-          "Определен DTMF сигнал 1"}) {
-        EXPECT_TRUE(events.contains(QString::fromUtf8(expected))) << log.toStdString();
+          "Определен DTMF сигнал 1", "Создан файл голосовой почты"}) {
+        EXPECT_TRUE(events.contains(QString::fromUtf8(expected)))
+            << expected << "\n"
+            << events.join('\n').toStdString();
     }
-    EXPECT_TRUE(events.contains(QStringLiteral("Создан файл голосовой почты")))
-        << log.toStdString();
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_08_event_log"));
+
+    // The report: incoming calls of CH1 per hour, once the period's end is past the call.
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Отчеты")));
+    auto* report = dynamic_cast<ReportPage*>(console.form().page(TaskPage::Report));
+    ASSERT_NE(report, nullptr);
+    child<QDateEdit>(report, "dateFilterEnd")->setDate(QDate::currentDate().addDays(1));
+    child<QPushButton>(report, "btnFilterChange")->click();
+    auto* channel = child<QComboBox>(report, "cbFilterChannel");
+    ASSERT_TRUE(waitUntil([&] { return channel->count() == 1; }));
+    EXPECT_TRUE(channel->currentText().startsWith(QStringLiteral("CH1")))
+        << channel->currentText().toStdString();
+    ASSERT_EQ(report->series().size(), 1u);
+    const std::vector<int32_t>& counts = report->series()[0].counts;
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0), 1) << "one incoming call";
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_09_report"));
 
     // 7. What the caller heard: the greeting, whole, and the recorder's journal of the call.
     QFile heard(sim({"played", "CH1"}).out);
@@ -343,7 +386,7 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
         return mail->player().fetching() || !console.form().session().link().replyReady();
     };
     mail->setAudioOutput(std::move(fake));
-    ASSERT_TRUE(openPage(QStringLiteral("Голосовая почта")));
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Голосовая почта")));
     ASSERT_TRUE(waitUntil([&] { return mail->model().rowCount() == 1; }));
     const auto text = [&](int column) {
         return mail->model().data(mail->model().index(0, column), Qt::DisplayRole).toString();
@@ -366,7 +409,7 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
     }));
     EXPECT_TRUE(pcm16::samples(output->played) == playtest::expectedPlay(samples, 15));
     EXPECT_EQ(text(5), QStringLiteral("Да"));
-    guitest::saveScreen(&console.form(), QStringLiteral("first_call_07_voice_mail"));
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_10_voice_mail"));
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
     clock.hold(false);
 }

@@ -191,10 +191,13 @@ void ProgramCommands::sheetShown() {
     setHint(toolbutExport_, h.exportFile);
 }
 
-bool ProgramCommands::chooseTarget(bool save, bool tree, bool& isProgram, QString& name) {
+std::optional<ProgramStorage::Target> ProgramCommands::chooseTarget(bool save, bool tree) {
     ProgramStorage& storage = page_.storage();
-    return page_.saveLoadForm()->Execute(save, tree, isProgram, name, storage.SubrtnArray,
-                                         storage.PrgArray);
+    const auto choose = [this, &storage](bool s, bool t, bool& isProgram, QString& name) {
+        return page_.saveLoadForm()->Execute(s, t, isProgram, name, storage.SubrtnArray,
+                                             storage.PrgArray);
+    };
+    return save ? storage.chooseSaveTarget(tree, choose) : storage.chooseLoadTarget(tree, choose);
 }
 
 void ProgramCommands::toolbutNewPrgClick() {
@@ -229,10 +232,7 @@ void ProgramCommands::toolbutLoadPrgClick() {
     if (!tree && !onConstructor()) {
         return;
     }
-    const auto choose = [this](bool save, bool t, bool& isProgram, QString& name) {
-        return chooseTarget(save, t, isProgram, name);
-    };
-    const auto target = page_.storage().chooseLoadTarget(tree, choose);
+    const auto target = chooseTarget(false, tree);
     if (!target) {
         return;
     }
@@ -264,10 +264,7 @@ void ProgramCommands::toolbutSavePrgClick() {
     if (!tree && editor->CheckConstructor()) {
         return;
     }
-    const auto choose = [this](bool save, bool t, bool& isProgram, QString& name) {
-        return chooseTarget(save, t, isProgram, name);
-    };
-    const auto target = page_.storage().chooseSaveTarget(tree, choose);
+    const auto target = chooseTarget(true, tree);
     if (!target) {
         return;
     }

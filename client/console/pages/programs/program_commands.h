@@ -7,6 +7,9 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
+
+#include "program_storage.h"
 
 class PageHost;
 class ProgramsPage;
@@ -37,6 +40,10 @@ public:
     void toolbutImportClick();
     void toolbutExportClick();
 
+    // The entry a save or load works on, chosen in TformMySaveLoad (a save's new name
+    // created first); nothing when cancelled or a step failed.
+    std::optional<ProgramStorage::Target> chooseTarget(bool save, bool tree);
+
     // The import folder: "Import" in the user's data folder.
     static QString importRoot();
 
@@ -50,7 +57,6 @@ private:
     bool onConstructor() const;
     // The file a dialog names, or empty when cancelled.
     QString askFileName(bool exporting);
-    bool chooseTarget(bool save, bool tree, bool& isProgram, QString& name);
 
     PageHost& host_;
     ProgramsPage& page_;

@@ -44,9 +44,14 @@ const TPrgRec* ProgramStorage::find(bool programs) const {
     return it == list.end() ? nullptr : &*it;
 }
 
-void ProgramStorage::notFound() {
-    session_.myMessageBox(QStringLiteral("Программа/подпрограмма не найдена!"),
-                          static_cast<int>(MsgType::Error));
+std::optional<ProgramStorage::Target> ProgramStorage::chosenEntry(bool programs) {
+    const TPrgRec* rec = find(programs);
+    if (!rec) {
+        session_.myMessageBox(QStringLiteral("Программа/подпрограмма не найдена!"),
+                              static_cast<int>(MsgType::Error));
+        return std::nullopt;
+    }
+    return Target{programs, *rec};
 }
 
 std::optional<ProgramStorage::Target> ProgramStorage::chooseSaveTarget(bool tree,
@@ -67,12 +72,7 @@ std::optional<ProgramStorage::Target> ProgramStorage::chooseSaveTarget(bool tree
         }
     }
     // A name the service keeps otherwise than it was sent is not saved under silently.
-    const TPrgRec* rec = find(programs);
-    if (!rec) {
-        notFound();
-        return std::nullopt;
-    }
-    return Target{programs, *rec};
+    return chosenEntry(programs);
 }
 
 std::optional<ProgramStorage::Target> ProgramStorage::chooseLoadTarget(bool tree,
@@ -84,10 +84,5 @@ std::optional<ProgramStorage::Target> ProgramStorage::chooseLoadTarget(bool tree
     if (!requestList(programs)) {
         return std::nullopt;
     }
-    const TPrgRec* rec = find(programs);
-    if (!rec) {
-        notFound();
-        return std::nullopt;
-    }
-    return Target{programs, *rec};
+    return chosenEntry(programs);
 }

@@ -50,7 +50,8 @@ private:
     // it named a subroutine).
     bool prepare(bool tree);
     const TPrgRec* find(bool programs) const;
-    void notFound();
+    // The first entry named `SaveName`; nothing, after a message, when there is none.
+    std::optional<Target> chosenEntry(bool programs);
 
     ConsoleSession& session_;
 };

@@ -94,15 +94,8 @@ void ProgramsPage::connectMenuSheet() {
                storedalgorithm::SaveResult::Saved;
     };
     hooks.chooseProgram = [this](const std::vector<TPrgRec>&) -> std::optional<TPrgRec> {
-        const auto target = storage_->chooseSaveTarget(
-            true, [this](bool save, bool tree, bool& isProgram, QString& name) {
-                return formMySaveLoad_->Execute(save, tree, isProgram, name, storage_->SubrtnArray,
-                                                storage_->PrgArray);
-            });
-        if (!target) {
-            return std::nullopt;
-        }
-        return target->rec;
+        const auto target = programCommands_->chooseTarget(true, true);
+        return target ? std::optional<TPrgRec>(target->rec) : std::nullopt;
     };
     connect(sheetMenus_, &MenuSheet::compiled, this, [this](const QString& name, int result) {
         if (menu::treeWasSaved(result)) {
