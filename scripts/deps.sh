@@ -9,7 +9,7 @@ packages=(
     libsodium-dev libsqlite3-dev unixodbc-dev tdsodbc
     libgtest-dev libgmock-dev
     qt6-translations-l10n
-    espeak-ng sox
+    espeak-ng sox sqlite3
 )
 
 missing=()

@@ -8,32 +8,16 @@ set -euo pipefail
 
 out="${1:?usage: $0 FOLDER [PROMPT_WORDS_PROGRAM]}"
 list="${2:-$(dirname "$0")/../build/bin/prompt_words}"
-for tool in espeak-ng sox; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/lib/prompt_wav.sh"
+need_speech_tools
 mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-le32() { printf '%08x' "$1" | sed -E 's/(..)(..)(..)(..)/\\x\4\\x\3\\x\2\\x\1/'; }
-
-# Writes "$out/NAME.wav" saying TEXT.
+# Writes "$out/NAME.wav" saying TEXT, unless it is there.
 say() {
-    local name="$1" text="$2" target="$out/$1.wav"
-    [ -s "$target" ] && return 0
-    espeak-ng -v ru -s 150 -w "$work/voice.wav" -- "$text"
-    sox "$work/voice.wav" -t raw -r 11025 -c 1 -b 8 -e unsigned-integer "$work/voice.raw"
-    local size
-    size=$(stat -c %s "$work/voice.raw")
-    {
-        # RIFF, WAVE, "fmt " of 18 bytes: PCM, 1 channel, 11025 Hz, 11025 bytes/s,
-        # block 1, 8 bits, no extra bytes; then "data".
-        printf 'RIFF%bWAVEfmt ' "$(le32 $((size + 38)))"
-        printf '%b' '\x12\x00\x00\x00\x01\x00\x01\x00\x11\x2b\x00\x00\x11\x2b\x00\x00\x01\x00\x08\x00\x00\x00'
-        printf 'data%b' "$(le32 "$size")"
-        cat "$work/voice.raw"
-    } >"$work/word.wav"
-    mv "$work/word.wav" "$target"
+    local target="$out/$1.wav"
+    [ -s "$target" ] || prompt_wav "$2" "$target" "$work"
 }
 
 count=0

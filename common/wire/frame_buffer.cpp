@@ -10,12 +10,16 @@ void FrameBuffer::append(const QByteArray& bytes) {
     data_.append(bytes);
 }
 
-FrameBuffer::Result FrameBuffer::take(QByteArray& message) {
+int32_t FrameBuffer::nextLength() const {
+    return size() < 4 ? 0 : wire::getI32(data_, pos_ + packet::kOffLen);
+}
+
+FrameBuffer::Result FrameBuffer::take(QByteArray& message, qsizetype maxLength) {
     if (size() < 4) {
         return Result::Incomplete;
     }
-    const int32_t len = wire::getI32(data_, pos_ + packet::kOffLen);
-    if (len < packet::kHeaderSize || len > packet::kMaxMessage) {
+    const int32_t len = nextLength();
+    if (len < packet::kHeaderSize || len > maxLength) {
         return Result::BadLength;
     }
     if (size() < len) {

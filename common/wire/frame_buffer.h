@@ -5,19 +5,25 @@
 
 #include <QByteArray>
 
+#include "wire/packet.h"
+
 class FrameBuffer {
 public:
     enum class Result {
         Incomplete,  // wait for more bytes
         Message,     // one whole message was taken
-        BadLength,   // Len is below the header size or above the largest message
+        BadLength,   // Len is below the header size or above the largest allowed
     };
 
     void append(const QByteArray& bytes);
 
-    // Takes the next whole message into `message`. After BadLength the buffer is
-    // unusable (the message boundaries are lost) and should be cleared.
-    Result take(QByteArray& message);
+    // Takes the next whole message into `message`; a Len above `maxLength` is a
+    // BadLength. After BadLength the buffer is unusable (the message boundaries are
+    // lost) and should be cleared.
+    Result take(QByteArray& message, qsizetype maxLength = packet::kMaxMessage);
+    // The Len of the next message as its header claims, or 0 while fewer than four
+    // of its bytes are here.
+    int32_t nextLength() const;
 
     void clear();
     // Bytes held that belong to no message taken yet.

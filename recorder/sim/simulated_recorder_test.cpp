@@ -492,7 +492,14 @@ TEST_F(SimScenario, WaitForMessageBlocksUntilTheClockBringsOne) {
     take(*ch);
     waiter = std::async(std::launch::async, [&] { return ch->WaitForMessage(1000); });
     EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
-    clock.advance(1000);
+    // On a loaded machine the waiter may begin only after a move of the clock: the clock
+    // goes on until its own second has passed.
+    for (int i = 0;
+         i < 100 && waiter.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready;
+         ++i) {
+        clock.advance(1000);
+        waiter.wait_for(std::chrono::milliseconds(50));
+    }
     EXPECT_EQ(waiter.get(), kNoMessage);
 }
 

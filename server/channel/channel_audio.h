@@ -35,6 +35,8 @@ public:
 
     // The voice-message file name for a login at a time: only letters, digits, "_" and "-".
     static QString voiceMailFileName(const QString& login, const QDateTime& now, quint32 tag);
+    // True for a name voiceMailFileName can give.
+    static bool isVoiceMailFileName(const QString& name);
 
     // Bytes of one piece: one second of the prompt format.
     static constexpr qint64 kPieceBytes = 11025;

@@ -285,4 +285,26 @@ TEST(VoiceMailFileName, OnlySafeCharacters) {
     EXPECT_TRUE(isBareFileName(ChannelAudio::voiceMailFileName("/", t, 1)));
 }
 
+TEST(VoiceMailFileName, MadeNamesAreRecognisedAndNoOthers) {
+    // What the start-up sweep may take for a voice message of the service's own making.
+    const QDateTime morning(QDate(2026, 1, 2), QTime(9, 5, 7));
+    for (const QString& login : {QString("IVANOV-1"), QString("Петров"), QString("a b/c"),
+                                 QString(), QString("x.wav")}) {
+        const QString made = ChannelAudio::voiceMailFileName(login, morning, 0x1234ABCD);
+        EXPECT_TRUE(ChannelAudio::isVoiceMailFileName(made)) << made.toStdString();
+    }
+    for (const char* other : {
+             "VoiceMail_A_02_01_2026-9_05_07_1234ABCD.wav.bak",
+             "VoiceMail_A_02_01_2026-9_05_07_1234abcd.wav",
+             "VoiceMail_A_02_01_2026-9_05_07_1234ABCD.WAV",
+             "VoiceMail_A_2_01_2026-9_05_07_1234ABCD.wav",
+             "VoiceMail_A B_02_01_2026-9_05_07_1234ABCD.wav",
+             "voicemail_A_02_01_2026-9_05_07_1234ABCD.wav",
+             "Greeting.wav",
+             "VoiceMail_.wav",
+         }) {
+        EXPECT_FALSE(ChannelAudio::isVoiceMailFileName(QString::fromUtf8(other))) << other;
+    }
+}
+
 }  // namespace

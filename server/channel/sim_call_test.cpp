@@ -34,8 +34,8 @@ protected:
         if (advancer.joinable()) {
             advancer.join();
         }
+        broker.reset();  // unhooked from the mailbox while the thread still holds it
         thread.reset();
-        broker.reset();
         velmor::installBackend(nullptr);
         Clock::install(nullptr);
     }

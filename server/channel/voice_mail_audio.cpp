@@ -1,6 +1,7 @@
 // Spoken numbers and dates, the beep, recording voice mail.
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 #include <cmath>
@@ -141,6 +142,13 @@ QString ChannelAudio::voiceMailFileName(const QString& login, const QDateTime& n
         }
     }
     return name + QStringLiteral(".wav");
+}
+
+bool ChannelAudio::isVoiceMailFileName(const QString& name) {
+    static const QRegularExpression made(QStringLiteral(
+        "^VoiceMail_[\\p{L}\\p{N}_-]*_[0-9]{2}_[0-9]{2}_[0-9]{4}-[0-9]{1,2}_[0-9]{2}_[0-9]{2}_"
+        "[0-9A-F]{8}\\.wav$"));
+    return made.match(name).hasMatch();
 }
 
 int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& prompt,

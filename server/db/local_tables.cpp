@@ -97,8 +97,8 @@ bool createAndFill(QSqlDatabase& db, const QString& superuserPassword, QString* 
         ok = exec(db, QStringLiteral("insert into rights (code, name) values (?, ?)"), error,
                   {i + 1, rights[i]});
     }
-    ok = ok && exec(db, QStringLiteral("insert into roles (name) values (?)"), error,
-                    {builtin::kAllRightsRole});
+    ok = ok && exec(db, QStringLiteral("insert into roles (name, nameupper) values (?, ?)"), error,
+                    {builtin::kAllRightsRole, QString(builtin::kAllRightsRole).toUpper()});
     ok = ok && exec(db,
                     QStringLiteral("insert into rolelinkrights (coderole, coderight) "
                                    "select r.code, g.code from roles r, rights g "
@@ -123,13 +123,54 @@ bool createAndFill(QSqlDatabase& db, const QString& superuserPassword, QString* 
     return true;
 }
 
+// Files made before role names had their upper-cased copy kept their uniqueness in
+// an index on the service's own upper(), which no other SQLite can check or rebuild.
+// Moves them, in one transaction, to the plain column and index of the schema.
+bool upgradeRoleNames(QSqlDatabase& db, QString* error) {
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral(
+            "select count(*) from pragma_table_info('roles') where name = 'nameupper'")) ||
+        !probe.next()) {
+        *error = probe.lastError().text();
+        return false;
+    }
+    const bool upToDate = probe.value(0).toInt() > 0;
+    probe.finish();
+    if (upToDate) {
+        return true;
+    }
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    const bool ok =
+        exec(db, QStringLiteral("drop index if exists roles_name"), error) &&
+        exec(db,
+             QStringLiteral(
+                 "alter table roles add column nameupper varchar(20) not null default ''"),
+             error) &&
+        exec(db, QStringLiteral("update roles set nameupper = upper(name)"), error) &&
+        exec(db, QStringLiteral("create unique index roles_nameupper on roles (nameupper)"), error);
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const QStringList& schema() {
     static const QStringList statements = {
+        // nameupper: the name upper-cased by the service (Unicode), so that names that
+        // differ only in case collide in a plain index that any SQLite can check.
         QStringLiteral("create table roles (code integer primary key autoincrement, "
-                       "name varchar(20) not null)"),
-        QStringLiteral("create unique index roles_name on roles (upper(name))"),
+                       "name varchar(20) not null, nameupper varchar(20) not null default '')"),
+        QStringLiteral("create unique index roles_nameupper on roles (nameupper)"),
         QStringLiteral("create table rights (code integer primary key, "
                        "name varchar(100) not null)"),
         QStringLiteral("create table rolelinkrights (coderole integer not null, "
@@ -242,7 +283,8 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
             why = wal.lastError().text();
         }
         wal.finish();
-        ok = ok && (hasTables(db) || createAndFill(db, superuserPassword, &why));
+        ok = ok && (hasTables(db) ? upgradeRoleNames(db, &why)
+                                  : createAndFill(db, superuserPassword, &why));
     }
     if (!ok) {
         close(connectionName);

@@ -3,7 +3,8 @@
 // missing or empty file is created from the schema and filled (rights, the role
 // "Все права" and the built-in superuser), so a new service folder works at once.
 // Every connection gets a Unicode upper() (Cyrillic logins and role names compare
-// as on MS SQL Server) and concat(), so the same statement texts run on both.
+// as on MS SQL Server) and concat(), so the same statement texts run on both. No
+// index or constraint uses them: the stock sqlite3 tool can check and rebuild the file.
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@ inline constexpr const char* kFileName = "SecretaryVelmor.db";
 
 // Opens the database in `folder` (which must exist) on a new QtSql connection
 // named `connectionName`, in WAL mode; creates and fills it when it holds no
-// tables yet, with `superuserPassword` as the built-in superuser's password.
+// tables yet, with `superuserPassword` as the built-in superuser's password. A file
+// of an earlier schema is brought up to this one in place, every row kept.
 // On failure the connection is removed again and `error` says why.
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,
           QString* error);

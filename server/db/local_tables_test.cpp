@@ -1,7 +1,12 @@
 #include "db/local_tables.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "db/builtin_accounts.h"
 #include "db/db_test_fixture.h"
@@ -79,6 +84,135 @@ TEST(LocalTablesTest, SuperuserPasswordComesFromTheCallerAndMissingFolderFails) 
         EXPECT_FALSE(verifyPassword(q.value(0).toString(), "tulpo"));
     }
     localtables::close("t2");
+}
+
+// Files as the stock sqlite3 tool sees them: without the service's upper().
+class StockSqliteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tool_ = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (tool_.isEmpty()) {
+            GTEST_SKIP() << "the sqlite3 tool is not installed";
+        }
+    }
+    QString file() const { return dir_.filePath(QString::fromLatin1(localtables::kFileName)); }
+
+    // What "pragma integrity_check" of the stock tool says about the file.
+    QString stockCheck() const {
+        QProcess p;
+        p.start(tool_, {file(), QStringLiteral("pragma integrity_check")});
+        if (!p.waitForFinished(60000)) {
+            return QStringLiteral("sqlite3 did not finish");
+        }
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    }
+
+    bool openTables(QString* error = nullptr) {
+        return localtables::open(kName, dir_.path(), QStringLiteral("tulpo"), error);
+    }
+    // Runs statements on the open tables; false at the first that fails.
+    bool run(const QStringList& statements) {
+        QSqlQuery q(QSqlDatabase::database(kName));
+        for (const QString& s : statements) {
+            if (!q.exec(s)) {
+                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
+                return false;
+            }
+        }
+        return true;
+    }
+    QStringList rows(const QString& select) {
+        QSqlQuery q(QSqlDatabase::database(kName));
+        QStringList out;
+        EXPECT_TRUE(q.exec(select)) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i) {
+                fields << q.value(i).toString();
+            }
+            out << fields.join('|');
+        }
+        return out;
+    }
+    // Turns the open tables back into a file of the earlier schema, whose role names
+    // were kept unique by an index on the service's upper().
+    bool makeEarlierSchema() {
+        return run({"drop index roles_nameupper", "alter table roles drop column nameupper",
+                    "create unique index roles_name on roles (upper(name))"});
+    }
+
+    static constexpr const char* kName = "stock";
+    QString tool_;
+    QTemporaryDir dir_;
+};
+
+TEST_F(StockSqliteTest, FreshAndUpgradedFilesAreSoundAndEveryRowIsKept) {
+    ASSERT_TRUE(openTables());
+    ASSERT_TRUE(run({"insert into roles (name, nameupper) values ('Операторы', 'ОПЕРАТОРЫ')",
+                     "insert into users (login, \"active\", rolecode) select 'ИВАНОВ', 'true', "
+                     "code from roles where name = 'Операторы'"}));
+    localtables::close(kName);
+    EXPECT_EQ(stockCheck(), QStringLiteral("ok"));
+
+    ASSERT_TRUE(openTables());
+    ASSERT_TRUE(makeEarlierSchema());
+    const QStringList roles = rows("select code, name from roles order by code");
+    const QStringList users = rows("select code, login, rolecode from users order by code");
+    const QStringList links = rows("select * from rolelinkrights order by coderole, coderight");
+    localtables::close(kName);
+    // What the stock tool made of such a file.
+    EXPECT_NE(stockCheck(), QStringLiteral("ok"));
+
+    QString error;
+    ASSERT_TRUE(openTables(&error)) << error.toStdString();
+    EXPECT_EQ(rows("select code, name from roles order by code"), roles);
+    EXPECT_EQ(rows("select code, login, rolecode from users order by code"), users);
+    EXPECT_EQ(rows("select * from rolelinkrights order by coderole, coderight"), links);
+    EXPECT_EQ(rows("select nameupper from roles order by code"),
+              QStringList({"ВСЕ ПРАВА", "ОПЕРАТОРЫ"}));
+    EXPECT_EQ(rows("select count(*) from sqlite_master where sql like '%upper(%'"),
+              QStringList("0"));
+    // The names still collide without regard to case.
+    EXPECT_FALSE(
+        QSqlQuery(QSqlDatabase::database(kName))
+            .exec("insert into roles (name, nameupper) values ('операторы', 'ОПЕРАТОРЫ')"));
+    localtables::close(kName);
+    EXPECT_EQ(stockCheck(), QStringLiteral("ok"));
+
+    // A second start finds nothing to upgrade.
+    ASSERT_TRUE(openTables());
+    EXPECT_EQ(rows("select count(*) from roles"), QStringList("2"));
+    localtables::close(kName);
+}
+
+TEST_F(StockSqliteTest, AnUpgradeThatCannotBeDoneLeavesTheFileAsItWas) {
+    ASSERT_TRUE(openTables());
+    // Names that differ only in case, which the earlier index would not have let in.
+    ASSERT_TRUE(makeEarlierSchema());
+    ASSERT_TRUE(run({"drop index roles_name", "insert into roles (name) values ('Операторы')",
+                     "insert into roles (name) values ('операторы')"}));
+    localtables::close(kName);
+
+    QString error;
+    EXPECT_FALSE(openTables(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QSqlDatabase::contains(kName));
+
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "raw");
+    raw.setDatabaseName(file());
+    ASSERT_TRUE(raw.open());
+    {
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec("select count(*) from roles") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 3);
+        ASSERT_TRUE(q.exec("select count(*) from pragma_table_info('roles') where "
+                           "name = 'nameupper'") &&
+                    q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    raw.close();
+    raw = QSqlDatabase();
+    QSqlDatabase::removeDatabase("raw");
 }
 
 TEST(PasswordHashTest, HashesAreSaltedAndCompareWithoutRegardToCase) {

@@ -132,20 +132,15 @@ TEST_F(QueryTest, ConstraintViolationFailsWithoutThrowing) {
 }
 
 TEST_F(QueryTest, UpperCasesCyrillicAndRoleNamesAreUniqueWithoutRegardToCase) {
-    ASSERT_TRUE(run(
-        "insert into roles (name) values (:prmStr)",
-        [](TMyQuery& q) { q.ParamByName("prmStr").SetValue(QStringLiteral("Операторы ёж")); },
-        false));
+    ASSERT_TRUE(stores_.users.addRole(QStringLiteral("Операторы ёж")));
     ASSERT_TRUE(
         run("select name, upper(name) as up from roles where upper(name)=upper(:prmStr)",
             [](TMyQuery& q) { q.ParamByName("prmStr").SetValue(QStringLiteral("оПЕРАТОРЫ ЁЖ")); }));
     ASSERT_EQ(q_.DataSet().RecordCount(), 1);
     EXPECT_EQ(q_.DataSet().FieldByName("up").AsString(), QStringLiteral("ОПЕРАТОРЫ ЁЖ"));
 
-    EXPECT_FALSE(run(
-        "insert into roles (name) values (:prmStr)",
-        [](TMyQuery& q) { q.ParamByName("prmStr").SetValue(QStringLiteral("операторы ёж")); },
-        false));
+    EXPECT_FALSE(stores_.users.addRole(QStringLiteral("операторы ёж")));
+    EXPECT_TRUE(stores_.users.addRole(QStringLiteral("Операторы")));
 }
 
 TEST_F(QueryTest, RepeatedColumnNamesOfAJoinGetNumberedSuffixes) {

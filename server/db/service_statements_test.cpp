@@ -26,6 +26,7 @@ const char* const kStatements[] = {
     R"sql(insert into programs (name, notice, IsExclusive, OutputOn, DTFMDetectOn, WaitMessage, PlayOverlap, DialTone) values (:prmStr, :prmStr2, :prmBool, :prmBool2, :prmBool3, :prmInt2, :prmInt3, :prmBool4))sql",
     R"sql(insert into rolelinkrights values (:prmInt, :prmInt2))sql",
     R"sql(insert into roles (name) values (:prmStr))sql",
+    R"sql(insert into roles (name, nameupper) values (:prmStr, :prmStr2))sql",
     R"sql(insert into subroutines (name, notice) values (:prmStr, :prmStr2))sql",
     R"sql(insert into users (login, parole, fam, im, ot, notice, "active", rolecode, maxlength, mailno, mailpassword) values (:prmStr6, :prmStr, :prmStr2, :prmStr3, :prmStr4, :prmStr5, :prmBool, :prmInt, :prmDateTime1, :prmStr7, :prmStr8))sql",
     R"sql(insert into voicemail (usercode, date_time, filename, "length", abonentnumber, washear) values (:prmInt, :prmDateTime1, :prmStr, :prmDateTime2, :prmStr2, 'false'))sql",

@@ -100,6 +100,9 @@ Columns localColumns() {
         }
     }
     localtables::close("schema");
+    // The upper-cased copy of a role's name is the local tables' own: it gives their
+    // unique index a plain column; MS SQL Server keeps names unique by its collation.
+    out["roles"].remove("nameupper");
     return out;
 }
 

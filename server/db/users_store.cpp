@@ -201,7 +201,13 @@ db::Fetched<bool> UsersStore::roleHasRights(const QString& name) {
 }
 
 bool UsersStore::addRole(const QString& name) {
-    return exec(QStringLiteral("insert into roles (name) values (:prmStr)"), {{"prmStr", name}});
+    if (connection().msSql) {
+        return exec(QStringLiteral("insert into roles (name) values (:prmStr)"),
+                    {{"prmStr", name}});
+    }
+    // The local tables keep the name upper-cased beside it for their unique index.
+    return exec(QStringLiteral("insert into roles (name, nameupper) values (:prmStr, :prmStr2)"),
+                {{"prmStr", name}, {"prmStr2", name.toUpper()}});
 }
 
 bool UsersStore::deleteRole(const QString& name) {

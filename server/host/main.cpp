@@ -1,7 +1,9 @@
 // secretaryd: the automatic telephone attendant's service.
 //   secretaryd --dir DIR              run in the foreground on the service folder DIR
-//   secretaryd install --dir DIR      register the systemd unit for DIR
-//   secretaryd uninstall              stop the service when it runs and remove the unit
+//   secretaryd install --dir DIR      register the systemd unit for DIR, run as its own
+//                                     user (created when missing), which gets DIR
+//   secretaryd uninstall              stop the service when it runs and remove the unit;
+//                                     the user and DIR stay
 //   secretaryd start                  start the service unless it runs already
 
 #include <sys/socket.h>
@@ -30,6 +32,12 @@ void err(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+void say(const QStringList& lines) {
+    for (const QString& line : lines) {
+        std::printf("%s\n", line.toLocal8Bit().constData());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -51,7 +59,10 @@ int main(int argc, char* argv[]) {
             systemd_unit::stopService(systemd_unit::kStopTimeoutMs);
         }
         QString error;
-        if (!systemd_unit::uninstall(&error)) {
+        QStringList done;
+        const bool ok = systemd_unit::uninstall(&error, &done);
+        say(done);
+        if (!ok) {
             err(error);
             return 1;
         }
@@ -76,8 +87,11 @@ int main(int argc, char* argv[]) {
     }
     if (sw == QLatin1String("install")) {
         QString error;
-        if (!systemd_unit::install(QCoreApplication::applicationFilePath(),
-                                   QDir(dir).absolutePath(), &error)) {
+        QStringList done;
+        const bool ok = systemd_unit::install(QCoreApplication::applicationFilePath(),
+                                              QDir(dir).absolutePath(), &error, &done);
+        say(done);
+        if (!ok) {
             err(error);
             return 1;
         }

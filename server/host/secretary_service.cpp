@@ -2,19 +2,23 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QLockFile>
 
 #include "control/simulator_host.h"
 #include "db/builtin_accounts.h"
+#include "db/local_tables.h"
 #include "db/my_query.h"
 #include "db/reader_stores.h"
 #include "db/service_database.h"
 #include "db/stores.h"
 #include "engine/channel_engine.h"
+#include "host/orphan_sweep.h"
 #include "log/service_log.h"
 #include "plan/thread_plan.h"
 #include "protocol/console_server.h"
 #include "requests/reply_workers.h"
 #include "requests/request_modules.h"
+#include "requests/users/login_gate.h"
 #include "time/clock_timer.h"
 #include "velmor/velmor_client.h"
 
@@ -24,6 +28,8 @@ const QString kStartUp = QStringLiteral("ServiceExecute");
 const QString kDebug = QStringLiteral("Отладка");
 // Threads that build the large read-only replies, each with its own connection.
 constexpr int kReplyWorkers = 3;
+// Threads that compare login passwords with their hashes.
+constexpr int kPasswordWorkers = 2;
 
 // Start-up and stop lines: message type, input parameters and message, all under
 // the routine "ServiceExecute".
@@ -104,6 +110,7 @@ int SecretaryService::run() {
         if (database_) {
             database_->close();
         }
+        folderLock_.reset();
         ServiceLog::instance().setFolder(QString());
         // A stop asked for while starting is an orderly end, not a failure.
         return stopRequested_.load() ? 0 : 1;
@@ -121,6 +128,7 @@ int SecretaryService::run() {
     lineTimer_->stop();
 
     shutDown();
+    folderLock_.reset();
     ServiceLog::instance().setFolder(QString());
     return 0;
 }
@@ -132,6 +140,8 @@ bool SecretaryService::startUp() {
     if (!connectDatabase()) {
         return false;
     }
+    // Before any channel records or any console uploads.
+    sweepOrphanFiles();
     if (!readPortSettings()) {
         return false;
     }
@@ -188,6 +198,7 @@ bool SecretaryService::connectDatabase() {
         logDebug(QStringLiteral("Не удалось подключиться к SQL Server"),
                  QStringLiteral("Автосекретарь переходит на использование Локальных Таблиц"));
         msSql_ = false;
+        fellBackToLocal_ = true;
     }
     if (!QDir(serviceDir_ + QStringLiteral("Local Tables")).exists()) {
         logStep(QStringLiteral("Ошибка"), QString(),
@@ -205,6 +216,69 @@ bool SecretaryService::connectDatabase() {
     return true;
 }
 
+void SecretaryService::sweepOrphanFiles() {
+    // Another service on this folder may be writing an upload or a voice message now.
+    folderLock_ = std::make_unique<QLockFile>(serviceDir_ + QStringLiteral("secretaryd.lock"));
+    folderLock_->setStaleLockTime(0);  // only a lock of a process that is gone is stale
+    if (!folderLock_->tryLock()) {
+        logDebug(QString(), folderLock_->error() == QLockFile::LockFailedError
+                                ? QStringLiteral("Папку службы занимает другая запущенная служба: "
+                                                 "файлы, оставшиеся после сбоя, не удаляются")
+                                : QStringLiteral("Не могу создать файл блокировки в папке службы: "
+                                                 "файлы, оставшиеся после сбоя, не удаляются"));
+        folderLock_.reset();
+        return;
+    }
+    orphans::NamedFiles named;
+    const orphans::NamedFiles* known = readNamedFiles(named) ? &named : nullptr;
+    const auto report = [](const QString& folder, const orphans::SweepResult& r) {
+        if (!r.removed.isEmpty()) {
+            logDebug(folder, QStringLiteral("Удалены файлы, оставшиеся после сбоя: ") +
+                                 r.removed.join(QStringLiteral(", ")));
+        }
+        if (!r.failed.isEmpty()) {
+            logStep(QStringLiteral("Ошибка"), folder,
+                    QStringLiteral("Не могу удалить файлы, оставшиеся после сбоя: ") +
+                        r.failed.join(QStringLiteral(", ")));
+        }
+    };
+    report(QStringLiteral("Audio Files Bank"),
+           orphans::sweepFolder(audioDir_, [known](const QString& name) {
+               return orphans::isPromptOrphan(name, known);
+           }));
+    report(QStringLiteral("Voice Mail Bank"),
+           orphans::sweepFolder(voiceMailDir_, [known](const QString& name) {
+               return orphans::isVoiceMailOrphan(name, known);
+           }));
+}
+
+bool SecretaryService::readNamedFiles(orphans::NamedFiles& named) {
+    // Every database that may hold rows naming these files must be read: the one in use,
+    // and the local tables file beside an MS SQL Server database. A database of MS SQL
+    // Server that this run did not reach cannot be read, so no file counts as unnamed.
+    const bool sqlServerConfigured =
+        !config_.readString(QStringLiteral("ADO_Server_SQL_Name")).value_or(QString()).isEmpty();
+    if (!msSql_ && (fellBackToLocal_ || sqlServerConfigured)) {
+        logDebug(QString(), QStringLiteral("Файлы без записей в базе данных не удаляются: их может "
+                                           "называть база данных MS SQL Server"));
+        return false;
+    }
+    TMyQuery q;
+    database_->bind(q);
+    bool ok = orphans::readNamedFiles(q, named);
+    if (ok && msSql_) {
+        ok = orphans::readNamedFilesFromLocalTables(serviceDir_ + QStringLiteral("Local Tables/") +
+                                                        QString::fromLatin1(localtables::kFileName),
+                                                    named);
+    }
+    if (!ok) {
+        logStep(QStringLiteral("Ошибка"), QString(),
+                QStringLiteral("Файлы без записей в базе данных не удаляются: не могу прочитать "
+                               "записи"));
+    }
+    return ok;
+}
+
 void SecretaryService::createStores() {
     myQuery_ = std::make_unique<TMyQuery>();
     database_->bind(*myQuery_);
@@ -213,6 +287,7 @@ void SecretaryService::createStores() {
     readers_ = std::make_unique<ReplyWorkers>(kReplyWorkers, [this, readerName](int index) {
         return std::make_unique<ReaderStores>(*database_, readerName.arg(index));
     });
+    logins_ = std::make_unique<LoginGate>(kPasswordWorkers);
 }
 
 bool SecretaryService::readPortSettings() {
@@ -441,6 +516,9 @@ void SecretaryService::shutDown() {
         console_->notifyStopAndClose();
     }
     // Replies still being built have no console to go to.
+    if (logins_) {
+        logins_->stop();
+    }
     if (readers_) {
         readers_->stop();
     }
@@ -460,6 +538,7 @@ void SecretaryService::shutDown() {
     logDebug(QString(), QStringLiteral("закрыть соединение с СОМ-объектом Velmor"));
     engine_.reset();
     disconnectRecorder();
+    logins_.reset();
     readers_.reset();
     stores_.reset();
     myQuery_.reset();

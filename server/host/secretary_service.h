@@ -12,6 +12,11 @@
 #include "config/service_config.h"
 
 class ClockTimer;
+class QLockFile;
+namespace orphans {
+struct NamedFiles;
+}  // namespace orphans
+class LoginGate;
 class ReaderStores;
 class ServiceDatabase;
 class TMyQuery;
@@ -70,6 +75,8 @@ public:
     // stores on a connection of its own.
     Stores& stores() { return *stores_; }
     WorkerPool<ReaderStores>& replyWorkers() { return *readers_; }
+    // The gate the password checks of logins pass.
+    LoginGate& loginGate() { return *logins_; }
     // A query on the service thread's connection for tests and tools; the service
     // itself works through its stores.
     TMyQuery& MyQuery() { return *myQuery_; }
@@ -115,6 +122,10 @@ private:
     bool readSettings();
     bool readPortSettings();
     bool connectDatabase();
+    // Removes what a crash left in the two folders (uploads, prompts and voice messages no
+    // row names), and logs it.
+    void sweepOrphanFiles();
+    bool readNamedFiles(orphans::NamedFiles& named);
     void createStores();
     bool connectRecorder();
     void startSimulatedRecorder();
@@ -132,10 +143,13 @@ private:
     QString audioDir_;
     QString voiceMailDir_;
     bool msSql_ = false;
+    bool fellBackToLocal_ = false;  // MS SQL Server was configured but not reached
     int port_ = 0;
     bool phoneHandsetOn_ = false;
     int flashTime_ = 100;
 
+    // Held from the sweep to the end of the run: the folder's files are this service's.
+    std::unique_ptr<QLockFile> folderLock_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> passQueued_{false};
     std::unique_ptr<ClockTimer> lineTimer_;
@@ -143,6 +157,7 @@ private:
     std::unique_ptr<TMyQuery> myQuery_;
     std::unique_ptr<Stores> stores_;
     std::unique_ptr<WorkerPool<ReaderStores>> readers_;
+    std::unique_ptr<LoginGate> logins_;
     std::unique_ptr<ConsoleServer> console_;
     std::unique_ptr<ChannelEngine> engine_;
 

@@ -1,8 +1,13 @@
 #include "host/systemd_unit.h"
 
+#include <pwd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 
 namespace systemd_unit {
 
@@ -10,9 +15,10 @@ namespace {
 
 const QString kUnitPath = QStringLiteral("/etc/systemd/system/") + QString::fromLatin1(kUnitName);
 
-int systemctl(const QStringList& args, QString* out = nullptr) {
+int run(const QString& program, const QStringList& args, QString* out = nullptr,
+        QString* err = nullptr) {
     QProcess p;
-    p.start(QStringLiteral("systemctl"), args);
+    p.start(program, args);
     if (!p.waitForFinished(15000)) {
         p.kill();
         return -1;
@@ -20,32 +26,142 @@ int systemctl(const QStringList& args, QString* out = nullptr) {
     if (out) {
         *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
+    if (err) {
+        *err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    }
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-// systemd quotes arguments with double quotes and backslash escapes.
-QString quoted(const QString& arg) {
-    QString q = arg;
+int systemctl(const QStringList& args, QString* out = nullptr) {
+    return run(QStringLiteral("systemctl"), args, out);
+}
+
+// One word of a unit setting: in double quotes, with backslash escapes, "%" doubled
+// (systemd expands specifiers) and, in a command's arguments, "$" doubled (it expands
+// variables there).
+QString quoted(const QString& word, bool argument) {
+    QString q = word;
     q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""))
+        .replace(QLatin1Char('%'), QStringLiteral("%%"));
+    if (argument) {
+        q.replace(QLatin1Char('$'), QStringLiteral("$$"));
+    }
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString argumentWord(const QString& word) {
+    return quoted(word, true);
+}
+
+// The program and the paths of settings take no variables.
+QString pathWord(const QString& path) {
+    return quoted(path, false);
+}
+
+// Home folders are hidden from the service; a path inside one is bound into the empty
+// folders it sees instead.
+bool underHome(const QString& path) {
+    for (const char* home : {"/home", "/root", "/run/user"}) {
+        const QString h = QString::fromLatin1(home);
+        if (path == h || path.startsWith(h + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c == QChar(0x7f); });
+}
+
+// Folders whose hand-over to the service user would give it the system.
+bool isSystemFolder(const QString& path) {
+    static const QStringList system = {
+        QStringLiteral("/"),         QStringLiteral("/bin"),       QStringLiteral("/boot"),
+        QStringLiteral("/dev"),      QStringLiteral("/etc"),       QStringLiteral("/home"),
+        QStringLiteral("/lib"),      QStringLiteral("/lib32"),     QStringLiteral("/lib64"),
+        QStringLiteral("/libx32"),   QStringLiteral("/media"),     QStringLiteral("/mnt"),
+        QStringLiteral("/opt"),      QStringLiteral("/proc"),      QStringLiteral("/root"),
+        QStringLiteral("/run"),      QStringLiteral("/sbin"),      QStringLiteral("/srv"),
+        QStringLiteral("/sys"),      QStringLiteral("/tmp"),       QStringLiteral("/usr"),
+        QStringLiteral("/usr/bin"),  QStringLiteral("/usr/lib"),   QStringLiteral("/usr/local"),
+        QStringLiteral("/usr/sbin"), QStringLiteral("/usr/share"), QStringLiteral("/var"),
+        QStringLiteral("/var/lib"),  QStringLiteral("/var/log"),   QStringLiteral("/var/tmp"),
+    };
+    return system.contains(QDir::cleanPath(path));
+}
+
+bool userExists(const QString& name) {
+    return ::getpwnam(name.toLocal8Bit().constData()) != nullptr;
 }
 
 }  // namespace
 
 QString unitText(const QString& program, const QString& serviceDir) {
+    const QString programDir = QFileInfo(program).absolutePath();
+    QStringList paths;
+    if (underHome(serviceDir) || underHome(programDir)) {
+        // The home folders become empty and read-only; the service folder is bound
+        // into them writable, the program's folder read-only.
+        paths << QStringLiteral("ProtectHome=tmpfs");
+        if (underHome(programDir)) {
+            paths << QStringLiteral("BindReadOnlyPaths=") + pathWord(programDir);
+        }
+        paths << (underHome(serviceDir) ? QStringLiteral("BindPaths=")
+                                        : QStringLiteral("ReadWritePaths=")) +
+                     pathWord(serviceDir);
+    } else {
+        paths << QStringLiteral("ProtectHome=yes")
+              << QStringLiteral("ReadWritePaths=") + pathWord(serviceDir);
+    }
     return QStringLiteral(
                "[Unit]\n"
                "Description=Автосекретарь Velmor\n"
                "After=network.target\n\n"
                "[Service]\n"
                "Type=simple\n"
-               "ExecStart=%1 --dir %2\n"
+               "User=%1\n"
+               "ExecStart=%2 --dir %3\n"
                "KillSignal=SIGTERM\n"
-               "TimeoutStopSec=60\n\n"
+               "TimeoutStopSec=60\n"
+               "UMask=0027\n\n"
+               "# Least privilege: only the service folder is writable, and the service\n"
+               "# can gain nothing beyond what its own user has.\n"
+               "NoNewPrivileges=yes\n"
+               "CapabilityBoundingSet=\n"
+               "ProtectSystem=strict\n"
+               "%4\n"
+               "PrivateTmp=yes\n"
+               "PrivateDevices=yes\n"
+               "PrivateIPC=yes\n"
+               "PrivateMounts=yes\n"
+               "ProtectKernelTunables=yes\n"
+               "ProtectKernelModules=yes\n"
+               "ProtectKernelLogs=yes\n"
+               "ProtectControlGroups=yes\n"
+               "ProtectClock=yes\n"
+               "ProtectHostname=yes\n"
+               "ProtectProc=invisible\n"
+               "ProcSubset=pid\n"
+               "# Consoles and MS SQL Server over IP; the signal pipe, the simulated\n"
+               "# recorder's control socket and the journal over local sockets.\n"
+               "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n"
+               "RestrictNamespaces=yes\n"
+               "RestrictRealtime=yes\n"
+               "RestrictSUIDSGID=yes\n"
+               "LockPersonality=yes\n"
+               "MemoryDenyWriteExecute=yes\n"
+               "RemoveIPC=yes\n"
+               "SystemCallArchitectures=native\n"
+               "SystemCallFilter=@system-service\n"
+               "SystemCallFilter=~@privileged\n"
+               "SystemCallErrorNumber=EPERM\n\n"
                "[Install]\n"
                "WantedBy=multi-user.target\n")
-        .arg(quoted(program), quoted(serviceDir));
+        .arg(QString::fromLatin1(kServiceUser), pathWord(program), argumentWord(serviceDir),
+             paths.join(QLatin1Char('\n')));
 }
 
 QString findSwitch(const QStringList& args) {
@@ -91,29 +207,100 @@ bool startService() {
                       QString::fromLatin1(kUnitName)}) == 0;
 }
 
-bool install(const QString& program, const QString& serviceDir, QString* error) {
+QString pathProblem(const QString& program, const QString& serviceDir) {
+    // A line break would start a setting of its own, a ":" separates bind paths, and
+    // systemd runs no program whose path holds quotes or backslashes.
+    const auto fits = [](const QString& path) {
+        return QDir::isAbsolutePath(path) && !hasControlCharacter(path) &&
+               !path.contains(QLatin1Char(':'));
+    };
+    const bool plainProgram = !program.contains(QLatin1Char('"')) &&
+                              !program.contains(QLatin1Char('\'')) &&
+                              !program.contains(QLatin1Char('\\'));
+    if (!fits(program) || !plainProgram) {
+        return QStringLiteral("The program's path cannot be named in a systemd unit: ") + program;
+    }
+    if (!fits(serviceDir)) {
+        return QStringLiteral("The service folder cannot be named in a systemd unit: ") +
+               serviceDir;
+    }
+    return {};
+}
+
+std::vector<Command> preparationCommands(const QString& serviceDir, bool exists, QString* error) {
+    if (isSystemFolder(serviceDir)) {
+        *error = QStringLiteral("A system folder cannot be the service folder: ") + serviceDir;
+        return {};
+    }
+    const QString user = QString::fromLatin1(kServiceUser);
+    std::vector<Command> commands;
+    if (!exists) {
+        commands.push_back(
+            {QStringLiteral("useradd"),
+             {QStringLiteral("--system"), QStringLiteral("--user-group"),
+              QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"), serviceDir,
+              QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+              QStringLiteral("--comment"), QStringLiteral("Автосекретарь Velmor"), user}});
+    }
+    // "user:" is the user with its own group; links inside the folder are not followed.
+    commands.push_back(
+        {QStringLiteral("chown"),
+         {QStringLiteral("-R"), QStringLiteral("--"), user + QLatin1Char(':'), serviceDir}});
+    return commands;
+}
+
+bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done) {
+    const QString folder = QFileInfo(serviceDir).canonicalFilePath();
+    if (const QString problem = pathProblem(program, folder); !problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
+    const QString user = QString::fromLatin1(kServiceUser);
+    const bool existed = userExists(user);
+    const std::vector<Command> commands = preparationCommands(folder, existed, error);
+    if (commands.empty()) {
+        return false;
+    }
+    for (const Command& c : commands) {
+        QString err;
+        if (run(c.program, c.args, nullptr, &err) != 0) {
+            *error = c.program + QStringLiteral(" failed: ") + err;
+            return false;
+        }
+    }
+    if (!existed) {
+        *done << QStringLiteral("Created the system user %1.").arg(user);
+    }
+    *done << QStringLiteral("The service folder %1 now belongs to the user %2.").arg(folder, user);
+
     QFile f(kUnitPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = f.errorString();
         return false;
     }
-    f.write(unitText(program, serviceDir).toUtf8());
+    f.write(unitText(program, folder).toUtf8());
     f.close();
     systemctl({QStringLiteral("daemon-reload")});
     if (systemctl({QStringLiteral("enable"), QString::fromLatin1(kUnitName)}) != 0) {
         *error = QStringLiteral("systemctl enable failed");
         return false;
     }
+    *done << QStringLiteral("Installed and enabled %1.").arg(kUnitPath);
     return true;
 }
 
-bool uninstall(QString* error) {
+bool uninstall(QString* error, QStringList* done) {
     systemctl({QStringLiteral("disable"), QString::fromLatin1(kUnitName)});
     if (QFile::exists(kUnitPath) && !QFile::remove(kUnitPath)) {
         *error = QStringLiteral("cannot remove ") + kUnitPath;
         return false;
     }
     systemctl({QStringLiteral("daemon-reload")});
+    *done << QStringLiteral("Removed %1.").arg(kUnitPath)
+          << QStringLiteral(
+                 "The user %1 and the service folder (database, prompts, voice mail, log) are "
+                 "left in place; remove them by hand when they are no longer needed.")
+                 .arg(QString::fromLatin1(kServiceUser));
     return true;
 }
 

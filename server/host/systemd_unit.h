@@ -1,26 +1,54 @@
 #pragma once
 // Managing the service's systemd unit: the switches "install", "uninstall" and
 // "start" of the command line. Every program is started with an argument list.
+//
+// The unit runs the service as a system user of its own that owns the service folder,
+// with the file system read-only but for that folder, no home folders, a private /tmp,
+// no devices, no privileges to gain and only the socket families it uses.
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace systemd_unit {
 
 constexpr const char* kUnitName = "SecretaryVelmor.service";
+constexpr const char* kServiceUser = "secretaryd";
 constexpr int kStopTimeoutMs = 10000;
 
-// The unit file's text for running `program --dir serviceDir` in the foreground.
+// The unit file's text for running `program --dir serviceDir` in the foreground as
+// kServiceUser. Both paths are absolute.
 QString unitText(const QString& program, const QString& serviceDir);
+
+// Why a unit cannot run `program` on `serviceDir` (both absolute), or empty when it can.
+QString pathProblem(const QString& program, const QString& serviceDir);
 
 // Which switch the command line holds: "install", "uninstall", "start", or empty.
 // A switch is written bare, with "/" or with "--", letters in any case.
 QString findSwitch(const QStringList& args);
 
+// One program run by `install`, with its argument list.
+struct Command {
+    QString program;
+    QStringList args;
+    bool operator==(const Command&) const = default;
+};
+
+// What `install` runs before it writes the unit: the service user is created when
+// `userExists` is false, and the service folder (absolute, symbolic links resolved) is
+// given to it. Empty, with `error` set, for a folder that must never be handed over
+// (the root or a system folder).
+std::vector<Command> preparationCommands(const QString& serviceDir, bool userExists,
+                                         QString* error);
+
 bool serviceIsActive();
 bool stopService(int timeoutMs);
 bool startService();
-bool install(const QString& program, const QString& serviceDir, QString* error);
-bool uninstall(QString* error);
+// Creates the user when missing, hands it the folder, writes and enables the unit.
+// `done` receives one line for each thing the operator should know was done.
+bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done);
+// Disables and removes the unit; the user and the service folder stay, and `done`
+// says so.
+bool uninstall(QString* error, QStringList* done);
 
 }  // namespace systemd_unit

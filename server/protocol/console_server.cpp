@@ -5,12 +5,29 @@
 
 #include "log/exception_log.h"
 #include "log/service_log.h"
+#include "time/clock_timer.h"
 #include "wire/packet.h"
 
 namespace {
 
+// What the system hands over of a connection at a time; the rest waits in the
+// system's buffers (and the sender waits) until the service takes it.
+constexpr qint64 kReadChunk = 64 * 1024;
+// Replies a console has not taken yet beyond which its further requests wait.
+constexpr qint64 kMaxUnsent = 1024 * 1024;
+// How often stalled and silent connections are looked for.
+constexpr int64_t kSweepMs = 1000;
+
 const QString kNoSocket = QStringLiteral("Не найден сокет с указанным хэндлом");
 const QString kError = QStringLiteral("Ошибка!");
+
+// The address a connection comes from; an IPv4 peer of a dual-stack port in its own form.
+QString peerOf(const QTcpSocket* socket) {
+    const QHostAddress address = socket->peerAddress();
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : address.toString();
+}
 
 // The category of a socket error, in the service's words.
 QString errorCategory(QAbstractSocket::SocketError error) {
@@ -32,7 +49,8 @@ QString errorCategory(QAbstractSocket::SocketError error) {
 
 }  // namespace
 
-ConsoleServer::ConsoleServer(QObject* parent) : QObject(parent) {
+ConsoleServer::ConsoleServer(QObject* parent)
+    : QObject(parent), sweepTimer_(std::make_unique<ClockTimer>(kSweepMs, [this] { sweep(); })) {
     connect(&server_, &QTcpServer::newConnection, this, &ConsoleServer::onNewConnection);
 }
 
@@ -54,16 +72,23 @@ bool ConsoleServer::open(int port, QString* error, const QHostAddress& address) 
         }
         return false;
     }
+    sweepTimer_->start();
     return true;
 }
 
 void ConsoleServer::notifyStopAndClose() {
     const QByteArray notice = packet::makeError(ntfServerStopped);
     for (QTcpSocket* s : std::as_const(sockets_)) {
+        // No request is taken any more, also not while the notice is written.
+        disconnect(s, &QTcpSocket::readyRead, this, nullptr);
+        disconnect(s, &QTcpSocket::bytesWritten, this, nullptr);
+    }
+    for (QTcpSocket* s : std::as_const(sockets_)) {
         s->write(notice);
         s->flush();
     }
     server_.close();
+    sweepTimer_->stop();
     for (QTcpSocket* s : std::as_const(sockets_)) {
         // The loop that would finish the write stops with the service: hand the
         // notice to the system before the connection closes.
@@ -74,9 +99,13 @@ void ConsoleServer::notifyStopAndClose() {
         s->disconnectFromHost();
         s->deleteLater();
     }
+    for (const ConnectionHandle handle : sockets_.keys()) {
+        guard_.forget(handle);
+    }
     sockets_.clear();
     clients_.clear();
     held_.clear();
+    inputHeld_.clear();
 }
 
 void ConsoleServer::onNewConnection() {
@@ -85,6 +114,11 @@ void ConsoleServer::onNewConnection() {
         if (handle == 0) {
             handle = ++lastHandle_;
         }
+        if (!guard_.admit(handle, appClock().elapsedMs())) {
+            refuse(socket);
+            continue;
+        }
+        socket->setReadBufferSize(kReadChunk);
         sockets_.insert(handle, socket);
         TClientRec rec;
         rec.SocketHandle = handle;
@@ -96,36 +130,146 @@ void ConsoleServer::onNewConnection() {
         connect(
             socket, &QTcpSocket::errorOccurred, this,
             [this, socket, handle](QAbstractSocket::SocketError e) { onError(socket, handle, e); });
+        // Requests held back while the console did not take its replies go on once it has.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handle] {
+            if (socket->bytesToWrite() <= kMaxUnsent / 2 && !inputHeld(socket, handle)) {
+                onReadyRead(socket, handle);
+            }
+        });
     }
 }
 
-void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
-    if (socket->bytesAvailable() <= 0) {
-        return;
+void ConsoleServer::refuse(QTcpSocket* socket) {
+    if (guard_.startsBurst(ConnectionGuard::Refusal::Cap, appClock().elapsedMs())) {
+        WriteLogMsg(kError, QStringLiteral("ServerClientConnect"), peerOf(socket),
+                    QStringLiteral("Открыто соединений: %1, это предел. Новые соединения "
+                                   "закрываются, пока открытые не закроются")
+                        .arg(guard_.limits().maxConnections));
     }
-    const QByteArray bytes = socket->readAll();
+    socket->abort();
+    socket->deleteLater();
+}
+
+bool ConsoleServer::inputHeld(QTcpSocket* socket, ConnectionHandle handle) const {
+    return inputHeld_.count(handle) > 0 || socket->bytesToWrite() > kMaxUnsent;
+}
+
+void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
     int index = FindClient(handle);
     if (index < 0) {
-        WriteLogMsg(kError, QStringLiteral("ServerClientRead"), QString(), kNoSocket);
+        if (socket->bytesAvailable() > 0) {
+            socket->readAll();
+            WriteLogMsg(kError, QStringLiteral("ServerClientRead"), QString(), kNoSocket);
+        }
         return;
     }
-    clients_[index].Buffer.append(bytes);
+    // While requests wait, their bytes stay with the system, which stops the sender
+    // once its buffers are full.
+    if (inputHeld(socket, handle)) {
+        return;
+    }
+    if (socket->bytesAvailable() > 0) {
+        clients_[index].Buffer.append(socket->read(kReadChunk));
+        guard_.received(handle, appClock().elapsedMs());
+    }
     // Every whole message in the buffer, in order; a handler may close its own
     // connection, so the record is looked up again for each one.
     QByteArray message;
-    while ((index = FindClient(handle)) >= 0) {
-        const FrameBuffer::Result r = clients_[index].Buffer.take(message);
+    while ((index = FindClient(handle)) >= 0 && !inputHeld(socket, handle)) {
+        TClientRec& client = clients_[index];
+        // Before a login only short requests are taken.
+        const qsizetype maxLength =
+            client.Login.isEmpty() ? guard_.limits().maxMessageBeforeLogin : packet::kMaxMessage;
+        const FrameBuffer::Result r = client.Buffer.take(message, maxLength);
         if (r == FrameBuffer::Result::Incomplete) {
             break;
         }
         if (r == FrameBuffer::Result::BadLength) {
             // Without a usable Len the next message cannot be found: refuse, then close.
-            clients_[index].Buffer.clear();
+            client.Buffer.clear();
+            guard_.hold(handle, 0);
             SendCode(errUnknownRequest, handle);
             dropConnection(handle);
-            break;
+            return;
         }
         dispatch(handle, message);
+    }
+    if (!holdUnfinished(handle)) {
+        return;
+    }
+    // The socket keeps at most one chunk: take the next one, unless requests wait.
+    if (socket->bytesAvailable() > 0 && FindSocket(handle) == socket &&
+        !inputHeld(socket, handle)) {
+        resumeInputLater(handle);
+    }
+}
+
+bool ConsoleServer::holdUnfinished(ConnectionHandle handle) {
+    const int index = FindClient(handle);
+    if (index < 0) {
+        return false;
+    }
+    const FrameBuffer& buffer = clients_[index].Buffer;
+    // A message counts at the length its header claims, once that is known.
+    const qsizetype bytes = std::max<qsizetype>(buffer.size(), buffer.nextLength());
+    if (guard_.hold(handle, bytes)) {
+        return true;
+    }
+    if (guard_.startsBurst(ConnectionGuard::Refusal::Budget, appClock().elapsedMs())) {
+        WriteLogMsg(kError, QStringLiteral("ServerClientRead"), peerAddress(handle),
+                    QStringLiteral("Незаконченные сообщения клиентов заняли бы больше %1 МБ: "
+                                   "сообщение отклонено, соединение закрыто")
+                        .arg(guard_.limits().unfinishedBudget / (1024 * 1024)));
+    }
+    clients_[index].Buffer.clear();
+    guard_.hold(handle, 0);
+    SendCode(errUnknownRequest, handle);
+    dropConnection(handle);
+    return false;
+}
+
+void ConsoleServer::holdInputUntilAnswered(ConnectionHandle handle) {
+    if (held_.count(handle) > 0) {
+        inputHeld_.insert(handle);
+    }
+}
+
+void ConsoleServer::resumeInputLater(ConnectionHandle handle) {
+    // Queued: the caller may be inside a handler or inside this connection's own read.
+    QMetaObject::invokeMethod(
+        this,
+        [this, handle] {
+            if (QTcpSocket* socket = FindSocket(handle)) {
+                onReadyRead(socket, handle);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ConsoleServer::sweep() {
+    const std::vector<ConnectionHandle> expired = guard_.expired(
+        appClock().elapsedMs(),
+        [this](ConnectionHandle h) {
+            const int index = FindClient(h);
+            return index >= 0 && !clients_[index].Login.isEmpty();
+        },
+        [this](ConnectionHandle h) { return held_.count(h) > 0; });
+    for (const ConnectionHandle handle : expired) {
+        closeNow(handle);
+    }
+}
+
+void ConsoleServer::closeNow(ConnectionHandle handle) {
+    QTcpSocket* socket = FindSocket(handle);
+    if (!socket) {
+        guard_.forget(handle);
+        return;
+    }
+    // Nothing it was sent matters any more; abort does not wait for the console to
+    // take it.
+    socket->abort();
+    if (FindSocket(handle) == socket) {
+        onDisconnected(socket, handle);
     }
 }
 
@@ -186,6 +330,7 @@ void ConsoleServer::onDisconnected(QTcpSocket* socket, ConnectionHandle handle) 
         clients_.erase(clients_.begin() + index);
     }
     forget(handle);
+    guard_.forget(handle);
     sockets_.remove(handle);
     socket->disconnect(this);
     socket->deleteLater();
@@ -225,6 +370,7 @@ void ConsoleServer::dropConnection(ConnectionHandle handle) {
     if (index >= 0) {
         clients_.erase(clients_.begin() + index);
     }
+    guard_.hold(handle, 0);
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     socket->disconnectFromHost();
 }
@@ -240,6 +386,11 @@ int ConsoleServer::FindClient(ConnectionHandle handle) const {
 
 QTcpSocket* ConsoleServer::FindSocket(ConnectionHandle handle) const {
     return sockets_.value(handle, nullptr);
+}
+
+QString ConsoleServer::peerAddress(ConnectionHandle handle) const {
+    const QTcpSocket* socket = FindSocket(handle);
+    return socket ? peerOf(socket) : QString();
 }
 
 void ConsoleServer::send(const QByteArray& bytes, ConnectionHandle handle) {
@@ -288,11 +439,15 @@ void ConsoleServer::complete(ConnectionHandle handle, uint64_t slot, const QByte
     }
     if (queue.empty()) {
         held_.erase(it);
+        if (inputHeld_.erase(handle) > 0) {
+            resumeInputLater(handle);
+        }
     }
 }
 
 void ConsoleServer::forget(ConnectionHandle handle) {
     held_.erase(handle);
+    inputHeld_.erase(handle);
 }
 
 void ConsoleServer::write(const QByteArray& bytes, ConnectionHandle handle) {

@@ -10,12 +10,16 @@
 #include <QTcpServer>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "protocol/client_rec.h"
+#include "protocol/connection_guard.h"
 #include "protocol/request_table.h"
 
+class ClockTimer;
 class QTcpSocket;
 
 class ConsoleServer : public QObject {
@@ -36,6 +40,11 @@ public:
     bool isOpen() const { return server_.isListening(); }
     int port() const { return server_.serverPort(); }
 
+    // What each connection and all of them together may hold (connection_guard.h).
+    void setLimits(const ConsoleLimits& limits) { guard_.setLimits(limits); }
+    // Bytes of unfinished messages held now, over all connections.
+    qsizetype heldBytes() const { return guard_.held(); }
+
     // Sends notice -39 to every live connection, then closes them and the port.
     void notifyStopAndClose();
 
@@ -47,6 +56,8 @@ public:
     int FindClient(ConnectionHandle handle) const;
     // The live connection with this handle, or nullptr.
     QTcpSocket* FindSocket(ConnectionHandle handle) const;
+    // The address the connection comes from (IPv4 in its own form), or empty.
+    QString peerAddress(ConnectionHandle handle) const;
     // Sends a fixed message: the first 277 bytes of `message` (zero-padded), Len
     // set to 277. Nothing is sent for handle 0 or a connection that has gone.
     void SendMsg(QByteArray message, ConnectionHandle handle);
@@ -61,10 +72,24 @@ public:
     // Opens a place in the connection's output for a reply sent later; what is sent
     // to the connection meanwhile waits behind it (see deferred_reply.h).
     DeferredReply defer(ConnectionHandle handle);
+    // Takes no further request of the connection until its deferred replies are sent
+    // (a login: what follows it must find the login done).
+    void holdInputUntilAnswered(ConnectionHandle handle);
 
 private:
     void onNewConnection();
+    void refuse(QTcpSocket* socket);
     void onReadyRead(QTcpSocket* socket, ConnectionHandle handle);
+    // Whether the connection's requests wait: its login is being checked, or the
+    // console does not take its replies.
+    bool inputHeld(QTcpSocket* socket, ConnectionHandle handle) const;
+    void resumeInputLater(ConnectionHandle handle);
+    // The unfinished message of the connection against the budget; false when it
+    // was refused and the connection closed.
+    bool holdUnfinished(ConnectionHandle handle);
+    // Closes what the guard finds stalled or silent.
+    void sweep();
+    void closeNow(ConnectionHandle handle);
     void onDisconnected(QTcpSocket* socket, ConnectionHandle handle);
     void onError(QTcpSocket* socket, ConnectionHandle handle, QAbstractSocket::SocketError error);
 
@@ -98,4 +123,9 @@ private:
     };
     std::unordered_map<ConnectionHandle, std::deque<Held>> held_;
     uint64_t lastSlot_ = 0;
+
+    ConnectionGuard guard_;
+    std::unique_ptr<ClockTimer> sweepTimer_;
+    // Connections whose requests wait for their deferred replies.
+    std::unordered_set<ConnectionHandle> inputHeld_;
 };

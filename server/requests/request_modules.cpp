@@ -14,7 +14,7 @@
 void registerRequestHandlers(RequestTable& table, SecretaryService& service) {
     Stores& stores = service.stores();
     ReplyWorkers& readers = service.replyWorkers();
-    users::registerHandlers(table, {stores.users, readers});
+    users::registerHandlers(table, {stores.users, readers, service.loginGate()});
     registerEventLogRequests(table, readers);
     voicemail::registerHandlers(table, {stores.voiceMail, readers, service.voiceMailDir()});
     registerSettingsRequests(table, service);

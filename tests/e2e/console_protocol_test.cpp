@@ -32,6 +32,7 @@ void registerStandIns(ConsoleServer& s) {
         for (int r = 1; r <= kRightCount; ++r) {
             rq.server.clients()[i].Rights[r] = 1;
         }
+        rq.server.clients()[i].Login = QStringLiteral("ALL");
         rq.server.SendMsg(replies::fixed(rqAuthorize), rq.handle);
     });
     s.table().add(rqSendUserList, [](const Request& rq) {
@@ -93,6 +94,8 @@ TEST_F(ConsolePortTest, RequestsBeforeLoginAndUnknownCodes) {
 TEST_F(ConsolePortTest, FramingOfPiecesAndJoinedMessages) {
     WireClient c;
     connected(c);
+    // Long requests are taken once the console has logged in.
+    ASSERT_TRUE(reply::isSuccess(c.login("ALL", ""), rqAuthorize));
     const QByteArray v = version();
     struct Case {
         const char* name;

@@ -15,6 +15,9 @@ class WireClient {
 public:
     explicit WireClient(int timeoutMs = 20000) : timeoutMs_(timeoutMs) {}
 
+    // How long each wait for the service lasts from now on.
+    void setTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
+
     bool connectTo(quint16 port, const QString& host = QStringLiteral("127.0.0.1"));
     void disconnect();
 

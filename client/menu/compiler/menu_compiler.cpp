@@ -76,6 +76,10 @@ private:
         return !failed();
     }
 
+    // The path from a level to the level nested in it (the level's template, its rows, an
+    // action, a supervised dial) holds on the stack only what that path needs: the other
+    // templates and the refusals are kept out of line, so a level costs little stack and
+    // kMaxLevelNesting levels fit a small thread stack.
     int32_t add(Ctx& ctx, int32_t opcode, std::initializer_list<QString> params = {},
                 int32_t from = kPrevious);
     void test(Ctx& ctx, const QString& var, const QString& value,
@@ -86,17 +90,21 @@ private:
                const TCMD& action);
     void rows(Ctx& ctx, const LevelNames& n, const QString& var);
     void action(Ctx& ctx, const LevelNames& n, const TCMD& a);
+    [[gnu::noinline]] bool actionRefused(const LevelNames& n, const TCMD& a);
+    [[gnu::noinline]] void plainAction(Ctx& ctx, const LevelNames& n, const TCMD& a);
     void goToLevel(Ctx& ctx, const LevelNames& n, const QString& reference);
     void dial(Ctx& ctx, const LevelNames& n, const TCMD& a);
-    void callSubroutine(Ctx& ctx, const LevelNames& n, const TCMD& a);
+    [[gnu::noinline]] QString dialHead(Ctx& ctx, const TCMD& a);
+    [[gnu::noinline]] void callSubroutine(Ctx& ctx, const LevelNames& n, const TCMD& a);
 
     void compileLevel(int index, Ctx ctx, const QString& parentLabel, const QString& via);
-    void mainMenu(LevelNames& n);
-    void commonMenu(Ctx ctx, LevelNames& n);
-    void recordMenu(Ctx ctx, LevelNames& n);
-    void mailboxMenu(Ctx ctx, LevelNames& n);
-    void passwordMenu(Ctx ctx, LevelNames& n);
-    void listenMenu(Ctx ctx, LevelNames& n);
+    [[gnu::noinline]] bool levelRefused(int index, const LevelNames& n, const QString& via);
+    [[gnu::noinline]] void mainMenu(LevelNames& n);
+    [[gnu::noinline]] void commonMenu(Ctx ctx, LevelNames& n);
+    [[gnu::noinline]] void recordMenu(Ctx ctx, LevelNames& n);
+    [[gnu::noinline]] void mailboxMenu(Ctx ctx, LevelNames& n);
+    [[gnu::noinline]] void passwordMenu(Ctx ctx, LevelNames& n);
+    [[gnu::noinline]] void listenMenu(Ctx ctx, LevelNames& n);
 };
 
 int32_t MenuCompiler::add(Ctx& ctx, int32_t opcode, std::initializer_list<QString> params,
@@ -187,11 +195,24 @@ void MenuCompiler::goToLevel(Ctx& ctx, const LevelNames& n, const QString& refer
 }
 
 void MenuCompiler::dial(Ctx& ctx, const LevelNames& n, const TCMD& a) {
+    const QString answer = dialHead(ctx, a);
+    if (answer.isEmpty()) {
+        return;
+    }
+    test(ctx, answer, QStringLiteral("1"),
+         [&](Ctx& body) { goToLevel(body, n, a.Params[dpBusyLevel].Value); });
+    test(ctx, answer, QStringLiteral("2"),
+         [&](Ctx& body) { goToLevel(body, n, a.Params[dpNoAnswerLevel].Value); });
+}
+
+// The dial and, when it is supervised, the wait for the answer up to the tests of its
+// result; the answer's variable, or empty for a dial without supervision.
+QString MenuCompiler::dialHead(Ctx& ctx, const TCMD& a) {
     const auto& prm = a.Params;
     add(ctx, opDial, {prm[dpNumber].Value});
     if (prm[dpControl].Value != dialControlYes()) {
         add(ctx, opHangUp);
-        return;
+        return {};
     }
     const QString answer = p_.NewVarName();
     add(ctx, opWaitAnswer, {answer, prm[dpTimeOut].Value});
@@ -204,10 +225,7 @@ void MenuCompiler::dial(Ctx& ctx, const LevelNames& n, const TCMD& a) {
     add(ctx, opPause, {QStringLiteral("1000")});
     add(ctx, opCreateVar, {QStringLiteral("@VarLogin")});
     add(ctx, opSetVar, {QStringLiteral("@VarLogin"), prm[dpLogin].Value});
-    test(ctx, answer, QStringLiteral("1"),
-         [&](Ctx& body) { goToLevel(body, n, prm[dpBusyLevel].Value); });
-    test(ctx, answer, QStringLiteral("2"),
-         [&](Ctx& body) { goToLevel(body, n, prm[dpNoAnswerLevel].Value); });
+    return answer;
 }
 
 void MenuCompiler::callSubroutine(Ctx& ctx, const LevelNames& n, const TCMD& a) {
@@ -236,19 +254,35 @@ void MenuCompiler::callSubroutine(Ctx& ctx, const LevelNames& n, const TCMD& a) 
 }
 
 void MenuCompiler::action(Ctx& ctx, const LevelNames& n, const TCMD& a) {
-    if (failed()) {
+    if (failed() || actionRefused(n, a)) {
         return;
     }
-    if (!kindOffered(n.level->LevelType, a.Kind)) {
-        fail(u("В меню \"%1\" действие \"%2\" недопустимо для меню этого типа.")
-                 .arg(n.name, ActionName(a.Kind)));
-        return;
-    }
-    const uint8_t type = n.level->LevelType;
     switch (a.Kind) {
         case akGoToMenu:
             goToLevel(ctx, n, a.Params[0].Value);
             break;
+        case akDial:
+            dial(ctx, n, a);
+            break;
+        default:
+            plainAction(ctx, n, a);
+            break;
+    }
+}
+
+bool MenuCompiler::actionRefused(const LevelNames& n, const TCMD& a) {
+    if (kindOffered(n.level->LevelType, a.Kind)) {
+        return false;
+    }
+    fail(u("В меню \"%1\" действие \"%2\" недопустимо для меню этого типа.")
+             .arg(n.name, ActionName(a.Kind)));
+    return true;
+}
+
+// The actions that lead to no other level.
+void MenuCompiler::plainAction(Ctx& ctx, const LevelNames& n, const TCMD& a) {
+    const uint8_t type = n.level->LevelType;
+    switch (a.Kind) {
         case akLevelUp:
             add(ctx, opGoto, {n.parent});
             break;
@@ -257,9 +291,6 @@ void MenuCompiler::action(Ctx& ctx, const LevelNames& n, const TCMD& a) {
             break;
         case akListenAgain:
             add(ctx, opGoto, {n.self});
-            break;
-        case akDial:
-            dial(ctx, n, a);
             break;
         case akEndCall:
             add(ctx, opGoto, {HangUpLabel});
@@ -323,29 +354,7 @@ void MenuCompiler::compileLevel(int index, Ctx ctx, const QString& parentLabel,
     n.level = &l;
     n.name = tree_.text(l.NodeId);
     n.parent = parentLabel;
-    if (std::find(active_.begin(), active_.end(), index) != active_.end() ||
-        (l.LevelType == mlMainMenu && !active_.empty())) {
-        fail(u("Меню \"%1\" ведёт в меню \"%2\", внутри которого находится само: такое дерево "
-               "компилировалось бы без конца.")
-                 .arg(via, n.name));
-        return;
-    }
-    // The password and message levels use the mailbox and password of the levels that open
-    // them, so each is expanded only from the level before it in the listen chain.
-    const uint8_t opener = active_.empty() ? 0xff : tree_.levels[active_.back()].LevelType;
-    if ((l.LevelType == mlVoiceMailPassword && opener != mlVoiceMailBox) ||
-        (l.LevelType == mlVoiceMailListen && opener != mlVoiceMailPassword)) {
-        fail(u("Меню \"%1\" открывается только из предыдущего меню голосовой почты, а не из "
-               "меню \"%2\".")
-                 .arg(n.name, via));
-        return;
-    }
-    if (static_cast<int>(active_.size()) >= kMaxLevelNesting) {
-        fail(u("В дереве меню больше %1 уровней вложены друг в друга.").arg(kMaxLevelNesting));
-        return;
-    }
-    if (l.ActionCount < 2 || static_cast<size_t>(l.ActionCount) != l.Actions.size()) {
-        fail(u("В меню \"%1\" нарушена таблица действий.").arg(n.name));
+    if (levelRefused(index, n, via)) {
         return;
     }
     active_.push_back(index);
@@ -376,6 +385,39 @@ void MenuCompiler::compileLevel(int index, Ctx ctx, const QString& parentLabel,
             break;
     }
     active_.pop_back();
+}
+
+// Fails the compile when the level cannot be expanded here: it is already being
+// expanded (or is the main menu), it opens only from the level before it in the listen
+// chain, the nesting is too deep, or its action table is damaged.
+bool MenuCompiler::levelRefused(int index, const LevelNames& n, const QString& via) {
+    const TMenuLevel& l = *n.level;
+    if (std::find(active_.begin(), active_.end(), index) != active_.end() ||
+        (l.LevelType == mlMainMenu && !active_.empty())) {
+        fail(u("Меню \"%1\" ведёт в меню \"%2\", внутри которого находится само: такое дерево "
+               "компилировалось бы без конца.")
+                 .arg(via, n.name));
+        return true;
+    }
+    // The password and message levels use the mailbox and password of the levels that open
+    // them, so each is expanded only from the level before it in the listen chain.
+    const uint8_t opener = active_.empty() ? 0xff : tree_.levels[active_.back()].LevelType;
+    if ((l.LevelType == mlVoiceMailPassword && opener != mlVoiceMailBox) ||
+        (l.LevelType == mlVoiceMailListen && opener != mlVoiceMailPassword)) {
+        fail(u("Меню \"%1\" открывается только из предыдущего меню голосовой почты, а не из "
+               "меню \"%2\".")
+                 .arg(n.name, via));
+        return true;
+    }
+    if (static_cast<int>(active_.size()) >= kMaxLevelNesting) {
+        fail(u("В дереве меню больше %1 уровней вложены друг в друга.").arg(kMaxLevelNesting));
+        return true;
+    }
+    if (l.ActionCount < 2 || static_cast<size_t>(l.ActionCount) != l.Actions.size()) {
+        fail(u("В меню \"%1\" нарушена таблица действий.").arg(n.name));
+        return true;
+    }
+    return false;
 }
 
 void MenuCompiler::mainMenu(LevelNames& n) {

@@ -14,8 +14,10 @@ namespace menu {
 
 // Largest program the service can take in one message (request 32).
 inline constexpr int64_t kMaxCompiledCommands = (64 * 1024 * 1024 - 34) / 453;
-// Deepest chain of levels expanded inside one another.
-inline constexpr int kMaxLevelNesting = 1000;
+// Deepest chain of levels expanded inside one another. The compile recurses once per
+// level, about 1.7 KB of stack each (3.7 KB built with the address sanitizer), so the
+// deepest tree takes well under half of a 1 MB thread stack.
+inline constexpr int kMaxLevelNesting = 100;
 
 struct CompileResult {
     bool ok = true;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <iostream>
+#include <memory>
 
 #include "golden_listings.h"
 #include "listing_for_tests.h"
@@ -304,23 +306,43 @@ TEST(MenuCompiler, ExpansionThatWouldGrowWithoutBoundStops) {
     EXPECT_TRUE(out.program.CompiledCommands.empty());
 }
 
-TEST(MenuCompiler, NestingDepthIsBounded) {
-    // A chain of menus each leading to the next: fine up to the bound, refused past it.
-    auto chainOf = [](int depth) {
+TEST(MenuCompiler, NestingDepthIsBoundedAndTheDeepestTreeFitsA1MbStack) {
+    // A chain of menus each leading to the next, by a key or by a supervised dial's busy
+    // branch (the step that takes the most stack): fine up to the bound, refused past it.
+    auto chainOf = [](int depth, bool byDial) {
         MenuTree tree;
         TNodeId parent = tree.addLevel(0, u("Главное меню"), mlMainMenu);
         for (int i = 0; i < depth; ++i) {
             const TNodeId child = tree.addLevel(parent, QStringLiteral("L%1").arg(i), mlCommonMenu);
-            setRows(*tree.levelOf(parent), {goTo("1", child)});
+            TCMD step = goTo("1", child);
+            if (byDial) {
+                step = NewAction(akDial, u("1"));
+                step.Params[dpNumber].Value = u("101");
+                step.Params[dpControl].Value = u("ЕСТЬ");
+                step.Params[dpBusyLevel].Value = QString::number(child);
+                step.Params[dpTimeOut].Value = u("30");
+            }
+            setRows(*tree.levelOf(parent), {step});
             parent = child;
         }
         return tree;
     };
-    EXPECT_TRUE(compile(chainOf(kMaxLevelNesting - 1)).result.ok);
-    const Compiled deep = compile(chainOf(kMaxLevelNesting));
-    EXPECT_FALSE(deep.result.ok);
-    EXPECT_EQ(deep.result.message,
-              u("В дереве меню больше %1 уровней вложены друг в друга.").arg(kMaxLevelNesting));
+    // The console may compile on any thread; 1 MB is the smallest stack it is given.
+    auto onSmallStack = [](const MenuTree& tree) {
+        Compiled out;
+        std::unique_ptr<QThread> thread(QThread::create([&] { out = compile(tree); }));
+        thread->setStackSize(1024 * 1024);
+        thread->start();
+        thread->wait();
+        return out;
+    };
+    for (const bool byDial : {false, true}) {
+        EXPECT_TRUE(onSmallStack(chainOf(kMaxLevelNesting - 1, byDial)).result.ok) << byDial;
+        const Compiled deep = onSmallStack(chainOf(kMaxLevelNesting, byDial));
+        EXPECT_FALSE(deep.result.ok) << byDial;
+        EXPECT_EQ(deep.result.message,
+                  u("В дереве меню больше %1 уровней вложены друг в друга.").arg(kMaxLevelNesting));
+    }
 }
 
 TEST(MenuCompiler, SubroutineFetchFailureFailsTheCompile) {

@@ -106,8 +106,13 @@ ChannelRig::~ChannelRig() {
     if (advancer_.joinable()) {
         advancer_.join();
     }
-    thread.reset();
+    // The broker is wired into the thread's mailbox: once the thread has ended (nothing
+    // posts any more), it is unhooked while the mailbox still exists.
+    if (thread) {
+        thread->WaitFor();
+    }
     broker.reset();
+    thread.reset();
     velmor::installBackend(nullptr);
     Clock::install(nullptr);
 }

@@ -47,6 +47,8 @@ struct TakenEntry {
     int64_t atMs = 0;
 };
 
+// Hooked into the mailbox while it lives: destroy it after the thread has ended (nothing
+// posts any more) and before the thread, which owns the mailbox.
 class TestBroker {
 public:
     TestBroker(ThreadMailbox& mailbox, Clock& clock);

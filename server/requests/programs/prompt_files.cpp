@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "channel/folder_file.h"
@@ -37,6 +38,20 @@ QString promptServerName(uint32_t tickCount, uint8_t random, const QString& exte
         return QString::number(value, 16).rightJustified(digits, QLatin1Char('0')).toUpper();
     };
     return QStringLiteral("Audio_File_") + hex(tickCount, 8) + hex(random, 2) + extension;
+}
+
+bool isMadePromptName(const QString& name) {
+    static const QRegularExpression made(
+        QStringLiteral("^Audio_File_[0-9A-F]{10}\\.[A-Za-z0-9]{1,8}$"));
+    return made.match(name).hasMatch();
+}
+
+bool isUnfinishedUploadName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString tail = name.mid(dot + 1);
+    return dot > 0 && tail.size() == 6 &&
+           std::all_of(tail.begin(), tail.end(), isLatinLetterOrDigit) &&
+           isMadePromptName(name.left(dot));
 }
 
 bool isPromptServerName(const QString& name) {

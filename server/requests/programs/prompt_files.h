@@ -19,6 +19,14 @@ QString promptExtension(const QString& clientName);
 // hexadecimal digits + the extension.
 QString promptServerName(uint32_t tickCount, uint8_t random, const QString& extension);
 
+// True for a name promptServerName can give (with any extension promptExtension keeps).
+bool isMadePromptName(const QString& name);
+
+// True for what an upload that never finished leaves beside its target: a made prompt
+// name followed by the six letters or digits of the temporary file writePromptFile
+// renames into place (".Ab3xYz").
+bool isUnfinishedUploadName(const QString& name);
+
 // True for a name the service may use in its prompt folder: a bare name of Latin
 // letters, digits, "_", "-" and "." that does not start with a dot.
 bool isPromptServerName(const QString& name);

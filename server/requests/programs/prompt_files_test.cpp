@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include "requests/programs/prompt_files.h"
 #include "time/clock.h"
@@ -30,6 +32,37 @@ TEST(PromptFiles, ExtensionComesOnlyFromTheLastPartOfTheName) {
     for (const auto& [name, ext] : cases) {
         EXPECT_EQ(promptExtension(QString::fromUtf8(name)), QString::fromUtf8(ext)) << name;
     }
+}
+
+TEST(PromptFiles, MadeNamesAndUnfinishedUploadsAreRecognisedAndNoOthers) {
+    // What the start-up sweep may take for a prompt or an upload of the service's making.
+    for (const char* ext : {".wav", ".WAV", ".mp3", ".abcdefgh"}) {
+        const QString made = promptServerName(0x00ab12cd, 0x0f, ext);
+        EXPECT_TRUE(isMadePromptName(made)) << ext;
+        EXPECT_FALSE(isUnfinishedUploadName(made)) << ext;
+        EXPECT_TRUE(isUnfinishedUploadName(made + ".Ab3xY9")) << ext;
+    }
+    for (const char* other : {
+             "Audio_File_00AB12CD0f.wav",       // lower-case digit
+             "Audio_File_00AB12CD0.wav",        // one digit short
+             "Audio_File_00AB12CD0F",           // no extension
+             "Audio_File_00AB12CD0F.abcdefghi",  // extension too long
+             "audio_file_00AB12CD0F.wav",
+             "Audio_File_00AB12CD0F.wav.bak",
+             "Audio_File_00AB12CD0F.wav.Ab3xY",   // not an upload's leftover
+             "Audio_File_00AB12CD0F.wav.Ab3xY_",  // not an upload's leftover
+             "notes.txt",
+             "CountNewMsg.wav",
+         }) {
+        EXPECT_FALSE(isMadePromptName(QString::fromUtf8(other))) << other;
+        EXPECT_FALSE(isUnfinishedUploadName(QString::fromUtf8(other))) << other;
+    }
+    // The leftover's shape is the one Qt's temporary files really take beside a target.
+    QTemporaryDir dir;
+    QTemporaryFile probe(QDir(dir.path()).filePath("Audio_File_00AB12CD0F.wav"));
+    ASSERT_TRUE(probe.open());
+    EXPECT_TRUE(isUnfinishedUploadName(QFileInfo(probe.fileName()).fileName()))
+        << probe.fileName().toStdString();
 }
 
 TEST(PromptFiles, ServerNames) {

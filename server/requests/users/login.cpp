@@ -1,55 +1,99 @@
 // Log-in (1) and the mailbox number check (6): the two user requests a console
-// may send before it has logged in.
+// may send before it has logged in. The password of a login is compared off the
+// service thread, in the turn the login gate gives its address.
 
-#include "db/password_hash.h"
 #include "db/users_store.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
 #include "records/user_rec.h"
 #include "requests/users/handlers.h"
+#include "requests/users/login_gate.h"
 #include "requests/users/users_common.h"
 #include "wire/codes.h"
 
 namespace users {
 
-void Authorize(const Request& rq, const Deps& d) {
-    const QString login = rq.text(30, userrec::kLoginChars + 1).toUpper();
-    const auto found = d.users.findActive(login);
-    if (!readOk(rq, found)) {
-        return;
+namespace {
+
+// The login's reply once its password matched: the user is read again (a change made
+// while the password was being compared counts), then the role's rights.
+void grant(ConsoleServer& server, UsersStore& users, ConnectionHandle handle,
+           const DeferredReply& reply, const QString& login, const QString& checkedHash) {
+    const auto found = users.findActive(login);
+    if (!found.ok) {
+        return reply.sendCode(errQuery);
     }
     if (!found.value) {
-        return answer(rq, errBadLogin);
+        return reply.sendCode(errBadLogin);
     }
-    // Stored passwords are salted hashes; the comparison ignores case, as the
-    // stored upper-case passwords did.
-    if (!verifyPassword(found.value->passwordHash, rq.text(76, userrec::kPasswordChars + 1))) {
-        return answer(rq, errBadPassword);
+    if (found.value->passwordHash != checkedHash) {
+        return reply.sendCode(errBadPassword);
     }
     // The reply's user record: all but the code; password fields stay empty, they
     // never leave the service.
     TUserRec user = found.value->rec;
     user.code = 0;
 
-    const auto codes = d.users.rightCodes(user.roleCode);
-    if (!readOk(rq, codes)) {
-        return;
+    const auto codes = users.rightCodes(user.roleCode);
+    if (!codes.ok) {
+        return reply.sendCode(errQuery);
     }
     if (codes.value.empty()) {
-        return answer(rq, errRoleNoRights);
+        return reply.sendCode(errRoleNoRights);
     }
     const packet::Rights rights = rightsFrom(codes.value);
 
-    const int index = rq.server.FindClient(rq.handle);
+    const int index = server.FindClient(handle);
     if (index >= 0) {
-        TClientRec& client = rq.server.clients()[index];
+        TClientRec& client = server.clients()[index];
         client.Login = login.left(userrec::kLoginChars);
         client.Rights = rights;
     }
-    QByteArray reply = replies::fixed(rqAuthorize);
-    packet::setRights(reply, rights);
-    writeUserRec(reply, packet::kOffBody, user);
-    rq.server.SendMsg(reply, rq.handle);
+    QByteArray message = replies::fixed(rqAuthorize);
+    packet::setRights(message, rights);
+    writeUserRec(message, packet::kOffBody, user);
+    reply.sendFixed(message);
+}
+
+}  // namespace
+
+void Authorize(const Request& rq, const Deps& d) {
+    const QString login = rq.text(30, userrec::kLoginChars + 1).toUpper();
+    const QString password = rq.text(76, userrec::kPasswordChars + 1);
+    ConsoleServer& server = rq.server;
+    const ConnectionHandle handle = rq.handle;
+    // The console waits for this reply; what it sends meanwhile waits for the login.
+    const DeferredReply reply = rq.defer();
+    server.holdInputUntilAnswered(handle);
+
+    UsersStore& users = d.users;
+    d.logins.submit(server.peerAddress(handle), [&server, &users, handle, reply, login,
+                                                 password](const LoginGate::Turn& turn) {
+        if (server.FindClient(handle) < 0) {
+            return turn.done(LoginGate::Outcome::Abandoned);  // the console has gone
+        }
+        const auto found = users.findActive(login);
+        if (!found.ok) {
+            reply.sendCode(errQuery);
+            return turn.done(LoginGate::Outcome::Abandoned);
+        }
+        if (!found.value) {
+            reply.sendCode(errBadLogin);
+            return turn.done(LoginGate::Outcome::Failed);
+        }
+        // Stored passwords are salted hashes; the comparison ignores case, as the
+        // stored upper-case passwords did. It runs on one of the gate's workers.
+        const QString hash = found.value->passwordHash;
+        turn.gate().verify(hash, password,
+                           [&server, &users, handle, reply, login, hash, turn](bool matches) {
+                               if (!matches) {
+                                   reply.sendCode(errBadPassword);
+                                   return turn.done(LoginGate::Outcome::Failed);
+                               }
+                               grant(server, users, handle, reply, login, hash);
+                               turn.done(LoginGate::Outcome::Passed);
+                           });
+    });
 }
 
 void CheckVcMailNo(const Request& rq, const Deps& d) {

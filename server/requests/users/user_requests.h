@@ -6,16 +6,18 @@
 
 #include "requests/reply_workers.h"
 
+class LoginGate;
 class RequestTable;
 class UsersStore;
 
 namespace users {
 
-// What the handlers work on: the service thread's store of users and roles, and the
-// workers that build the user list.
+// What the handlers work on: the service thread's store of users and roles, the
+// workers that build the user list, and the gate the password checks of logins pass.
 struct Deps {
     UsersStore& users;
     ReplyWorkers& readers;
+    LoginGate& logins;
 };
 
 void registerHandlers(RequestTable& table, const Deps& deps);

@@ -57,7 +57,7 @@ protected:
 
     // A user with a role that holds right 15 alone.
     void addMailUser() {
-        exec("insert into roles (name) values ('Почта')");
+        exec("insert into roles (name, nameupper) values ('Почта', 'ПОЧТА')");
         exec(
             "insert into rolelinkrights (coderole, coderight) select code, 15 from roles where "
             "name='Почта'");

@@ -1,0 +1,104 @@
+#include "host/orphan_sweep.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <atomic>
+
+#include "channel/channel_audio.h"
+#include "db/my_query.h"
+#include "requests/programs/prompt_files.h"
+
+namespace orphans {
+
+namespace {
+
+const QString kPromptsStatement = QStringLiteral("select NameInServer from AudioFiles");
+const QString kVoiceMailStatement = QStringLiteral("select filename from voicemail");
+
+bool readColumn(TMyQuery& q, const QString& statement, QSet<QString>& out) {
+    q.Close();
+    q.ClearSQL();
+    q.AddSQL(statement);
+    if (!q.Open()) {
+        return false;
+    }
+    for (TMyDataSet& ds = q.DataSet(); !ds.Eof(); ds.Next()) {
+        out.insert(ds.FieldByName(ds.FieldName(0)).AsString().trimmed().toCaseFolded());
+    }
+    q.Close();
+    return true;
+}
+
+bool readColumn(QSqlDatabase& db, const QString& statement, QSet<QString>& out) {
+    QSqlQuery q(db);
+    if (!q.exec(statement)) {
+        return false;
+    }
+    while (q.next()) {
+        out.insert(q.value(0).toString().trimmed().toCaseFolded());
+    }
+    return true;
+}
+
+}  // namespace
+
+void NamedFiles::add(const NamedFiles& other) {
+    prompts.unite(other.prompts);
+    voiceMail.unite(other.voiceMail);
+}
+
+bool readNamedFiles(TMyQuery& q, NamedFiles& out) {
+    return readColumn(q, kPromptsStatement, out.prompts) &&
+           readColumn(q, kVoiceMailStatement, out.voiceMail);
+}
+
+bool readNamedFilesFromLocalTables(const QString& path, NamedFiles& out) {
+    if (!QFileInfo(path).isFile()) {
+        return true;
+    }
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("OrphanSweep#") + QString::number(++counter);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ok = db.open() && readColumn(db, kPromptsStatement, out.prompts) &&
+             readColumn(db, kVoiceMailStatement, out.voiceMail);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+SweepResult sweepFolder(const QString& folder,
+                        const std::function<bool(const QString&)>& isOrphan) {
+    SweepResult result;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString& name : names) {
+        if (!isOrphan(name)) {
+            continue;
+        }
+        (QFile::remove(dir.filePath(name)) ? result.removed : result.failed) << name;
+    }
+    return result;
+}
+
+bool isPromptOrphan(const QString& name, const NamedFiles* named) {
+    if (programs::isUnfinishedUploadName(name)) {
+        return true;
+    }
+    return named && programs::isMadePromptName(name) &&
+           !named->prompts.contains(name.toCaseFolded());
+}
+
+bool isVoiceMailOrphan(const QString& name, const NamedFiles* named) {
+    return named && ChannelAudio::isVoiceMailFileName(name) &&
+           !named->voiceMail.contains(name.toCaseFolded());
+}
+
+}  // namespace orphans

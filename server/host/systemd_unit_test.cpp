@@ -1,0 +1,186 @@
+#include "host/systemd_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace systemd_unit;
+
+namespace {
+
+QStringList settings(const QString& unit) {
+    return unit.split(QLatin1Char('\n'));
+}
+
+struct Verified {
+    int exitCode = -1;
+    QString output;
+};
+
+// systemd's own check of a unit file (its messages name the file and line).
+Verified verify(const QString& unitFile) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("systemd-analyze"),
+            {QStringLiteral("verify"), QStringLiteral("--man=no"), unitFile});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAll()).trimmed()};
+}
+
+void write(const QString& path, const QString& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+}  // namespace
+
+TEST(SystemdUnit, RunsAsItsOwnUserWithOnlyTheServiceFolderWritable) {
+    const QStringList unit = settings(unitText("/usr/local/bin/secretaryd", "/srv/secretary"));
+    for (const char* line : {
+             "User=secretaryd",
+             "ExecStart=\"/usr/local/bin/secretaryd\" --dir \"/srv/secretary\"",
+             "NoNewPrivileges=yes",
+             "CapabilityBoundingSet=",
+             "ProtectSystem=strict",
+             "ReadWritePaths=\"/srv/secretary\"",
+             "ProtectHome=yes",
+             "PrivateTmp=yes",
+             "PrivateDevices=yes",
+             "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6",
+             "SystemCallFilter=@system-service",
+             "UMask=0027",
+         }) {
+        EXPECT_TRUE(unit.contains(QString::fromUtf8(line))) << line;
+    }
+}
+
+TEST(SystemdUnit, PathsInHomeFoldersAreBoundIntoTheHiddenHomes) {
+    struct Case {
+        const char* program;
+        const char* dir;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"/home/op/app/bin/secretaryd",
+         "/home/op/demo",
+         {"ProtectHome=tmpfs", "BindReadOnlyPaths=\"/home/op/app/bin\"",
+          "BindPaths=\"/home/op/demo\""}},
+        {"/usr/bin/secretaryd", "/root/demo", {"ProtectHome=tmpfs", "BindPaths=\"/root/demo\""}},
+        {"/root/bin/secretaryd",
+         "/srv/demo",
+         {"ProtectHome=tmpfs", "BindReadOnlyPaths=\"/root/bin\"", "ReadWritePaths=\"/srv/demo\""}},
+        {"/usr/bin/secretaryd",
+         "/homes/demo",
+         {"ProtectHome=yes", "ReadWritePaths=\"/homes/demo\""}},
+    };
+    for (const Case& c : cases) {
+        const QStringList unit = settings(unitText(c.program, c.dir));
+        for (const QString& line : c.lines) {
+            EXPECT_TRUE(unit.contains(line)) << c.dir << ": " << line.toStdString();
+        }
+        // Exactly one way the service folder is made writable, and one home setting.
+        EXPECT_EQ(unit.filter(QRegularExpression("^(BindPaths|ReadWritePaths)=")).size(), 1)
+            << c.dir;
+        EXPECT_EQ(unit.filter(QRegularExpression("^ProtectHome=")).size(), 1) << c.dir;
+    }
+}
+
+TEST(SystemdUnit, PathsAreQuotedAndEscapedForSystemd) {
+    const QStringList unit =
+        settings(unitText("/opt/a b/100%/$x/secretaryd", "/srv/\"x\"\\$HOME%"));
+    EXPECT_TRUE(unit.contains(
+        "ExecStart=\"/opt/a b/100%%/$x/secretaryd\" --dir \"/srv/\\\"x\\\"\\\\$$HOME%%\""));
+    EXPECT_TRUE(unit.contains("ReadWritePaths=\"/srv/\\\"x\\\"\\\\$HOME%%\""));
+}
+
+TEST(SystemdUnit, PathsAUnitCannotCarryAreRefused) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"bin/secretaryd", "/srv/secretary"},
+        {"/opt/\"q\"/secretaryd", "/srv/secretary"},
+        {"/opt/it's/secretaryd", "/srv/secretary"},
+        {"/opt/a\\b/secretaryd", "/srv/secretary"},
+        {"/opt/a:b/secretaryd", "/srv/secretary"},
+        {"/usr/bin/secretaryd", "srv/secretary"},
+        {"/usr/bin/secretaryd", "/srv/a:b"},
+        {"/usr/bin/secretaryd", "/srv/a\nExecStartPre=/bin/sh"},
+        {"/usr/bin/secretaryd\nUser=root", "/srv/secretary"},
+        {"/usr/bin/secretaryd", "/srv/a\tb"},
+    };
+    for (const auto& [program, dir] : refused) {
+        EXPECT_FALSE(pathProblem(QString::fromUtf8(program), QString::fromUtf8(dir)).isEmpty())
+            << program << " " << dir;
+    }
+    EXPECT_EQ(pathProblem("/opt/a b/100%/$x/secretaryd", "/srv/\"x\"\\$HOME%").toStdString(), "");
+}
+
+TEST(SystemdUnit, InstallCreatesAMissingUserAndHandsOverOnlyAServiceFolder) {
+    QString error;
+    const std::vector<Command> fresh = preparationCommands("/srv/secretary", false, &error);
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(fresh[0].program, "useradd");
+    EXPECT_TRUE(fresh[0].args.contains("--system"));
+    EXPECT_EQ(fresh[0].args.last(), "secretaryd");
+    EXPECT_EQ(fresh[0].args.at(fresh[0].args.indexOf("--home-dir") + 1), "/srv/secretary");
+    const Command handOver{"chown", {"-R", "--", "secretaryd:", "/srv/secretary"}};
+    EXPECT_EQ(fresh[1], handOver);
+    EXPECT_EQ(preparationCommands("/srv/secretary", true, &error), std::vector<Command>{handOver});
+
+    for (const char* refused : {"/", "/etc", "/usr/", "/var/lib", "/home", "/srv"}) {
+        error.clear();
+        EXPECT_TRUE(preparationCommands(QString::fromUtf8(refused), false, &error).empty())
+            << refused;
+        EXPECT_FALSE(error.isEmpty()) << refused;
+    }
+}
+
+TEST(SystemdUnit, SystemdAcceptsTheUnit) {
+    if (QStandardPaths::findExecutable("systemd-analyze").isEmpty()) {
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    }
+    QTemporaryDir dir;
+    // The program in a folder whose name needs every escape; systemd checks that it is
+    // there and executable.
+    const QString bin = dir.filePath("bin 100% $HOME");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString program = QDir(bin).filePath("secretaryd");
+    const QString self = QFileInfo("/proc/self/exe").symLinkTarget();
+    ASSERT_TRUE(QFile::link(self, program));
+    const QString unitFile = dir.filePath("SecretaryVelmor.service");
+
+    // Where this machine's systemd cannot check even a plain unit, nothing can be said.
+    write(unitFile, "[Service]\nExecStart=" + self + "\n");
+    const Verified plain = verify(unitFile);
+    if (plain.exitCode != 0 || !plain.output.isEmpty()) {
+        GTEST_SKIP() << "systemd-analyze verify does not work here: " << plain.output.toStdString();
+    }
+
+    for (const QString& serviceDir : {dir.filePath("service \"folder\" 100% $HOME \\"),
+                                      QString("/srv/secretary"), QString("/home/op/demo")}) {
+        write(unitFile, unitText(program, serviceDir));
+        const Verified v = verify(unitFile);
+        EXPECT_EQ(v.exitCode, 0) << serviceDir.toStdString();
+        EXPECT_EQ(v.output.toStdString(), "") << serviceDir.toStdString();
+    }
+}
+
+TEST(SystemdUnit, SwitchesAreFoundInAnySpelling) {
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"install"}, "install"},       {{"--dir", "/x", "/INSTALL"}, "install"},
+        {{"--Uninstall"}, "uninstall"}, {{"start"}, "start"},
+        {{"--dir", "/x"}, ""},          {{"installer"}, ""},
+    };
+    for (const auto& [args, expected] : cases) {
+        EXPECT_EQ(findSwitch(args), QString::fromLatin1(expected)) << args.join(' ').toStdString();
+    }
+}

@@ -1,0 +1,417 @@
+// A newcomer's first call, the road of the README's "Your first call", driven through the
+// real console widgets against the real service with its simulated recorder: log in as
+// TULPO, add a user with a mailbox, link a program to CH1 and switch it on, place the call
+// with the velmor-sim tool (ring with a caller number, a key, the caller's voice from a WAV
+// file, hang-up), then check what the person checks: the call in the event log and the
+// report, the recorder's journal and what the caller heard, and the voice message listed and
+// played back. Each step leaves a picture in build/screens/ (first_call_*.png).
+//
+// Time runs on a manual clock that a thread moves ten times faster than real time, so the
+// rings, the greeting and the recording take a fraction of their length; the console's
+// reply time-out is lengthened to match, and the clock is held while velmor-sim runs and
+// while the message plays.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <atomic>
+#include <numeric>
+#include <thread>
+
+#include "channel_list_page.h"
+#include "console_fixture.h"
+#include "db/my_query.h"
+#include "event_log_page.h"
+#include "expected_play.h"
+#include "fake_audio_output.h"
+#include "filter_form.h"
+#include "harness/service_sql.h"
+#include "host/secretary_service.h"
+#include "program/opcode.h"
+#include "report_page.h"
+#include "set_prg_form.h"
+#include "sim/simulated_recorder.h"
+#include "testing/channel_rig.h"
+#include "time/clock.h"
+#include "user_form.h"
+#include "users_page.h"
+#include "voicemail_page.h"
+#include "wave/wave_header.h"
+
+namespace {
+
+using guitest::waitUntil;
+
+// A manual clock that a thread of its own moves ten times faster than real time, unless held.
+class FastClock {
+public:
+    FastClock() : clock_(QDateTime::currentDateTime()) {
+        Clock::install(&clock_);
+        mover_ = std::thread([this] {
+            while (running_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!held_) {
+                    clock_.advance(10);
+                }
+            }
+        });
+    }
+    ~FastClock() {
+        running_ = false;
+        mover_.join();
+        Clock::install(nullptr);
+    }
+    // Holds or frees the clock; returns whether it was held.
+    bool hold(bool held) { return held_.exchange(held); }
+    int64_t elapsedMs() const { return clock_.elapsedMs(); }
+
+private:
+    ManualClock clock_;
+    std::atomic<bool> running_{true};
+    std::atomic<bool> held_{false};
+    std::thread mover_;
+};
+
+// What velmor-sim printed, and how it ended.
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class FirstCall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(console.service().started());
+        console.service().call([this](SecretaryService& s) { recorder = s.simulatedRecorder(); });
+        ASSERT_NE(recorder, nullptr);
+        // Ten seconds of the fast clock are one real second: give the service the time it
+        // would have on a real clock.
+        console.form().session().setReplyTimeout(600000);
+        console.form().resize(1000, 700);
+    }
+
+    QString serviceDir() { return console.service().dir(); }
+    void exec(const QString& sql, const harness::Bind& bind = {}) {
+        EXPECT_TRUE(harness::execSql(console.service(), sql, bind)) << sql.toStdString();
+    }
+    QStringList rows(const QString& sql) { return harness::selectRows(console.service(), sql); }
+
+    // Runs velmor-sim against the service's folder, as the README has the person do. The clock
+    // stands still meanwhile: a person's command takes no time of the call, however long the
+    // tool takes to start on a loaded machine.
+    ToolRun sim(const QStringList& args) {
+        const bool held = clock.hold(true);
+        QProcess p;
+        p.start(QStringLiteral(VELMOR_SIM_PATH), QStringList{"--dir", serviceDir()} + args);
+        waitUntil([&] { return p.state() == QProcess::NotRunning || p.waitForFinished(5); }, 30000);
+        ToolRun r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        r.err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        clock.hold(held);
+        return r;
+    }
+    // The line's journal and what it played, read straight from the recorder while the test
+    // waits for them; the tool's own "journal" and "played" are checked once at the end.
+    QStringList journal() {
+        QStringList lines;
+        recorder->journal("CH1", lines);
+        return lines;
+    }
+    bool journalHas(const QString& line) {
+        return waitUntil([&] { return journal().contains(line); }, 30000);
+    }
+    qsizetype playedBytes() {
+        QByteArray played;
+        recorder->played("CH1", played);
+        return played.size();
+    }
+
+    // A click on the button of a view's tool bar that shows the command `name`.
+    void clickTool(TViewKind view, const char* name) {
+        QToolBar* bar = console.form().viewToolBar(view);
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions()) {
+            if (a->objectName() == QLatin1String(name)) {
+                QWidget* button = bar->widgetForAction(a);
+                ASSERT_TRUE(button && button->isVisible()) << name;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << name << " is not on the tool bar";
+    }
+    // The next dialog of type D is filled by `act` from a timer of its own, so that the
+    // modal user goes on answering the message boxes the act raises.
+    template <typename D, typename Act>
+    void onDialog(Act act) {
+        auto done = std::make_shared<bool>(false);
+        console.user().add([done, act](QWidget* w) {
+            auto* d = qobject_cast<D*>(w);
+            if (!d || *done) {
+                return false;
+            }
+            *done = true;
+            QTimer::singleShot(0, d, [act, d] { act(d); });
+            return true;
+        });
+    }
+    template <typename W>
+    static W* child(QWidget* parent, const char* name) {
+        auto* w = parent->findChild<W*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    // The program the person makes for the call: the greeting, key 1, a message for IVANOV.
+    void makeProgram() {
+        QFile greeting(QDir(serviceDir()).filePath("Audio Files Bank/greeting.wav"));
+        ASSERT_TRUE(greeting.open(QIODevice::WriteOnly));
+        greeting.write(waveFile(greetingSamples()));
+        greeting.close();
+        const int prg =
+            harness::addProgramRow(console.service(), QStringLiteral("Первый звонок"),
+                                   buildProgram({{opBegin, {}},
+                                                 {opWaitRing, {"1"}},
+                                                 {opPlayFile, {"greeting.wav"}},
+                                                 {opInputCount, {"key", "1", "10", "0"}},
+                                                 {opRecordVoiceMail, {"IVANOV", "greeting.wav"}},
+                                                 {opEnd, {}}}));
+        exec(
+            "insert into AudioFiles (NameInServer, NameInClient, IDPrg) values ('greeting.wav', "
+            "'greeting.wav', :prmInt)",
+            [&](TMyQuery& q) { q.ParamByName("prmInt").SetValue(prg); });
+    }
+    static QByteArray greetingSamples() {
+        QByteArray s(11025 / 2, '\0');
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            s[i] = static_cast<char>(128 + 60 * std::sin(i * 0.3));
+        }
+        return s;
+    }
+    // The caller's voice: a WAV file as any recorder program writes it.
+    QString callerVoiceFile() {
+        const QString path = QDir(serviceDir()).filePath("caller.wav");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(waveFile(playtest::bytesOf(playtest::voice(11025 * 30)), 11025, 16));
+        return path;
+    }
+
+    FastClock clock;
+    guitest::ConsoleFixture console;
+    sim::SimulatedRecorder* recorder = nullptr;
+};
+
+TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
+    // 1. Log in as TULPO.
+    auto loginShown = std::make_shared<bool>(false);
+    console.user().add(
+        [loginShown](QWidget* w) {
+            if (!*loginShown && w->inherits("TAuthorizeForm")) {
+                *loginShown = true;
+                guitest::saveScreen(w, QStringLiteral("first_call_01_login"));
+            }
+            return false;
+        },
+        false);
+    ASSERT_TRUE(console.logIn(QStringLiteral("TULPO"), QStringLiteral("tulpo")));
+    EXPECT_TRUE(*loginShown);
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_02_logged_in"));
+
+    // 2. Add the user IVANOV with mailbox 101.
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Пользователи")));
+    auto* users = dynamic_cast<UsersPage*>(console.form().page(TaskPage::Users));
+    ASSERT_NE(users, nullptr);
+    bool userShown = false;
+    onDialog<TformUser>([&](TformUser* f) {
+        userShown = true;
+        child<QLineEdit>(f, "edLogin")->setText(QStringLiteral("ivanov"));
+        child<QLineEdit>(f, "edPassword")->setText(QStringLiteral("ivanov1"));
+        child<QLineEdit>(f, "edPassword2")->setText(QStringLiteral("ivanov1"));
+        child<QLineEdit>(f, "edFam")->setText(QStringLiteral("Иванов"));
+        child<QLineEdit>(f, "edIm")->setText(QStringLiteral("Иван"));
+        child<QLineEdit>(f, "edMailNo")->setText(QStringLiteral("101"));
+        child<QLineEdit>(f, "edMailPass")->setText(QStringLiteral("1234"));
+        child<QLineEdit>(f, "edMailPass2")->setText(QStringLiteral("1234"));
+        QListWidget* roles = child<QListWidget>(f, "lbRoles");
+        const auto all = roles->findItems(QStringLiteral("Все права"), Qt::MatchExactly);
+        ASSERT_FALSE(all.isEmpty());
+        roles->setCurrentItem(all.first());
+        guitest::saveScreen(f, QStringLiteral("first_call_03_new_user"));
+        child<QPushButton>(f, "btnOK")->click();
+    });
+    QTest::keyClick(users->grid(), Qt::Key_Insert);
+    ASSERT_TRUE(userShown);
+    ASSERT_TRUE(waitUntil([&] { return users->model().records().size() == 2; }));
+    EXPECT_EQ(rows("select login, mailno from users where login='IVANOV'"),
+              QStringList("IVANOV|101"));
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_04_users"));
+
+    // 3. The program of the call.
+    makeProgram();
+
+    // 4. Link it to CH1 and switch it on in the channel monitor.
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Список каналов")));
+    auto* channels = dynamic_cast<ChannelListPage*>(console.form().page(TaskPage::ChannelList));
+    ASSERT_NE(channels, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return channels->model().shownCount() == 4; }));
+    auto cell = [&](int column) {
+        return channels->model().data(channels->model().index(0, column)).toString();
+    };
+    ASSERT_EQ(cell(ChannelTableModel::colHardName), QStringLiteral("CH1"));
+    QTableView* grid = channels->gridChannels();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(channels->model().index(0, 1)).center());
+    bool chooserShown = false;
+    onDialog<TSetPrgForm>([&](TSetPrgForm* d) {
+        chooserShown = true;
+        const auto items =
+            d->lbPrgList()->findItems(QStringLiteral("Первый звонок"), Qt::MatchExactly);
+        ASSERT_FALSE(items.isEmpty());
+        d->lbPrgList()->setCurrentItem(items.first());
+        guitest::saveScreen(d, QStringLiteral("first_call_05_link_program"));
+        child<QPushButton>(d, "btnOK")->click();
+    });
+    clickTool(TViewKind::ChannelList, "toolbutPrgLink");
+    ASSERT_TRUE(chooserShown);
+    EXPECT_EQ(cell(ChannelTableModel::colProgram), QStringLiteral("Первый звонок"));
+    clickTool(TViewKind::ChannelList, "toolbutPlay");
+    EXPECT_EQ(cell(ChannelTableModel::colRunning), QStringLiteral("Да"));
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_06_channel_on"));
+
+    // 5. The call, placed with velmor-sim as the README says. The program has begun (and
+    // cleared the line's old messages) before the caller rings.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !rows("select code from eventlog where msg='Выполнение начато'").isEmpty(); },
+        30000));
+    const QString voice = callerVoiceFile();
+    // Each command answers in the one line the README shows.
+    ToolRun r = sim({"record-source", "CH1", voice});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("CH1 records 30.0 seconds of sound"));
+    r = sim({"ring", "CH1", "--caller", "4951234567"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("CH1 rings"));
+    // The greeting has played to its end: the caller presses 1.
+    ASSERT_TRUE(journalHas(QStringLiteral("off-hook"))) << journal().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return playedBytes() >= greetingSamples().size(); }, 30000));
+    r = sim({"keys", "CH1", "1"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("1 keys pressed on CH1"));
+    // He speaks for two seconds of the clock after the recording has begun, then hangs up.
+    ASSERT_TRUE(journalHas(QStringLiteral("record-data on"))) << journal().join('\n').toStdString();
+    const int64_t speaking = clock.elapsedMs();
+    ASSERT_TRUE(waitUntil([&] { return clock.elapsedMs() - speaking >= 2000; }));
+    r = sim({"hangup", "CH1"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString() << journal().join('\n').toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("hung up; busy tone on CH1"));
+    ASSERT_TRUE(waitUntil([&] { return !rows("select code from voicemail").isEmpty(); }, 30000));
+    ASSERT_TRUE(journalHas(QStringLiteral("on-hook"))) << journal().join('\n').toStdString();
+
+    // 6. The call in the event log: "Задать фильтр" and "ОК" as the filter opens (today from
+    // midnight, every type, every channel) show the ring, the caller's number, his key and
+    // the message.
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Журнал событий")));
+    auto* log = dynamic_cast<EventLogPage*>(console.form().page(TaskPage::EventLog));
+    ASSERT_NE(log, nullptr);
+    bool filterShown = false;
+    onDialog<TformFiltrer>([&](TformFiltrer* f) {
+        filterShown = true;
+        guitest::saveScreen(f, QStringLiteral("first_call_07_event_filter"));
+        child<QPushButton>(f, "btnOK")->click();
+    });
+    clickTool(TViewKind::EventLog, "toolbutFilter");
+    ASSERT_TRUE(filterShown);
+    QStringList events;
+    for (int i = 0; i < log->model().rows().size(); ++i) {
+        const TEventRec row = log->model().rows().at(i);
+        EXPECT_EQ(row.channelHardName, QStringLiteral("CH1"));
+        events << row.msg;
+    }
+    for (const char* expected :
+         {"Поступил сигнал #1", "Определился номер звонящего абонента 4951234567",
+          "Определен DTMF сигнал 1", "Создан файл голосовой почты"}) {
+        EXPECT_TRUE(events.contains(QString::fromUtf8(expected)))
+            << expected << "\n"
+            << events.join('\n').toStdString();
+    }
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_08_event_log"));
+
+    // The report: incoming calls of CH1 per hour, once the period's end is past the call.
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Отчеты")));
+    auto* report = dynamic_cast<ReportPage*>(console.form().page(TaskPage::Report));
+    ASSERT_NE(report, nullptr);
+    child<QDateEdit>(report, "dateFilterEnd")->setDate(QDate::currentDate().addDays(1));
+    child<QPushButton>(report, "btnFilterChange")->click();
+    auto* channel = child<QComboBox>(report, "cbFilterChannel");
+    ASSERT_TRUE(waitUntil([&] { return channel->count() == 1; }));
+    EXPECT_TRUE(channel->currentText().startsWith(QStringLiteral("CH1")))
+        << channel->currentText().toStdString();
+    ASSERT_EQ(report->series().size(), 1u);
+    const std::vector<int32_t>& counts = report->series()[0].counts;
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0), 1) << "one incoming call";
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_09_report"));
+
+    // 7. What the caller heard: the greeting, whole, and the recorder's journal of the call.
+    QFile heard(sim({"played", "CH1"}).out);
+    ASSERT_TRUE(heard.open(QIODevice::ReadOnly));
+    EXPECT_EQ(heard.readAll().mid(wave::kHeaderSize).left(greetingSamples().size()),
+              greetingSamples());
+    const QStringList lines = sim({"journal", "CH1"}).out.split('\n');
+    const auto at = [&](const QString& line) { return lines.indexOf(line); };
+    EXPECT_LT(at("off-hook"), at("record-data on")) << lines.join('\n').toStdString();
+    EXPECT_LT(at("record-data on"), at("on-hook")) << lines.join('\n').toStdString();
+
+    // 8. The message in the voice-mail page, played back whole.
+    clock.hold(true);
+    auto* mail = dynamic_cast<VoiceMailPage*>(console.form().page(TaskPage::VoiceMail));
+    ASSERT_NE(mail, nullptr);
+    auto fake = std::make_unique<FakeAudioOutput>();
+    FakeAudioOutput* output = fake.get();
+    output->busy = [&] {
+        return mail->player().fetching() || !console.form().session().link().replyReady();
+    };
+    mail->setAudioOutput(std::move(fake));
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Голосовая почта")));
+    ASSERT_TRUE(waitUntil([&] { return mail->model().rowCount() == 1; }));
+    const auto text = [&](int column) {
+        return mail->model().data(mail->model().index(0, column), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(text(1), QStringLiteral("IVANOV"));
+    EXPECT_EQ(text(4), QStringLiteral("4951234567"));
+    EXPECT_EQ(text(5), QStringLiteral("Нет"));
+    const QString file = rows("select filename from voicemail").value(0);
+    QFile stored(QDir(serviceDir()).filePath("Voice Mail Bank/" + file));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << file.toStdString();
+    const std::vector<int16_t> samples = pcm16::samples(stored.readAll().mid(wave::kHeaderSize));
+    EXPECT_GT(samples.size(), 11025u) << "at least a second of the caller's voice";
+
+    output->autoPlay = true;
+    mail->grid()->setCurrentIndex(mail->model().index(0, 1));
+    QTest::keyClick(mail->grid(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return !output->played.isEmpty() &&
+               mail->player().state() == VoiceMailPlayer::State::Stopped;
+    }));
+    EXPECT_TRUE(pcm16::samples(output->played) == playtest::expectedPlay(samples, 15));
+    EXPECT_EQ(text(5), QStringLiteral("Да"));
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_10_voice_mail"));
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+    clock.hold(false);
+}
+
+}  // namespace
