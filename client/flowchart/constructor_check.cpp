@@ -82,6 +82,9 @@ QString blockRule(const Diagram& d, const Names& n, const TCommand& c) {
     const QString& C = c.Caption;
     const QString& p1 = c.Params[0].Value;
     const QString& p2 = c.Params[1].Value;
+    if (takesMailboxNumber(c.Opcode)) {
+        return n.input.has(p1) ? QString() : missingVariable(C);
+    }
     switch (c.Opcode) {
         case opPlayFile:
             return CheckFile(C, p1);
@@ -139,13 +142,6 @@ QString blockRule(const Diagram& d, const Names& n, const TCommand& c) {
                        QStringLiteral("не указан формат даты!");
             }
             return {};
-        case opBoxExists:
-        case opDeleteAllVoiceMail:
-        case opDeleteHeardVoiceMail:
-        case opIsBoxEmpty:
-        case opGetMailList:
-        case opSayMessageCounts:
-            return n.input.has(p1) ? QString() : missingVariable(C);
         case opCheckBoxPassword:
             if (!n.input.has(p1) || !n.input.has(p2)) {
                 return QStringLiteral("Команда \"Проверить пароль ящика\" содержит") + CR +

@@ -25,3 +25,17 @@ int declaredParam(int32_t opcode) {
             return 0;
     }
 }
+
+bool takesMailboxNumber(int32_t opcode) {
+    switch (opcode) {
+        case opBoxExists:
+        case opDeleteAllVoiceMail:
+        case opDeleteHeardVoiceMail:
+        case opIsBoxEmpty:
+        case opGetMailList:
+        case opSayMessageCounts:
+            return true;
+        default:
+            return false;
+    }
+}

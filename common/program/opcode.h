@@ -51,3 +51,7 @@ bool isKnownOpcode(int32_t value);
 // The parameter (1 to 4) whose text names a variable this command creates before the
 // program runs, or 0 when the command declares none.
 int declaredParam(int32_t opcode);
+
+// True for the mailbox commands whose parameter 1 names the variable, filled by a key input,
+// that holds the mailbox number.
+bool takesMailboxNumber(int32_t opcode);

@@ -82,6 +82,9 @@ bool parametersPass(const TStoredCommand& cmd, const NameSources& names) {
             return false;
         }
     }
+    if (takesMailboxNumber(cmd.Opcode)) {
+        return names.keyInputs.contains(nameOf(cmd, 1));
+    }
     switch (cmd.Opcode) {
         case opIfEqual:
         case opSetVar:
@@ -90,13 +93,6 @@ bool parametersPass(const TStoredCommand& cmd, const NameSources& names) {
         case opDeleteVoiceMail:
         case opPlayVoiceMail:
             return names.messageIds.contains(nameOf(cmd, 1));
-        case opBoxExists:
-        case opDeleteAllVoiceMail:
-        case opDeleteHeardVoiceMail:
-        case opIsBoxEmpty:
-        case opGetMailList:
-        case opSayMessageCounts:
-            return names.keyInputs.contains(nameOf(cmd, 1));
         case opCheckBoxPassword:
             return names.keyInputs.contains(nameOf(cmd, 1)) &&
                    names.keyInputs.contains(nameOf(cmd, 2));

@@ -78,6 +78,19 @@ bool hasTables(QSqlDatabase& db) {
            q.next() && q.value(0).toInt() > 0;
 }
 
+// Commits the transaction when every statement went well, rolls it back otherwise.
+bool endTransaction(QSqlDatabase& db, bool ok, QString* error) {
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool createAndFill(QSqlDatabase& db, const QString& superuserPassword, QString* error) {
     const QString hash = hashPassword(superuserPassword);
     if (hash.isEmpty()) {
@@ -112,15 +125,7 @@ bool createAndFill(QSqlDatabase& db, const QString& superuserPassword, QString* 
                     error,
                     {builtin::kSuperuserLogin, hash, builtin::kSuperuserMaxLength,
                      builtin::kAllRightsRole});
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        *error = db.lastError().text();
-        return false;
-    }
-    return true;
+    return endTransaction(db, ok, error);
 }
 
 // Files made before role names had their upper-cased copy kept their uniqueness in
@@ -151,15 +156,7 @@ bool upgradeRoleNames(QSqlDatabase& db, QString* error) {
              error) &&
         exec(db, QStringLiteral("update roles set nameupper = upper(name)"), error) &&
         exec(db, QStringLiteral("create unique index roles_nameupper on roles (nameupper)"), error);
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        *error = db.lastError().text();
-        return false;
-    }
-    return true;
+    return endTransaction(db, ok, error);
 }
 
 }  // namespace

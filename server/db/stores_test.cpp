@@ -4,6 +4,9 @@
 
 #include <QThread>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "db/db_test_fixture.h"
 #include "db/reader_stores.h"
@@ -32,15 +35,24 @@ protected:
         return r;
     }
 
-    // Runs `work` with reader stores of their own on a thread of their own.
-    void onReader(const QString& name, const std::function<void(Stores&)>& work) {
-        std::unique_ptr<QThread> t(QThread::create([&] {
-            ReaderStores reader(db_, name);
-            work(reader);
-        }));
-        t->start();
-        t->wait();
+    using Work = std::function<void(Stores&)>;
+
+    // Runs each work at the same time, each with reader stores of their own on a
+    // thread of its own, and waits for all of them.
+    void onReaders(const std::vector<std::pair<QString, Work>>& works) {
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (const auto& [name, work] : works) {
+            threads.emplace_back(QThread::create([this, name = name, work = work] {
+                ReaderStores reader(db_, name);
+                work(reader);
+            }));
+            threads.back()->start();
+        }
+        for (auto& t : threads) {
+            t->wait();
+        }
     }
+    void onReader(const QString& name, const Work& work) { onReaders({{name, work}}); }
 };
 
 TEST_F(StoresTest, UsersAndRolesGoInAndComeOutAsRecords) {
@@ -127,15 +139,19 @@ TEST_F(StoresTest, EventsOfABatchAreSeenByReadersOnlyOnceCommitted) {
         EventBatch batch(stores_.events);
         ASSERT_TRUE(batch.add(row(a, QStringLiteral("первое"))));
         ASSERT_TRUE(batch.add(row(b, QStringLiteral("второе"), 3)));
-        // Two readers of their own read at once while the rows are not committed.
-        onReader(QStringLiteral("reader1"), [](Stores& s) {
-            const auto rows = s.events.eventLog({});
-            EXPECT_TRUE(rows.ok);
-            EXPECT_TRUE(rows.value.empty());
-        });
-        onReader(QStringLiteral("reader2"), [](Stores& s) {
-            EXPECT_TRUE(s.events.channelsForReport({0, 50000, 31, {}}).value.empty());
-        });
+        // Two readers, each on a connection of its own, read at the same time while the
+        // rows are not committed.
+        onReaders({{QStringLiteral("reader1"),
+                    [](Stores& s) {
+                        const auto rows = s.events.eventLog({});
+                        EXPECT_TRUE(rows.ok);
+                        EXPECT_TRUE(rows.value.empty());
+                    }},
+                   {QStringLiteral("reader2"), [](Stores& s) {
+                        const auto report = s.events.channelsForReport({0, 50000, 31, {}});
+                        EXPECT_TRUE(report.ok);
+                        EXPECT_TRUE(report.value.empty());
+                    }}});
         // A row that fails is reported; those before it stay in the batch.
         ASSERT_TRUE(
             run("create trigger refused before insert on eventlog when new.msg = 'плохо' "

@@ -1,17 +1,25 @@
 // The console port on loopback: framing, dispatch, rights, unknown codes,
-// failing handlers and the stop notice, with stand-in handlers.
+// failing handlers, replies sent later and the stop notice, with stand-in handlers.
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QThread>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "harness/messages.h"
 #include "harness/server_thread.h"
 #include "harness/wire_client.h"
+#include "protocol/answer_later.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
+#include "protocol/worker_pool.h"
+#include "wire/byte_io.h"
 
 using namespace harness;
 
@@ -59,6 +67,20 @@ protected:
 
 QByteArray version() {
     return msg::request(rqSendServerVer);
+}
+
+// Polls `done` (run on the server's thread) until it holds, for at most 20 s.
+bool waitOn(ServerThread& server, const std::function<bool(ConsoleServer&)>& done) {
+    QElapsedTimer t;
+    t.start();
+    bool ok = false;
+    while (!ok && t.elapsed() < 20000) {
+        server.call([&](ConsoleServer& s) { ok = done(s); });
+        if (!ok) {
+            QThread::msleep(5);
+        }
+    }
+    return ok;
 }
 
 }  // namespace
@@ -219,6 +241,62 @@ TEST_F(ConsolePortTest, NoticeByRightReachesOnlyItsHolders) {
     EXPECT_TRUE(reply::isError(holder.readMessage(), ntfChannelsChanged));
     // The other console's first message is the answer to its own next request.
     EXPECT_TRUE(reply::isSuccess(other.request(version()), rqSendServerVer));
+}
+
+// Replies sent later go out in the order the console asked, whatever order they are
+// ready in, and what else is sent to that console meanwhile waits behind them; other
+// consoles are not held. A reply for a console that has gone is dropped, and a job of
+// the worker pool that fails is still answered, once.
+TEST(ConsolePortDeferred, RepliesGoOutInTheOrderAskedAndOnlyToLiveConsoles) {
+    std::vector<DeferredReply> later;  // used on the server's thread only
+    std::unique_ptr<WorkerPool<int>> pool;
+    ServerThread server([&](ConsoleServer& s) {
+        registerStandIns(s);
+        s.table().add(rqSendVcMailList, [&](const Request& rq) { later.push_back(rq.defer()); });
+        pool = std::make_unique<WorkerPool<int>>(1, [](int) { return std::make_unique<int>(0); });
+        s.table().add(rqSendEventLog, [&](const Request& rq) {
+            answerLater(rq, *pool, [](int&) -> QByteArray { throw std::runtime_error("broken"); });
+        });
+    });
+    const auto deferred = [&](size_t n) {
+        return waitOn(server, [&](ConsoleServer&) { return later.size() == n; });
+    };
+    const auto listOf = [](qsizetype count) { return replies::list(rqSendVcMailList, count, 8); };
+
+    WireClient c, other;
+    ASSERT_TRUE(c.connectTo(server.port()));
+    ASSERT_TRUE(other.connectTo(server.port()));
+    ASSERT_TRUE(reply::isSuccess(c.login("ALL", ""), rqAuthorize));
+    c.send(msg::request(rqSendVcMailList) + msg::request(rqSendVcMailList) + version());
+    ASSERT_TRUE(deferred(2));
+    server.call([](ConsoleServer& s) { s.notifyRightHolders(1, ntfChannelsChanged); });
+    EXPECT_TRUE(reply::isSuccess(other.request(version()), rqSendServerVer));
+
+    server.call([&](ConsoleServer&) { later[1].sendWhole(listOf(2)); });
+    EXPECT_FALSE(c.socket().waitForReadyRead(100));
+    server.call([&](ConsoleServer&) { later[0].sendCode(errQuery); });
+    EXPECT_TRUE(reply::isError(c.readMessage(), errQuery));
+    const QByteArray second = c.readMessage();
+    ASSERT_TRUE(reply::isSuccess(second, rqSendVcMailList))
+        << reply::describe(second).toStdString();
+    EXPECT_EQ(wire::getI32(second, 26), 2);
+    EXPECT_TRUE(reply::isSuccess(c.readMessage(), rqSendServerVer));
+    EXPECT_TRUE(reply::isError(c.readMessage(), ntfChannelsChanged));
+
+    {
+        WireClient leaving;
+        ASSERT_TRUE(leaving.connectTo(server.port()));
+        ASSERT_TRUE(reply::isSuccess(leaving.login("ALL", ""), rqAuthorize));
+        leaving.send(msg::request(rqSendVcMailList));
+        ASSERT_TRUE(deferred(3));
+    }
+    ASSERT_TRUE(waitOn(server, [](ConsoleServer& s) { return s.clients().size() == 2; }));
+    server.call([&](ConsoleServer&) { later[2].sendWhole(listOf(1)); });
+    EXPECT_TRUE(reply::isSuccess(c.request(version()), rqSendServerVer));
+
+    EXPECT_TRUE(reply::isError(c.request(msg::request(rqSendEventLog)), errQuery));
+    EXPECT_TRUE(reply::isSuccess(c.request(version()), rqSendServerVer));
+    server.call([&](ConsoleServer&) { pool.reset(); });
 }
 
 // A database that cannot be re-opened before a request turns every request into -40.
