@@ -196,29 +196,31 @@ TEST_F(ChannelCallTest, StopDuringACallAnswersEveryConsoleThatAsked) {
     ASSERT_TRUE(sim_->ring("CH2", "555", 0).ok);
     ASSERT_TRUE(waitForPrefix(code, QString("2 %1 ").arg(opPlayFile)));
 
-    // Two consoles ask for the stop at once: both get 104, and a start while the
-    // thread is still stopping is refused.
-    WireClient third;
-    ASSERT_TRUE(third.connectTo(service_.port()));
-    ASSERT_TRUE(reply::isSuccess(third.login("TULPO", "tulpo"), rqAuthorize));
+    // Two consoles ask for the stop at once: both get 104. A start sent together with
+    // one of the stops is taken while the thread is still stopping, and is refused.
     const QByteArray stop = channelRequest(rqStopThread, kDevice, "CH2");
+    const QByteArray restart = channelRequest(rqStartThread, kDevice, "CH2");
     admin_.send(stop);
-    watcher_.send(stop);
-    const QByteArray restart = ask(third, channelRequest(rqStartThread, kDevice, "CH2"));
-    EXPECT_TRUE(reply::isError(restart, errChannelBusy)) << reply::describe(restart).toStdString();
+    watcher_.send(stop + restart);
     QList<QByteArray> adminReplies;
     QList<QByteArray> watcherReplies;
     for (WireClient* c : {&admin_, &watcher_}) {
         QList<QByteArray>& got = c == &admin_ ? adminReplies : watcherReplies;
+        const int expected = c == &admin_ ? 1 : 2;
         for (QByteArray m = c->readMessage(); !m.isEmpty(); m = c->readMessage()) {
             if (!isChannelsNotice(m)) {
                 got << m;
             }
-            if (reply::isSuccess(m, rqStopThread)) {
+            if (got.size() == expected) {
                 break;
             }
         }
     }
+    ASSERT_EQ(watcherReplies.size(), 2);
+    const QByteArray refused = reply::isSuccess(watcherReplies[0], rqStopThread)
+                                   ? watcherReplies.takeLast()
+                                   : watcherReplies.takeFirst();
+    EXPECT_TRUE(reply::isError(refused, errChannelBusy)) << reply::describe(refused).toStdString();
     ASSERT_EQ(adminReplies.size(), 1);
     ASSERT_EQ(watcherReplies.size(), 1);
     EXPECT_TRUE(reply::isSuccess(adminReplies[0], rqStopThread));
