@@ -100,6 +100,7 @@ void ReportChart::draw(const Drawing& d) {
         }
         outline->replace(edge);
         bars = new QAreaSeries(outline);
+        outline->setParent(bars);  // an area series does not own its edge
         QLinearGradient fill(0, 0, 0, 1);
         fill.setCoordinateMode(QGradient::ObjectBoundingMode);
         fill.setColorAt(0, kPointColour);
