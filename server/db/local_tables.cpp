@@ -295,8 +295,12 @@ bool openReader(const QString& connectionName, const QString& folder, QString* e
     bool ok = QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kFileName))) &&
               connect(connectionName, folder, why);
     if (ok) {
+        // Readers only read; their large reads (a month of the event log) are sorted
+        // in memory: SQLite's sorter keeps to the page cache's size before it spills
+        // to temporary files.
         QSqlQuery readOnly(QSqlDatabase::database(connectionName, false));
-        ok = readOnly.exec(QStringLiteral("pragma query_only = 1"));
+        ok = readOnly.exec(QStringLiteral("pragma query_only = 1")) &&
+             readOnly.exec(QStringLiteral("pragma cache_size = -65536"));
         if (!ok) {
             why = readOnly.lastError().text();
         }
