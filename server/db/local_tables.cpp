@@ -246,7 +246,19 @@ namespace {
 
 // Adds and opens the connection with the functions the statements use; false with
 // the reason in `why`.
+// SQLite's memory statistics take one process-wide lock on every allocation, which
+// the reply workers' connections would all queue on; the service reads none of them.
+// Switched off once, before SQLite starts (a later call is refused and changes nothing).
+void withoutMemoryStatistics() {
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)once;
+}
+
 bool connect(const QString& connectionName, const QString& folder, QString& why) {
+    withoutMemoryStatistics();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(kFileName)));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
