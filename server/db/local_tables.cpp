@@ -307,12 +307,14 @@ bool openReader(const QString& connectionName, const QString& folder, QString* e
     bool ok = QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kFileName))) &&
               connect(connectionName, folder, why);
     if (ok) {
-        // Readers only read; their large reads (a month of the event log) are sorted
-        // in memory: SQLite's sorter keeps to the page cache's size before it spills
-        // to temporary files.
+        // Readers only read. Their large reads (a month of the event log) are sorted in
+        // memory (SQLite's sorter keeps to the page cache's size before it spills to
+        // temporary files), and the file is read through a mapping that stays in place
+        // from one request to the next, not copied page by page into each reader's cache.
         QSqlQuery readOnly(QSqlDatabase::database(connectionName, false));
         ok = readOnly.exec(QStringLiteral("pragma query_only = 1")) &&
-             readOnly.exec(QStringLiteral("pragma cache_size = -65536"));
+             readOnly.exec(QStringLiteral("pragma cache_size = -65536")) &&
+             readOnly.exec(QStringLiteral("pragma mmap_size = 1073741824"));
         if (!ok) {
             why = readOnly.lastError().text();
         }
