@@ -42,6 +42,7 @@ void Clock::interrupt() {
 
 void Clock::notifyAdvanced() {
     interrupt();
+    const std::lock_guard calling(callingMutex_);
     std::vector<Listener> copy;
     {
         std::lock_guard lock(listenersMutex_);
@@ -62,8 +63,12 @@ int Clock::addListener(Listener l) {
 }
 
 void Clock::removeListener(int id) {
-    std::lock_guard lock(listenersMutex_);
-    std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
+    {
+        std::lock_guard lock(listenersMutex_);
+        std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
+    }
+    // A round of calls that took the listener before it went ends first.
+    const std::lock_guard calling(callingMutex_);
 }
 
 Clock& Clock::instance() {

@@ -37,6 +37,8 @@ public:
     int64_t realWaitSlice(int64_t remainingMs) const { return realWaitSliceMs(remainingMs); }
 
     // Called (on the advancing thread) after a manual clock moves; a real clock never calls it.
+    // Once removeListener returns, the listener is not running and will not run again, so
+    // what it uses may go; a listener may remove itself.
     using Listener = std::function<void()>;
     int addListener(Listener l);
     void removeListener(int id);
@@ -55,6 +57,8 @@ protected:
     uint64_t generation_ = 0;
 
 private:
+    // Held while listeners are called: removeListener waits on it for a call in flight.
+    std::recursive_mutex callingMutex_;
     std::mutex listenersMutex_;
     std::vector<std::pair<int, Listener>> listeners_;
     int nextListener_ = 1;

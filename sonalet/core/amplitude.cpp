@@ -79,8 +79,13 @@ void SampleMap::apply(Samples s) const {
         }
         return;
     }
+    // Read through a local pointer: the sample stores could otherwise alias the
+    // table's own fields, reloaded for every sample.
+    const int* table = table_.data() + scale_;
+    char* p = s.data;
     for (int64_t i = 0; i < s.count; ++i) {
-        storeValue(s, i, table_[valueAt(s, i) + scale_]);
+        const int16_t v = wire::readLE<int16_t>(p + 2 * i);
+        wire::writeLE<int16_t>(p + 2 * i, static_cast<int16_t>(table[v]));
     }
 }
 
@@ -146,7 +151,28 @@ void applyGain(Samples s, long double gain) {
 }
 
 int peak(Samples s) {
-    return usable(s) ? ValueCounts(s).peakAfter(SampleMap(s.bits)) : 0;
+    if (!usable(s)) {
+        return 0;
+    }
+    // The lowest and the highest value, in one plain pass the compiler vectorises.
+    if (s.bits == 8) {
+        const auto* p = reinterpret_cast<const uint8_t*>(s.data);
+        uint8_t lo = UINT8_MAX;
+        uint8_t hi = 0;
+        for (int64_t i = 0; i < s.count; ++i) {
+            lo = std::min(lo, p[i]);
+            hi = std::max(hi, p[i]);
+        }
+        return std::max(128 - lo, hi - 128);
+    }
+    int16_t lo = INT16_MAX;
+    int16_t hi = INT16_MIN;
+    for (int64_t i = 0; i < s.count; ++i) {
+        const int16_t v = wire::readLE<int16_t>(s.data + 2 * i);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return std::max(-int{lo}, int{hi});
 }
 
 bool normalizePeak(Samples s) {

@@ -83,6 +83,38 @@ TEST(Amplitude, PeakNormalization) {
     EXPECT_EQ(values16(quiet), (std::vector<int>{-32768, 10923, 21845}));
 }
 
+// The peak is found in blocks of samples at a time: the extreme must count
+// wherever it sits, in a block or in the samples left over after the last one.
+TEST(Amplitude, PeakFindsTheExtremeAnywhereInTheRun) {
+    for (const int bits : {8, 16}) {
+        const int lowest = bits == 8 ? -128 : -32768;
+        const int highest = bits == 8 ? 127 : 32767;
+        for (const int count : {1, 7, 16, 31, 64, 67}) {
+            for (const int at : {0, count / 2, count - 1}) {
+                for (const int extreme : {lowest, highest, 5}) {
+                    std::vector<int> values(count);
+                    for (int i = 0; i < count; ++i) {
+                        values[i] = (i % 3) - 1;  // -1, 0, 1: quieter than every extreme
+                    }
+                    values[at] = extreme;
+                    QByteArray b;
+                    for (const int v : values) {
+                        if (bits == 8) {
+                            b.append(static_cast<char>(v + 128));
+                        } else {
+                            b += samples16({static_cast<int16_t>(v)});
+                        }
+                    }
+                    const amp::Samples s = bits == 8 ? span8(b) : span16(b);
+                    EXPECT_EQ(amp::peak(s), std::abs(extreme))
+                        << bits << " bits, " << count << " samples, " << extreme << " at " << at;
+                    EXPECT_EQ(amp::peak(s), amp::ValueCounts(s).peakAfter(amp::SampleMap(bits)));
+                }
+            }
+        }
+    }
+}
+
 TEST(Amplitude, PeakNormalizationOfSilenceChangesNothing) {
     QByteArray silent8(50, static_cast<char>(128));
     const QByteArray before8 = silent8;

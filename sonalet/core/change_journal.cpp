@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "sample_buffer.h"
+
 namespace sonalet {
 
 ChangeJournal::ChangeJournal(QString folder)
@@ -313,7 +315,7 @@ bool ChangeJournal::readBytes(const TChangeRecord& entry, QByteArray& out, QStri
         }
         return false;
     }
-    out = QByteArray(entry.ByteCount, Qt::Uninitialized);
+    out = newSampleBuffer(entry.ByteCount);
     if (!readAt(*file, entry.StorePos, out.data(), entry.ByteCount)) {
         out.clear();
         if (error) {

@@ -1,11 +1,12 @@
 #include "sample_convert.h"
 
+#include "sample_buffer.h"
 #include "wire/byte_io.h"
 
 namespace sonalet {
 
 QByteArray convert8To16(const QByteArray& samples) {
-    QByteArray out(samples.size() * 2, Qt::Uninitialized);
+    QByteArray out = newSampleBuffer(samples.size() * 2);
     const auto* in = reinterpret_cast<const uint8_t*>(samples.constData());
     char* dst = out.data();
     for (qsizetype i = 0; i < samples.size(); ++i) {
@@ -16,7 +17,7 @@ QByteArray convert8To16(const QByteArray& samples) {
 
 QByteArray convert16To8(const QByteArray& samples) {
     const qsizetype n = samples.size() / 2;
-    QByteArray out(n, Qt::Uninitialized);
+    QByteArray out = newSampleBuffer(n);
     const char* in = samples.constData();
     auto* dst = reinterpret_cast<uint8_t*>(out.data());
     for (qsizetype i = 0; i < n; ++i) {

@@ -602,14 +602,18 @@ void SoundEditor::normalize() {
         doc_.notifyOverwritten(rangeStart() * doc_.blockAlign(), range.count * doc_.blockAlign());
         return;
     }
-    const amp::ValueCounts counts(range);
-    amp::SampleMap map =
-        choice.removeDc ? amp::dcOffsetMap(range.bits, counts.mean()) : amp::SampleMap(range.bits);
-    const int peak = counts.peakAfter(map);
-    // Silence has no peak to scale to: nothing changes, nothing is journalled.
-    if (peak == 0 && !choice.removeDc) {
+    if (!choice.removeDc) {
+        // The peak alone decides the map: no table of every value is counted.
+        const int peak = amp::peak(range);
+        // Silence has no peak to scale to: nothing changes, nothing is journalled.
+        if (peak > 0) {
+            overwriteRange(amp::peakMap(range.bits, peak));
+        }
         return;
     }
+    const amp::ValueCounts counts(range);
+    amp::SampleMap map = amp::dcOffsetMap(range.bits, counts.mean());
+    const int peak = counts.peakAfter(map);
     if (peak > 0) {
         map = map.then(amp::peakMap(range.bits, peak));
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sample_buffer.h"
 #include "wire/byte_io.h"
 
 namespace sonalet {
@@ -112,7 +113,7 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
     }
     // A trailing part of a sample cannot be edited; keep whole samples only.
     const qint64 wholeSize = dataSize - dataSize % h.Format.nBlockAlign;
-    QByteArray samples(wholeSize, Qt::Uninitialized);
+    QByteArray samples = newSampleBuffer(wholeSize);
     if (wholeSize > 0 && file.read(samples.data(), wholeSize) != wholeSize) {
         r.status = WaveReadResult::ReadError;
         return r;

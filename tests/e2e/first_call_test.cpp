@@ -1,10 +1,11 @@
 // A newcomer's first call, the road of the README's "Your first call", driven through the
 // real console widgets against the real service with its simulated recorder: log in as
-// TULPO, add a user with a mailbox, link a program to CH1 and switch it on, place the call
-// with the velmor-sim tool (ring with a caller number, a key, the caller's voice from a WAV
-// file, hang-up), then check what the person checks: the call in the event log and the
-// report, the recorder's journal and what the caller heard, and the voice message listed and
-// played back. Each step leaves a picture in build/screens/ (first_call_*.png).
+// TULPO, add a user with a mailbox, build the menu tree of the call and compile it into a new
+// program, link that program to CH1 and switch it on, place the call with the velmor-sim tool (ring
+// with a caller number, a key, the caller's voice from a WAV file, hang-up), then check what the
+// person checks: the call in the event log and the report, the recorder's journal and what the
+// caller heard, and the voice message listed and played back. Each step leaves a picture in
+// build/screens/ (first_call_*.png).
 //
 // Time runs on a manual clock that a thread moves ten times faster than real time, so the
 // rings, the greeting and the recording take a fraction of their length; the console's
@@ -22,25 +23,36 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <atomic>
+#include <cmath>
 #include <numeric>
 #include <thread>
 
 #include "channel_list_page.h"
+#include "compile_dialog.h"
 #include "console_fixture.h"
-#include "db/my_query.h"
 #include "event_log_page.h"
 #include "expected_play.h"
 #include "fake_audio_output.h"
 #include "filter_form.h"
 #include "harness/service_sql.h"
 #include "host/secretary_service.h"
-#include "program/opcode.h"
+#include "menu_sheet.h"
+#include "menu_tree_editor.h"
+#include "programs_page.h"
+#include "prompt_field.h"
 #include "report_page.h"
+#include "save_load_form.h"
 #include "set_prg_form.h"
 #include "sim/simulated_recorder.h"
 #include "testing/channel_rig.h"
@@ -104,9 +116,6 @@ protected:
     }
 
     QString serviceDir() { return console.service().dir(); }
-    void exec(const QString& sql, const harness::Bind& bind = {}) {
-        EXPECT_TRUE(harness::execSql(console.service(), sql, bind)) << sql.toStdString();
-    }
     QStringList rows(const QString& sql) { return harness::selectRows(console.service(), sql); }
 
     // Runs velmor-sim against the service's folder, as the README has the person do. The clock
@@ -154,20 +163,11 @@ protected:
         }
         ADD_FAILURE() << name << " is not on the tool bar";
     }
-    // The next dialog of type D is filled by `act` from a timer of its own, so that the
-    // modal user goes on answering the message boxes the act raises.
+    // The next dialog of type D is filled by `act`, while the modal user goes on answering
+    // the message boxes the act raises.
     template <typename D, typename Act>
     void onDialog(Act act) {
-        auto done = std::make_shared<bool>(false);
-        console.user().add([done, act](QWidget* w) {
-            auto* d = qobject_cast<D*>(w);
-            if (!d || *done) {
-                return false;
-            }
-            *done = true;
-            QTimer::singleShot(0, d, [act, d] { act(d); });
-            return true;
-        });
+        console.user().add(guitest::onDialog<D>(act));
     }
     template <typename W>
     static W* child(QWidget* parent, const char* name) {
@@ -176,32 +176,61 @@ protected:
         return w;
     }
 
-    // The program the person makes for the call: the greeting, key 1, a message for IVANOV.
-    void makeProgram() {
-        QFile greeting(QDir(serviceDir()).filePath("Audio Files Bank/greeting.wav"));
-        ASSERT_TRUE(greeting.open(QIODevice::WriteOnly));
-        greeting.write(waveFile(greetingSamples()));
-        greeting.close();
-        const int prg =
-            harness::addProgramRow(console.service(), QStringLiteral("Первый звонок"),
-                                   buildProgram({{opBegin, {}},
-                                                 {opWaitRing, {"1"}},
-                                                 {opPlayFile, {"greeting.wav"}},
-                                                 {opInputCount, {"key", "1", "10", "0"}},
-                                                 {opRecordVoiceMail, {"IVANOV", "greeting.wav"}},
-                                                 {opEnd, {}}}));
-        exec(
-            "insert into AudioFiles (NameInServer, NameInClient, IDPrg) values ('greeting.wav', "
-            "'greeting.wav', :prmInt)",
-            [&](TMyQuery& q) { q.ParamByName("prmInt").SetValue(prg); });
+    // The menu-tree sheet as a person works it: a click on a node of the tree, a click on a
+    // button of the sheet's tool bar, a prompt taken with "Выбрать" from the sounds folder.
+    void clickNode(menu::ui::MenuTreeEditor* tree, menu::TNodeId id) {
+        QTreeView* view = tree->treeView();
+        const QModelIndex at = tree->editor().model().indexOf(id);
+        view->scrollTo(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        ASSERT_EQ(tree->editor().currentNode(), id);
     }
-    static QByteArray greetingSamples() {
-        QByteArray s(11025 / 2, '\0');
+    static void clickSheetTool(MenuSheet* sheet, const char* name) {
+        auto* bar = sheet->findChild<QToolBar*>(QStringLiteral("tbMenuTree"));
+        ASSERT_NE(bar, nullptr);
+        QWidget* button = bar->widgetForAction(sheet->action(QLatin1String(name)));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void choosePrompt(menu::ui::PromptField* field, const QString& file) {
+        console.user().answerFileDialog(file);
+        QTest::mouseClick(field->chooseButton(), Qt::LeftButton);
+        EXPECT_EQ(field->edit()->text(), file);
+    }
+    // The item `text` picked in a list, as a person picks it.
+    static void pick(QComboBox* box, const QString& text) {
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+    // The in-place list of a grid's cell, opened as a click on the cell opens it.
+    static QComboBox* cellList(QTableView* grid, int row, int column) {
+        const QModelIndex at = grid->model()->index(row, column);
+        grid->setFocus();
+        grid->setCurrentIndex(at);
+        grid->edit(at);
+        return grid->viewport()->findChild<QComboBox*>();
+    }
+
+    // The prompts of the demo's sounds folder, 8-bit mono 11025 Hz as the lines play them: the
+    // greeting, the user's greeting, and what may be done once the message is recorded.
+    QString soundFile(const QString& name, const QByteArray& samples) {
+        const QString path = sounds.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(waveFile(samples));
+        return path;
+    }
+    static QByteArray tone(int samples, double step) {
+        QByteArray s(samples, '\0');
         for (qsizetype i = 0; i < s.size(); ++i) {
-            s[i] = static_cast<char>(128 + 60 * std::sin(i * 0.3));
+            s[i] = static_cast<char>(128 + 60 * std::sin(i * step));
         }
         return s;
     }
+    static QByteArray greetingSamples() { return tone(11025 / 2, 0.3); }
+    static QByteArray ivanovSamples() { return tone(11025 / 4, 0.5); }
     // The caller's voice: a WAV file as any recorder program writes it.
     QString callerVoiceFile() {
         const QString path = QDir(serviceDir()).filePath("caller.wav");
@@ -212,6 +241,7 @@ protected:
     }
 
     FastClock clock;
+    QTemporaryDir sounds;
     guitest::ConsoleFixture console;
     sim::SimulatedRecorder* recorder = nullptr;
 };
@@ -261,8 +291,94 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
               QStringList("IVANOV|101"));
     guitest::saveScreen(&console.form(), QStringLiteral("first_call_04_users"));
 
-    // 3. The program of the call.
-    makeProgram();
+    // 3. The program, as the README's step 4 makes it on the page "Программы", sheet "Дерево
+    // меню": the greeting on the main menu, a voice-mail level for IVANOV with his greeting and
+    // the prompt after the message, key 1 leading there; compiled and stored under a new
+    // program named in the chooser.
+    // The tree's settings panel wants a wider window than the lists do.
+    console.form().resize(1280, 860);
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Программы")));
+    auto* programs = dynamic_cast<ProgramsPage*>(console.form().page(TaskPage::Programs));
+    ASSERT_NE(programs, nullptr);
+    QTabBar* tabs = programs->sheets()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(ProgramsPage::SheetMenus).center());
+    ASSERT_EQ(programs->sheets()->currentIndex(), ProgramsPage::SheetMenus);
+    MenuSheet* sheet = programs->menuSheet();
+    menu::ui::MenuTreeEditor* tree = sheet->editor();
+    menu::ui::LevelPanel* panel = tree->panel();
+    const menu::MenuTree& levels = tree->editor().tree();
+    ASSERT_EQ(levels.nodeCount(), 1);
+    const menu::TNodeId root = levels.nodeAt(0);
+    EXPECT_EQ(levels.text(root), QStringLiteral("Главное меню"));
+    ASSERT_NO_FATAL_FAILURE(clickNode(tree, root));
+    choosePrompt(panel->prompt(0), soundFile(QStringLiteral("greeting.wav"), greetingSamples()));
+
+    ASSERT_NO_FATAL_FAILURE(clickSheetTool(sheet, "toolbutAddRecordMenu"));
+    ASSERT_EQ(levels.childrenOf(root).size(), 1u);
+    const menu::TNodeId mailbox = levels.childrenOf(root).front();
+    EXPECT_EQ(levels.text(mailbox), QStringLiteral("Записать ГС"));
+    ASSERT_NO_FATAL_FAILURE(clickNode(tree, mailbox));
+    ASSERT_NO_FATAL_FAILURE(pick(panel->loginBox(), QStringLiteral("IVANOV")));
+    choosePrompt(panel->prompt(1), soundFile(QStringLiteral("ivanov.wav"), ivanovSamples()));
+    choosePrompt(panel->prompt(0),
+                 soundFile(QStringLiteral("after_message.wav"), tone(11025 / 4, 0.7)));
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_04a_voice_mail_level"));
+
+    ASSERT_NO_FATAL_FAILURE(clickNode(tree, root));
+    menu::ui::ActionTable* actions = panel->actions();
+    actions->countEdit()->setValue(1);
+    ASSERT_EQ(actions->model()
+                  ->data(actions->model()->index(0, menu::ActionTableModel::ColValue))
+                  .toString(),
+              QStringLiteral("1"));
+    QComboBox* kind = cellList(actions->grid(), 0, menu::ActionTableModel::ColKind);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NO_FATAL_FAILURE(pick(kind, QStringLiteral("Перейти в меню...")));
+    menu::ui::TformCommand* params = tree->commandPopup();
+    ASSERT_TRUE(waitUntil([&] { return params->isVisible(); }));
+    QComboBox* target = cellList(params->grid(), 0, 1);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NO_FATAL_FAILURE(pick(target, QStringLiteral("Записать ГС")));
+    guitest::saveScreen(params, QStringLiteral("first_call_04b_key_one_params"));
+    QTest::keyClick(params, Qt::Key_Escape);
+    ASSERT_FALSE(params->isVisible());
+    EXPECT_EQ(levels.levelOf(root)->Actions[0].Params[0].Value, QString::number(mailbox));
+    guitest::saveScreen(&console.form(), QStringLiteral("first_call_04c_main_menu"));
+
+    bool chooserShownToSave = false;
+    onDialog<TformMySaveLoad>([&](TformMySaveLoad* d) {
+        chooserShownToSave = true;
+        d->edName()->setText(QStringLiteral("Первый звонок"));
+        guitest::saveScreen(d, QStringLiteral("first_call_04d_save_tree"));
+        d->btnOK()->click();
+    });
+    QStringList steps;
+    console.user().add([&](QWidget* w) {
+        auto* dialog = qobject_cast<menu::ui::TformCompile*>(w);
+        QTreeWidget* list = dialog ? dialog->list() : nullptr;
+        if (!list || list->topLevelItemCount() < 4 ||
+            list->topLevelItem(3)->text(1) == QStringLiteral("...")) {
+            return false;
+        }
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            steps << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+        }
+        guitest::saveScreen(dialog, QStringLiteral("first_call_04e_compiled"));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(clickSheetTool(sheet, "toolbutSaveTree"));
+    ASSERT_TRUE(chooserShownToSave);
+    ASSERT_TRUE(waitUntil([&] { return !steps.isEmpty(); }))
+        << console.user().boxes().join('|').toStdString();
+    EXPECT_EQ(steps, QStringList({QStringLiteral("Сохранить дерево меню в БД|OK"),
+                                  QStringLiteral("Скомпилировать дерево меню|OK"),
+                                  QStringLiteral("Проверить алгоритм на ошибки|OK"),
+                                  QStringLiteral("Сохранить алгоритм в БД|OK")}));
+    EXPECT_EQ(tabs->tabText(ProgramsPage::SheetMenus),
+              QStringLiteral("Дерево меню [Первый звонок]"));
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+    console.form().resize(1000, 700);
 
     // 4. Link it to CH1 and switch it on in the channel monitor.
     ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Список каналов")));
@@ -366,11 +482,13 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
     EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0), 1) << "one incoming call";
     guitest::saveScreen(&console.form(), QStringLiteral("first_call_09_report"));
 
-    // 7. What the caller heard: the greeting, whole, and the recorder's journal of the call.
+    // 7. What the caller heard: the greeting, whole, then IVANOV's greeting (both prompts went
+    // to the service with the program), and the recorder's journal of the call.
     QFile heard(sim({"played", "CH1"}).out);
     ASSERT_TRUE(heard.open(QIODevice::ReadOnly));
-    EXPECT_EQ(heard.readAll().mid(wave::kHeaderSize).left(greetingSamples().size()),
-              greetingSamples());
+    const QByteArray played = heard.readAll().mid(wave::kHeaderSize);
+    EXPECT_EQ(played.left(greetingSamples().size()), greetingSamples());
+    EXPECT_GE(played.indexOf(ivanovSamples(), greetingSamples().size()), greetingSamples().size());
     const QStringList lines = sim({"journal", "CH1"}).out.split('\n');
     const auto at = [&](const QString& line) { return lines.indexOf(line); };
     EXPECT_LT(at("off-hook"), at("record-data on")) << lines.join('\n').toStdString();
