@@ -174,9 +174,12 @@ int main() {
             waits.push_back(w.nsecsElapsed() / 1e6);
         }
     });
+    std::vector<double> again;
     for (int m = 0; m < 3; ++m) {
         const QDateTime from = kYearStart.addMonths(m + 2);
+        t.restart();
         c.request(eventLog(tdt::fromDateTime(from), tdt::fromDateTime(from.addMonths(1)), {}));
+        again.push_back(t.nsecsElapsed() / 1e6);
     }
     done = true;
     other.join();
@@ -185,6 +188,11 @@ int main() {
         "another console's request meanwhile: p99 %.1f ms, longest %.0f ms over %zu requests "
         "(goal p99 < 20 ms)\n",
         waits[std::min(waits.size() - 1, waits.size() * 99 / 100)], waits.back(), waits.size());
+    // The same months again: each reply worker has read the file before (its mapping of
+    // the file and the memory of an earlier reply are in place).
+    const double againMs = median(again);
+    std::printf("request 12, the same months again: median %.0f ms = %.0f MB/s\n", againMs,
+                bytes / 1e6 / (againMs / 1000));
 
     QByteArray r51 = msg::request(rqSendChannelsForReport);
     wire::putF64(r51, 26, tdt::fromDateTime(kYearStart));

@@ -5,18 +5,23 @@
 
 using namespace eventrec;
 
+void writeEventRec(char* item, const TEventView& r) {
+    wire::writeLE<int32_t>(item + kCode, r.code);
+    wire::writeLE<double>(item + kDateTime, r.dateTime);
+    wire::writeLE<int32_t>(item + kMsgType, r.msgType);
+    wire::writeLE<int32_t>(item + kMsgCode, r.msgCode);
+    MyCopy(r.msg, item + kMsg, kMsgChars);
+    MyCopy(r.channelHardName, item + kChannelHardName, kChannelChars);
+    wire::writeLE<int32_t>(item + kMsgWithCmd, r.msgWithCmd);
+    MyCopy(r.message, item + kMessage, kMessageChars);
+}
+
 void writeEventRec(QByteArray& buf, qsizetype o, const TEventRec& r) {
     if (buf.size() < o + kSize) {
         buf.append(QByteArray(o + kSize - buf.size(), '\0'));
     }
-    wire::putI32(buf, o + kCode, r.code);
-    wire::putF64(buf, o + kDateTime, r.dateTime);
-    wire::putI32(buf, o + kMsgType, r.msgType);
-    wire::putI32(buf, o + kMsgCode, r.msgCode);
-    fixedtext::write(buf, o + kMsg, kMsgChars, r.msg);
-    fixedtext::write(buf, o + kChannelHardName, kChannelChars, r.channelHardName);
-    wire::putI32(buf, o + kMsgWithCmd, r.msgWithCmd);
-    fixedtext::write(buf, o + kMessage, kMessageChars, r.message);
+    writeEventRec(buf.data() + o, TEventView{r.code, r.dateTime, r.msgType, r.msgCode, r.msg,
+                                             r.channelHardName, r.msgWithCmd, r.message});
 }
 
 TEventRec readEventRec(const QByteArray& buf, qsizetype o) {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 namespace eventrec {
@@ -34,5 +35,21 @@ struct TEventRec {
     bool operator==(const TEventRec&) const = default;
 };
 
+// An event row whose texts are borrowed (a database row being read, say): written
+// exactly as the TEventRec with the same values.
+struct TEventView {
+    int32_t code = 0;
+    double dateTime = 0.0;
+    int32_t msgType = 0;
+    int32_t msgCode = 0;
+    QStringView msg;
+    QStringView channelHardName;
+    int32_t msgWithCmd = 0;
+    QStringView message;
+};
+
 void writeEventRec(QByteArray& buf, qsizetype offset, const TEventRec& rec);
+// Writes the record into the kSize bytes at `item`; bytes after each text's NUL are
+// left as they were (zero in a new reply).
+void writeEventRec(char* item, const TEventView& rec);
 TEventRec readEventRec(const QByteArray& buf, qsizetype offset);

@@ -5,23 +5,30 @@
 
 using namespace userrec;
 
+void writeUserRec(char* item, const TUserView& r) {
+    wire::writeLE<int32_t>(item + kCode, r.code);
+    MyCopy(r.login, item + kLogin, kLoginChars);
+    MyCopy(r.roleName, item + kRoleName, kRoleNameChars);
+    wire::writeLE<int32_t>(item + kRoleCode, r.roleCode);
+    MyCopy(r.password, item + kPassword, kPasswordChars);
+    MyCopy(r.surname, item + kSurname, kNameChars);
+    MyCopy(r.firstName, item + kFirstName, kNameChars);
+    MyCopy(r.patronymic, item + kPatronymic, kNameChars);
+    MyCopy(r.notice, item + kNotice, kNoticeChars);
+    wire::writeLE<uint8_t>(item + kActive, r.active ? 1 : 0);
+    wire::writeLE<double>(item + kMaxLength, r.maxLength);
+    MyCopy(r.mailNo, item + kMailNo, kMailNoChars);
+    MyCopy(r.mailPassword, item + kMailPassword, kMailPasswordChars);
+}
+
 void writeUserRec(QByteArray& buf, qsizetype offset, const TUserRec& rec) {
     if (buf.size() < offset + kSize) {
         buf.append(QByteArray(offset + kSize - buf.size(), '\0'));
     }
-    wire::putI32(buf, offset + kCode, rec.code);
-    fixedtext::write(buf, offset + kLogin, kLoginChars, rec.login);
-    fixedtext::write(buf, offset + kRoleName, kRoleNameChars, rec.roleName);
-    wire::putI32(buf, offset + kRoleCode, rec.roleCode);
-    fixedtext::write(buf, offset + kPassword, kPasswordChars, rec.password);
-    fixedtext::write(buf, offset + kSurname, kNameChars, rec.surname);
-    fixedtext::write(buf, offset + kFirstName, kNameChars, rec.firstName);
-    fixedtext::write(buf, offset + kPatronymic, kNameChars, rec.patronymic);
-    fixedtext::write(buf, offset + kNotice, kNoticeChars, rec.notice);
-    wire::putU8(buf, offset + kActive, rec.active ? 1 : 0);
-    wire::putF64(buf, offset + kMaxLength, rec.maxLength);
-    fixedtext::write(buf, offset + kMailNo, kMailNoChars, rec.mailNo);
-    fixedtext::write(buf, offset + kMailPassword, kMailPasswordChars, rec.mailPassword);
+    writeUserRec(buf.data() + offset,
+                 TUserView{rec.code, rec.login, rec.roleName, rec.roleCode, rec.password,
+                           rec.surname, rec.firstName, rec.patronymic, rec.notice, rec.active,
+                           rec.maxLength, rec.mailNo, rec.mailPassword});
 }
 
 TUserRec readUserRec(const QByteArray& buf, qsizetype offset) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 namespace userrec {
@@ -55,5 +56,27 @@ struct TUserRec {
 // Writes the record at `offset`; texts longer than their field are cut, the
 // buffer grows with zeros when needed.
 void writeUserRec(QByteArray& buf, qsizetype offset, const TUserRec& rec);
+
+// A user whose texts are borrowed (a database row being read, say): written exactly
+// as the TUserRec with the same values.
+struct TUserView {
+    int32_t code = 0;
+    QStringView login;
+    QStringView roleName;
+    int32_t roleCode = 0;
+    QStringView password;
+    QStringView surname;
+    QStringView firstName;
+    QStringView patronymic;
+    QStringView notice;
+    bool active = false;
+    double maxLength = 0.0;
+    QStringView mailNo;
+    QStringView mailPassword;
+};
+
+// Writes the record into the kSize bytes at `item`; bytes after each text's NUL are
+// left as they were (zero in a new reply).
+void writeUserRec(char* item, const TUserView& rec);
 // Reads the record at `offset`; fields past the end of `buf` read as empty or zero.
 TUserRec readUserRec(const QByteArray& buf, qsizetype offset);

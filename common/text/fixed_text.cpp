@@ -5,10 +5,10 @@
 
 #include "text/cp1251.h"
 
-void MyCopy(const QString& text, char* dest, int maxLen) {
+void MyCopy(QStringView text, char* dest, int maxLen) {
     // One byte a character: the first maxLen characters, encoded in place.
     const qsizetype n = std::clamp<qsizetype>(text.size(), 0, std::max(maxLen, 0));
-    cp1251::encodeTo(text.constData(), n, dest);
+    cp1251::encodeTo(text.data(), n, dest);
     dest[n] = '\0';
 }
 

@@ -4,11 +4,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Copies the first min(length, maxLen) characters of `text` (as Windows-1251 bytes)
 // to `dest` and puts a NUL right after them; bytes after the NUL are left as they were.
 // `dest` must have room for maxLen + 1 bytes.
-void MyCopy(const QString& text, char* dest, int maxLen);
+void MyCopy(QStringView text, char* dest, int maxLen);
 
 namespace fixedtext {
 

@@ -83,6 +83,16 @@ bool EventsStore::insertUserNotFound(const QDateTime& when, int32_t msgType, int
 }
 
 db::Fetched<std::vector<TEventRec>> EventsStore::eventLog(const EventLogFilter& f) {
+    std::vector<TEventRec> out;
+    const bool ok = eventLog(f, [&out](const TEventView& e) {
+        out.push_back({e.code, e.dateTime, e.msgType, e.msgCode, e.msg.toString(),
+                       e.channelHardName.toString(), e.msgWithCmd, e.message.toString()});
+    });
+    return {ok, ok ? std::move(out) : std::vector<TEventRec>()};
+}
+
+bool EventsStore::eventLog(const EventLogFilter& f,
+                           const std::function<void(const TEventView&)>& take) {
     db::Params params;
     if (f.start != 0) {
         params.push_back({"prmDateTime1", f.start});
@@ -98,21 +108,13 @@ db::Fetched<std::vector<TEventRec>> EventsStore::eventLog(const EventLogFilter& 
     for (int i = 0; i < f.channelNames.size(); ++i) {
         params.push_back({names[size_t(i)].constData(), f.channelNames[i]});
     }
-    return rows(eventLogStatement(f), params, [this] {
-        return [this, code = column("code"), dateTime = column("date_time"),
+    return each(eventLogStatement(f), params, [this, &take] {
+        return [this, &take, code = column("code"), when = column("date_time"),
                 type = column("msgtypecode"), msgCode = column("msgcode"), msg = column("msg"),
                 channel = column("channelhardname"), withCmd = column("MsgWithCmd"),
                 message = column("message")] {
-            TEventRec e;
-            e.code = q_.Field(code).AsInteger();
-            e.dateTime = q_.Field(dateTime).AsTDateTime();
-            e.msgType = q_.Field(type).AsInteger();
-            e.msgCode = q_.Field(msgCode).AsInteger();
-            e.msg = text(msg);
-            e.channelHardName = text(channel);
-            e.msgWithCmd = q_.Field(withCmd).AsInteger();
-            e.message = text(message);
-            return e;
+            take(TEventView{integer(code), dateTime(when), integer(type), integer(msgCode),
+                            textView(msg), textView(channel), integer(withCmd), textView(message)});
         };
     });
 }

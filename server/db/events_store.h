@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "db/store.h"
@@ -57,6 +58,10 @@ public:
 
     // The rows the filter selects, in the order they were written.
     db::Fetched<std::vector<TEventRec>> eventLog(const EventLogFilter& f);
+    // The same rows, each handed to `take` as it is read (its texts are valid only
+    // during the call), so that a month of the log is never held as records; false
+    // when reading failed.
+    bool eventLog(const EventLogFilter& f, const std::function<void(const TEventView&)>& take);
     // The channels that have events of the filter's types in its period; not ok when
     // the mask selects no type.
     db::Fetched<std::vector<TChannelRec>> channelsForReport(const EventLogFilter& f);

@@ -246,7 +246,19 @@ namespace {
 
 // Adds and opens the connection with the functions the statements use; false with
 // the reason in `why`.
+// SQLite's memory statistics take one process-wide lock on every allocation, which
+// the reply workers' connections would all queue on; the service reads none of them.
+// Switched off once, before SQLite starts (a later call is refused and changes nothing).
+void withoutMemoryStatistics() {
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)once;
+}
+
 bool connect(const QString& connectionName, const QString& folder, QString& why) {
+    withoutMemoryStatistics();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(kFileName)));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -295,8 +307,14 @@ bool openReader(const QString& connectionName, const QString& folder, QString* e
     bool ok = QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kFileName))) &&
               connect(connectionName, folder, why);
     if (ok) {
+        // Readers only read. Their large reads (a month of the event log) are sorted in
+        // memory (SQLite's sorter keeps to the page cache's size before it spills to
+        // temporary files), and the file is read through a mapping that stays in place
+        // from one request to the next, not copied page by page into each reader's cache.
         QSqlQuery readOnly(QSqlDatabase::database(connectionName, false));
-        ok = readOnly.exec(QStringLiteral("pragma query_only = 1"));
+        ok = readOnly.exec(QStringLiteral("pragma query_only = 1")) &&
+             readOnly.exec(QStringLiteral("pragma cache_size = -65536")) &&
+             readOnly.exec(QStringLiteral("pragma mmap_size = 1073741824"));
         if (!ok) {
             why = readOnly.lastError().text();
         }

@@ -1,8 +1,11 @@
 #include "db/my_query.h"
 
+#include <sqlite3.h>
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <limits>
 
 #include "db/sql_text.h"
 #include "db/sqlite_cursor.h"
@@ -48,6 +51,18 @@ QDateTime toDateTime(const QVariant& v) {
         return sqltext::dateTimeFromText(v.toString());
     }
     return v.toDateTime();
+}
+
+// The local tables' text form "yyyy-MM-dd hh:mm:ss.zzz" is local time already: read
+// without any time-zone work. False for any other text.
+bool tdtFromText(QStringView text, tdt::TDateTime* value) {
+    QDate date;
+    int ms = 0;
+    if (!sqltext::parseDateTimeText(text, &date, &ms)) {
+        return false;
+    }
+    *value = tdt::fromDate(date) + (date >= tdt::epoch() ? ms : -ms) / tdt::kMsPerDay;
+    return true;
 }
 
 QString errorText(const QSqlError& e) {
@@ -101,13 +116,9 @@ QDateTime TMyField::AsDateTime() const {
 }
 
 tdt::TDateTime TMyField::AsTDateTime() const {
-    if (value_.metaType().id() == QMetaType::QString) {
-        // The local tables' text form is local time already: no time-zone work.
-        QDate date;
-        int ms = 0;
-        if (sqltext::parseDateTimeText(value_.toString(), &date, &ms)) {
-            return tdt::fromDate(date) + (date >= tdt::epoch() ? ms : -ms) / tdt::kMsPerDay;
-        }
+    tdt::TDateTime value = 0;
+    if (value_.metaType().id() == QMetaType::QString && tdtFromText(value_.toString(), &value)) {
+        return value;
     }
     const QDateTime d = AsDateTime();
     return d.isValid() ? tdt::fromDateTime(d) : 0.0;
@@ -245,6 +256,70 @@ TMyField TMyQuery::Field(int index) const {
         return TMyField(lite_->value(index));
     }
     return cursor_ ? TMyField(cursor_->value(index)) : TMyField();
+}
+
+int TMyQuery::FieldInteger(int index) const {
+    if (lite_ && index >= 0) {
+        switch (lite_->type(index)) {
+            case SQLITE_NULL:
+                return 0;
+            case SQLITE_INTEGER: {
+                const qint64 v = lite_->integer(index);
+                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                    return static_cast<int>(v);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return Field(index).AsInteger();
+}
+
+bool TMyQuery::FieldBoolean(int index) const {
+    if (lite_ && index >= 0) {
+        switch (lite_->type(index)) {
+            case SQLITE_TEXT:
+                return sqltext::boolFromText(lite_->text(index));
+            case SQLITE_NULL:
+                return false;
+            default:
+                break;
+        }
+    }
+    return Field(index).AsBoolean();
+}
+
+tdt::TDateTime TMyQuery::FieldTDateTime(int index) const {
+    tdt::TDateTime value = 0;
+    if (lite_ && index >= 0 && lite_->type(index) == SQLITE_TEXT &&
+        tdtFromText(lite_->text(index), &value)) {
+        return value;
+    }
+    return Field(index).AsTDateTime();
+}
+
+QStringView TMyQuery::FieldText(int index) const {
+    if (lite_ && index >= 0) {
+        switch (lite_->type(index)) {
+            case SQLITE_TEXT:
+                return lite_->text(index);
+            case SQLITE_NULL:
+                return {};
+            default:
+                break;
+        }
+    }
+    if (index < 0) {
+        return {};
+    }
+    if (texts_.size() <= static_cast<size_t>(index)) {
+        texts_.resize(static_cast<size_t>(index) + 1);
+    }
+    QString& held = texts_[static_cast<size_t>(index)];
+    held = Field(index).AsString();
+    return held;
 }
 
 QVariant TMyQuery::boundValue(const QString& lowerName) const {

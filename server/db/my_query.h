@@ -65,6 +65,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -184,6 +185,13 @@ public:
     int FieldIndex(const QString& name) const { return dataSet_.FieldIndex(name); }
     // A field of the current row of a forward statement; null for -1.
     TMyField Field(int index) const;
+    // The same as Field(index).AsInteger(), AsBoolean(), AsTDateTime() and AsString(), read
+    // straight from the row where the local tables' own value allows it (no QVariant, no copy of
+    // the text). The text is valid until Next() or the next FieldText of that column.
+    int FieldInteger(int index) const;
+    bool FieldBoolean(int index) const;
+    tdt::TDateTime FieldTDateTime(int index) const;
+    QStringView FieldText(int index) const;
 
     TMyDataSet& DataSet() { return dataSet_; }
     bool Failed() const { return failed_; }
@@ -214,6 +222,8 @@ private:
     // The open forward statement: SQLite's own on the local tables, QtSql's otherwise.
     std::unique_ptr<SqliteCursor> lite_;
     std::unique_ptr<QSqlQuery> cursor_;
+    // FieldText's texts that SQLite does not hold as text, by column.
+    mutable std::vector<QString> texts_;
     bool failed_ = false;
     bool lostConnection_ = false;
     QSqlError lastError_;

@@ -87,6 +87,42 @@ TEST_F(QueryTest, DateTimesBindByNameWithoutRegardToCaseAndCompareInTimeOrder) {
     EXPECT_EQ(ds.FieldByName("msg").AsString(), "1");
 }
 
+// A forward read takes integers, Booleans, date-times and texts straight from the row
+// where SQLite holds them as such, and otherwise as Field() converts them: both ways
+// give the same value, whatever SQLite holds.
+TEST_F(QueryTest, ForwardFieldsReadStraightFromTheRowAgreeWithField) {
+    const char* const values[] = {"'  Привет  '", "''",
+                                  "null",         "42",
+                                  "-7",           "3000000000",
+                                  "2.5",          "' 17 '",
+                                  "'abc'",        "'2026-02-01 10:00:00.250'",
+                                  "'2026-02-01'", "'1969-12-31 23:59:59.500'",
+                                  "'true'",       "'TRUE'",
+                                  "'0'",          "1",
+                                  "x'41ff'",      "'😀'"};
+    QStringList columns;
+    for (const char* v : values) {
+        columns << QString::fromUtf8(v);
+    }
+    q_.Close();
+    q_.ClearSQL();
+    q_.AddSQL(QStringLiteral("select ") + columns.join(QStringLiteral(", ")));
+    ASSERT_TRUE(q_.OpenForward());
+    ASSERT_TRUE(q_.Next());
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        SCOPED_TRACE(columns[i].toStdString());
+        EXPECT_EQ(q_.FieldText(i).toString(), q_.Field(i).AsString());
+        EXPECT_EQ(q_.FieldInteger(i), q_.Field(i).AsInteger());
+        EXPECT_EQ(q_.FieldBoolean(i), q_.Field(i).AsBoolean());
+        EXPECT_EQ(q_.FieldTDateTime(i), q_.Field(i).AsTDateTime());
+    }
+    EXPECT_EQ(q_.FieldText(0).toString(), QStringLiteral("  Привет  "));
+    EXPECT_TRUE(q_.FieldText(-1).isEmpty());
+    EXPECT_EQ(q_.FieldInteger(-1), 0);
+    EXPECT_FALSE(q_.Next());
+    EXPECT_FALSE(q_.Failed());
+}
+
 TEST_F(QueryTest, FailingStatementSetsFailedLogsItAndTheNextOneClearsIt) {
     struct Case {
         bool open;

@@ -69,8 +69,8 @@ QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-bool boolFromText(const QString& text) {
-    const QString t = text.trimmed();
+bool boolFromText(QStringView text) {
+    const QStringView t = text.trimmed();
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
         return true;
     }
@@ -83,12 +83,12 @@ QString dateTimeText(const QDateTime& value) {
     return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-bool parseDateTimeText(const QString& text, QDate* date, int* msOfDay) {
+bool parseDateTimeText(QStringView text, QDate* date, int* msOfDay) {
     // yyyy-MM-dd hh:mm:ss.zzz
     if (text.size() != 23) {
         return false;
     }
-    const QChar* c = text.constData();
+    const QChar* c = text.data();
     auto num = [c](int from, int len, int* out) {
         int v = 0;
         for (int i = from; i < from + len; ++i) {

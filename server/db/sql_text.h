@@ -23,7 +23,7 @@ Positional toPositional(const QString& statement);
 // Booleans are the text literals 'true' and 'false' in both databases.
 QString boolText(bool value);
 // Reads a stored Boolean: "true" in any case, or a non-zero number.
-bool boolFromText(const QString& text);
+bool boolFromText(QStringView text);
 
 // Date-times in the local tables: "yyyy-MM-dd hh:mm:ss.zzz" local time, which sorts
 // and compares as text in time order.
@@ -31,7 +31,7 @@ QString dateTimeText(const QDateTime& value);
 QDateTime dateTimeFromText(const QString& text);
 // Fast reading of exactly "yyyy-MM-dd hh:mm:ss.zzz" (the form the service writes):
 // the date and the milliseconds since midnight. False for any other text.
-bool parseDateTimeText(const QString& text, QDate* date, int* msOfDay);
+bool parseDateTimeText(QStringView text, QDate* date, int* msOfDay);
 
 // "(4, 7)" for a list of codes; for an empty list a sub-query that yields no rows,
 // so "code in <list>" is false and "code not in <list>" true for every row on both

@@ -115,11 +115,8 @@ QVariant SqliteCursor::value(int column) const {
             return QVariant(static_cast<qint64>(sqlite3_column_int64(statement_, column)));
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(statement_, column));
-        case SQLITE_TEXT: {
-            const auto* text = static_cast<const QChar*>(sqlite3_column_text16(statement_, column));
-            const int bytes = sqlite3_column_bytes16(statement_, column);
-            return QVariant(QString(text, bytes / static_cast<int>(sizeof(QChar))));
-        }
+        case SQLITE_TEXT:
+            return QVariant(text(column).toString());
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
             return QVariant(QByteArray(data, sqlite3_column_bytes(statement_, column)));
@@ -127,4 +124,18 @@ QVariant SqliteCursor::value(int column) const {
         default:
             return QVariant();
     }
+}
+
+int SqliteCursor::type(int column) const {
+    return sqlite3_column_type(statement_, column);
+}
+
+qint64 SqliteCursor::integer(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+QStringView SqliteCursor::text(int column) const {
+    const auto* text = static_cast<const QChar*>(sqlite3_column_text16(statement_, column));
+    const int bytes = sqlite3_column_bytes16(statement_, column);
+    return QStringView(text, text ? bytes / static_cast<int>(sizeof(QChar)) : 0);
 }

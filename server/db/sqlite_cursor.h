@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <memory>
 
@@ -33,6 +34,12 @@ public:
     // A field of the current row as QtSql gives it: qint64, double, QString, QByteArray,
     // or null.
     QVariant value(int column) const;
+    // The same without a QVariant: the field's storage class (SQLITE_INTEGER,
+    // SQLITE_TEXT...), an integer field, and a text field as UTF-16, borrowed from
+    // SQLite until the next row.
+    int type(int column) const;
+    qint64 integer(int column) const;
+    QStringView text(int column) const;
 
 private:
     explicit SqliteCursor(sqlite3_stmt* statement) : statement_(statement) {}

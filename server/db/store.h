@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <optional>
 #include <utility>
@@ -81,6 +82,20 @@ protected:
         }
         return done(std::move(out));
     }
+    // Every row of the statement handed, as it is read, to the reader that `prepare`
+    // returns; nothing is kept (a large reply is written straight from the rows).
+    // False when the statement or reading a row failed.
+    template <typename Prepare>
+    bool each(const QString& sql, const db::Params& params, Prepare prepare) {
+        if (!open(sql, params)) {
+            return false;
+        }
+        auto read = prepare();
+        while (q_.Next()) {
+            read();
+        }
+        return done(true).ok;
+    }
     // The first row of the statement, made by `read`; nothing when there is none.
     template <typename Read>
     auto first(const QString& sql, const db::Params& params, Read read)
@@ -99,6 +114,12 @@ protected:
     int column(const char* name) const;
     // A text field of the current row without surrounding blanks.
     QString text(int column) const;
+    // The same, borrowed from the row: valid until the next row.
+    QStringView textView(int column) const { return q_.FieldText(column).trimmed(); }
+    // An integer, a Boolean and a date-time field of the current row.
+    int integer(int column) const { return q_.FieldInteger(column); }
+    bool boolean(int column) const { return q_.FieldBoolean(column); }
+    tdt::TDateTime dateTime(int column) const { return q_.FieldTDateTime(column); }
 
     // The result of a read once its rows are read: not ok when reading failed.
     template <typename T>

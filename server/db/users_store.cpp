@@ -43,12 +43,41 @@ db::Fetched<bool> UsersStore::loginTaken(const QString& login) {
 }
 
 db::Fetched<std::vector<TUserRec>> UsersStore::userList() {
-    return rows(QStringLiteral("select a.*, b.name from users a, roles b where a.rolecode=b.code"),
-                {}, [this] {
-                    return [this, c = userColumns()] {
-                        TUserRec u = readUser(c).rec;
-                        u.roleCode = 0;
-                        return u;
+    std::vector<TUserRec> out;
+    const bool ok = userList([&out](const TUserView& u) {
+        TUserRec r;
+        r.code = u.code;
+        r.login = u.login.toString();
+        r.roleName = u.roleName.toString();
+        r.surname = u.surname.toString();
+        r.firstName = u.firstName.toString();
+        r.patronymic = u.patronymic.toString();
+        r.notice = u.notice.toString();
+        r.active = u.active;
+        r.maxLength = u.maxLength;
+        r.mailNo = u.mailNo.toString();
+        out.push_back(std::move(r));
+    });
+    return {ok, ok ? std::move(out) : std::vector<TUserRec>()};
+}
+
+bool UsersStore::userList(const std::function<void(const TUserView&)>& take) {
+    return each(QStringLiteral("select a.*, b.name from users a, roles b where a.rolecode=b.code"),
+                {}, [this, &take] {
+                    return [this, &take, c = userColumns()] {
+                        // Role codes stay 0 and passwords empty, as the list reply wants them.
+                        TUserView u;
+                        u.code = integer(c.code);
+                        u.login = textView(c.login);
+                        u.roleName = textView(c.roleName);
+                        u.surname = textView(c.fam);
+                        u.firstName = textView(c.im);
+                        u.patronymic = textView(c.ot);
+                        u.notice = textView(c.notice);
+                        u.active = boolean(c.active);
+                        u.maxLength = dateTime(c.maxLength);
+                        u.mailNo = textView(c.mailNo);
+                        take(u);
                     };
                 });
 }

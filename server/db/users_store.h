@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     db::Fetched<bool> loginTaken(const QString& login);
     // Every user with his role's name; role codes are 0, as the list reply wants them.
     db::Fetched<std::vector<TUserRec>> userList();
+    // The same users, each handed to `take` as it is read (its texts are valid only
+    // during the call); false when reading failed.
+    bool userList(const std::function<void(const TUserView&)>& take);
     db::Fetched<bool> mailNoTaken(const QString& mailNo);
     db::Fetched<bool> mailNoTakenByOther(const QString& mailNo, const QString& login);
     db::Fetched<bool> hasVoiceMail(const QString& login);

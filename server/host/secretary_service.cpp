@@ -1,5 +1,9 @@
 #include "host/secretary_service.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QDir>
 #include <QEventLoop>
 #include <QLockFile>
@@ -97,11 +101,23 @@ void SecretaryService::wake() {
     }
 }
 
+void SecretaryService::keepLargeBlocksForReuse() {
+#ifdef __GLIBC__
+    // The reply workers build large replies again and again (a month of the event log
+    // is over 13 MB, and SQLite sorts it in a block as large). By default the C library
+    // gives each such block back to the system when it is freed and the next one is
+    // faulted in afresh, page by page; it keeps them for reuse instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+#endif
+}
+
 void SecretaryService::logSkipped(const QString& what) {
     logDebug(QString(), what + QStringLiteral(": эта часть службы ещё не собрана, шаг пропущен"));
 }
 
 int SecretaryService::run() {
+    keepLargeBlocksForReuse();
     ServiceLog::instance().setFolder(serviceDir_);
     NewServiceStart();
     logDebug(QStringLiteral("Получить из реестра путь к службе"), serviceDir_);

@@ -137,6 +137,7 @@ private:
     void shutDown();
 
     void logSkipped(const QString& what);
+    static void keepLargeBlocksForReuse();
 
     ServiceConfig config_;
     QString serviceDir_;

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int64_t kScanPeriodMs = 1000;
+// The longest sleep without schedules before the thread looks again of its own.
+constexpr int64_t kIdleWaitMs = int64_t(24) * 3600 * 1000;
 constexpr int kHardNameChars = 36;
 
 }  // namespace
@@ -45,15 +47,29 @@ void ThreadPlan::execute() {
             break;
         }
         Scan();
+        // Read before looking at the tables, so that a load in between is not missed.
+        const uint64_t seen = loads_.load();
+        if (!anyScheduleOn()) {
+            appClock().sleepFor(
+                kIdleWaitMs, [this, seen] { return terminated_.load() || loads_.load() != seen; });
+        }
     }
 }
 
+bool ThreadPlan::anyScheduleOn() {
+    std::lock_guard lock(critSec_);
+    return std::any_of(tables_.Plans.begin(), tables_.Plans.end(),
+                       [](const TPlanRec& s) { return s.IsOn; });
+}
+
 void ThreadPlan::Scan() {
-    const tdt::TDateTime now = tdt::fromDateTime(appClock().now());
     std::vector<PlanRequest> asked;
     {
         std::lock_guard lock(critSec_);
         std::lock_guard queueLock(queueMutex_);
+        // The local time costs a time-zone look-up: not taken when there is nothing to scan.
+        const tdt::TDateTime now =
+            tables_.Plans.empty() ? 0.0 : tdt::fromDateTime(appClock().now());
         asked = tables_.scan(now, [this](int32_t channel) {
             for (const PlanRequest& rq : queue_) {
                 if (rq.ChannelID == channel) {
@@ -136,6 +152,12 @@ void ThreadPlan::ServePlanRequests(PlanChannelControl& control) {
 }
 
 void ThreadPlan::LoadPlans(ChannelsStore& channels, SchedulesStore& schedules) {
+    fill(channels, schedules);
+    ++loads_;
+    appClock().interrupt();
+}
+
+void ThreadPlan::fill(ChannelsStore& channels, SchedulesStore& schedules) {
     tables_.Plans.clear();
     tables_.PlanChannels.clear();
 

@@ -6,7 +6,9 @@
 // whenever the channel list or the schedules change.
 //
 // The scan reads only memory and never waits for the service thread, so the
-// service thread may take the lock at any time: a scan holds it for a moment.
+// service thread may take the lock at any time: a scan holds it for a moment. While
+// no schedule is switched on a scan has nothing to do: the thread then sleeps until
+// the tables are loaded again, and scans once a second from then on.
 
 #include <QThread>
 #include <atomic>
@@ -61,6 +63,8 @@ public:
 private:
     void execute();
     bool stillDue(const PlanRequest& rq);
+    void fill(ChannelsStore& channels, SchedulesStore& schedules);
+    bool anyScheduleOn();
 
     std::mutex& critSec_;
     std::function<void()> wake_;
@@ -70,5 +74,7 @@ private:
     std::deque<PlanRequest> queue_;
 
     std::atomic<bool> terminated_{false};
+    // Counts the loads of the tables, to wake the thread from its sleep without schedules.
+    std::atomic<uint64_t> loads_{0};
     std::unique_ptr<QThread> thread_;
 };

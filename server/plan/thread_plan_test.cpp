@@ -209,6 +209,32 @@ TEST_F(ThreadPlanTest, ThreadScansEverySecondWithoutHoldingTheLockAndEndsWithReq
     EXPECT_TRUE(control_.starts.empty());
 }
 
+// Without a schedule switched on the thread sleeps instead of scanning: loading one
+// wakes it and its scans ask for the start; without schedules again it still ends at once.
+TEST_F(ThreadPlanTest, ThreadWithoutSchedulesSleepsUntilTheTablesAreLoaded) {
+    const int32_t a = addChannel(QStringLiteral("A1"), true, false, false);
+    load();
+    plans_.Resume();
+    for (int i = 0; i < 5; ++i) {
+        clock_.advance(1000);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(plans_.pendingRequests(), 0u);
+    addPlan(weekDays(day(1), hm(9, 0), hm(2, 0), a));
+    load();
+    for (int i = 0; i < 400 && plans_.pendingRequests() == 0; ++i) {
+        clock_.advance(1000);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(plans_.pendingRequests(), 1u);
+    plans_.ServePlanRequests(control_);
+    ASSERT_TRUE(run(QStringLiteral("delete from plans"), false));
+    load();
+    clock_.advance(1000);
+    plans_.Terminate();
+    EXPECT_EQ(control_.starts.size(), 1u);
+}
+
 // The channel engine's reconcile: channels with a thread run, every other is idle,
 // so a channel whose program ended unseen is scheduled again.
 TEST_F(ThreadPlanTest, RunningFlagsFollowTheChannelThreads) {

@@ -18,6 +18,29 @@ QByteArray list(int32_t request, qsizetype count, qsizetype itemSize) {
     return m;
 }
 
+ListBuilder::ListBuilder(int32_t request, qsizetype itemSize)
+    : m_(list(request, 0, itemSize)), itemSize_(itemSize) {
+    m_.resize(kListItems);
+}
+
+char* ListBuilder::add() {
+    const qsizetype end = m_.size() + itemSize_;
+    if (end > m_.capacity()) {
+        m_.reserve(std::max(end, 2 * m_.capacity()));
+    }
+    m_.resize(end, '\0');
+    ++count_;
+    return m_.data() + end - itemSize_;
+}
+
+QByteArray ListBuilder::finish() {
+    const qsizetype len = packet::listLength(count_, itemSize_);
+    m_.resize(len, '\0');
+    wire::putI32(m_, packet::kOffLen, static_cast<int32_t>(len));
+    wire::putI32(m_, kListCount, static_cast<int32_t>(count_));
+    return std::move(m_);
+}
+
 QByteArray blob(int32_t request, const QByteArray& data) {
     QByteArray m = packet::make(successCode(request), packet::kKindRequest,
                                 std::max<qsizetype>(packet::kFixedSize, data.size() + 27));

@@ -32,6 +32,27 @@ QByteArray listOf(int32_t request, const std::vector<Rec>& items, qsizetype item
     return m;
 }
 
+// A list reply built while its items are read, when their number is not known
+// first: each item is written straight into the message, which grows as needed.
+//
+//     replies::ListBuilder out(rqSendEventLog, eventrec::kSize);
+//     const bool ok = store.eachEvent([&](const TEventView& e) { writeEventRec(out.add(), e); });
+//     return ok ? out.finish() : packet::makeError(errQuery);
+class ListBuilder {
+public:
+    ListBuilder(int32_t request, qsizetype itemSize);
+
+    // A zeroed item at the end of the list, itemSize bytes, valid until the next add().
+    char* add();
+    // The reply as list(request, count, itemSize) with the items added.
+    QByteArray finish();
+
+private:
+    QByteArray m_;
+    qsizetype itemSize_;
+    qsizetype count_ = 0;
+};
+
 // Blob reply: the blob's L bytes at 26, Len = max(277, L + 27); an empty blob gives
 // 277 bytes with int32 0 at 26.
 QByteArray blob(int32_t request, const QByteArray& data);

@@ -14,6 +14,10 @@
 // Stopping (or destroying) the pool lets the running jobs finish, drops the queued ones
 // and every follow-up not yet run, and ends the threads; each context is destroyed on
 // its own thread.
+//
+// A job goes to the worker that became idle last: one request after another is served
+// by the same worker, whose connection, mapping of the database file and memory from its
+// last job are still warm, and the others are woken only when jobs come at once.
 
 #include <QObject>
 #include <QThread>
@@ -37,6 +41,10 @@ public:
     WorkerPool(int threads, Factory factory) : factory_(std::move(factory)) {
         home_ = std::make_unique<QObject>();
         for (int i = 0; i < threads; ++i) {
+            wakes_.push_back(std::make_unique<std::condition_variable>());
+        }
+        called_.assign(static_cast<size_t>(threads), false);
+        for (int i = 0; i < threads; ++i) {
             workers_.emplace_back(QThread::create([this, i] { work(i); }));
             workers_.back()->start();
         }
@@ -47,14 +55,21 @@ public:
 
     // Queues a job; false (and the job dropped) once the pool is stopping.
     bool post(Job job) {
+        int called = 0;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) {
                 return false;
             }
             queue_.push_back(std::move(job));
+            if (idle_.empty()) {
+                return true;  // a busy worker takes it when done
+            }
+            called = idle_.back();
+            idle_.pop_back();
+            called_[size_t(called)] = true;
         }
-        wake_.notify_one();
+        wakes_[size_t(called)]->notify_one();
         return true;
     }
 
@@ -69,7 +84,9 @@ public:
             stopping_ = true;
             queue_.clear();
         }
-        wake_.notify_all();
+        for (auto& wake : wakes_) {
+            wake->notify_all();
+        }
         for (auto& w : workers_) {
             w->wait();
         }
@@ -79,6 +96,11 @@ public:
     }
 
     int threadCount() const { return static_cast<int>(workers_.size()); }
+    // Workers waiting for a job.
+    int idleCount() {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(idle_.size());
+    }
 
 private:
     void work(int index) {
@@ -87,7 +109,13 @@ private:
             Job job;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                while (!stopping_ && queue_.empty()) {
+                    // Idle, the most recently idle last; post() calls the last one.
+                    idle_.push_back(index);
+                    wakes_[size_t(index)]->wait(
+                        lock, [this, index] { return stopping_ || called_[size_t(index)]; });
+                    called_[size_t(index)] = false;
+                }
                 if (stopping_) {
                     break;
                 }
@@ -115,7 +143,9 @@ private:
 
     // Guarded by mutex_.
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<Job> queue_;
+    std::vector<std::unique_ptr<std::condition_variable>> wakes_;  // one a worker
+    std::vector<int> idle_;     // the idle workers, the most recently idle last
+    std::vector<bool> called_;  // a worker taken off idle_ by post()
     bool stopping_ = false;
 };

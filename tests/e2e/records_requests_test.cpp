@@ -23,6 +23,7 @@
 #include "text/cp1251.h"
 #include "time/tdatetime.h"
 #include "wire/byte_io.h"
+#include "wire/packet.h"
 
 using namespace harness;
 
@@ -147,6 +148,67 @@ TEST_F(RecordsRequestsTest, EventLogFilters) {
     QByteArray lie = eventLogRequest(0, 0, 0, {"L1"});
     wire::putI32(lie, 43, 1000);
     EXPECT_TRUE(reply::isError(c.request(lie), errUnknownRequest));
+}
+
+// The rows are written into the reply straight from the database row: texts are
+// trimmed, cut to their field (a character outside the code page, one half of a pair
+// included, becomes '?'), NUL-terminated, and a null text is empty. Checked byte by
+// byte, as is the reply that selects nothing.
+TEST_F(RecordsRequestsTest, EventLogReplyBytes) {
+    addChannel(1, "L1");
+    const QDateTime at(QDate(2026, 5, 4), QTime(10, 0));
+    const QString longMsg = QString(48, QChar(0x436)) + QString::fromUtf8("\xF0\x9F\x98\x80xyz");
+    const QString sql = QStringLiteral(
+        "insert into eventlog (code, date_time, msgtypecode, msgcode, channelcode, msg, "
+        "MsgWithCmd, \"message\") values (:prmInt, :prmDateTime1, :prmInt2, :prmInt3, 1, "
+        ":prmStr, :prmInt4, :prmStr2)");
+    exec(sql, {{"prmInt", 101},
+               {"prmDateTime1", at},
+               {"prmInt2", 2},
+               {"prmInt3", 9},
+               {"prmStr", QStringLiteral("  ") + longMsg + QStringLiteral("  ")},
+               {"prmInt4", 5},
+               {"prmStr2", QVariant()}});
+    exec(sql, {{"prmInt", 102},
+               {"prmDateTime1", at.addSecs(1)},
+               {"prmInt2", 4},
+               {"prmInt3", -1},
+               {"prmStr", QString::fromUtf8("\xC4\x81 tab\t")},
+               {"prmInt4", 0},
+               {"prmStr2", QStringLiteral(" x ")}});
+
+    WireClient c;
+    connectAs(c, {12});
+    const QByteArray r = c.request(eventLogRequest(0, 0, 0, {}));
+    ASSERT_EQ(r.size(), 30 + 2 * eventrec::kSize);
+    QByteArray expected = packet::make(successCode(rqSendEventLog), packet::kKindRequest, r.size());
+    wire::putI32(expected, 26, 2);
+    struct Row {
+        int32_t code, type, msgCode, withCmd;
+        QByteArray msg, message;
+    };
+    const Row rows[] = {{101, 2, 9, 5, QByteArray(48, '\xE6') + "??", ""},
+                        {102, 4, -1, 0, "? tab", "x"}};
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype o = 30 + i * eventrec::kSize;
+        const Row& row = rows[i];
+        wire::putI32(expected, o + eventrec::kCode, row.code);
+        // The date-time is compared as a number below.
+        expected.replace(o + eventrec::kDateTime, 8, r.mid(o + eventrec::kDateTime, 8));
+        wire::putI32(expected, o + eventrec::kMsgType, row.type);
+        wire::putI32(expected, o + eventrec::kMsgCode, row.msgCode);
+        expected.replace(o + eventrec::kMsg, row.msg.size(), row.msg);
+        expected.replace(o + eventrec::kChannelHardName, 2, "L1");
+        wire::putI32(expected, o + eventrec::kMsgWithCmd, row.withCmd);
+        expected.replace(o + eventrec::kMessage, row.message.size(), row.message);
+        EXPECT_NEAR(wire::getF64(r, o + eventrec::kDateTime), tdt::fromDateTime(at.addSecs(i)),
+                    1e-8);
+    }
+    EXPECT_EQ(r.toHex(' '), expected.toHex(' '));
+
+    const QByteArray none = c.request(eventLogRequest(0, 0, 0, {"L9"}));
+    QByteArray empty = packet::make(successCode(rqSendEventLog));
+    EXPECT_EQ(none.toHex(' '), empty.toHex(' '));
 }
 
 // The event log is built off the service thread: while it is, another console's

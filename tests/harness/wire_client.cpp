@@ -1,6 +1,7 @@
 #include "harness/wire_client.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "harness/messages.h"
 #include "wire/packet.h"
@@ -35,11 +36,16 @@ QByteArray WireClient::readMessage() {
             if (len < packet::kHeaderSize) {
                 return {};
             }
-            if (pending_.size() >= len) {
+            if (pending_.size() == len) {
+                return std::exchange(pending_, QByteArray());
+            }
+            if (pending_.size() > len) {
                 const QByteArray m = pending_.left(len);
                 pending_.remove(0, len);
                 return m;
             }
+            // A large message is gathered in one buffer of its size.
+            pending_.reserve(len);
         }
         if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(timeoutMs_)) {
             return {};

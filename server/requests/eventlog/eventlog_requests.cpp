@@ -7,6 +7,7 @@
 #include "records/event_rec.h"
 #include "requests/answers.h"
 #include "requests/eventlog/event_log_query.h"
+#include "wire/packet.h"
 
 namespace {
 
@@ -16,8 +17,13 @@ void sendEventLog(const Request& rq, ReplyWorkers& readers) {
         rq.server.SendCode(errUnknownRequest, rq.handle);
         return;
     }
+    // The rows go straight into the reply as they are read: a month of every channel
+    // is never held as records.
     answerLater(rq, readers, [f = *filter](Stores& s) {
-        return listReply(rqSendEventLog, s.events.eventLog(f), eventrec::kSize, writeEventRec);
+        replies::ListBuilder out(rqSendEventLog, eventrec::kSize);
+        const bool ok =
+            s.events.eventLog(f, [&out](const TEventView& e) { writeEventRec(out.add(), e); });
+        return ok ? out.finish() : packet::makeError(errQuery);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "requests/users/handlers.h"
 #include "requests/users/users_common.h"
 #include "wire/codes.h"
+#include "wire/packet.h"
 
 namespace users {
 
@@ -62,7 +63,10 @@ bool mailboxAcceptable(const Request& rq, const QString& mailNo, const QString& 
 void SendUserList(const Request& rq, const Deps& d) {
     // Role codes stay 0, and the password fields stay empty.
     answerLater(rq, d.readers, [](Stores& s) {
-        return listReply(rqSendUserList, s.users.userList(), userrec::kSize, writeUserRec);
+        replies::ListBuilder out(rqSendUserList, userrec::kSize);
+        const bool ok =
+            s.users.userList([&out](const TUserView& u) { writeUserRec(out.add(), u); });
+        return ok ? out.finish() : packet::makeError(errQuery);
     });
 }
 
