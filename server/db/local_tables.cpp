@@ -244,8 +244,6 @@ const QStringList& schema() {
 
 namespace {
 
-// Adds and opens the connection with the functions the statements use; false with
-// the reason in `why`.
 // SQLite's memory statistics take one process-wide lock on every allocation, which
 // the reply workers' connections would all queue on; the service reads none of them.
 // Switched off once, before SQLite starts (a later call is refused and changes nothing).
@@ -257,6 +255,8 @@ void withoutMemoryStatistics() {
     (void)once;
 }
 
+// Adds and opens the connection with the functions the statements use; false with
+// the reason in `why`.
 bool connect(const QString& connectionName, const QString& folder, QString& why) {
     withoutMemoryStatistics();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
