@@ -63,6 +63,7 @@ AboutBox::AboutBox(Options options, QWidget* parent)
 QLabel* AboutBox::addLine(const QString& objectName) {
     auto* l = new QLabel;
     l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);  // the service's version text, shown as it comes
     lines_->addWidget(l);
     return l;
 }

@@ -15,6 +15,12 @@ QString screenText(const QString& text) {
     return s;
 }
 
+FittedMessageBox::FittedMessageBox(Icon icon, const QString& title, const QString& text,
+                                   StandardButtons buttons, QWidget* parent)
+    : QMessageBox(icon, title, text, buttons, parent) {
+    setTextFormat(Qt::PlainText);
+}
+
 void FittedMessageBox::showEvent(QShowEvent* event) {
     // Qt wraps a message past half the screen's width; the label asks for the
     // width of its longest line instead, as far as the screen allows.

@@ -11,9 +11,12 @@ namespace widgets {
 // A text's carriage returns as line breaks on screen.
 QString screenText(const QString& text);
 
+// Its text is shown as it is, never as markup: the names and the service's texts in it
+// may hold "<", "&" or "<!--".
 class FittedMessageBox : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    FittedMessageBox(Icon icon, const QString& title, const QString& text,
+                     StandardButtons buttons = NoButton, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -14,6 +14,7 @@
 #include "select_chunk_form.h"
 #include "testing/gui_testing.h"
 #include "vol_level_form.h"
+#include "widgets/shown_text_test_util.h"
 
 using namespace sonalet;
 using namespace sonalet::ui;
@@ -173,4 +174,15 @@ TEST_F(DialogsTest, PropertiesFormatWarningAndAbout) {
     }));
     about.Execute();
     EXPECT_TRUE(user.idle());
+}
+
+// A file's name that looks like markup is shown as typed in "Свойства".
+TEST_F(DialogsTest, PropertiesShowTheFileNameAsTyped) {
+    TformProperties props;
+    for (const QString& name : widgets::testing::kMarkupNames) {
+        SoundProperties p;
+        p.fileName = name + QStringLiteral(".wav");
+        props.load(p);
+        EXPECT_EQ(widgets::testing::shownText(props.labFileName), p.fileName);
+    }
 }

@@ -18,6 +18,7 @@
 #include "test_support.h"
 #include "testing/gui_testing.h"
 #include "waveform_widget.h"
+#include "widgets/shown_text_test_util.h"
 
 using namespace sonalet;
 using namespace sonalet::ui;
@@ -317,4 +318,17 @@ TEST_F(MainFormTest, ANewWindowOpensOffsetAndAFailedStartIsReported) {
     EXPECT_EQ(user.boxes(),
               QStringList{QStringLiteral(
                   "Ошибка запуска экземпляра Редактора!\nNo such file or directory")});
+}
+
+// A file's name that looks like markup is shown as typed in the message that it is missing.
+TEST_F(MainFormTest, AMissingFileIsNamedAsTyped) {
+    make();
+    for (const QString& name : widgets::testing::kMarkupNames) {
+        SCOPED_TRACE(name.toStdString());
+        openName = dir.filePath(name + QStringLiteral(".wav"));
+        const qsizetype seen = user.boxes().size();
+        action("mnuLoad")->trigger();
+        ASSERT_TRUE(uitest::waitUntil([&] { return user.boxes().size() > seen; }));
+        EXPECT_EQ(user.boxes().last(), msg::fileNotFound(openName));
+    }
 }

@@ -14,6 +14,7 @@ TformProperties::TformProperties(QWidget* parent) : QDialog(parent) {
     auto value = [](const char* name) {
         auto* l = new QLabel;
         l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);  // the file's name as it is on disk
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
     };

@@ -359,6 +359,16 @@ TEST_F(RecordsRequestsTest, VoiceMailListStreamAndDelete) {
     EXPECT_TRUE(reply::isError(own.request(chunkRequest(7, 0, 100)), errNoRights));
     EXPECT_TRUE(reply::isError(own.request(deleteRequest({7, 8})), errNoRights));
 
+    // Asked for no bytes, the service tells the format and the size, and the message is
+    // not counted as listened to.
+    const QByteArray look = own.request(chunkRequest(8, 0, 0));
+    ASSERT_TRUE(reply::isSuccess(look, rqSendChunkVcMail)) << reply::describe(look).toStdString();
+    EXPECT_EQ(wire::getI32(look, 30), 5000);
+    EXPECT_EQ(look[34], 0);
+    EXPECT_EQ(wire::get<uint32_t>(look, 39), 11025u);
+    EXPECT_EQ(wire::getI32(look, 53), 0);
+    EXPECT_FALSE(list(own)[0].wasHear);
+
     QByteArray joined;
     for (int off = 0;; off += 1024) {
         const QByteArray r = own.request(chunkRequest(8, off, 1024));

@@ -1,5 +1,7 @@
 #include "console_session.h"
 
+#include <utility>
+
 #include "console_settings.h"
 #include "look.h"
 #include "options.h"
@@ -21,6 +23,26 @@ ConsoleSession::ConsoleSession(ConsoleUi& ui, QSettings& settings, PasswordStore
 }
 
 bool ConsoleSession::loginToServer() {
+    if (inLoginLoop_) {
+        return false;  // the loop under way goes on
+    }
+    if (lossBoxUp_) {
+        loopOwed_ = true;
+        return false;
+    }
+    inLoginLoop_ = true;
+    lateReplyWatch_.stop();  // the link is opened anew
+    const bool loggedIn = runLoginLoop();
+    inLoginLoop_ = false;
+    if (!loggedIn) {
+        ui_.closeMain();
+        return false;
+    }
+    ui_.rightsApplied();
+    return true;
+}
+
+bool ConsoleSession::runLoginLoop() {
     const LoginSettings stored = readLoginSettings(settings_);
     LoginDialogValues v;
     v.firstUse = stored.firstUse;
@@ -34,12 +56,10 @@ bool ConsoleSession::loginToServer() {
         v.password = passwords_.read().value_or(QString());
     }
 
-    lateReplyWatch_.stop();  // the link is opened anew
     for (;;) {
         link_.close();
         v.canRemember = !noSecretStore_;
         if (!ui_.askLogin(v)) {
-            ui_.closeMain();
             return false;
         }
         if (!ServerLink::testConnection(v.host, v.port, replyTimeout_) ||
@@ -58,11 +78,11 @@ bool ConsoleSession::loginToServer() {
             userRoles_ = {TRoleRec{0, currentUser_.roleName, currentUser_.roleCode}};
             ui_.setCaption(QStringLiteral("Автосекретарь ") + look::versionText(true) +
                            QStringLiteral(" [") + currentUser_.login + QStringLiteral("]"));
-            ui_.rightsApplied();
             return true;
         }
         if (packet::kind(reply) == packet::kKindError) {
-            showServerError(packet::code(reply), false);
+            // The loop's own failure, a time-out too: shown, and the dialog comes again.
+            myMessageBox(servererrors::text(packet::code(reply)), static_cast<int>(MsgType::Error));
         }
     }
 }
@@ -97,10 +117,9 @@ void ConsoleSession::refreshRights() {
     }
     QByteArray reply = sendLogin(currentUser_.login, currentUser_.password);
     if (packet::kind(reply) == packet::kKindError) {
-        showServerError(packet::code(reply), false);
-        ui_.hideViews();
-        loginToServer();
-        return;  // a successful login loop has applied its own rights
+        // A successful login loop applies its own rights.
+        linkLost(servererrors::text(packet::code(reply)), MsgType::Error, true, Before::HideViews);
+        return;
     }
     if (const auto ok = serverreply::readLogin(reply)) {
         userRights_ = ok->rights;
@@ -114,6 +133,11 @@ QByteArray ConsoleSession::request(const QByteArray& message) {
 }
 
 QByteArray ConsoleSession::request(const QByteArray& message, int64_t limitMs) {
+    if (inLoginLoop_ || loopOwed_) {
+        // The link is about to be opened anew: nothing more is sent on it, and no wait
+        // keeps the box or the login dialog from closing.
+        return packet::makeError(errTimeout);
+    }
     QByteArray reply = link_.sendAndWait(message, limitMs);
     if (packet::kind(reply) == packet::kKindError && packet::code(reply) == errTimeout &&
         !link_.replyReady()) {
@@ -170,10 +194,32 @@ void ConsoleSession::showStatus(const QString& text) {
 }
 
 void ConsoleSession::showServerError(int32_t code, bool reconnect) {
-    myMessageBox(servererrors::text(code), static_cast<int>(MsgType::Error));
-    if (reconnect && (code == errTimeout || code == ntfServerStopped)) {
-        loginToServer();
+    if (code == errTimeout || code == ntfServerStopped) {
+        linkLost(servererrors::text(code), MsgType::Error, reconnect);
+    } else {
+        myMessageBox(servererrors::text(code), static_cast<int>(MsgType::Error));
     }
+}
+
+void ConsoleSession::linkLost(const QString& text, MsgType type, bool reconnect, Before before) {
+    if (inLoginLoop_) {
+        return;  // the loop under way opens the link anew
+    }
+    if (lossBoxUp_) {
+        loopOwed_ = loopOwed_ || reconnect;
+        return;
+    }
+    lossBoxUp_ = true;
+    loopOwed_ = reconnect;
+    myMessageBox(text, static_cast<int>(type));
+    lossBoxUp_ = false;
+    if (!std::exchange(loopOwed_, false)) {
+        return;
+    }
+    if (before == Before::HideViews) {
+        ui_.hideViews();
+    }
+    loginToServer();
 }
 
 void ConsoleSession::myMessageBox(const QString& text, int type) {
@@ -199,8 +245,7 @@ std::optional<QString> ConsoleSession::requestServerVersion() {
 void ConsoleSession::onNotice(const QByteArray& notice) {
     switch (packet::code(notice)) {
         case ntfServerStopped:
-            myMessageBox(servererrors::kServerStopped, static_cast<int>(MsgType::Warning));
-            loginToServer();
+            linkLost(servererrors::kServerStopped, MsgType::Warning, true);
             break;
         case ntfChannelError:
             myMessageBox(servererrors::channelErrorText(notice), static_cast<int>(MsgType::Error));

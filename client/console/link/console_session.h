@@ -27,7 +27,9 @@ public:
     ServerLink& link() { return link_; }
 
     // The login loop: until a login succeeds (true) or the dialog is cancelled,
-    // which closes the main window (false).
+    // which closes the main window (false). Called while the loop already runs, it
+    // returns false at once; called while the box of a lost link is up, the loop runs
+    // when that box closes.
     bool loginToServer();
     // Logs in again with the current user and applies the rights of the reply.
     void refreshRights();
@@ -50,7 +52,8 @@ public:
     void showBusyNotice(const QString& text);
     // Status bar panel 0.
     void showStatus(const QString& text);
-    // Shows the text of `code`; -28 and -39 with `reconnect` run the login loop.
+    // Shows the text of `code`; -28 and -39 with `reconnect` run the login loop. A time-out
+    // or a stop while the box of an earlier one is up or the login loop runs shows nothing.
     void showServerError(int32_t code, bool reconnect);
     // Types 16, 48 and 64 show a box; any other type shows nothing.
     void myMessageBox(const QString& text, int type);
@@ -73,6 +76,15 @@ public:
     static constexpr int64_t kLateReplyCheckMs = 100;
 
 private:
+    enum class Before { Nothing, HideViews };
+    bool runLoginLoop();
+    // The link is lost (a time-out, the service's stop, a refused rights refresh): shows
+    // why and then, with `reconnect`, runs the login loop. One loss gives one box and one
+    // loop, whatever comes in while the box is up or the loop runs: a further loss then
+    // shows nothing, and one that asks for the loop while the box is up has it run once
+    // the box closes.
+    void linkLost(const QString& text, MsgType type, bool reconnect,
+                  Before before = Before::Nothing);
     QByteArray sendLogin(const QString& login, const QString& password);
     void rememberLogin(const LoginDialogValues& v);
     void onNotice(const QByteArray& notice);
@@ -88,6 +100,10 @@ private:
     // A request that timed out under its own limit and whose reply is still due.
     ClockTimer lateReplyWatch_;
     int64_t lateSince_ = 0;
+    // How far a lost link has been dealt with; all three are false otherwise.
+    bool lossBoxUp_ = false;      // the box that tells of the loss is open
+    bool loopOwed_ = false;       // the login loop runs once that box closes
+    bool inLoginLoop_ = false;    // the login loop runs: the link is its own
     bool noSecretStore_ = false;  // a password could not be kept: the box stays off
     TUserRec currentUser_;
     packet::Rights userRights_{};

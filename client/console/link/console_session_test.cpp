@@ -222,6 +222,124 @@ TEST_F(SessionTest, ARequestWithItsOwnTimeOutOutlastsTheReplyTimeOut) {
     EXPECT_EQ(packet::code(none), errTimeout);
 }
 
+// What may happen while the user leaves a box or the login dialog open.
+enum class Meanwhile {
+    WatchRunsOut,     // the timed-out request's reply is overdue as well
+    RequestTimesOut,  // a page's request (a timer's, a notice's) gets no reply either
+    ServiceStops,     // the service's stop notice
+    LateReply,        // the timed-out request's reply comes after all
+};
+
+struct LostLinkTest : SessionTest {
+    void happen(Meanwhile m) {
+        switch (m) {
+            case Meanwhile::WatchRunsOut:
+                clock.advance(10001);
+                spin(30);
+                break;
+            case Meanwhile::RequestTimesOut: {
+                QTimer silence;  // the reply time-out passes while the request waits
+                silence.setSingleShot(true);
+                QObject::connect(&silence, &QTimer::timeout, [this] { clock.advance(10001); });
+                silence.start(20);
+                session->requestServerVersion();
+                break;
+            }
+            case Meanwhile::ServiceStops:
+                server.peer()->write(packet::makeError(ntfServerStopped));
+                spin(50);
+                break;
+            case Meanwhile::LateReply:
+                server.peer()->write(packet::make(successCode(rqSendServerVer)));
+                for (int i = 0; i < 50 && !session->link().replyReady(); ++i) {
+                    spin(10);
+                }
+                EXPECT_TRUE(session->link().replyReady());
+                break;
+        }
+    }
+};
+
+// One lost link gives one box and then one login loop, however many further time-outs,
+// stop notices or late replies come while the user leaves the box open, and none while
+// the login dialog is up. A request with its own limit whose caller shows the time-out
+// without the loop has the loop once its reply is overdue, after that same box.
+TEST_F(LostLinkTest, OneBoxAndOneLoginLoopWhateverComesWhileTheyAreOpen) {
+    using M = Meanwhile;
+    const QString timeOut = QStringLiteral("box 16: Вышло время ожидания ответа сервера.");
+    const QStringList again = {timeOut, "dialog",
+                               QStringLiteral("caption Автосекретарь 1.0 [IVANOV]"), "rights"};
+    struct Case {
+        const char* what;
+        bool ownLimit;  // the request waits 990 ms and its caller shows the time-out alone
+        std::vector<Meanwhile> inBox;
+        std::vector<Meanwhile> inDialog;
+        QStringList expected;
+    } cases[] = {
+        {"two time-outs: the watch runs out under the box", false, {M::WatchRunsOut}, {}, again},
+        {"three time-outs under the box", false, {M::WatchRunsOut, M::RequestTimesOut}, {}, again},
+        {"the service stops under the box",
+         false,
+         {M::ServiceStops, M::RequestTimesOut},
+         {},
+         again},
+        {"the late reply comes under the box",
+         false,
+         {M::LateReply, M::RequestTimesOut},
+         {},
+         again},
+        {"two time-outs under the login dialog",
+         false,
+         {},
+         {M::RequestTimesOut, M::WatchRunsOut},
+         again},
+        {"own limit: overdue under its box", true, {M::WatchRunsOut}, {}, again},
+        {"own limit: three time-outs under its box",
+         true,
+         {M::RequestTimesOut, M::WatchRunsOut},
+         {M::RequestTimesOut},
+         again},
+        {"own limit: the late reply comes under its box", true, {M::LateReply}, {}, {timeOut}},
+    };
+    loginOk();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.events.clear();
+        ui.whileBoxUp.push_back([&] {
+            for (const Meanwhile m : c.inBox) {
+                happen(m);
+            }
+        });
+        ui.dialog.push_back([&](LoginDialogValues& v) {
+            const size_t sent = server.requests.size();
+            for (const Meanwhile m : c.inDialog) {
+                happen(m);
+            }
+            // Nothing was sent on the link the loop is about to open anew.
+            EXPECT_EQ(server.requests.size(), sent);
+            return type("IVANOV", "secret")(v);
+        });
+        QTimer silence;
+        silence.setSingleShot(true);
+        QObject::connect(&silence, &QTimer::timeout,
+                         [&] { clock.advance(c.ownLimit ? 991 : 10001); });
+        silence.start(20);
+        if (c.ownLimit) {
+            const QByteArray r = session->request(serverreply::versionRequest(), 990);
+            ASSERT_EQ(packet::code(r), errTimeout);
+            session->showServerError(errTimeout, false);
+        } else {
+            EXPECT_FALSE(session->requestServerVersion());
+        }
+        // Nothing more comes later either.
+        clock.advance(20000);
+        spin(50);
+        EXPECT_EQ(ui.events, c.expected);
+        ui.dialog.clear();
+        ui.whileBoxUp.clear();
+    }
+}
+
 TEST_F(SessionTest, LoginTimeOutIsShownWithoutAnotherLoop) {
     // The login is never answered: once it has come, its wait runs out.
     server.onRequest = [this](const QByteArray&, QTcpSocket&) { clock.advance(10001); };

@@ -23,9 +23,17 @@ struct ScriptedUi : ConsoleUi {
     bool recordStatus = true;
     std::deque<std::function<bool(LoginDialogValues&)>> dialog;
     std::vector<LoginDialogValues> shown;
+    // What the user does while a box is up, one step for each box in turn (a step may run
+    // the event loop, as a real box does); a box without a step closes at once.
+    std::deque<std::function<void()>> whileBoxUp;
 
     void messageBox(const QString& text, MsgType type) override {
         events << QStringLiteral("box %1: %2").arg(static_cast<int>(type)).arg(text);
+        if (!whileBoxUp.empty()) {
+            auto step = whileBoxUp.front();
+            whileBoxUp.pop_front();
+            step();
+        }
     }
     bool askLogin(LoginDialogValues& v) override {
         events << "dialog";

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "main_form.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "widgets/shown_text_test_util.h"
 
 namespace {
 
@@ -232,6 +234,41 @@ TEST_F(MainFormTest, TreeIconsShareOneSizeAndTheTreeHoldsItsLongestLabel) {
         if (points == 14) {
             save(form, "main_window_large_font");
         }
+    }
+}
+
+// Names and the service's texts that look like markup are shown as typed: in the message
+// boxes and questions, in the status bar and in the about box's version of the service.
+TEST_F(MainFormTest, NamesAndServiceTextsAreShownAsTyped) {
+    using widgets::testing::shownText;
+    auto* status = form.statusBar()->findChild<QLabel*>();
+    ASSERT_TRUE(status);
+    TformAbout about;
+    for (const QString& name : widgets::testing::kMarkupNames) {
+        SCOPED_TRACE(name.toStdString());
+        QString shown;
+        const auto readNextBox = [&] {
+            QTimer::singleShot(20, [&] {
+                QMessageBox* box = visibleBox();
+                ASSERT_TRUE(box);
+                shown = shownText(box);
+                box->reject();
+            });
+        };
+        const QString notice =
+            QStringLiteral("Ошибка выполнения алгоритма на канале \"%1\":\r%1").arg(name);
+        readNextBox();
+        form.session().myMessageBox(notice, static_cast<int>(MsgType::Error));
+        EXPECT_EQ(shown, ui::screenText(notice));
+        readNextBox();
+        ui::askYesNo(&form, QStringLiteral("Удаление"), name, false);
+        EXPECT_EQ(shown, name);
+
+        form.session().showStatus(name);
+        EXPECT_EQ(shownText(status), name);
+        about.load(name);
+        EXPECT_EQ(shownText(about.findChild<QLabel*>("labSerVer")),
+                  QStringLiteral("Сервер, версия ") + name);
     }
 }
 

@@ -178,6 +178,7 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     setCentralWidget(splitter);
 
     statusPanel0_ = new QLabel;
+    statusPanel0_->setTextFormat(Qt::PlainText);  // the pages' texts may carry names
     statusBar()->addWidget(statusPanel0_, 1);
 
     createMenus();

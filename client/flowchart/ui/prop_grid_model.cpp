@@ -2,6 +2,7 @@
 
 #include "flowchart/param_editing.h"
 #include "flowchart/ui/block_pictures.h"
+#include "widgets/plain_tool_tip.h"
 
 namespace flowchart::ui {
 
@@ -51,7 +52,7 @@ QVariant PropGridModel::data(const QModelIndex& index, int role) const {
         return c.isFork() ? commandPicture32(c.Opcode) : blockPicture(c.Picture);
     }
     if (role == Qt::ToolTipRole && !title && paramOf(row) >= 0) {
-        return c.Params[paramOf(row)].Value;
+        return widgets::plainToolTip(c.Params[paramOf(row)].Value);
     }
     return {};
 }

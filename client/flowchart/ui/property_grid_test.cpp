@@ -18,6 +18,7 @@
 #include "flowchart/ui/date_format_dialog.h"
 #include "flowchart/ui/editor_test_support.h"
 #include "wave/wave_header.h"
+#include "widgets/shown_text_test_util.h"
 
 namespace flowchart::ui {
 namespace {
@@ -173,6 +174,20 @@ TEST_F(GridTest, LoginsEventTypesAndVariableInsertion) {
     QTest::keyClick(line(), Qt::Key_Return);
     EXPECT_EQ(d().CmdArray[event].Params[1].Value, "Звонок: %Var1%");
     (void)created;
+}
+
+// A parameter's text that looks like markup is shown as typed in its row's tool tip.
+TEST_F(GridTest, AParameterTextIsShownAsTypedInItsToolTip) {
+    const int event = drop(opLogEvent, 0);
+    for (const QString& text : widgets::testing::kMarkupNames) {
+        SCOPED_TRACE(text.toStdString());
+        edit(event, 1);
+        type(text);
+        QTest::keyClick(line(), Qt::Key_Return);
+        ASSERT_EQ(d().CmdArray[event].Params[1].Value, text);
+        const QModelIndex row = grid()->grid()->model()->index(3 + 1, 1);
+        EXPECT_EQ(widgets::testing::shownToolTip(row.data(Qt::ToolTipRole).toString()), text);
+    }
 }
 
 TEST_F(GridTest, ThePromptFileButtonAndTheDateFormatDialog) {

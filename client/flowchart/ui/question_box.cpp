@@ -1,16 +1,18 @@
 #include "flowchart/ui/question_box.h"
 
-#include <QMessageBox>
 #include <QPushButton>
+
+#include "widgets/fitted_message_box.h"
 
 namespace flowchart::ui {
 
 bool askYesNo(QWidget* owner, const QString& text) {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание!"), shown,
-                    QMessageBox::Yes | QMessageBox::No, owner);
+    return askYesNo(owner, QStringLiteral("Внимание!"), text);
+}
+
+bool askYesNo(QWidget* owner, const QString& caption, const QString& text) {
+    widgets::FittedMessageBox box(QMessageBox::Warning, caption, widgets::screenText(text),
+                                  QMessageBox::Yes | QMessageBox::No, owner);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     box.setDefaultButton(QMessageBox::No);

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+#include "widgets/plain_tool_tip.h"
+
 namespace menu {
 
 namespace {
@@ -76,7 +78,7 @@ QVariant ActionTableModel::data(const QModelIndex& index, int role) const {
                     return actionNoteText(editor_.tree(), a);
             }
         case Qt::ToolTipRole:
-            return data(index, Qt::DisplayRole);
+            return widgets::plainToolTip(data(index, Qt::DisplayRole).toString());
         case Qt::TextAlignmentRole:
             return index.column() == ColNumber ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

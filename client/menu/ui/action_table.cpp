@@ -128,12 +128,14 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
     cbElse_->setObjectName(QStringLiteral("cbElse"));
     ElseParam_ = new QLabel;
     ElseParam_->setObjectName(QStringLiteral("ElseParam"));
+    ElseParam_->setTextFormat(Qt::PlainText);  // names and files as typed
     auto* labTimeOut = new QLabel(u("- если вышло время ожидания ввода (тайм-аут):"));
     auto* labTimeOutAct = new QLabel(u("действие"));
     cbTimeOut_ = new QComboBox;
     cbTimeOut_->setObjectName(QStringLiteral("cbTimeOut"));
     TimeOutParam_ = new QLabel;
     TimeOutParam_->setObjectName(QStringLiteral("TimeOutParam"));
+    TimeOutParam_->setTextFormat(Qt::PlainText);
 
     oneActLine_ = new QWidget;
     rbOneActEnable_ = new QRadioButton(u(" Выполнить действие"));
@@ -142,6 +144,7 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
     cbOneAct_->setObjectName(QStringLiteral("cbOneAct"));
     labOneActParam_ = new QLabel;
     labOneActParam_->setObjectName(QStringLiteral("labOneActParam"));
+    labOneActParam_->setTextFormat(Qt::PlainText);
     auto* oneLayout = new QHBoxLayout(oneActLine_);
     oneLayout->setContentsMargins(8, 0, 0, 0);
     oneLayout->addWidget(rbOneActEnable_);

@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include "widgets/fitted_message_box.h"
+#include "widgets/plain_tool_tip.h"
 
 namespace menu::ui {
 
@@ -84,7 +86,7 @@ QVariant CommandParamsModel::data(const QModelIndex& index, int role) const {
             return name ? params_->nameOf(slot) : params_->cellText(slot);
         case Qt::ToolTipRole:
             return name ? params_->hintOf(slot).replace(QChar(13), QLatin1Char('\n'))
-                        : params_->edited().Params[slot].Value;
+                        : widgets::plainToolTip(params_->edited().Params[slot].Value);
         case Qt::BackgroundRole:
             return name ? QVariant(QColor(240, 255, 255)) : QVariant();
         case Qt::ForegroundRole:
@@ -272,7 +274,9 @@ void TformCommand::showError(const QString& text) {
     if (errorBox) {
         errorBox(text);
     } else {
-        QMessageBox::critical(this, u("Ошибка!"), text);
+        widgets::FittedMessageBox box(QMessageBox::Critical, u("Ошибка!"),
+                                      widgets::screenText(text), QMessageBox::Ok, this);
+        box.exec();
     }
 }
 

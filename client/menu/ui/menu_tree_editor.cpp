@@ -3,13 +3,13 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "action_rules.h"
+#include "flowchart/ui/question_box.h"
 
 namespace menu::ui {
 
@@ -335,9 +335,7 @@ bool MenuTreeEditor::askYesNo(const QString& text, const QString& caption) {
     if (services_.askYesNo) {
         return services_.askYesNo(text, caption);
     }
-    return QMessageBox::question(this, caption, QString(text).replace(QChar(13), QChar(10)),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return flowchart::ui::askYesNo(this, caption, text);
 }
 
 void MenuTreeEditor::showMenuLevel() {

@@ -11,6 +11,7 @@
 
 #include "menu_editor_ui_test_support.h"
 #include "prompt_field.h"
+#include "widgets/shown_text_test_util.h"
 
 namespace menu::ui::testing {
 
@@ -201,6 +202,41 @@ TEST_F(SampleTree, PromptFilesAndTheInputVariable) {
     EXPECT_NE(level(sales).InputVar, level(root()).InputVar);
     type(var, u("Отдел"));
     EXPECT_EQ(level(sales).InputVar, u("Отдел"));
+}
+
+// Names that look like markup are shown as typed: beside the else, time-out and single
+// actions, in the value table's tool tips and as a prompt's file name.
+TEST_F(SampleTree, NamesAreShownAsTyped) {
+    using widgets::testing::shownText;
+    for (const QString& name : widgets::testing::kMarkupNames) {
+        SCOPED_TRACE(name.toStdString());
+        subroutines = {name};
+        click(sales);
+        rename(name);
+        acts()->oneActionChoice()->click();
+        chooseKind(acts()->oneActionKind(), akCallSubroutine);
+        popupSet(0, name);
+        closePopup();
+        EXPECT_EQ(shownText(acts()->oneActionParam()), u("Подпрограмма: ") + name);
+
+        click(root());
+        chooseKind(acts()->elseKind(), akGoToMenu);
+        popupSet(0, name);
+        closePopup();
+        EXPECT_EQ(shownText(acts()->elseParam()), u("Меню: ") + name);
+        chooseKind(acts()->timeOutKind(), akCallSubroutine);
+        popupSet(0, name);
+        closePopup();
+        EXPECT_EQ(shownText(acts()->timeOutParam()), u("Подпрограмма: ") + name);
+        // Row 1 goes to the menu just renamed: its note is the menu's name.
+        const QModelIndex note = acts()->grid()->model()->index(0, ActionTableModel::ColNote);
+        EXPECT_EQ(widgets::testing::shownToolTip(note.data(Qt::ToolTipRole).toString()), name);
+
+        chosenFile = u("/prompts/") + name + u(".wav");
+        panel()->prompt(0)->chooseButton()->click();
+        EXPECT_EQ(shownText(panel()->findChild<QLabel*>(QStringLiteral("edCommonAudioFileName"))),
+                  name + u(".wav"));
+    }
 }
 
 TEST_F(SampleTree, TreeCommandsAndThePopupMenu) {

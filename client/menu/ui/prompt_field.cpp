@@ -33,6 +33,7 @@ PromptField::PromptField(int slot, const QString& caption, const QString& name, 
     if (showFileName) {
         fileName_ = new QLabel;
         fileName_->setObjectName(name + QStringLiteral("Name"));
+        fileName_->setTextFormat(Qt::PlainText);  // the file's name as typed
         QFont f = fileName_->font();
         f.setBold(true);
         fileName_->setFont(f);

@@ -91,7 +91,9 @@ Chunk readChunk(Stores& s, const QString& folder, const std::optional<QString>& 
     reply.replace(35, 18, chunk->format);
     wire::putI32(reply, 53, static_cast<int32_t>(b));
     reply.replace(57, b, chunk->bytes);
-    return {reply, file.value->heard ? 0 : code};
+    // A request for no bytes only looks at the format and the size, which a console
+    // checks before it plays: nothing of the message has been heard yet.
+    return {reply, file.value->heard || wanted <= 0 ? 0 : code};
 }
 
 void sendChunkVcMail(const Request& rq, const Deps& d) {

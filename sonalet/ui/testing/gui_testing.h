@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "widgets/shown_text_test_util.h"
+
 namespace sonalet::uitest {
 
 inline QApplication& app() {
@@ -73,7 +75,7 @@ public:
             if (!box) {
                 return false;
             }
-            boxes_ << box->text();
+            boxes_ << widgets::testing::shownText(box);
             for (QAbstractButton* b : box->buttons()) {
                 if (b->text() == button) {
                     later([b] { b->click(); });
@@ -104,7 +106,7 @@ private:
             }
         }
         if (auto* box = qobject_cast<QMessageBox*>(w); box && handlers_.empty()) {
-            boxes_ << box->text();
+            boxes_ << widgets::testing::shownText(box);
             dealtWith(w);
             QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->defaultButton();
             later([box, b] {

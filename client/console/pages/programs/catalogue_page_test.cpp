@@ -12,6 +12,7 @@
 #include "channel_requests.h"
 #include "programs_gui_test_util.h"
 #include "server_errors.h"
+#include "widgets/shown_text_test_util.h"
 #include "wire/codes.h"
 
 namespace programsgui {
@@ -146,6 +147,41 @@ TEST_F(CataloguePageTest, SubroutinesHaveTheirOwnTabDialogAndWarning) {
               QStringList(QStringLiteral("Подпрограмма \"Меню отделов\" может использоваться в\n"
                                          "алгоритме Автосекретаря. Удалить все равно?")));
     EXPECT_EQ(rows(QStringLiteral("select code from subroutines")), QStringList());
+}
+
+// A name that looks like markup is named as typed in either deletion question.
+TEST_F(CataloguePageTest, TheDeleteQuestionsNameTheEntryAsTyped) {
+    ProgramListSheet* sheet = page->listSheet();
+    for (const QString& name : widgets::testing::kMarkupNames) {
+        SCOPED_TRACE(name.toStdString());
+        addProgram(name);
+        addSubroutine(name);
+        clickTool("toolbutPrgListUpdate");
+        const struct {
+            int tab;
+            QTableView* grid;
+            QString question;
+        } cases[] = {
+            {0, sheet->gridPrograms(), QStringLiteral("Удалить программу \"%1\"?").arg(name)},
+            {1, sheet->gridSubrtn(),
+             QStringLiteral("Подпрограмма \"%1\" может использоваться в\nалгоритме "
+                            "Автосекретаря. Удалить все равно?")
+                 .arg(name)},
+        };
+        for (const auto& c : cases) {
+            sheet->pcLists()->setCurrentIndex(c.tab);
+            int row = 0;
+            while (row < c.grid->model()->rowCount() && cell(c.grid, row, 0) != name) {
+                ++row;
+            }
+            ASSERT_LT(row, c.grid->model()->rowCount());
+            clickCell(c.grid, row, 0);
+            console.user().clearBoxes();
+            console.user().answerBox(c.question.left(12), QMessageBox::No);
+            clickTool("toolbutPrgDel");
+            EXPECT_EQ(console.user().boxes(), QStringList(c.question));
+        }
+    }
 }
 
 TEST_F(CataloguePageTest, EachSheetShowsItsOwnCommands) {

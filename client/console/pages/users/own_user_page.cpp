@@ -33,6 +33,7 @@ OwnUserPage::OwnUserPage(PageHost& host, QWidget* parent) : ConsolePage(host, pa
     auto label = [](const char* name) {
         auto* l = new QLabel;
         l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);  // the user's own texts, as typed
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
     };

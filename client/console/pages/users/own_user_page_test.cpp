@@ -16,6 +16,7 @@
 #include "own_user_page.h"
 #include "user_form.h"
 #include "users_gui_test_util.h"
+#include "widgets/shown_text_test_util.h"
 
 namespace {
 
@@ -111,6 +112,37 @@ TEST(OwnUserPage, ChangesOwnDataThroughTheLimitedDialog) {
     EXPECT_FALSE(loginAsked);
     EXPECT_EQ(treeTexts(form),
               QStringList({"-Автосекретарь", "Журнал событий", "", "-Сервер", "Пользователь"}));
+}
+
+// Texts that look like markup are shown as typed on the page: the login, the role, the
+// name and the notice.
+TEST(OwnUserPage, ShowsNamesAsTyped) {
+    using widgets::testing::kMarkupNames;
+    guitest::ConsoleFixture console;
+    ASSERT_TRUE(console.service().started());
+    Admin admin(console.service().port());
+    const QString roleName = kMarkupNames[1];
+    TUserRec u = person(kMarkupNames[0], "pw", {0, roleName, admin.addRole(roleName, {5})},
+                        kMarkupNames[2], "205");
+    u.notice = kMarkupNames[0] + QStringLiteral(" и ") + kMarkupNames[1];
+    admin.addUser(u);
+    bool asked = false;  // the page opens its dialog at once: left with "Отмена"
+    console.user().add(onDialog<TformUser>([&](TformUser* f) {
+        asked = true;
+        click(f, "btnCancel");
+    }));
+    ASSERT_TRUE(console.logIn(kMarkupNames[0], QStringLiteral("pw")));
+    ASSERT_TRUE(guitest::waitUntil([&] { return asked; }));
+    auto* page = dynamic_cast<OwnUserPage*>(console.form().page(TaskPage::OwnUser));
+    ASSERT_TRUE(page);
+    const std::pair<const char*, QString> cases[] = {
+        {"labLogin", kMarkupNames[0]},        {"labRole", roleName},
+        {"labName", kMarkupNames[2]},         {"labNotice", u.notice},
+        {"labMailNo", QStringLiteral("205")},
+    };
+    for (const auto& [label, typed] : cases) {
+        EXPECT_EQ(widgets::testing::shownText(child<QLabel>(page, label)), typed) << label;
+    }
 }
 
 }  // namespace

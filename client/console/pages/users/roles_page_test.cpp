@@ -16,6 +16,7 @@
 #include "role_to_right_form.h"
 #include "roles_page.h"
 #include "users_gui_test_util.h"
+#include "widgets/shown_text_test_util.h"
 
 namespace {
 
@@ -170,6 +171,21 @@ TEST_F(RolesConsole, AddSetRightsAndDeleteARole) {
     console.user().answerBox(QStringLiteral("Удалить роль \"Диспетчеры\"?"), QMessageBox::Yes);
     QTest::keyClick(page->grid(), Qt::Key_Delete);
     EXPECT_EQ(roleNames(), QStringList({"Все права", "Операторы"}));
+}
+
+// A role name that looks like markup is named as typed in the question before it is deleted.
+TEST_F(RolesConsole, TheDeleteQuestionNamesTheRoleAsTyped) {
+    for (const QString& name : widgets::testing::kMarkupNames) {
+        SCOPED_TRACE(name.toStdString());
+        admin->addRole(name, {});
+        ASSERT_TRUE(openPage(console.form(), QStringLiteral("Роли")));
+        ASSERT_TRUE(selectRole(name));
+        console.user().clearBoxes();
+        console.user().answerBox(QStringLiteral("Удалить роль"), QMessageBox::No);
+        QTest::keyClick(page->grid(), Qt::Key_Delete);
+        EXPECT_EQ(console.user().boxes(),
+                  QStringList({QStringLiteral("Удалить роль \"%1\"?").arg(name)}));
+    }
 }
 
 TEST_F(RolesConsole, TheAllRightsRoleAndRolesInUseAreProtected) {

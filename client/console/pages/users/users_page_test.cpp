@@ -20,6 +20,7 @@
 #include "user_form.h"
 #include "users_gui_test_util.h"
 #include "users_page.h"
+#include "widgets/shown_text_test_util.h"
 
 namespace {
 
@@ -177,6 +178,21 @@ TEST_F(UsersConsole, AddChangeAndDeleteAUser) {
     QTest::keyClick(page->grid(), Qt::Key_Delete);
     EXPECT_FALSE(admin->user(QStringLiteral("IVANOV")));
     EXPECT_EQ(page->model().records().size(), 2u);
+}
+
+// A login that looks like markup is named as typed in the question before it is deleted.
+TEST_F(UsersConsole, TheDeleteQuestionNamesTheLoginAsTyped) {
+    for (const QString& login : widgets::testing::kMarkupNames) {
+        SCOPED_TRACE(login.toStdString());
+        admin->addUser(person(login, "pw", operators, QStringLiteral("Иванов")));
+        ASSERT_TRUE(openPage(console.form(), QStringLiteral("Пользователи")));
+        ASSERT_TRUE(selectLogin(page, login));
+        console.user().clearBoxes();
+        console.user().answerBox(QStringLiteral("Удалить пользователя"), QMessageBox::No);
+        QTest::keyClick(page->grid(), Qt::Key_Delete);
+        EXPECT_EQ(console.user().boxes(),
+                  QStringList({QStringLiteral("Удалить пользователя \"%1\"?").arg(login)}));
+    }
 }
 
 TEST_F(UsersConsole, DialogChecksAndMailboxCheckKeepTheDialogOpen) {

@@ -58,7 +58,7 @@ std::optional<Chunk> readChunk(const QByteArray& reply, int32_t wanted) {
     c.format = WaveFormatEx::fromBytes(reply.constData() + kFormatAt);
     const int32_t b = wire::getI32(reply, kBytesAt);
     if (b < 0 || b > wanted || b > packet::len(reply) - kDataAt || c.totalSize < 0 ||
-        (b == 0 && !c.last)) {
+        (b == 0 && !c.last && wanted > 0)) {
         return std::nullopt;
     }
     c.bytes = QByteArrayView(reply.constData() + kDataAt, b);

@@ -30,7 +30,9 @@ struct Chunk {
     QByteArrayView bytes;  // into the reply
 };
 // Nothing when the reply is not a chunk of at most `wanted` bytes that the message holds,
-// or when a chunk short of the end is empty.
+// or when a chunk short of the end is empty though bytes were wanted. With `wanted` 0 the
+// reply tells the format and the size alone, and the service does not count the message
+// as listened to.
 std::optional<Chunk> readChunk(const QByteArray& reply, int32_t wanted);
 
 // Request 35: the count at 26 and the codes from 30; at least 277 bytes.

@@ -139,26 +139,36 @@ void VoiceMailPlayer::StartPlayback() {
     const uint64_t generation = ++generation_;
     starting_ = true;
     SilenceSamples = 0;
-    PlaySeekBase =
-        PlayOffset > 0 && PlayFormat.nBlockAlign > 0 ? PlayOffset / PlayFormat.nBlockAlign : 0;
 
+    // The device and the format come before any of the sound: the service counts a message
+    // as listened to once a chunk of it has been fetched, so one that cannot be played is
+    // not fetched at all. A request for no bytes tells the format alone.
+    const auto cannotPlay = [this](const QString& why, MsgType type) {
+        starting_ = false;
+        session_.myMessageBox(why, static_cast<int>(type));
+    };
+    if (!output_ || !output_->available()) {
+        return cannotPlay(kNoDevice, MsgType::Warning);
+    }
     QByteArray reply;
     vcmail::Chunk chunk;
-    if (fetchChunk(kChunkBytes, generation, reply, chunk) != Fetch::Ok) {
+    if (fetchChunk(0, generation, reply, chunk) != Fetch::Ok) {
         return;
     }
     if (!playable(chunk.format)) {
-        starting_ = false;
-        session_.myMessageBox(kIncompatible, static_cast<int>(MsgType::Information));
-        return;
+        return cannotPlay(kIncompatible, MsgType::Information);
     }
     PlayFormat = chunk.format;
-    const int32_t totalSize = chunk.totalSize;
-    if (!output_ || !output_->open(PlayFormat)) {
-        starting_ = false;
-        session_.myMessageBox(kNoDevice, static_cast<int>(MsgType::Warning));
+    if (!output_->open(PlayFormat)) {
+        return cannotPlay(kNoDevice, MsgType::Warning);
+    }
+    PlaySeekBase = PlayOffset / PlayFormat.nBlockAlign;
+
+    // From here on a failure stops playback, which closes the device again.
+    if (fetchChunk(kChunkBytes, generation, reply, chunk) != Fetch::Ok) {
         return;
     }
+    const int32_t totalSize = chunk.totalSize;
     Buffer& first = buffers_[0];
     allocate(first, chunk);
     samples_.reserve(static_cast<size_t>(first.bytes.size() / 2));

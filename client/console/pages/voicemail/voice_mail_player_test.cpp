@@ -48,6 +48,10 @@ bool waitFor(const std::function<bool()>& done, int realMs = 5000) {
     return true;
 }
 
+// The chunk requests of one playback, in order: the format alone (no bytes), the first
+// chunk, the look-ahead, the second chunk, then a refill for each buffer played.
+enum ChunkRequest { kFormat, kFirstChunk, kLookAhead, kSecondChunk, kFirstRefill };
+
 // How the scripted service answers one chunk request.
 enum class Answer { Chunk, Hold, Error, OtherCode, Oversized, EightBit };
 
@@ -255,9 +259,10 @@ TEST_F(PlayerTest, TheWholeMessageReachesTheOutputSampleForSample) {
         // Chunks of 16384 bytes after a 3000-byte look-ahead, one after another.
         const auto asked = service.asked();
         ASSERT_GE(asked.size(), size_t(before) + 1);
-        EXPECT_EQ(asked[before], std::make_pair(0, 16384));
+        EXPECT_EQ(asked[before + kFormat], std::make_pair(0, 0));
+        EXPECT_EQ(asked[before + kFirstChunk], std::make_pair(0, 16384));
         if (c.samples > 8192) {
-            EXPECT_EQ(asked[before + 1], std::make_pair(16384, 3000));
+            EXPECT_EQ(asked[before + kLookAhead], std::make_pair(16384, 3000));
         }
     }
     EXPECT_EQ(output.changedWhileQueued, 0);
@@ -270,7 +275,7 @@ TEST_F(PlayerTest, TheWholeMessageReachesTheOutputSampleForSample) {
 TEST_F(PlayerTest, StopDuringAChunkWaitWritesIntoNoBuffer) {
     const std::vector<int16_t> message = voice(8192 * 4 + 1500 + 100);
     service.setMessage(message);
-    for (int held : {0, 1, 2, 3}) {  // first chunk, look-ahead, second chunk, a refill
+    for (int held : {kFormat, kFirstChunk, kLookAhead, kSecondChunk, kFirstRefill}) {
         SCOPED_TRACE(held);
         const int first = service.chunkRequests();
         service.script(first + held, Answer::Hold);
@@ -282,7 +287,7 @@ TEST_F(PlayerTest, StopDuringAChunkWaitWritesIntoNoBuffer) {
         });
         player->play(5);
         // The first buffer plays and comes back: its refill is the request held.
-        if (held == 3) {
+        if (held == kFirstRefill) {
             ASSERT_TRUE(waitFor([&] { return output.queued() == 2; }));
             output.playNext();
         }
@@ -316,7 +321,7 @@ TEST_F(PlayerTest, ASlowChunkStopsPlaybackWithAMessage) {
         ui.events.clear();
         failed = 0;
         const int first = service.chunkRequests();
-        service.script(first + 3, Answer::Hold);
+        service.script(first + kFirstRefill, Answer::Hold);
         player->play(5);
         ASSERT_EQ(player->state(), VoiceMailPlayer::State::Playing);
         whenHeld(1, [this] { clock.advance(991); });
@@ -343,18 +348,23 @@ TEST_F(PlayerTest, ASlowChunkStopsPlaybackWithAMessage) {
 
 TEST_F(PlayerTest, ErrorAndUnexpectedRepliesStopPlayback) {
     struct Case {
-        int request;  // 0 the first chunk, 3 a refill
+        ChunkRequest request;
         Answer answer;
         int32_t code;
         QString box;
     } cases[] = {
-        {0, Answer::Error, errNoAudioFile,
+        {kFormat, Answer::Error, errNoAudioFile,
          QStringLiteral("box 16: На сервере не найден аудиофайл.")},
-        {3, Answer::Error, errNoRights,
+        {kFirstChunk, Answer::Error, errNoAudioFile,
+         QStringLiteral("box 16: На сервере не найден аудиофайл.")},
+        {kFirstRefill, Answer::Error, errNoRights,
          QStringLiteral("box 16: Не достаточно прав для выполнения этой операции.")},
-        {3, Answer::OtherCode, 0, QStringLiteral("box 16: Не пришло подтверждение с сервера")},
-        {3, Answer::Oversized, 0, QStringLiteral("box 16: Не пришло подтверждение с сервера")},
-        {0, Answer::EightBit, 0, QStringLiteral("box 64: Несовместимый формат аудио данных.")},
+        {kFirstRefill, Answer::OtherCode, 0,
+         QStringLiteral("box 16: Не пришло подтверждение с сервера")},
+        {kFirstRefill, Answer::Oversized, 0,
+         QStringLiteral("box 16: Не пришло подтверждение с сервера")},
+        {kFormat, Answer::EightBit, 0,
+         QStringLiteral("box 64: Несовместимый формат аудио данных.")},
     };
     service.setMessage(voice(8192 * 4));
     for (const Case& c : cases) {
@@ -362,9 +372,10 @@ TEST_F(PlayerTest, ErrorAndUnexpectedRepliesStopPlayback) {
         ui.events.clear();
         failed = 0;
         output.played.clear();
-        service.script(service.chunkRequests() + c.request, c.answer, c.code);
+        const int first = service.chunkRequests();
+        service.script(first + c.request, c.answer, c.code);
         player->play(5);
-        if (c.request == 3) {
+        if (c.request == kFirstRefill) {
             output.playNext();
         }
         ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
@@ -372,22 +383,37 @@ TEST_F(PlayerTest, ErrorAndUnexpectedRepliesStopPlayback) {
         EXPECT_EQ(player->state(), VoiceMailPlayer::State::Stopped);
         EXPECT_FALSE(output.isOpen);
         EXPECT_EQ(failed, c.answer == Answer::EightBit ? 0 : 1);
-        EXPECT_EQ(output.played.size(), c.request == 3 ? 16384 : 0);
+        EXPECT_EQ(output.played.size(), c.request == kFirstRefill ? 16384 : 0);
         EXPECT_FALSE(ui.events.contains("dialog"));
+        if (c.request == kFormat) {
+            EXPECT_EQ(service.chunkRequests(), first + 1) << "no sound asked for";
+        }
     }
-    // No sound device: nothing is played and the user is told.
-    ui.events.clear();
-    output.openFails = true;
-    player->play(5);
-    EXPECT_EQ(player->state(), VoiceMailPlayer::State::Stopped);
-    EXPECT_EQ(boxes(), QStringList({QStringLiteral(
-                           "box 48: Звуковое устройство недоступно: сообщение не может быть "
-                           "прослушано.")}));
+    // No sound device, or one that cannot play the message's format: the user is told, and
+    // no sound has been asked for (only the format, when there is a device to ask about).
+    for (const bool deviceThere : {false, true}) {
+        SCOPED_TRACE(deviceThere);
+        ui.events.clear();
+        output.hasDevice = deviceThere;
+        output.openFails = true;
+        const int first = service.chunkRequests();
+        player->play(5);
+        EXPECT_EQ(player->state(), VoiceMailPlayer::State::Stopped);
+        EXPECT_FALSE(player->starting());
+        EXPECT_EQ(boxes(), QStringList({QStringLiteral(
+                               "box 48: Звуковое устройство недоступно: сообщение не может быть "
+                               "прослушано.")}));
+        EXPECT_EQ(service.chunkRequests(), first + (deviceThere ? 1 : 0));
+        if (deviceThere) {
+            EXPECT_EQ(service.asked().back(), std::make_pair(0, 0));
+        }
+    }
+    output.hasDevice = true;
     output.openFails = false;
 
     // The service stopping ends playback and leads to the login loop.
     ui.events.clear();
-    service.script(service.chunkRequests() + 3, Answer::Error, ntfServerStopped);
+    service.script(service.chunkRequests() + kFirstRefill, Answer::Error, ntfServerStopped);
     player->play(5);
     output.playNext();
     ASSERT_TRUE(waitFor([&] { return ui.events.contains("close"); }));
@@ -402,7 +428,7 @@ TEST_F(PlayerTest, DataLateWhileAnotherRequestWaitsPlaysSilence) {
     const std::vector<int16_t> message = voice(8192 * 3 + 1500);
     service.setMessage(message);
     player->setMaxGainDb(0);
-    service.script(service.chunkRequests() + 3, Answer::Hold);
+    service.script(service.chunkRequests() + kFirstRefill, Answer::Hold);
     player->play(5);
     QStringList notices;
     int64_t position = -1;
@@ -465,7 +491,8 @@ TEST_F(PlayerTest, SeekRestartsAtTheSampleAsked) {
     const int before = service.chunkRequests();
     player->seek(20000);
     ASSERT_EQ(player->state(), VoiceMailPlayer::State::Playing);
-    EXPECT_EQ(service.asked()[before], std::make_pair(40000, 16384));
+    EXPECT_EQ(service.asked()[before + kFormat], std::make_pair(40000, 0));
+    EXPECT_EQ(service.asked()[before + kFirstChunk], std::make_pair(40000, 16384));
     EXPECT_EQ(player->position(), 20000);
     output.playNext();
     EXPECT_EQ(player->position(), 20000 + 8192);

@@ -135,10 +135,10 @@ protected:
     }
 
     // A message for `login` put straight into the bank and the table.
-    void addMessage(const QString& login, const QString& file, int samples) {
+    void addMessage(const QString& login, const QString& file, int samples, int bits = 16) {
         QFile f(QDir(bank("Voice Mail Bank")).filePath(file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(waveFile(playtest::bytesOf(playtest::voice(samples)), 11025, 16));
+        f.write(waveFile(playtest::bytesOf(playtest::voice(samples)), 11025, bits));
         f.close();
         exec(
             "insert into voicemail (usercode, date_time, \"length\", abonentnumber, washear, "
@@ -307,6 +307,61 @@ TEST_F(VoiceMailPageTest, RecordedMessageIsListedPlayedAndDeletedWithEitherRight
     EXPECT_EQ(column("select filename from voicemail"), QStringList({"tulpo_1.wav"}));
     const QStringList errors = console.user().boxes().filter(QStringLiteral("Ошибка"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+// A message that cannot be played is not fetched, so the service does not count it as
+// listened to: with no sound device, with a device that cannot play its format, and in a
+// format the player refuses, Enter only says why, and after "Обновить" the row still says
+// "Нет". A message that does play is then "Да".
+TEST_F(VoiceMailPageTest, AMessageThatCannotBePlayedStaysUnheard) {
+    addMessage("TULPO", "m16.wav", 20000);
+    addMessage("TULPO", "m8.wav", 20000, 8);
+    ASSERT_TRUE(console.logIn());
+    VoiceMailPage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->model().rowCount(), 2);
+    QAction* update = nullptr;
+    for (QAction* a : page->popup()->actions()) {
+        update = a->text() == QStringLiteral("Обновить") ? a : update;
+    }
+    ASSERT_NE(update, nullptr);
+    const QString noDevice =
+        QStringLiteral("Звуковое устройство недоступно: сообщение не может быть прослушано.");
+    struct Case {
+        const char* what;
+        int row;
+        bool hasDevice;
+        bool openFails;
+        QString box;
+    } cases[] = {
+        {"no sound device", 0, false, false, noDevice},
+        {"the device cannot play the format", 0, true, true, noDevice},
+        {"a format the player refuses", 1, true, false,
+         QStringLiteral("Несовместимый формат аудио данных.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        console.user().clearBoxes();
+        output->hasDevice = c.hasDevice;
+        output->openFails = c.openFails;
+        setCurrent(page, c.row);
+        QTest::keyClick(page->grid(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !console.user().boxes().isEmpty(); }));
+        EXPECT_EQ(console.user().boxes(), QStringList({c.box}));
+        EXPECT_EQ(page->player().state(), VoiceMailPlayer::State::Stopped);
+        EXPECT_TRUE(output->played.isEmpty());
+        update->trigger();
+        EXPECT_EQ(rowTexts(page, c.row).last(), QStringLiteral("Нет"));
+        EXPECT_EQ(column("select washear from voicemail order by code"),
+                  QStringList({"false", "false"}));
+    }
+    output->hasDevice = true;
+    output->openFails = false;
+    setCurrent(page, 0);
+    EXPECT_TRUE(playCurrent(page) == playtest::expectedPlay(playtest::voice(20000), 15));
+    EXPECT_EQ(rowTexts(page, 0).last(), QStringLiteral("Да"));
+    EXPECT_EQ(column("select washear from voicemail order by code"),
+              QStringList({"true", "false"}));
 }
 
 // Marking by mouse and keys: Ctrl-click, Shift-click ranges from the last click, a click on

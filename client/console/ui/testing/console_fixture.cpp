@@ -14,6 +14,7 @@
 
 #include "authorize_form.h"
 #include "text/qt_translations.h"
+#include "widgets/shown_text_test_util.h"
 
 namespace guitest {
 
@@ -109,7 +110,7 @@ void ModalUser::look() {
         for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
             if (it->handler(w)) {
                 if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                    boxes_ << box->text();
+                    boxes_ << widgets::testing::shownText(box);
                 }
                 if (it->once) {
                     handlers_.erase(it);
@@ -118,7 +119,7 @@ void ModalUser::look() {
             }
         }
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            boxes_ << box->text();
+            boxes_ << widgets::testing::shownText(box);
             if (QAbstractButton* b = box->defaultButton()) {
                 b->click();
             } else {

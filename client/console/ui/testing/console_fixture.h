@@ -52,7 +52,7 @@ public:
     // Answers the next file dialog as a user does: the folder and the name of
     // `path` typed in, then the accept button; `then` runs once it has closed.
     void answerFileDialog(const QString& path, const std::function<void()>& then = {});
-    // Texts of the message boxes seen so far.
+    // Texts of the message boxes seen so far, as each box showed it.
     const QStringList& boxes() const { return boxes_; }
     void clearBoxes() { boxes_.clear(); }
 
