@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
     QObject::connect(&player, &VoiceMailPlayer::listened,
                      [&] { session.request(vcmail::listRequest()); });
 
-    // 1. From "play" to the first buffer queued (three chunks and the list asked for).
+    // 1. From "play" to the first buffer queued (the format, three chunks and the list asked
+    // for).
     std::vector<double> startMs;
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer t;

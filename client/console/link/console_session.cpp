@@ -138,6 +138,8 @@ QByteArray ConsoleSession::request(const QByteArray& message, int64_t limitMs) {
         // keeps the box or the login dialog from closing.
         return packet::makeError(errTimeout);
     }
+    // From here this request's own wait tells whether the service still answers.
+    lateReplyWatch_.stop();
     QByteArray reply = link_.sendAndWait(message, limitMs);
     if (packet::kind(reply) == packet::kKindError && packet::code(reply) == errTimeout &&
         !link_.replyReady()) {

@@ -39,8 +39,9 @@ public:
     // The same with a time-out of its own: longer than the reply time-out for a reply that
     // takes long (a channel's program stopping), shorter for one that must come soon (a
     // voice-mail chunk). Its time-out (-28) is the caller's to handle; when the late reply
-    // does not come within the reply time-out after it either, the link counts as lost, as
-    // for any request.
+    // does not come within the reply time-out after it either, and no later request has been
+    // sent meanwhile, the link counts as lost, as for any request. While a lost link waits
+    // for the login loop, or the loop runs, nothing is sent and the reply is -28 at once.
     QByteArray request(const QByteArray& message, int64_t limitMs);
     // The standard handling: true on success; otherwise shows why.
     bool replySucceeded(const QByteArray& reply, int32_t requestCode);
@@ -97,7 +98,7 @@ private:
     ServerLink link_;
     uint32_t replyTimeout_;
     int64_t busyNoticeTick_ = 0;
-    // A request that timed out under its own limit and whose reply is still due.
+    // A request that timed out and whose reply is still due, until the next request.
     ClockTimer lateReplyWatch_;
     int64_t lateSince_ = 0;
     // How far a lost link has been dealt with; all three are false otherwise.

@@ -247,17 +247,22 @@ TEST_F(MainFormTest, NamesAndServiceTextsAreShownAsTyped) {
     for (const QString& name : widgets::testing::kMarkupNames) {
         SCOPED_TRACE(name.toStdString());
         QString shown;
-        const auto readNextBox = [&] {
-            QTimer::singleShot(20, [&] {
+        const auto readNextBox = [&](const QString& picture = QString()) {
+            QTimer::singleShot(20, [&, picture] {
                 QMessageBox* box = visibleBox();
                 ASSERT_TRUE(box);
                 shown = shownText(box);
+                if (!picture.isEmpty()) {
+                    save(*box, picture);
+                }
                 box->reject();
             });
         };
         const QString notice =
             QStringLiteral("Ошибка выполнения алгоритма на канале \"%1\":\r%1").arg(name);
-        readNextBox();
+        readNextBox(name == widgets::testing::kMarkupNames[0]
+                        ? QStringLiteral("message_box_markup_name")
+                        : QString());
         form.session().myMessageBox(notice, static_cast<int>(MsgType::Error));
         EXPECT_EQ(shown, ui::screenText(notice));
         readNextBox();
