@@ -302,6 +302,7 @@ TEST_F(LostLinkTest, OneBoxAndOneLoginLoopWhateverComesWhileTheyAreOpen) {
         {"own limit: the late reply comes under its box", true, {M::LateReply}, {}, {timeOut}},
     };
     loginOk();
+    ui.recordStatus = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui.events.clear();
