@@ -57,6 +57,7 @@ QString waitForStderr(QProcess& p, const QStringList& lines, int ms) {
         return std::all_of(lines.begin(), lines.end(),
                            [&](const QString& l) { return text.contains(l); });
     };
+    p.setReadChannel(QProcess::StandardError);  // what waitForReadyRead waits for
     while (!all() && !deadline.hasExpired() && p.state() == QProcess::Running) {
         p.waitForReadyRead(int(deadline.remainingTime()));
         text += QString::fromUtf8(p.readAllStandardError());
@@ -88,31 +89,31 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
         QByteArray ini;
         bool localTables;
         std::function<void(const QString& dir)> more;  // more of the folder, when needed
-        QStringList args;                              // "DIR" becomes the folder
+        QStringList args;                              // "{dir}" becomes the folder
         int exitCode;
-        QString said;  // "DIR" becomes the folder
+        QString said;  // "{dir}" becomes the folder
     };
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::Any));
     const QString takenPort = QString::number(taken.serverPort());
-    const QStringList run = {"--dir", "DIR"};
+    const QStringList run = {"--dir", "{dir}"};
     const std::vector<Case> cases = {
         {"no folder given", {}, false, {}, {}, 2, "secretaryd: --dir DIR is required"},
-        {"no such folder", {}, false, {}, {"--dir", "DIR/gone"}, 2, "no such folder: DIR/gone"},
+        {"no such folder", {}, false, {}, {"--dir", "{dir}/gone"}, 2, "no such folder: {dir}/gone"},
         {"empty folder",
          {},
          false,
          {},
          run,
          1,
-         "secretaryd: no settings file DIR/SecretaryVelmor.ini"},
+         "secretaryd: no settings file {dir}/SecretaryVelmor.ini"},
         {"no MS_SQL",
          "TCP_IP_PORT=0\n",
          true,
          {},
          run,
          1,
-         "secretaryd: DIR/SecretaryVelmor.ini: MS_SQL is missing or is not 0 or 1"},
+         "secretaryd: {dir}/SecretaryVelmor.ini: MS_SQL is missing or is not 0 or 1"},
         {"MS_SQL not a number",
          "MS_SQL=local\nTCP_IP_PORT=0\n",
          true,
@@ -126,19 +127,19 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
          {},
          run,
          1,
-         "secretaryd: no folder DIR/Local Tables (the local database lives there)"},
+         "secretaryd: no folder {dir}/Local Tables (the local database lives there)"},
         {"a database that is not one", "MS_SQL=0\nTCP_IP_PORT=0\n", true,
          [](const QString& dir) {
              write(QDir(dir).filePath("Local Tables/SecretaryVelmor.db"), QByteArray(8192, 'x'));
          },
-         run, 1, "secretaryd: cannot open the local database in DIR/Local Tables: "},
+         run, 1, "secretaryd: cannot open the local database in {dir}/Local Tables: "},
         {"no TCP_IP_PORT",
          "MS_SQL=0\n",
          true,
          {},
          run,
          1,
-         "secretaryd: DIR/SecretaryVelmor.ini: TCP_IP_PORT is missing or is not a port number"},
+         "secretaryd: {dir}/SecretaryVelmor.ini: TCP_IP_PORT is missing or is not a port number"},
         {"port taken",
          "MS_SQL=0\nTCP_IP_PORT=" + takenPort.toLatin1() + "\n",
          true,
@@ -155,14 +156,14 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
             c.more(dir);
         }
         QStringList args = c.args;
-        args.replaceInStrings("DIR", dir);
+        args.replaceInStrings("{dir}", dir);
         QProcess p;
         p.start(SECRETARYD_PATH, args);
         ASSERT_TRUE(p.waitForFinished(20000)) << c.what;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(p.exitCode(), c.exitCode) << c.what;
         const QString said = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_TRUE(said.contains(QString(c.said).replace("DIR", dir)))
+        EXPECT_TRUE(said.contains(QString(c.said).replace("{dir}", dir)))
             << c.what << ": " << said.toStdString();
         EXPECT_EQ(said.count('\n'), 1) << c.what << ": " << said.toStdString();
     }
@@ -173,16 +174,16 @@ TEST(ServiceProcess, WaitsSayWhyAndAStopThenIsNoFailure) {
         const char* what;
         bool anotherService;  // another service runs on the folder
         QByteArray recorder;  // velmor-sim.json, when not empty
-        QStringList said;     // "DIR/" becomes the folder
+        QStringList said;     // "{dir}" becomes the folder
     };
     const std::vector<Case> cases = {
         {"folder in use",
          true,
          {},
-         {"secretaryd: another running secretaryd holds DIR/secretaryd.lock: the folder is "
+         {"secretaryd: another running secretaryd holds {dir}/secretaryd.lock: the folder is "
           "in use\n",
           "secretaryd: no simulated recorder: another simulated recorder already serves "
-          "DIR/velmor-sim.sock; waiting for a recorder until stopped\n"}},
+          "{dir}/velmor-sim.sock; waiting for a recorder until stopped\n"}},
         {"recorder configuration malformed",
          false,
          "not json",
@@ -201,10 +202,11 @@ TEST(ServiceProcess, WaitsSayWhyAndAStopThenIsNoFailure) {
             write(QDir(dir).filePath("velmor-sim.json"), c.recorder);
         }
         QStringList said = c.said;
-        said.replaceInStrings("DIR", dir);
+        said.replaceInStrings("{dir}", dir);
 
         QProcess p;
         p.start(SECRETARYD_PATH, {"--dir", dir});
+        ASSERT_TRUE(p.waitForStarted(10000)) << c.what;
         const QString text = waitForStderr(p, said, 20000);
         for (const QString& line : said) {
             EXPECT_TRUE(text.contains(line)) << c.what << ": " << text.toStdString();
@@ -229,8 +231,8 @@ TEST(ServiceProcess, HelpShowsTheSwitchAsOptionalAndTheExitStatuses) {
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0);
     const QString help = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(help.contains("Usage: " + QFileInfo(SECRETARYD_PATH).fileName() +
-                              " [options] [install|uninstall|start]"))
+    // The first line names the program as it was started.
+    EXPECT_TRUE(help.section('\n', 0, 0).endsWith(" [options] [install|uninstall|start]"))
         << help.toStdString();
     EXPECT_TRUE(help.contains("Exit status: 0")) << help.toStdString();
 }
