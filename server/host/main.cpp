@@ -84,7 +84,9 @@ int main(int argc, char* argv[]) {
     }
     if (sw == QLatin1String("start")) {
         if (!systemd_unit::serviceIsActive() && !systemd_unit::startService()) {
-            err(QStringLiteral("The service could not be started."));
+            err(QStringLiteral("secretaryd: the service could not be started (systemctl start %1 "
+                               "failed).")
+                    .arg(QString::fromLatin1(systemd_unit::kUnitName)));
             return 1;
         }
         return 0;

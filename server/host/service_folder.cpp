@@ -1,6 +1,7 @@
 #include "host/service_folder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -45,6 +46,11 @@ bool create(const QString& dir, const QString& programDir, QString* error, QStri
             QStringLiteral("cannot create the folder %1").arg(QDir(dir).filePath(kLocalTables));
         return false;
     }
+    // Voice messages and the database: for the service's user and group only, as the unit's
+    // UMask makes what the service creates there.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ExeGroup);
     if (!config.writeDefaults()) {
         *error = QStringLiteral("cannot write %1").arg(config.filePath());
         return false;

@@ -44,6 +44,7 @@ TEST_F(NewServiceFolder, IsMadeReadyAndTheServiceStartsOnIt) {
         << error_.toStdString();
     EXPECT_EQ(read(QDir(folder_).filePath("SecretaryVelmor.ini")), ServiceConfig::defaultText());
     EXPECT_TRUE(QFileInfo(QDir(folder_).filePath("Local Tables")).isDir());
+    EXPECT_FALSE(QFile::permissions(folder_) & (QFileDevice::ReadOther | QFileDevice::ExeOther));
     EXPECT_EQ(QString::fromUtf8(read(QDir(programDir_).filePath("args"))),
               QDir(folder_).filePath("Audio Files Bank") + "\n" +
                   QDir(programDir_).filePath("prompt_words") + "\n");
