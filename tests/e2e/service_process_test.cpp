@@ -169,12 +169,14 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
     }
 }
 
-TEST(ServiceProcess, WaitsSayWhyAndAStopThenIsNoFailure) {
+TEST(ServiceProcess, StartUpsThatGoOnSayWhatIsWrongAndAStopIsNoFailure) {
     struct Case {
         const char* what;
         bool anotherService;  // another service runs on the folder
         QByteArray recorder;  // velmor-sim.json, when not empty
         QStringList said;     // "{dir}" becomes the folder
+        QByteArray ini = "MS_SQL=0\nTCP_IP_PORT=0\n";
+        bool waits = true;  // for the recorder, until stopped; else it runs
     };
     const std::vector<Case> cases = {
         {"folder in use",
@@ -188,11 +190,21 @@ TEST(ServiceProcess, WaitsSayWhyAndAStopThenIsNoFailure) {
          false,
          "not json",
          {"secretaryd: no simulated recorder: velmor-sim.json: "}},
+        // Nothing listens on port 1 here: every attempt is refused at once.
+        {"MS SQL Server unreachable",
+         false,
+         {},
+         {"secretaryd: MS SQL Server cannot be used (service.log says why); this run works on "
+          "the local tables\n"},
+         "MS_SQL=1\nTCP_IP_PORT=0\nWin_NT_Authorize=0\nADO_Login=sa\nADO_Password=pw\n"
+         "ADO_Server_SQL_Name=\"127.0.0.1,1\"\nADO_SQL_DB_Name=Secretary\n"
+         "ADO_Connect_TimeOut=500\n",
+         false},
     };
     for (const Case& c : cases) {
         QTemporaryDir tmp;
         const QString dir = QDir(tmp.path()).absolutePath();
-        prepare(dir, "MS_SQL=0\nTCP_IP_PORT=0\n", true);
+        prepare(dir, c.ini, true);
         QProcess first;
         if (c.anotherService) {
             first.start(SECRETARYD_PATH, {"--dir", dir});
@@ -211,12 +223,16 @@ TEST(ServiceProcess, WaitsSayWhyAndAStopThenIsNoFailure) {
         for (const QString& line : said) {
             EXPECT_TRUE(text.contains(line)) << c.what << ": " << text.toStdString();
         }
-        EXPECT_EQ(p.state(), QProcess::Running) << c.what << ": it waits";
+        if (!c.waits) {
+            ASSERT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 10000)) << c.what;
+        }
+        EXPECT_EQ(p.state(), QProcess::Running) << c.what;
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(10000)) << c.what;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(p.exitCode(), 0) << c.what << ": a stop asked for is no failure";
-        EXPECT_TRUE(readLog(dir).contains("Вызвано принудительное завершение службы")) << c.what;
+        EXPECT_EQ(readLog(dir).contains("Вызвано принудительное завершение службы"), c.waits)
+            << c.what;
         if (c.anotherService) {
             first.terminate();
             ASSERT_TRUE(first.waitForFinished(10000));
