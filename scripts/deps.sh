@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     qt6-translations-l10n
     espeak-ng sox sqlite3
+    systemd  # systemd-analyze, with which the tests check the service's unit
 )
 
 missing=()

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+
+#include "default_settings.h"
 
 namespace {
 
@@ -27,6 +30,24 @@ ServiceConfig::ServiceConfig(const QString& serviceDir)
 
 bool ServiceConfig::exists() const {
     return QFileInfo::exists(path_);
+}
+
+QByteArray ServiceConfig::defaultText() {
+    return QByteArray(kDefaultSettingsText);
+}
+
+bool ServiceConfig::writeDefaults() {
+    if (exists()) {
+        return true;
+    }
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    f.write(defaultText());
+    // The file will hold the database password: readable by the service's user only.
+    return f.commit() &&
+           QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::optional<int> ServiceConfig::readInt(const QString& name) const {

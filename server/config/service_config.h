@@ -16,6 +16,12 @@ public:
     QString filePath() const { return path_; }
     bool exists() const;
 
+    // The settings file a new service folder starts with: every value with its default.
+    static QByteArray defaultText();
+    // Writes that file when there is none (an existing one is left as it is); false when
+    // it cannot be written.
+    bool writeDefaults();
+
     std::optional<bool> readBool(const QString& name) const;
     std::optional<int> readInt(const QString& name) const;
     std::optional<QString> readString(const QString& name) const;

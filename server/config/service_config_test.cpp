@@ -34,3 +34,30 @@ TEST(ServiceConfig, WritesReadBack) {
     EXPECT_EQ(c.readInt("TCP_IP_PORT"), 4000);
     EXPECT_EQ(c.readString("ADO_Server_SQL_Name"), QString("db;x"));
 }
+
+TEST(ServiceConfig, DefaultsHoldEveryValueAndLeaveAnExistingFileAlone) {
+    QTemporaryDir dir;
+    ServiceConfig c(dir.path());
+    ASSERT_TRUE(c.writeDefaults());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_TRUE(QFile::permissions(c.filePath()).testFlag(QFileDevice::ReadOwner));
+    EXPECT_FALSE(QFile::permissions(c.filePath()) & others);
+    // Each value the service and its settings requests read, with the type they read.
+    EXPECT_EQ(c.readBool("MS_SQL"), false);
+    EXPECT_EQ(c.readInt("TCP_IP_PORT"), 21234);
+    EXPECT_EQ(c.readBool("PhoneHandsetOn"), false);
+    EXPECT_EQ(c.readInt("FlashTime"), 100);
+    EXPECT_EQ(c.readBool("Win_NT_Authorize"), false);
+    EXPECT_EQ(c.readInt("ADO_Connect_TimeOut"), 15000);
+    for (const char* text :
+         {"ADO_Server_SQL_Name", "ADO_SQL_DB_Name", "ADO_Login", "ADO_Password"}) {
+        EXPECT_EQ(c.readString(text), QString()) << text;
+    }
+    // The built-in login's password is not written out in clear.
+    EXPECT_EQ(c.readString("TULPO_Password"), std::nullopt);
+
+    ASSERT_TRUE(c.writeInt("TCP_IP_PORT", 4000));
+    ASSERT_TRUE(c.writeDefaults());
+    EXPECT_EQ(c.readInt("TCP_IP_PORT"), 4000);
+}

@@ -1,10 +1,13 @@
 // secretaryd: the automatic telephone attendant's service.
 //   secretaryd --dir DIR              run in the foreground on the service folder DIR
 //   secretaryd install --dir DIR      register the systemd unit for DIR, run as its own
-//                                     user (created when missing), which gets DIR
+//                                     user (created when missing), which gets DIR; a DIR
+//                                     that is not there is made ready to run
 //   secretaryd uninstall              stop the service when it runs and remove the unit;
 //                                     the user and DIR stay
 //   secretaryd start                  start the service unless it runs already
+// Exit status: 0 after an orderly stop or a switch done, 1 when the start-up or a switch
+// failed (the reason on standard error), 2 for a wrong command line.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,12 +48,23 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("secretaryd"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Автосекретарь Velmor: служба"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Автосекретарь Velmor: служба.\n"
+        "  secretaryd --dir DIR          runs the service on the folder DIR until SIGTERM or\n"
+        "                                SIGINT\n"
+        "  secretaryd install --dir DIR  installs the systemd unit SecretaryVelmor for DIR\n"
+        "                                (made ready to run when it is not there)\n"
+        "  secretaryd uninstall          stops and removes the unit\n"
+        "  secretaryd start              starts the unit unless it runs\n"
+        "Exit status: 0 stopped as asked or done, 1 the start-up or the switch failed (the\n"
+        "reason on standard error and in DIR/service.log), 2 a wrong command line."));
     parser.addHelpOption();
-    parser.addOption(
-        {QStringLiteral("dir"), QStringLiteral("The service folder."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("dir"),
+                      QStringLiteral("The service folder (to run the service and to install)."),
+                      QStringLiteral("DIR")});
     parser.addPositionalArgument(QStringLiteral("switch"),
-                                 QStringLiteral("install, uninstall or start"));
+                                 QStringLiteral("Optional: install, uninstall or start."),
+                                 QStringLiteral("[install|uninstall|start]"));
     parser.process(app);
 
     const QString sw = systemd_unit::findSwitch(parser.positionalArguments());
@@ -63,14 +77,16 @@ int main(int argc, char* argv[]) {
         const bool ok = systemd_unit::uninstall(&error, &done);
         say(done);
         if (!ok) {
-            err(error);
+            err(QStringLiteral("secretaryd: ") + error);
             return 1;
         }
         return 0;
     }
     if (sw == QLatin1String("start")) {
         if (!systemd_unit::serviceIsActive() && !systemd_unit::startService()) {
-            err(QStringLiteral("The service could not be started."));
+            err(QStringLiteral("secretaryd: the service could not be started (systemctl start %1 "
+                               "failed).")
+                    .arg(QString::fromLatin1(systemd_unit::kUnitName)));
             return 1;
         }
         return 0;
@@ -81,18 +97,20 @@ int main(int argc, char* argv[]) {
         err(QStringLiteral("secretaryd: --dir DIR is required (the service folder)."));
         return 2;
     }
-    if (!QFileInfo(dir).isDir()) {
+    const bool install = sw == QLatin1String("install");
+    // "install" makes a folder that is not there.
+    if (install ? QFileInfo::exists(dir) && !QFileInfo(dir).isDir() : !QFileInfo(dir).isDir()) {
         err(QStringLiteral("secretaryd: no such folder: ") + dir);
         return 2;
     }
-    if (sw == QLatin1String("install")) {
+    if (install) {
         QString error;
         QStringList done;
         const bool ok = systemd_unit::install(QCoreApplication::applicationFilePath(),
                                               QDir(dir).absolutePath(), &error, &done);
         say(done);
         if (!ok) {
-            err(error);
+            err(QStringLiteral("secretaryd: ") + error);
             return 1;
         }
         return 0;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLockFile>
+#include <cstdio>
 
 #include "control/simulator_host.h"
 #include "db/builtin_accounts.h"
@@ -43,6 +44,13 @@ void logStep(const QString& type, const QString& params, const QString& message)
 
 void logDebug(const QString& params, const QString& message) {
     logStep(kDebug, params, message);
+}
+
+// What ends the start-up or keeps it waiting also goes to standard error, one plain line
+// each, so that a terminal and the journal show it; the service log has the full entry.
+void tellOperator(const QString& line) {
+    std::fprintf(stderr, "secretaryd: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
 }
 
 QString boolText(bool v) {
@@ -170,19 +178,19 @@ bool SecretaryService::startUp() {
 }
 
 bool SecretaryService::createFolders() {
+    const auto create = [](const QString& folder, const QString& name) {
+        if (QDir().mkpath(folder)) {
+            return true;
+        }
+        logStep(QStringLiteral("Ошибка при инициализации"), QString(),
+                QStringLiteral("Не могу создать папку \"%1\"").arg(name));
+        tellOperator(QStringLiteral("cannot create the folder %1").arg(folder));
+        return false;
+    };
     audioDir_ = serviceDir_ + QStringLiteral("Audio Files Bank");
-    if (!QDir().mkpath(audioDir_)) {
-        logStep(QStringLiteral("Ошибка при инициализации"), QString(),
-                QStringLiteral("Не могу создать папку \"Audio Files Bank\""));
-        return false;
-    }
     voiceMailDir_ = serviceDir_ + QStringLiteral("Voice Mail Bank");
-    if (!QDir().mkpath(voiceMailDir_)) {
-        logStep(QStringLiteral("Ошибка при инициализации"), QString(),
-                QStringLiteral("Не могу создать папку \"Voice Mail Bank\""));
-        return false;
-    }
-    return true;
+    return create(audioDir_, QStringLiteral("Audio Files Bank")) &&
+           create(voiceMailDir_, QStringLiteral("Voice Mail Bank"));
 }
 
 bool SecretaryService::readSettings() {
@@ -190,11 +198,19 @@ bool SecretaryService::readSettings() {
     if (!msSql) {
         logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"),
                 QStringLiteral("В реестре нет ключа \"MS_SQL\""));
+        tellMissingSetting(QStringLiteral("MS_SQL"), QStringLiteral("0 or 1"));
         return false;
     }
     msSql_ = *msSql;
     logDebug(QStringLiteral("Тип БД (MS SQL - True; локальные таблицы - False)"), boolText(msSql_));
     return true;
+}
+
+void SecretaryService::tellMissingSetting(const QString& name, const QString& expected) const {
+    const QString file = serviceDir_ + QString::fromLatin1(ServiceConfig::kFileName);
+    tellOperator(config_.exists()
+                     ? QStringLiteral("%1: %2 is missing or is not %3").arg(file, name, expected)
+                     : QStringLiteral("no settings file %1").arg(file));
 }
 
 bool SecretaryService::connectDatabase() {
@@ -213,12 +229,17 @@ bool SecretaryService::connectDatabase() {
         // the data between two databases.
         logDebug(QStringLiteral("Не удалось подключиться к SQL Server"),
                  QStringLiteral("Автосекретарь переходит на использование Локальных Таблиц"));
+        tellOperator(
+            QStringLiteral("MS SQL Server cannot be used (service.log says why); this "
+                           "run works on the local tables"));
         msSql_ = false;
         fellBackToLocal_ = true;
     }
     if (!QDir(serviceDir_ + QStringLiteral("Local Tables")).exists()) {
         logStep(QStringLiteral("Ошибка"), QString(),
                 QStringLiteral("Не найден каталог с локальными таблицами!"));
+        tellOperator(QStringLiteral("no folder %1Local Tables (the local database lives there)")
+                         .arg(serviceDir_));
         return false;
     }
     QString error;
@@ -227,6 +248,8 @@ bool SecretaryService::connectDatabase() {
     if (!database_->openLocal(superuserPassword, &error)) {
         logStep(QStringLiteral("Ошибка"), QStringLiteral("Локальные таблицы"),
                 QStringLiteral("Не могу открыть базу данных локальных таблиц: ") + error);
+        tellOperator(QStringLiteral("cannot open the local database in %1Local Tables: %2")
+                         .arg(serviceDir_, error));
         return false;
     }
     return true;
@@ -237,11 +260,16 @@ void SecretaryService::sweepOrphanFiles() {
     folderLock_ = std::make_unique<QLockFile>(serviceDir_ + QStringLiteral("secretaryd.lock"));
     folderLock_->setStaleLockTime(0);  // only a lock of a process that is gone is stale
     if (!folderLock_->tryLock()) {
-        logDebug(QString(), folderLock_->error() == QLockFile::LockFailedError
+        const bool taken = folderLock_->error() == QLockFile::LockFailedError;
+        logDebug(QString(), taken
                                 ? QStringLiteral("Папку службы занимает другая запущенная служба: "
                                                  "файлы, оставшиеся после сбоя, не удаляются")
                                 : QStringLiteral("Не могу создать файл блокировки в папке службы: "
                                                  "файлы, оставшиеся после сбоя, не удаляются"));
+        tellOperator(taken ? QStringLiteral("another running secretaryd holds %1secretaryd.lock: "
+                                            "the folder is in use")
+                                 .arg(serviceDir_)
+                           : QStringLiteral("cannot create %1secretaryd.lock").arg(serviceDir_));
         folderLock_.reset();
         return;
     }
@@ -311,6 +339,7 @@ bool SecretaryService::readPortSettings() {
     if (!port) {
         logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"),
                 QStringLiteral("В реестре нет ключа \"TCP_IP_PORT\""));
+        tellMissingSetting(QStringLiteral("TCP_IP_PORT"), QStringLiteral("a port number"));
         return false;
     }
     port_ = *port;
@@ -330,6 +359,9 @@ void SecretaryService::startSimulatedRecorder() {
     if (!simulator_->start(error)) {
         WriteLogMsg(QStringLiteral("Ошибка"), QStringLiteral("Имитатор программы записи"),
                     QString(), error);
+        tellOperator(QStringLiteral("no simulated recorder: %1; waiting for a recorder until "
+                                    "stopped")
+                         .arg(error));
     }
 }
 
@@ -360,7 +392,13 @@ bool SecretaryService::connectRecorder() {
 
     logDebug(QString(), QStringLiteral("Пробую соединиться с программой записи..."));
     lastConnectError_ = 0;
+    bool told = false;
     while (!ConnectVelmor()) {
+        if (!told) {
+            tellOperator(QStringLiteral("waiting for the recorder: connecting fails with #%1")
+                             .arg(velmor::resultHex(lastConnectError_)));
+            told = true;
+        }
         servingPause(100, stopWake);
         if (stopped()) {
             return false;
@@ -496,6 +534,7 @@ bool SecretaryService::openPort() {
         if (!console_->open(port_, &error)) {
             logStep(QStringLiteral("Ошибка"), QString(),
                     QStringLiteral("Не могу открыть порт TCP/IP %1: %2").arg(port_).arg(error));
+            tellOperator(QStringLiteral("cannot listen on TCP port %1: %2").arg(port_).arg(error));
             return false;
         }
         logDebug(QString(),

@@ -120,6 +120,8 @@ private:
     bool startUp();
     bool createFolders();
     bool readSettings();
+    // Says on standard error that the settings file lacks `name` (or has no such file).
+    void tellMissingSetting(const QString& name, const QString& expected) const;
     bool readPortSettings();
     bool connectDatabase();
     // Removes what a crash left in the two folders (uploads, prompts and voice messages no

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <algorithm>
 
+#include "host/service_folder.h"
+
 namespace systemd_unit {
 
 namespace {
@@ -119,13 +121,20 @@ QString unitText(const QString& program, const QString& serviceDir) {
     return QStringLiteral(
                "[Unit]\n"
                "Description=Автосекретарь Velmor\n"
-               "After=network.target\n\n"
+               "After=network.target\n"
+               "# A start-up that keeps failing (its reason is in the journal) is given up\n"
+               "# after five tries in five minutes.\n"
+               "StartLimitIntervalSec=300\n"
+               "StartLimitBurst=5\n\n"
                "[Service]\n"
                "Type=simple\n"
                "User=%1\n"
                "ExecStart=%2 --dir %3\n"
                "KillSignal=SIGTERM\n"
                "TimeoutStopSec=60\n"
+               "# Back after a crash or a failed start; a stop asked for (status 0) stays.\n"
+               "Restart=on-failure\n"
+               "RestartSec=10s\n"
                "UMask=0027\n\n"
                "# Least privilege: only the service folder is writable, and the service\n"
                "# can gain nothing beyond what its own user has.\n"
@@ -250,7 +259,24 @@ std::vector<Command> preparationCommands(const QString& serviceDir, bool exists,
 }
 
 bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done) {
-    const QString folder = QFileInfo(serviceDir).canonicalFilePath();
+    // A folder that is not there yet is made ready to run; an existing one is left as it is.
+    const QString wanted = QDir::cleanPath(serviceDir);
+    if (const QString problem = pathProblem(program, wanted); !problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
+    if (isSystemFolder(wanted)) {
+        *error = QStringLiteral("A system folder cannot be the service folder: ") + wanted;
+        return false;
+    }
+    if (!QFileInfo::exists(wanted)) {
+        if (!service_folder::create(wanted, QFileInfo(program).absolutePath(), error, done)) {
+            return false;
+        }
+    } else {
+        *done << service_folder::missingParts(wanted);
+    }
+    const QString folder = QFileInfo(wanted).canonicalFilePath();
     if (const QString problem = pathProblem(program, folder); !problem.isEmpty()) {
         *error = problem;
         return false;

@@ -4,7 +4,8 @@
 //
 // The unit runs the service as a system user of its own that owns the service folder,
 // with the file system read-only but for that folder, no home folders, a private /tmp,
-// no devices, no privileges to gain and only the socket families it uses.
+// no devices, no privileges to gain and only the socket families it uses; it restarts the
+// service after a failure.
 
 #include <QString>
 #include <QStringList>
@@ -44,7 +45,9 @@ std::vector<Command> preparationCommands(const QString& serviceDir, bool userExi
 bool serviceIsActive();
 bool stopService(int timeoutMs);
 bool startService();
-// Creates the user when missing, hands it the folder, writes and enables the unit.
+// Makes a service folder that is not there ready to run (an existing one is left as it is,
+// `done` says what it lacks), creates the user when missing, hands it the folder, writes
+// and enables the unit.
 // `done` receives one line for each thing the operator should know was done.
 bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done);
 // Disables and removes the unit; the user and the service folder stay, and `done`

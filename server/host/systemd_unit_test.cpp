@@ -23,18 +23,21 @@ struct Verified {
     QString output;
 };
 
-// systemd's own check of a unit file (its messages name the file and line).
-Verified verify(const QString& unitFile) {
+Verified analyze(const QStringList& args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("systemd-analyze"),
-            {QStringLiteral("verify"), QStringLiteral("--man=no"), unitFile});
+    p.start(QStringLiteral("systemd-analyze"), args);
     if (!p.waitForFinished(60000)) {
         p.kill();
         return {};
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAll()).trimmed()};
+}
+
+// systemd's own check of a unit file (its messages name the file and line).
+Verified verify(const QString& unitFile) {
+    return analyze({QStringLiteral("verify"), QStringLiteral("--man=no"), unitFile});
 }
 
 void write(const QString& path, const QString& text) {
@@ -60,6 +63,12 @@ TEST(SystemdUnit, RunsAsItsOwnUserWithOnlyTheServiceFolderWritable) {
              "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6",
              "SystemCallFilter=@system-service",
              "UMask=0027",
+             // Back after a failure, not in a tight loop, and not forever when the start-up
+             // itself keeps failing.
+             "Restart=on-failure",
+             "RestartSec=10s",
+             "StartLimitIntervalSec=300",
+             "StartLimitBurst=5",
          }) {
         EXPECT_TRUE(unit.contains(QString::fromUtf8(line))) << line;
     }
@@ -172,6 +181,25 @@ TEST(SystemdUnit, SystemdAcceptsTheUnit) {
         EXPECT_EQ(v.exitCode, 0) << serviceDir.toStdString();
         EXPECT_EQ(v.output.toStdString(), "") << serviceDir.toStdString();
     }
+}
+
+TEST(SystemdUnit, HardeningKeepsItsExposureLow) {
+    if (QStandardPaths::findExecutable("systemd-analyze").isEmpty()) {
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    }
+    QTemporaryDir dir;
+    const QString unitFile = dir.filePath("SecretaryVelmor.service");
+    write(unitFile, unitText("/usr/local/bin/secretaryd", "/srv/secretary"));
+    const Verified v = analyze({QStringLiteral("security"), QStringLiteral("--offline=yes"),
+                                QStringLiteral("--no-pager"), unitFile});
+    const QRegularExpressionMatch level =
+        QRegularExpression(QStringLiteral("Overall exposure level for \\S+: ([0-9.]+)"))
+            .match(v.output);
+    if (v.exitCode != 0 || !level.hasMatch()) {
+        GTEST_SKIP() << "systemd-analyze security does not work here: " << v.output.toStdString();
+    }
+    // 10 is a service with no protection at all; "OK" ends at 4.9. This unit rates 1.4.
+    EXPECT_LE(level.captured(1).toDouble(), 1.5) << v.output.toStdString();
 }
 
 TEST(SystemdUnit, SwitchesAreFoundInAnySpelling) {

@@ -2,13 +2,20 @@
 // error of requests 2 and 4, a whole call answered on the simulated recorder with its
 // event-log rows and recorder journal, and a stop in the middle of a call.
 
+#include <sys/ioctl.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTcpSocket>
+#include <future>
+#include <thread>
 
 #include "channel/mailbox_codes.h"
 #include "channel_fixture.h"
 #include "engine/channel_engine.h"
 #include "program/opcode.h"
+#include "protocol/console_server.h"
 #include "testing/channel_rig.h"
 #include "text/fixed_text.h"
 
@@ -33,6 +40,45 @@ protected:
                 q.ParamByName("prmStr2").SetValue(clientName);
                 q.ParamByName("prmInt").SetValue(program);
             });
+    }
+    // Sends each console's bytes while the service thread waits until all of them have
+    // arrived, so that it reads them in one pass of its loop: no mailbox entry (a
+    // thread's end) is served between them.
+    void sendTogether(const std::vector<std::pair<WireClient*, QByteArray>>& sends) {
+        qsizetype total = 0;
+        for (const auto& s : sends) {
+            total += s.second.size();
+        }
+        std::promise<void> holding;
+        std::promise<void> sent;
+        std::thread held([&] {
+            service_.call([&](SecretaryService& s) {
+                holding.set_value();
+                sent.get_future().wait();
+                const QDeadlineTimer deadline(10000);
+                while (received(*s.console()) < total && !deadline.hasExpired()) {
+                    std::this_thread::yield();
+                }
+            });
+        });
+        holding.get_future().wait();
+        for (const auto& [console, bytes] : sends) {
+            console->send(bytes);
+        }
+        sent.set_value();
+        held.join();
+    }
+    // Bytes the system holds for the service's console sockets, not read yet.
+    static qsizetype received(ConsoleServer& server) {
+        qsizetype n = 0;
+        for (const TClientRec& c : server.clients()) {
+            int queued = 0;
+            if (QTcpSocket* s = server.FindSocket(c.SocketHandle);
+                s && ::ioctl(int(s->socketDescriptor()), FIONREAD, &queued) == 0) {
+                n += queued;
+            }
+        }
+        return n;
     }
     int32_t link(const QString& hard, int program) {
         return wire::getI32(ask(channelRequest(rqSetChannelPrg, kDevice, hard, program)), 5);
@@ -200,8 +246,7 @@ TEST_F(ChannelCallTest, StopDuringACallAnswersEveryConsoleThatAsked) {
     // one of the stops is taken while the thread is still stopping, and is refused.
     const QByteArray stop = channelRequest(rqStopThread, kDevice, "CH2");
     const QByteArray restart = channelRequest(rqStartThread, kDevice, "CH2");
-    admin_.send(stop);
-    watcher_.send(stop + restart);
+    sendTogether({{&admin_, stop}, {&watcher_, stop + restart}});
     QList<QByteArray> adminReplies;
     QList<QByteArray> watcherReplies;
     for (WireClient* c : {&admin_, &watcher_}) {

@@ -67,12 +67,12 @@ void ServerThread::stop() {
     thread_.reset();
 }
 
-TestService::TestService(const QByteArray& extraIni) {
+TestService::TestService(const QByteArray& ini, Ini kind) {
     ensureApplication();
-    QFile ini(dir_.filePath(QStringLiteral("SecretaryVelmor.ini")));
-    if (ini.open(QIODevice::WriteOnly)) {
-        ini.write("[General]\nMS_SQL=0\nTCP_IP_PORT=0\n" + extraIni);
-        ini.close();
+    QFile file(dir_.filePath(QStringLiteral("SecretaryVelmor.ini")));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(kind == Ini::Whole ? ini : "[General]\nMS_SQL=0\nTCP_IP_PORT=0\n" + ini);
+        file.close();
     }
     QDir(dir_.path()).mkdir(QStringLiteral("Local Tables"));
 

@@ -41,9 +41,12 @@ private:
 
 class TestService {
 public:
-    // Prepares a service folder (settings with port 0 and local tables) and starts
-    // the service in it; `extraIni` lines are added to the settings.
-    explicit TestService(const QByteArray& extraIni = QByteArray());
+    // How the settings text a test gives is used: added to the base settings (port 0,
+    // local tables), or as the whole settings file.
+    enum class Ini { AddToBase, Whole };
+
+    // Prepares a service folder (settings and "Local Tables") and starts the service in it.
+    explicit TestService(const QByteArray& ini = QByteArray(), Ini kind = Ini::AddToBase);
     ~TestService();
 
     bool started() const { return port_ != 0; }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,40 @@ protected:
         "PhoneHandsetOn=false\nFlashTime=300\n"};
     ServerSettingsPage* page = nullptr;
 };
+
+// The settings file exactly as ./run writes it into its demo folder, but for the port:
+// the test's service takes a free one.
+QByteArray demoSettings() {
+    QFile f(QStringLiteral(DEMO_SETTINGS_PATH));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << DEMO_SETTINGS_PATH;
+    QByteArray text = f.readAll();
+    const QByteArray port = "\nTCP_IP_PORT=21234\n";
+    EXPECT_TRUE(text.contains(port)) << text.toStdString();
+    return text.replace(port, "\nTCP_IP_PORT=0\n");
+}
+
+TEST(ServerSettingsPageOnTheDemo, OpensWithoutAnError) {
+    guitest::ConsoleFixture console{demoSettings(), harness::TestService::Ini::Whole};
+    ASSERT_TRUE(console.logIn());
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Настройка")));
+    ASSERT_TRUE(console.form().isPanelVisible(TaskPage::ServerSettings));
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+
+    QWidget* page = console.form().page(TaskPage::ServerSettings);
+    EXPECT_EQ(page->findChild<QComboBox*>("cbTypeDB")->currentText(),
+              QStringLiteral("Локальные таблицы"));
+    EXPECT_EQ(page->findChild<QComboBox*>("cbIdentity")->currentText(),
+              QStringLiteral("SQL Server"));
+    EXPECT_EQ(page->findChild<QSpinBox*>("udTimeOut")->value(), 15);
+    EXPECT_EQ(page->findChild<QSpinBox*>("udFlashTime")->value(), 100);
+    QFile log(console.service().dir() + QStringLiteral("/service.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(logged.contains(QStringLiteral("Не могу прочитать данные из реестра")));
+    EXPECT_FALSE(logged.contains(QStringLiteral("нельзя получить доступ к реестру")));
+    guitest::pump(50);
+    guitest::saveScreen(&console.form(), QStringLiteral("server_settings_page_demo"));
+}
 
 TEST_F(ServerSettingsPageTest, ShowsTheServicesSettingsWithoutItsPassword) {
     EXPECT_EQ(child<QComboBox>("cbTypeDB")->currentText(), QStringLiteral("Локальные таблицы"));

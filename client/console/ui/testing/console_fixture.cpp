@@ -141,7 +141,8 @@ bool openPage(TMainForm& form, const QString& text) {
     return false;
 }
 
-ConsoleFixture::ConsoleFixture(const QByteArray& extraIni) : service_(extraIni) {
+ConsoleFixture::ConsoleFixture(const QByteArray& ini, harness::TestService::Ini kind)
+    : service_(ini, kind) {
     settings_ = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("porterly.ini")),
                                             QSettings::IniFormat);
     form_ = std::make_unique<TMainForm>(*settings_, store_, false);

@@ -93,7 +93,9 @@ bool openPage(TMainForm& form, const QString& text);
 // The whole service in a temporary folder and a main window logged in to it.
 class ConsoleFixture {
 public:
-    explicit ConsoleFixture(const QByteArray& extraIni = QByteArray());
+    // `ini` and `kind` are the service's settings (harness::TestService).
+    explicit ConsoleFixture(const QByteArray& ini = QByteArray(),
+                            harness::TestService::Ini kind = harness::TestService::Ini::AddToBase);
     ~ConsoleFixture();
 
     // Fills the login dialog as a user would and waits for the tree; false on failure.
