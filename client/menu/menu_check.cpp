@@ -1,5 +1,9 @@
 #include "menu_check.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "action_rules.h"
 #include "menu_compiler.h"
 #include "stored_menu.h"
@@ -23,6 +27,9 @@ public:
         : tree_(tree), checkWave_(checkWave) {}
 
     MenuCheckResult run() {
+        for (size_t i = 0; i < tree_.levels.size(); ++i) {
+            levelIndex_.try_emplace(tree_.levels[i].NodeId, static_cast<int>(i));
+        }
         for (const TMenuLevel& level : tree_.levels) {
             if (!checkLevel(level)) {
                 return {false, message_};
@@ -38,6 +45,7 @@ private:
     const MenuTree& tree_;
     const WaveFormatCheck& checkWave_;
     QString message_;
+    std::unordered_map<TNodeId, int> levelIndex_;  // the first level of each node
 
     bool fail(const QString& message) {
         message_ = message;
@@ -75,11 +83,14 @@ private:
         return fail(u("В меню \"%1\" указан неверный аудиофайл (%2)!").arg(m, slot));
     }
 
-    bool refersToLevel(const QString& value) const {
+    // Index in the level array of the level a menu reference names; -1 for none.
+    int levelOfReference(const QString& value) const {
         bool ok = false;
-        const int id = value.toInt(&ok);
-        return ok && tree_.levelIndexOf(id) >= 0;
+        const auto it = levelIndex_.find(value.toInt(&ok));
+        return ok && it != levelIndex_.end() ? it->second : -1;
     }
+
+    bool refersToLevel(const QString& value) const { return levelOfReference(value) >= 0; }
 
     bool CheckCMD(const TCMD& action, const QString& m) {
         const QString a = ActionName(action.Kind);
@@ -203,12 +214,6 @@ private:
         const TCMD* action;
     };
 
-    int levelOfReference(const QString& value) const {
-        bool ok = false;
-        const int id = value.toInt(&ok);
-        return ok ? tree_.levelIndexOf(id) : -1;
-    }
-
     // The levels the compiler expands inside level `index`, in the order it meets them: the
     // targets of the actions it compiles there (the value rows, the time-out entry, then the
     // else entry, or the single action), and for a mailbox level its password level.
@@ -253,7 +258,7 @@ private:
         const QString m = levelName(l);
         const QString t = levelName(tree_.levels[step.level]);
         if (!step.action) {
-            return fail(u("Меню \"%1\" ведёт в меню \"%2\", из которого снова попадают в "
+            return fail(u("Меню \"%1\" ведёт в меню \"%2\",\rиз которого снова попадают в "
                           "меню \"%1\"!")
                             .arg(m, t));
         }
@@ -261,7 +266,7 @@ private:
         if (step.level == from) {
             return fail(u("В меню \"%1\" для действия \"%2\" указано само это меню!").arg(m, a));
         }
-        return fail(u("В меню \"%1\" для действия \"%2\" указано подменю \"%3\", из "
+        return fail(u("В меню \"%1\" для действия \"%2\" указано подменю \"%3\",\rиз "
                       "которого снова попадают в меню \"%1\"!")
                         .arg(m, a, t));
     }
@@ -323,7 +328,7 @@ private:
                 }
             }
         }
-        return fail(u("Меню \"%1\" вложено в другие меню глубже %2 уровней!")
+        return fail(u("Меню \"%1\" вложено в другие меню\rглубже %2 уровней!")
                         .arg(levelName(tree_.levels[level]))
                         .arg(kMaxLevelNesting));
     }

@@ -266,10 +266,10 @@ TEST_F(CheckTree, LoopsAndNestingTheCompilerRefusesAreRefused) {
         {"a level leading to itself", [&] { leadTo(tree, desk, desk); },
          "В меню \"Стол\" для действия \"Перейти в меню...\" указано само это меню!"},
         {"a level leading to the level that leads to it", [&] { leadTo(tree, desk, sub); },
-         "В меню \"Стол\" для действия \"Перейти в меню...\" указано подменю \"Отдел\", из "
+         "В меню \"Стол\" для действия \"Перейти в меню...\" указано подменю \"Отдел\",\rиз "
          "которого снова попадают в меню \"Стол\"!"},
         {"a level leading to the main menu", [&] { leadTo(tree, desk, root); },
-         "В меню \"Стол\" для действия \"Перейти в меню...\" указано подменю \"Главное\", из "
+         "В меню \"Стол\" для действия \"Перейти в меню...\" указано подменю \"Главное\",\rиз "
          "которого снова попадают в меню \"Стол\"!"},
         {"a supervised dial whose busy level leads back",
          [&] { level(desk).Actions[level(desk).timeOutIndex()] = dialBack; },
@@ -313,7 +313,7 @@ TEST(CheckNesting, TheDeepestChainTheCompilerTakesPassesAndOneMoreLevelIsRefused
     EXPECT_TRUE(CompileMenuTree(tree, none, u("/p/"), program).ok);
     deepen(kMaxLevelNesting + 1);
     EXPECT_EQ(CheckMenuTree(tree, waves.check()).message,
-              u("Меню \"Уровень 101\" вложено в другие меню глубже 100 уровней!"));
+              u("Меню \"Уровень 101\" вложено в другие меню\rглубже 100 уровней!"));
     EXPECT_FALSE(CompileMenuTree(tree, none, u("/p/"), program).ok);
 }
 

@@ -230,7 +230,7 @@ TEST(MenuSheet, TreesTheCompilerRefusesAreStoppedBeforeAnyRequest) {
         {"a loop", loop,
          u("В меню \"Меню 2\" для действия \"Перейти в меню...\" указано само это меню!")},
         {"101 levels one inside another", chain(101),
-         u("Меню \"Меню 100\" вложено в другие меню глубже 100 уровней!")},
+         u("Меню \"Меню 100\" вложено в другие меню\rглубже 100 уровней!")},
         {"no input variable", noVariable, u("В меню \"Меню 1\" не указана переменная для ввода!")},
     };
     ServerLink& link = console.form().session().link();

@@ -298,11 +298,11 @@ TEST_F(ProgramTransferTest, ALongHomeAndFileNameKeepEveryPromptField) {
         writeFile(menu::defaultPromptPath(console, p.file), prompt(50, '\x80'));
     }
     menu::MenuTree tree;
-    const menu::TNodeId root = tree.addLevel(0, "Главное меню", menu::mlMainMenu, console);
-    tree.levelOf(root)->AudioFile =
+    const menu::TNodeId mainMenu = tree.addLevel(0, "Главное меню", menu::mlMainMenu, console);
+    tree.levelOf(mainMenu)->AudioFile =
         writeFile(source + "/" + QString(34, QChar(u'п')) + ".wav", prompt(60, '\x70'));
-    tree.addLevel(root, "Записать ГС", menu::mlVoiceMailRecord, console);
-    tree.addListenChain(root, console);
+    tree.addLevel(mainMenu, "Записать ГС", menu::mlVoiceMailRecord, console);
+    tree.addListenChain(mainMenu, console);
     const QString file = path(QString(56, QChar(u'ф')) + ".mnu");
     ASSERT_EQ(ExportTree(file, tree), QString());
 

@@ -288,7 +288,7 @@ TEST_F(StoragePageTest, AFailedSaveLeavesNoNewEmptyProgram) {
     editor()->replaceDiagram(callAlgorithm());
     // The prompt goes away while the chooser is open: its upload then fails.
     const auto chooseAndLosePrompt = [&](const QString& name) {
-        console.user().add(guitest::onDialog<TformMySaveLoad>([=](TformMySaveLoad* d) {
+        console.user().add(guitest::onDialog<TformMySaveLoad>([this, name](TformMySaveLoad* d) {
             d->edName()->setText(name);
             QFile::rename(hello, hello + ".gone");
             d->btnOK()->click();
