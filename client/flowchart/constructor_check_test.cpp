@@ -221,18 +221,6 @@ TEST(CheckConstructor, TheFirstBlockThatBreaksItsRuleIsNamedWithItsMessage) {
     }
 }
 
-// Forks nested one in another's yes branch, `count` deep, on a variable they share; returns
-// the innermost.
-int nestForks(Diagram& d, int count) {
-    block(d, opCreateVar, {"Deep"});
-    int fork = -1;
-    for (int k = 0; k < count; ++k) {
-        fork = fork < 0 ? block(d, opIfEqual, {"Deep"}) : append(d, fork, brYes, opIfEqual);
-        d.setParamValue(fork, 0, "Deep");
-    }
-    return fork;
-}
-
 // The check refuses what the loader would not take back: a diagram whose forks nest deeper
 // than a stored algorithm may have them, named at its innermost fork.
 TEST(CheckConstructor, ForksNestedDeeperThanTheLoaderTakesAreRefused) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "default_prompts.h"
+#include "flowchart/diagram_check.h"
 #include "program_file.h"
 #include "programs_test_support.h"
 #include "text/cp1251.h"
@@ -331,6 +332,18 @@ TEST_F(ProgramTransferTest, ALongHomeAndFileNameKeepEveryPromptField) {
         }
     }
     EXPECT_EQ(fields, 12);
+}
+
+// An algorithm whose forks nest deeper than an import takes them is not exported: the work
+// could not come back from the file.
+TEST_F(ProgramTransferTest, AnAlgorithmTheImportWouldRefuseIsNotExported) {
+    flowchart::Diagram d = flowchart::testing::startDiagram();
+    flowchart::testing::nestForks(d, flowchart::kMaxForkDepth + 1);
+    const QString file = path("deep.alg");
+    EXPECT_EQ(ExportAlgorithm(file, d),
+              "Алгоритм не может быть экспортирован.\rКоманда \"ЕСЛИ РАВНО\" вложена в другие "
+              "такие команды\rглубже 1000 уровней!");
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {
