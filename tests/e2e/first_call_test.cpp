@@ -211,10 +211,16 @@ protected:
     template <typename W = QComboBox>
     static W* cellList(QTableView* grid, int row, int column) {
         const QModelIndex at = grid->model()->index(row, column);
+        const QList<W*> before = grid->viewport()->findChildren<W*>();
         grid->setFocus();
         grid->setCurrentIndex(at);
         grid->edit(at);
-        return grid->viewport()->findChild<W*>();
+        for (W* w : grid->viewport()->findChildren<W*>()) {
+            if (!before.contains(w)) {
+                return w;
+            }
+        }
+        return nullptr;
     }
 
     // "Скомпилировать" on the tree's sheet, the tree going to a new program `name` typed into
@@ -621,6 +627,8 @@ TEST_F(FirstCall, ASupervisedTransferBuiltInTheEditorPlaysTheTransferPrompt) {
         QComboBox* box = cellList(grid, l.row, 1);
         ASSERT_NE(box, nullptr) << l.choice;
         ASSERT_NO_FATAL_FAILURE(pick(box, QString::fromUtf8(l.choice)));
+        // The list closes as a click on the next cell closes it.
+        emit grid->itemDelegate()->closeEditor(box);
     }
     guitest::saveScreen(params, QStringLiteral("transfer_call_dial_params"));
     QTest::keyClick(params, Qt::Key_Escape);

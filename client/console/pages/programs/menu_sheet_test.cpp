@@ -242,7 +242,9 @@ TEST(MenuSheet, TreesTheCompilerRefusesAreStoppedBeforeAnyRequest) {
         commands.action(u("toolbutCheckPrg"))->trigger();
         EXPECT_EQ(sheet->toolbutSaveTreeClick(), menu::crNoProgram);
         compile->trigger();
-        EXPECT_EQ(console.user().boxes(), QStringList({c.message, c.message, c.message}));
+        // A box shows the message's carriage returns as line breaks.
+        const QString shown = QString(c.message).replace(QChar(13), QChar(10));
+        EXPECT_EQ(console.user().boxes(), QStringList({shown, shown, shown}));
         EXPECT_EQ(link.readsSeen(), reads);
     }
 

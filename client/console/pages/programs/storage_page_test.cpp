@@ -275,7 +275,7 @@ TEST_F(StoragePageTest, AnAlgorithmTheServiceWouldRefuseIsStoppedBeforeAnyReques
     const uint64_t reads = link.readsSeen();
     clickTool("toolbutSavePrg");
     EXPECT_EQ(console.user().boxes(),
-              QStringList("В команде \"Пауза\" параметр \"Задержка (мсек)\"\rсодержит "
+              QStringList("В команде \"Пауза\" параметр \"Задержка (мсек)\"\nсодержит "
                           "неправильное число!"));
     EXPECT_EQ(editor()->editMenuBlock(), pause);
     EXPECT_EQ(link.readsSeen(), reads);
