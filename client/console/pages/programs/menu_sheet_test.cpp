@@ -54,25 +54,35 @@ int32_t addProgram(ConsoleSession& session, const QString& name) {
     return -1;
 }
 
-}  // namespace
+// The console logged in with the sheet "Дерево меню" shown, and a prompt in a folder of its
+// own.
+class MenuSheetPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile f(prompt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), 100).toBytes() +
+                QByteArray(100, '\x80'));
+        f.close();
+        ASSERT_TRUE(console.logIn());
+        ASSERT_TRUE(console.clickTreeNode(u("Программы")));
+        page = dynamic_cast<ProgramsPage*>(console.form().page(TaskPage::Programs));
+        ASSERT_NE(page, nullptr);
+        page->sheets()->setCurrentIndex(ProgramsPage::SheetMenus);
+        sheet = page->menuSheet();
+    }
 
-TEST(MenuSheet, EditsUndoCompilesAndSavesTheTreeWithTheService) {
     QTemporaryDir dir;
     const QString prompt = dir.filePath(u("привет.wav"));
-    QFile f(prompt);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), 100).toBytes() +
-            QByteArray(100, '\x80'));
-    f.close();
-
     guitest::ConsoleFixture console;
-    ASSERT_TRUE(console.logIn());
+    ProgramsPage* page = nullptr;
+    MenuSheet* sheet = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MenuSheetPage, EditsUndoCompilesAndSavesTheTreeWithTheService) {
     TMainForm& form = console.form();
-    ASSERT_TRUE(console.clickTreeNode(u("Программы")));
-    auto* page = dynamic_cast<ProgramsPage*>(form.page(TaskPage::Programs));
-    ASSERT_NE(page, nullptr);
-    page->sheets()->setCurrentIndex(ProgramsPage::SheetMenus);
-    MenuSheet* sheet = page->menuSheet();
     menu::ui::MenuTreeEditor* tree = sheet->editor();
     menu::MenuEditor& editor = tree->editor();
     ProgramEditCommands& commands = *page->commands();
@@ -177,22 +187,7 @@ TEST(MenuSheet, EditsUndoCompilesAndSavesTheTreeWithTheService) {
 
 // Trees the compiler would refuse are refused by the check that runs first: "Проверить",
 // "Скомпилировать" and the menu's "Компиляция..." show why, and nothing reaches the service.
-TEST(MenuSheet, TreesTheCompilerRefusesAreStoppedBeforeAnyRequest) {
-    QTemporaryDir dir;
-    const QString prompt = dir.filePath(u("привет.wav"));
-    QFile f(prompt);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), 100).toBytes() +
-            QByteArray(100, '\x80'));
-    f.close();
-
-    guitest::ConsoleFixture console;
-    ASSERT_TRUE(console.logIn());
-    ASSERT_TRUE(console.clickTreeNode(u("Программы")));
-    auto* page = dynamic_cast<ProgramsPage*>(console.form().page(TaskPage::Programs));
-    ASSERT_NE(page, nullptr);
-    page->sheets()->setCurrentIndex(ProgramsPage::SheetMenus);
-    MenuSheet* sheet = page->menuSheet();
+TEST_F(MenuSheetPage, TreesTheCompilerRefusesAreStoppedBeforeAnyRequest) {
     ProgramEditCommands& commands = *page->commands();
     QAction* compile = commands.action(u("mnuCompile"));
     ASSERT_NE(compile, nullptr);
