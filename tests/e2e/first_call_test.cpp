@@ -5,7 +5,8 @@
 // with a caller number, a key, the caller's voice from a WAV file, hang-up), then check what the
 // person checks: the call in the event log and the report, the recorder's journal and what the
 // caller heard, and the voice message listed and played back. Each step leaves a picture in
-// build/screens/ (first_call_*.png).
+// build/screens/ (first_call_*.png). The same road then builds a supervised transfer, which
+// plays the default transfer prompt lying beside the console program.
 //
 // Time runs on a manual clock that a thread moves ten times faster than real time, so the
 // rings, the greeting and the recording take a fraction of their length; the console's
