@@ -2,8 +2,11 @@
 
 #include <QSet>
 
+#include "flowchart/diagram_check.h"
 #include "flowchart/param_rules.h"
 #include "program/opcode.h"
+#include "program/program_check.h"
+#include "text/cp1251.h"
 #include "wave/check_wave_format.h"
 
 namespace flowchart {
@@ -162,7 +165,73 @@ QString blockRule(const Diagram& d, const Names& n, const TCommand& c) {
     }
 }
 
+// The service's program check reads each number and key parameter alone: a value it
+// refuses, which an imported file may bring, is named here with its parameter.
+QString serviceParamRule(const TCommand& c) {
+    for (int r = 0; r < 4; ++r) {
+        if (ParamTextPasses(c.Opcode, r + 1, cp1251::encode(c.Params[r].Value))) {
+            continue;
+        }
+        // The check reads touch-tone keys in the end key and the default value of the key
+        // inputs, numbers in the rest.
+        const bool keys = (c.Opcode == opInputUntilKey && (r == 1 || r == 3)) ||
+                          (c.Opcode == opInputCount && r == 3);
+        const QString what =
+            keys ? QStringLiteral("недопустимые символы!") : QStringLiteral("неправильное число!");
+        return QStringLiteral("В команде ") + quoted(c.Caption) + QStringLiteral(" параметр ") +
+               quoted(c.Params[r].Name) + CR + QStringLiteral("содержит ") + what;
+    }
+    return {};
+}
+
+// How many forks enclose each fork (-1 for other blocks). The connector entering a fork
+// names the connector its branch was entered by, and that one leaves the enclosing fork.
+std::vector<int> forkDepths(const Diagram& d) {
+    std::vector<int> depth(d.blockCount(), -1);
+    std::vector<int> chain;
+    for (int i = 0; i < d.blockCount(); ++i) {
+        if (!d.CmdArray[i].isFork() || depth[i] >= 0) {
+            continue;
+        }
+        chain.clear();
+        int base = 0;
+        for (int f = i; static_cast<int>(chain.size()) < d.blockCount();) {
+            chain.push_back(f);
+            const int32_t in = d.CmdArray[f].InLink;
+            const int32_t branch = d.validLink(in) ? d.LinkArray[in].BranchLink : -1;
+            const int32_t outer = d.validLink(branch) ? d.LinkArray[branch].FromIndex : -1;
+            if (!d.validBlock(outer) || !d.CmdArray[outer].isFork()) {
+                break;
+            }
+            if (depth[outer] >= 0) {
+                base = depth[outer] + 1;
+                break;
+            }
+            f = outer;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            depth[*it] = base++;
+        }
+    }
+    return depth;
+}
+
+QString tooDeepText() {
+    return QStringLiteral("Команда \"ЕСЛИ РАВНО\" вложена в другие такие команды") + CR +
+           QStringLiteral("глубже %1 уровней!").arg(kMaxForkDepth);
+}
+
 }  // namespace
+
+std::optional<CheckFailure> CheckForkDepth(const Diagram& d) {
+    const std::vector<int> depth = forkDepths(d);
+    for (int i = 0; i < d.blockCount(); ++i) {
+        if (depth[i] >= kMaxForkDepth) {
+            return CheckFailure{i, tooDeepText()};
+        }
+    }
+    return std::nullopt;
+}
 
 QString CheckFile(const QString& caption, const QString& fileName) {
     if (fileName.size() >= 100) {
@@ -185,8 +254,24 @@ QString CheckFile(const QString& caption, const QString& fileName) {
 
 std::optional<CheckFailure> CheckConstructor(const Diagram& d) {
     const Names names = collect(d);
+    // What comes after the check refuses as well: the loader forks nested too deep, the
+    // service what its program check refuses. Neither then sees the algorithm.
+    const std::vector<int> depth = forkDepths(d);
+    const int badForService = findBadCommand(d.storedCommands());
     for (int i = 0; i < d.blockCount(); ++i) {
-        if (QString m = blockRule(d, names, d.CmdArray[i]); !m.isEmpty()) {
+        const TCommand& c = d.CmdArray[i];
+        QString m = blockRule(d, names, c);
+        if (m.isEmpty()) {
+            m = serviceParamRule(c);
+        }
+        if (m.isEmpty() && depth[i] >= kMaxForkDepth) {
+            m = tooDeepText();
+        }
+        if (m.isEmpty() && i == badForService) {
+            m = QStringLiteral("Команда ") + quoted(c.Caption) + CR +
+                QStringLiteral("не будет принята сервером!");
+        }
+        if (!m.isEmpty()) {
             return CheckFailure{i, m};
         }
     }

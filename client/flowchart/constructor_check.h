@@ -16,8 +16,15 @@ struct CheckFailure {
     QString message;  // shown as an error (type 16)
 };
 
-// Nothing when every block passes.
+// Nothing when every block passes. Besides each block type's rule, a block fails on a
+// parameter value the service's program check refuses, and a fork fails when forks nest
+// deeper around it than a stored algorithm may have them (kMaxForkDepth): the service and
+// the loader would refuse the algorithm after the check.
 std::optional<CheckFailure> CheckConstructor(const Diagram& d);
+
+// The first fork nested deeper than a stored algorithm may have it, which neither the
+// loader nor an import takes back.
+std::optional<CheckFailure> CheckForkDepth(const Diagram& d);
 
 // The prompt-file rule of a block with caption `caption`: the message, empty when the file
 // is a prompt (shorter than 100 characters, there, of the prompt format).

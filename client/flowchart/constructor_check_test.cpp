@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "flowchart/diagram_check.h"
 #include "flowchart/test_support.h"
 #include "wave/wave_header.h"
 
@@ -187,6 +188,15 @@ TEST(CheckConstructor, TheFirstBlockThatBreaksItsRuleIsNamedWithItsMessage) {
          "Команда \"Зафиксировать событие\" содержит\rссылку на несуществующую переменную!"},
         {"an increment of nothing", [](Diagram& d) { return block(d, opIncVar, {"Nope"}); },
          kMissing.arg("Увеличить значение переменной на 1")},
+        {"a pause of letters, as a file may bring it",
+         [](Diagram& d) { return block(d, opPause, {"abc"}); },
+         "В команде \"Пауза\" параметр \"Задержка (мсек)\"\rсодержит неправильное число!"},
+        {"an end key that is no touch-tone key",
+         [](Diagram& d) {
+             return block(d, opInputUntilKey, {"Code", "x"});
+         },
+         "В команде \"Ввод символа(ов) до завершающего символа\" параметр \"Символ "
+         "завершения ввода\"\rсодержит недопустимые символы!"},
         {"two faults: the lower index is named",
          [](Diagram& d) {
              const int first = block(d, opSetVar, {"A"});
@@ -209,6 +219,26 @@ TEST(CheckConstructor, TheFirstBlockThatBreaksItsRuleIsNamedWithItsMessage) {
         EXPECT_EQ(f->block, expected) << c.what;
         EXPECT_EQ(f->message, c.message) << c.what;
     }
+}
+
+// The check refuses what the loader would not take back: a diagram whose forks nest deeper
+// than a stored algorithm may have them, named at its innermost fork.
+TEST(CheckConstructor, ForksNestedDeeperThanTheLoaderTakesAreRefused) {
+    Diagram deepest = startDiagram();
+    nestForks(deepest, kMaxForkDepth);
+    EXPECT_FALSE(CheckConstructor(deepest).has_value());
+    EXPECT_EQ(Diagram().loadStored(deepest.storedCommands(), deepest.storedLinks()), QString());
+
+    Diagram tooDeep = startDiagram();
+    const int innermost = nestForks(tooDeep, kMaxForkDepth + 1);
+    const QString message =
+        "Команда \"ЕСЛИ РАВНО\" вложена в другие такие команды\rглубже 1000 уровней!";
+    for (const auto& f : {CheckConstructor(tooDeep), CheckForkDepth(tooDeep)}) {
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->block, innermost);
+        EXPECT_EQ(f->message, message);
+    }
+    EXPECT_NE(Diagram().loadStored(tooDeep.storedCommands(), tooDeep.storedLinks()), QString());
 }
 
 }  // namespace

@@ -44,6 +44,18 @@ inline int append(Diagram& d, int fork, TBranch branch, int32_t opcode, int labe
     return d.FindCommandById(r.inserted.front());
 }
 
+// On the main chain, a variable "Deep" and `count` forks on it, each in the yes branch of the
+// one before; returns the innermost fork.
+inline int nestForks(Diagram& d, int count) {
+    d.setParamValue(append(d, -1, brMain, opCreateVar), 0, QStringLiteral("Deep"));
+    int fork = -1;
+    for (int k = 0; k < count; ++k) {
+        fork = append(d, fork, fork < 0 ? brMain : brYes, opIfEqual);
+        d.setParamValue(fork, 0, QStringLiteral("Deep"));
+    }
+    return fork;
+}
+
 // Jumps made and kept by the edits point at a label block or nowhere.
 inline QString checkJumps(const Diagram& d) {
     for (int i = 0; i < d.blockCount(); ++i) {

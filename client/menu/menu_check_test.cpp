@@ -5,6 +5,8 @@
 #include <QSet>
 #include <functional>
 
+#include "menu_compiler.h"
+
 using namespace menu;
 
 namespace {
@@ -97,8 +99,10 @@ TEST_F(CheckTree, SlotNamesOfEachType) {
 
 // A path the 100-character field cannot hold, or with letters outside Windows-1251, would be
 // cut or garbled when the tree is saved: refused before the file is looked for.
+// A path of 100 characters fits the field, but the compiled program's check and the upload
+// refuse it.
 TEST_F(CheckTree, PromptPathsTheStoredFieldCannotHoldAreRefused) {
-    const QString longest = QString(96, QLatin1Char('a')) + u(".wav");
+    const QString longest = QString(95, QLatin1Char('a')) + u(".wav");
     struct Case {
         QString path;
         bool lookedFor;
@@ -106,7 +110,8 @@ TEST_F(CheckTree, PromptPathsTheStoredFieldCannotHoldAreRefused) {
     };
     const Case cases[] = {
         {longest, true, "В меню \"Главное\" указан неверный аудиофайл!"},
-        {u("b") + longest, false, "В меню \"Главное\" путь к аудиофайлу длиннее 100 символов!"},
+        {u("b") + longest, false,
+         "В меню \"Главное\" путь к аудиофайлу длиной 100 и более символов!"},
         {u("звук\u4e2d.wav"), false,
          "В меню \"Главное\" путь к аудиофайлу содержит символы, которых нет в кодировке "
          "Windows-1251!"},
@@ -123,8 +128,8 @@ TEST_F(CheckTree, PromptPathsTheStoredFieldCannotHoldAreRefused) {
     allPromptsGood(level(box));
     level(box).BoxNotFoundFile = u("b") + longest;
     EXPECT_EQ(check().message,
-              u("В меню \"Ящик\" путь к аудиофайлу (\"неправильный номер ящика\") длиннее 100 "
-                "символов!"));
+              u("В меню \"Ящик\" путь к аудиофайлу (\"неправильный номер ящика\") длиной 100 и "
+                "более символов!"));
 }
 
 TEST_F(CheckTree, RecordLevelNeedsALogin) {
@@ -211,4 +216,121 @@ TEST_F(CheckTree, FirstFailureEndsTheWalk) {
 TEST_F(CheckTree, LevelWithoutANodeIsNamedUnknown) {
     tree.levels.push_back(makeMenuLevel(mlCommonMenu, 12345, 3, {}));
     EXPECT_EQ(check().message, u("В меню \"@@Unknown Menu@@\" указан неверный аудиофайл!"));
+}
+
+// The input variable names what the compiled program reads the caller's keys into.
+TEST_F(CheckTree, AnInputVariableIsNamedWhereTheLevelUsesIt) {
+    level(root).InputVar = QString();
+    EXPECT_EQ(check().message, u("В меню \"Главное\" не указана переменная для ввода!"));
+    level(root).InputVar = u("Var1");
+    TMenuLevel& l = level(sub);
+    l.InputVar = u("  ");
+    EXPECT_EQ(check().message, u("В меню \"Отдел\" не указана переменная для ввода!"));
+    l.InputEnabled = 0;  // the value rows still compare it
+    EXPECT_FALSE(check().ok);
+    l.UseActionTable = 0;
+    EXPECT_TRUE(check().ok);
+}
+
+namespace {
+
+// The time-out entry of `from` leads to `to`.
+void leadTo(MenuTree& t, TNodeId from, TNodeId to) {
+    TMenuLevel& l = *t.levelOf(from);
+    l.Actions[l.timeOutIndex()] = NewAction(akGoToMenu);
+    l.Actions[l.timeOutIndex()].Params[0].Value = QString::number(to);
+}
+
+}  // namespace
+
+// The check refuses the trees the compiler would refuse after the tree is stored: a level
+// that leads back into a level it is expanded in, and levels expanded one inside another
+// deeper than the compiler goes.
+TEST_F(CheckTree, LoopsAndNestingTheCompilerRefusesAreRefused) {
+    const TNodeId desk = tree.addLevel(sub, u("Стол"), mlCommonMenu);
+    allPromptsGood(level(desk));
+    leadTo(tree, root, sub);
+    leadTo(tree, sub, desk);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;  // empty: passes
+    };
+    TCMD dialBack = NewAction(akDial);
+    dialBack.Params[dpNumber].Value = u("101");
+    dialBack.Params[dpControl].Value = dialControlYes();
+    dialBack.Params[dpBusyLevel].Value = QString::number(desk);
+    dialBack.Params[dpNoAnswerLevel].Value = QString::number(desk);
+    const Case cases[] = {
+        {"a chain down the tree", [] {}, ""},
+        {"a level leading to itself", [&] { leadTo(tree, desk, desk); },
+         "В меню \"Стол\" для действия \"Перейти в меню...\" указано само это меню!"},
+        {"a level leading to the level that leads to it", [&] { leadTo(tree, desk, sub); },
+         "В меню \"Стол\" для действия \"Перейти в меню...\" указано подменю \"Отдел\",\rиз "
+         "которого снова попадают в меню \"Стол\"!"},
+        {"a level leading to the main menu", [&] { leadTo(tree, desk, root); },
+         "В меню \"Стол\" для действия \"Перейти в меню...\" указано подменю \"Главное\",\rиз "
+         "которого снова попадают в меню \"Стол\"!"},
+        {"a supervised dial whose busy level leads back",
+         [&] { level(desk).Actions[level(desk).timeOutIndex()] = dialBack; },
+         "В меню \"Стол\" для действия \"Набрать номер...\" указано само это меню!"},
+        {"a loop the main menu never reaches",
+         [&] {
+             leadTo(tree, root, desk);
+             leadTo(tree, sub, sub);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MenuTree before = tree;
+        c.make();
+        EXPECT_EQ(check().message, u(c.message));
+        MemorySubroutines none;
+        CompiledProgram program;
+        EXPECT_EQ(CompileMenuTree(tree, none, u("/p/"), program).ok, *c.message == 0);
+        tree = before;
+    }
+}
+
+TEST(CheckNesting, TheDeepestChainTheCompilerTakesPassesAndOneMoreLevelIsRefused) {
+    FakeWaves waves;
+    MenuTree tree;
+    TNodeId level = tree.addLevel(0, u("Уровень 1"), mlMainMenu);
+    allPromptsGood(*tree.levelOf(level));
+    const auto deepen = [&](int n) {
+        const TNodeId next = tree.addLevel(level, u("Уровень %1").arg(n), mlCommonMenu);
+        allPromptsGood(*tree.levelOf(next));
+        leadTo(tree, level, next);
+        level = next;
+    };
+    for (int n = 2; n <= kMaxLevelNesting; ++n) {
+        deepen(n);
+    }
+    MemorySubroutines none;
+    CompiledProgram program;
+    EXPECT_TRUE(CheckMenuTree(tree, waves.check()).ok);
+    EXPECT_TRUE(CompileMenuTree(tree, none, u("/p/"), program).ok);
+    deepen(kMaxLevelNesting + 1);
+    EXPECT_EQ(CheckMenuTree(tree, waves.check()).message,
+              u("Меню \"Уровень 101\" вложено в другие меню\rглубже 100 уровней!"));
+    EXPECT_FALSE(CompileMenuTree(tree, none, u("/p/"), program).ok);
+}
+
+// A level reached by several actions is expanded once for each, but walked once by the
+// check: a ladder of levels each leading twice to the next is checked at once.
+TEST(CheckNesting, ALevelReachedManyWaysIsWalkedOnce) {
+    FakeWaves waves;
+    MenuTree tree;
+    TNodeId level = tree.addLevel(0, u("Уровень"), mlMainMenu);
+    allPromptsGood(*tree.levelOf(level));
+    for (int n = 0; n < 60; ++n) {
+        const TNodeId next = tree.addLevel(level, u("Ступень"), mlCommonMenu);
+        allPromptsGood(*tree.levelOf(next));
+        leadTo(tree, level, next);
+        TMenuLevel& l = *tree.levelOf(level);
+        l.Actions[l.elseIndex()] = l.Actions[l.timeOutIndex()];
+        level = next;
+    }
+    EXPECT_TRUE(CheckMenuTree(tree, waves.check()).ok);
 }

@@ -1,5 +1,7 @@
 #include "menu_level.h"
 
+#include "default_prompts.h"
+
 namespace menu {
 
 namespace {
@@ -139,7 +141,7 @@ TMenuLevel makeMenuLevel(uint8_t levelType, TNodeId nodeId, int ordinal,
     level.UseActionTable = 1;
     level.AudioEnabled = 1;
     level.InputEnabled = 1;
-    auto prompt = [&](const char* name) { return promptFolder + u("Audiofiles/") + u(name); };
+    auto prompt = [&](const char* name) { return defaultPromptPath(promptFolder, name); };
 
     inputByOneKey(level, ordinal);
     switch (levelType) {
@@ -151,14 +153,14 @@ TMenuLevel makeMenuLevel(uint8_t levelType, TNodeId nodeId, int ordinal,
             setActions(level, {});
             break;
         case mlVoiceMailRecord:
-            level.GreetingFile = prompt("Автоответчик.wav");
-            level.AudioFile = prompt("RecordVM.wav");
+            level.GreetingFile = prompt(kPromptGreeting);
+            level.AudioFile = prompt(kPromptRecordMenu);
             setActions(level, {{"1", akHearMessage}, {"2", akReRecord}, {"3", akDeleteMessage}});
             break;
         case mlVoiceMailBox:
             level.InputByCount = 0;
-            level.BoxNoFile = prompt("VoicecMailNo.wav");
-            level.BoxNotFoundFile = prompt("VoicecMailNotFound.wav");
+            level.BoxNoFile = prompt(kPromptBoxNo);
+            level.BoxNotFoundFile = prompt(kPromptBoxNotFound);
             setActions(level, {});
             break;
         case mlVoiceMailPassword: {
@@ -166,9 +168,9 @@ TMenuLevel makeMenuLevel(uint8_t levelType, TNodeId nodeId, int ordinal,
             level.PswdEndChar = QLatin1Char('#');
             level.PswdCharCount = 1;
             level.PswdTimeOut = 20;
-            level.PasswordFile = prompt("EnterPswd.wav");
-            level.WrongPasswordFile = prompt("WrongPswd.wav");
-            level.AudioFile = prompt("MsgManage.wav");
+            level.PasswordFile = prompt(kPromptPassword);
+            level.WrongPasswordFile = prompt(kPromptWrongPassword);
+            level.AudioFile = prompt(kPromptBoxMenu);
             setActions(
                 level,
                 {{"1", akGoToMenu}, {"2", akDeleteAll}, {"3", akDeleteHeard}, {"#", akLevelUp}});
@@ -183,10 +185,10 @@ TMenuLevel makeMenuLevel(uint8_t levelType, TNodeId nodeId, int ordinal,
         }
         case mlVoiceMailListen:
             level.DateFlags = 95;
-            level.HearActsFile = prompt("MsgHear.wav");
-            level.NavigateFile = prompt("MsgNavigate.wav");
-            level.BoxEmptyFile = prompt("VoiceMailEmpty.wav");
-            level.EndListFile = prompt("EndListReach.wav");
+            level.HearActsFile = prompt(kPromptHearActs);
+            level.NavigateFile = prompt(kPromptNavigate);
+            level.BoxEmptyFile = prompt(kPromptBoxEmpty);
+            level.EndListFile = prompt(kPromptEndList);
             setActions(level, {{"1", akRepeatMessage},
                                {"4", akPrevMessage},
                                {"6", akNextMessage},

@@ -13,7 +13,13 @@ QString nodePath(const MenuTree& tree, TNodeId id) {
 }
 
 QString submenuName(const MenuTree& tree, TNodeId id) {
-    return QString::fromUtf8("Подменю ") + nodePath(tree, id);
+    return submenuNameAt(tree, tree.parentOf(id), tree.positionOf(id) + 1);
+}
+
+QString submenuNameAt(const MenuTree& tree, TNodeId parent, int position) {
+    const QString above = nodePath(tree, parent);
+    return QString::fromUtf8("Подменю ") + (above.isEmpty() ? QString() : above + u'-') +
+           QString::number(position);
 }
 
 QString recordMenuName() {

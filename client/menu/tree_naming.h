@@ -13,6 +13,8 @@ QString nodePath(const MenuTree& tree, TNodeId id);
 
 // "Подменю " and the node's path: the name of a new or pasted common menu.
 QString submenuName(const MenuTree& tree, TNodeId id);
+// The same for a node at the 1-based `position` among the children of `parent`.
+QString submenuNameAt(const MenuTree& tree, TNodeId parent, int position);
 
 // The name of a new record menu, and of the k-th one when one is pasted.
 QString recordMenuName();

@@ -5,7 +5,8 @@
 // with a caller number, a key, the caller's voice from a WAV file, hang-up), then check what the
 // person checks: the call in the event log and the report, the recorder's journal and what the
 // caller heard, and the voice message listed and played back. Each step leaves a picture in
-// build/screens/ (first_call_*.png).
+// build/screens/ (first_call_*.png). The same road then builds a supervised transfer, which
+// plays the default transfer prompt lying beside the console program.
 //
 // Time runs on a manual clock that a thread moves ten times faster than real time, so the
 // rings, the greeting and the recording take a fraction of their length; the console's
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numeric>
@@ -204,13 +207,118 @@ protected:
         box->setCurrentIndex(i);
         emit box->activated(i);
     }
-    // The in-place list of a grid's cell, opened as a click on the cell opens it.
-    static QComboBox* cellList(QTableView* grid, int row, int column) {
+    // The in-place editor of a grid's cell (a list unless said otherwise), opened as a click
+    // on the cell opens it.
+    template <typename W = QComboBox>
+    static W* cellList(QTableView* grid, int row, int column) {
         const QModelIndex at = grid->model()->index(row, column);
+        const QList<W*> before = grid->viewport()->findChildren<W*>();
         grid->setFocus();
         grid->setCurrentIndex(at);
         grid->edit(at);
-        return grid->viewport()->findChild<QComboBox*>();
+        for (W* w : grid->viewport()->findChildren<W*>()) {
+            if (!before.contains(w)) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+
+    // "Скомпилировать" on the tree's sheet, the tree going to a new program `name` typed into
+    // the chooser; every step of the compile dialog ends "OK". Pictures of the chooser and
+    // the dialog when their names are given.
+    void compileTree(MenuSheet* sheet, const QString& name, const QString& chooserScreen = {},
+                     const QString& dialogScreen = {}) {
+        bool chooserShown = false;
+        onDialog<TformMySaveLoad>([&](TformMySaveLoad* d) {
+            chooserShown = true;
+            d->edName()->setText(name);
+            if (!chooserScreen.isEmpty()) {
+                guitest::saveScreen(d, chooserScreen);
+            }
+            d->btnOK()->click();
+        });
+        QStringList steps;
+        console.user().add([&](QWidget* w) {
+            auto* dialog = qobject_cast<menu::ui::TformCompile*>(w);
+            QTreeWidget* list = dialog ? dialog->list() : nullptr;
+            if (!list || list->topLevelItemCount() < 4 ||
+                list->topLevelItem(3)->text(1) == QStringLiteral("...")) {
+                return false;
+            }
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                steps << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+            }
+            if (!dialogScreen.isEmpty()) {
+                guitest::saveScreen(dialog, dialogScreen);
+            }
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+            return true;
+        });
+        ASSERT_NO_FATAL_FAILURE(clickSheetTool(sheet, "toolbutSaveTree"));
+        ASSERT_TRUE(chooserShown);
+        ASSERT_TRUE(waitUntil([&] { return !steps.isEmpty(); }))
+            << console.user().boxes().join('|').toStdString();
+        EXPECT_EQ(steps, QStringList({QStringLiteral("Сохранить дерево меню в БД|OK"),
+                                      QStringLiteral("Скомпилировать дерево меню|OK"),
+                                      QStringLiteral("Проверить алгоритм на ошибки|OK"),
+                                      QStringLiteral("Сохранить алгоритм в БД|OK")}));
+    }
+
+    // In the channel monitor: `program` linked to CH1 with "Связать канал с программой" and
+    // switched on; returns once the program has begun (and cleared the line's old messages).
+    void switchOnCh1(const QString& program, const QString& chooserScreen = {},
+                     const QString& pageScreen = {}) {
+        ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Список каналов")));
+        auto* channels = dynamic_cast<ChannelListPage*>(console.form().page(TaskPage::ChannelList));
+        ASSERT_NE(channels, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return channels->model().shownCount() == 4; }));
+        auto cell = [&](int column) {
+            return channels->model().data(channels->model().index(0, column)).toString();
+        };
+        ASSERT_EQ(cell(ChannelTableModel::colHardName), QStringLiteral("CH1"));
+        QTableView* grid = channels->gridChannels();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(channels->model().index(0, 1)).center());
+        bool chooserShown = false;
+        onDialog<TSetPrgForm>([&](TSetPrgForm* d) {
+            chooserShown = true;
+            const auto items = d->lbPrgList()->findItems(program, Qt::MatchExactly);
+            ASSERT_FALSE(items.isEmpty());
+            d->lbPrgList()->setCurrentItem(items.first());
+            if (!chooserScreen.isEmpty()) {
+                guitest::saveScreen(d, chooserScreen);
+            }
+            child<QPushButton>(d, "btnOK")->click();
+        });
+        clickTool(TViewKind::ChannelList, "toolbutPrgLink");
+        ASSERT_TRUE(chooserShown);
+        EXPECT_EQ(cell(ChannelTableModel::colProgram), program);
+        clickTool(TViewKind::ChannelList, "toolbutPlay");
+        EXPECT_EQ(cell(ChannelTableModel::colRunning), QStringLiteral("Да"));
+        if (!pageScreen.isEmpty()) {
+            guitest::saveScreen(&console.form(), pageScreen);
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !rows("select code from eventlog where msg='Выполнение начато'").isEmpty();
+            },
+            30000));
+    }
+
+    // The page "Программы" opened on its sheet "Дерево меню" with a click on the tab, the
+    // window wide enough for the tree's settings panel.
+    ProgramsPage* openTreeSheet() {
+        console.form().resize(1280, 860);
+        EXPECT_TRUE(console.clickTreeNode(QStringLiteral("Программы")));
+        auto* programs = dynamic_cast<ProgramsPage*>(console.form().page(TaskPage::Programs));
+        if (programs) {
+            QTabBar* tabs = programs->sheets()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {},
+                              tabs->tabRect(ProgramsPage::SheetMenus).center());
+            EXPECT_EQ(programs->sheets()->currentIndex(), ProgramsPage::SheetMenus);
+        }
+        return programs;
     }
 
     // The prompts of the demo's sounds folder, 8-bit mono 11025 Hz as the lines play them: the
@@ -295,14 +403,9 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
     // меню": the greeting on the main menu, a voice-mail level for IVANOV with his greeting and
     // the prompt after the message, key 1 leading there; compiled and stored under a new
     // program named in the chooser.
-    // The tree's settings panel wants a wider window than the lists do.
-    console.form().resize(1280, 860);
-    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Программы")));
-    auto* programs = dynamic_cast<ProgramsPage*>(console.form().page(TaskPage::Programs));
+    ProgramsPage* programs = openTreeSheet();
     ASSERT_NE(programs, nullptr);
     QTabBar* tabs = programs->sheets()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(ProgramsPage::SheetMenus).center());
-    ASSERT_EQ(programs->sheets()->currentIndex(), ProgramsPage::SheetMenus);
     MenuSheet* sheet = programs->menuSheet();
     menu::ui::MenuTreeEditor* tree = sheet->editor();
     menu::ui::LevelPanel* panel = tree->panel();
@@ -345,75 +448,20 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
     EXPECT_EQ(levels.levelOf(root)->Actions[0].Params[0].Value, QString::number(mailbox));
     guitest::saveScreen(&console.form(), QStringLiteral("first_call_04c_main_menu"));
 
-    bool chooserShownToSave = false;
-    onDialog<TformMySaveLoad>([&](TformMySaveLoad* d) {
-        chooserShownToSave = true;
-        d->edName()->setText(QStringLiteral("Первый звонок"));
-        guitest::saveScreen(d, QStringLiteral("first_call_04d_save_tree"));
-        d->btnOK()->click();
-    });
-    QStringList steps;
-    console.user().add([&](QWidget* w) {
-        auto* dialog = qobject_cast<menu::ui::TformCompile*>(w);
-        QTreeWidget* list = dialog ? dialog->list() : nullptr;
-        if (!list || list->topLevelItemCount() < 4 ||
-            list->topLevelItem(3)->text(1) == QStringLiteral("...")) {
-            return false;
-        }
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            steps << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
-        }
-        guitest::saveScreen(dialog, QStringLiteral("first_call_04e_compiled"));
-        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-        return true;
-    });
-    ASSERT_NO_FATAL_FAILURE(clickSheetTool(sheet, "toolbutSaveTree"));
-    ASSERT_TRUE(chooserShownToSave);
-    ASSERT_TRUE(waitUntil([&] { return !steps.isEmpty(); }))
-        << console.user().boxes().join('|').toStdString();
-    EXPECT_EQ(steps, QStringList({QStringLiteral("Сохранить дерево меню в БД|OK"),
-                                  QStringLiteral("Скомпилировать дерево меню|OK"),
-                                  QStringLiteral("Проверить алгоритм на ошибки|OK"),
-                                  QStringLiteral("Сохранить алгоритм в БД|OK")}));
+    ASSERT_NO_FATAL_FAILURE(compileTree(sheet, QStringLiteral("Первый звонок"),
+                                        QStringLiteral("first_call_04d_save_tree"),
+                                        QStringLiteral("first_call_04e_compiled")));
     EXPECT_EQ(tabs->tabText(ProgramsPage::SheetMenus),
               QStringLiteral("Дерево меню [Первый звонок]"));
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
     console.form().resize(1000, 700);
 
     // 4. Link it to CH1 and switch it on in the channel monitor.
-    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Список каналов")));
-    auto* channels = dynamic_cast<ChannelListPage*>(console.form().page(TaskPage::ChannelList));
-    ASSERT_NE(channels, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return channels->model().shownCount() == 4; }));
-    auto cell = [&](int column) {
-        return channels->model().data(channels->model().index(0, column)).toString();
-    };
-    ASSERT_EQ(cell(ChannelTableModel::colHardName), QStringLiteral("CH1"));
-    QTableView* grid = channels->gridChannels();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(channels->model().index(0, 1)).center());
-    bool chooserShown = false;
-    onDialog<TSetPrgForm>([&](TSetPrgForm* d) {
-        chooserShown = true;
-        const auto items =
-            d->lbPrgList()->findItems(QStringLiteral("Первый звонок"), Qt::MatchExactly);
-        ASSERT_FALSE(items.isEmpty());
-        d->lbPrgList()->setCurrentItem(items.first());
-        guitest::saveScreen(d, QStringLiteral("first_call_05_link_program"));
-        child<QPushButton>(d, "btnOK")->click();
-    });
-    clickTool(TViewKind::ChannelList, "toolbutPrgLink");
-    ASSERT_TRUE(chooserShown);
-    EXPECT_EQ(cell(ChannelTableModel::colProgram), QStringLiteral("Первый звонок"));
-    clickTool(TViewKind::ChannelList, "toolbutPlay");
-    EXPECT_EQ(cell(ChannelTableModel::colRunning), QStringLiteral("Да"));
-    guitest::saveScreen(&console.form(), QStringLiteral("first_call_06_channel_on"));
+    ASSERT_NO_FATAL_FAILURE(switchOnCh1(QStringLiteral("Первый звонок"),
+                                        QStringLiteral("first_call_05_link_program"),
+                                        QStringLiteral("first_call_06_channel_on")));
 
-    // 5. The call, placed with velmor-sim as the README says. The program has begun (and
-    // cleared the line's old messages) before the caller rings.
-    ASSERT_TRUE(waitUntil(
-        [&] { return !rows("select code from eventlog where msg='Выполнение начато'").isEmpty(); },
-        30000));
+    // 5. The call, placed with velmor-sim as the README says.
     const QString voice = callerVoiceFile();
     // Each command answers in the one line the README shows.
     ToolRun r = sim({"record-source", "CH1", voice});
@@ -530,6 +578,95 @@ TEST_F(FirstCall, TheReadmesRoadEndsWithTheCallLoggedAndItsMessagePlayed) {
     guitest::saveScreen(&console.form(), QStringLiteral("first_call_10_voice_mail"));
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
     clock.hold(false);
+}
+
+// A supervised transfer made in the editor: the main menu's key 1 dials an extension with
+// "Контроль" "ЕСТЬ", a busy and a no-answer menu below it. It compiles with the default
+// prompt the compiler adds, and when the extension answers, the call plays that prompt to
+// it and hangs up, handing the caller over.
+TEST_F(FirstCall, ASupervisedTransferBuiltInTheEditorPlaysTheTransferPrompt) {
+    ASSERT_TRUE(console.logIn(QStringLiteral("TULPO"), QStringLiteral("tulpo")));
+    ProgramsPage* programs = openTreeSheet();
+    ASSERT_NE(programs, nullptr);
+    MenuSheet* sheet = programs->menuSheet();
+    menu::ui::MenuTreeEditor* tree = sheet->editor();
+    menu::ui::LevelPanel* panel = tree->panel();
+    const menu::MenuTree& levels = tree->editor().tree();
+    const menu::TNodeId root = levels.nodeAt(0);
+    ASSERT_NO_FATAL_FAILURE(clickNode(tree, root));
+    choosePrompt(panel->prompt(0), soundFile(QStringLiteral("greeting.wav"), greetingSamples()));
+    // The menus of a busy extension and of one that does not answer, each with its prompt.
+    for (const char* sound : {"busy.wav", "no_answer.wav"}) {
+        ASSERT_NO_FATAL_FAILURE(clickNode(tree, root));
+        ASSERT_NO_FATAL_FAILURE(clickSheetTool(sheet, "toolbutAddCommonMenu"));
+        ASSERT_NO_FATAL_FAILURE(clickNode(tree, levels.childrenOf(root).back()));
+        choosePrompt(panel->prompt(0), soundFile(QString::fromUtf8(sound), tone(11025 / 4, 0.4)));
+    }
+    ASSERT_EQ(levels.childrenOf(root).size(), 2u);
+
+    // Key 1 dials extension 101 after a flash, supervised.
+    ASSERT_NO_FATAL_FAILURE(clickNode(tree, root));
+    menu::ui::ActionTable* actions = panel->actions();
+    actions->countEdit()->setValue(1);
+    QComboBox* kind = cellList(actions->grid(), 0, menu::ActionTableModel::ColKind);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NO_FATAL_FAILURE(pick(kind, QStringLiteral("Набрать номер...")));
+    menu::ui::TformCommand* params = tree->commandPopup();
+    ASSERT_TRUE(waitUntil([&] { return params->isVisible(); }));
+    QTableView* grid = params->grid();
+    auto* number = cellList<QLineEdit>(grid, menu::dpNumber, 1);
+    ASSERT_NE(number, nullptr);
+    QTest::keyClicks(number, QStringLiteral("101"));
+    QTest::keyClick(number, Qt::Key_Return);
+    const struct {
+        int row;
+        const char* choice;
+    } lists[] = {{menu::dpControl, "ЕСТЬ"},
+                 {menu::dpBusyLevel, "Подменю 1"},
+                 {menu::dpNoAnswerLevel, "Подменю 2"}};
+    for (const auto& l : lists) {
+        QComboBox* box = cellList(grid, l.row, 1);
+        ASSERT_NE(box, nullptr) << l.choice;
+        ASSERT_NO_FATAL_FAILURE(pick(box, QString::fromUtf8(l.choice)));
+        // The list closes as a click on the next cell closes it.
+        emit grid->itemDelegate()->closeEditor(box);
+    }
+    guitest::saveScreen(params, QStringLiteral("transfer_call_dial_params"));
+    QTest::keyClick(params, Qt::Key_Escape);
+    const menu::TCMD& dial = levels.levelOf(root)->Actions[0];
+    EXPECT_EQ(dial.Params[menu::dpNumber].Value, QStringLiteral("F101"));
+    EXPECT_EQ(dial.Params[menu::dpControl].Value, QStringLiteral("ЕСТЬ"));
+
+    ASSERT_NO_FATAL_FAILURE(compileTree(sheet, QStringLiteral("Переадресация")));
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+    console.form().resize(1000, 700);
+    ASSERT_NO_FATAL_FAILURE(switchOnCh1(QStringLiteral("Переадресация")));
+
+    // The caller hears the greeting and presses 1; extension 101 answers and hears the
+    // transfer prompt lying beside the console program.
+    QFile prompt(QDir(QCoreApplication::applicationDirPath())
+                     .filePath(QStringLiteral("Audiofiles/переадресация вызова.wav")));
+    ASSERT_TRUE(prompt.open(QIODevice::ReadOnly));
+    const QByteArray transfer = prompt.readAll().mid(wave::kHeaderSize);
+    ASSERT_FALSE(transfer.isEmpty());
+    ToolRun r = sim({"ring", "CH1", "--caller", "4951234567"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_TRUE(journalHas(QStringLiteral("off-hook"))) << journal().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return playedBytes() >= greetingSamples().size(); }, 30000));
+    r = sim({"keys", "CH1", "1"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const qsizetype before = playedBytes();
+    ASSERT_TRUE(waitUntil([&] { return playedBytes() >= before + transfer.size(); }, 30000))
+        << journal().join('\n').toStdString();
+    QByteArray played;
+    recorder->played("CH1", played);
+    EXPECT_GE(played.indexOf(transfer, before), before);
+    const QStringList lines = journal();
+    const auto dialled = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("dial F")) && line.contains(QStringLiteral("101"));
+    });
+    EXPECT_NE(dialled, lines.end()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
 }
 
 }  // namespace

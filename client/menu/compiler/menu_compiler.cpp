@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "action_rules.h"
+#include "default_prompts.h"
 #include "program_shape.h"
 
 namespace menu {
@@ -217,7 +218,7 @@ QString MenuCompiler::dialHead(Ctx& ctx, const TCMD& a) {
     const QString answer = p_.NewVarName();
     add(ctx, opWaitAnswer, {answer, prm[dpTimeOut].Value});
     test(ctx, answer, QStringLiteral("0"), [&](Ctx& body) {
-        add(body, opPlayFile, {folder_ + u("Audiofiles/переадресация вызова.wav")});
+        add(body, opPlayFile, {defaultPromptPath(folder_, kPromptTransfer)});
         add(body, opHangUp);
         add(body, opGoto, {HangUpLabel});
     });

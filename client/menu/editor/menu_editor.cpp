@@ -202,7 +202,6 @@ struct MenuEditor::Paste {
     TNodeId source;
     TNodeId id;      // the node made
     TNodeId parent;  // its parent once made
-    bool top;
     QString text;
     TMenuLevel level;
 };
@@ -229,9 +228,16 @@ void MenuEditor::PasteMenus(TNodeId target) {
         }
     }
     const bool move = clipboardMode_ == 2;
-    // Everything pasted is known and checked before anything changes.
+    // Everything pasted is known and checked before anything changes. The pasted tops are
+    // named as they are made, before a move takes the cut nodes away: by their place after
+    // the target's children as they are, and by the record menus the tree then holds.
     std::vector<Paste> plan;
     QHash<TNodeId, TNodeId> copyOf;
+    int tops = 0;
+    int records = static_cast<int>(
+        std::count_if(tree().levels.begin(), tree().levels.end(),
+                      [](const TMenuLevel& l) { return l.LevelType == mlVoiceMailRecord; }));
+    const int targetChildren = static_cast<int>(tree().childrenOf(target).size());
     for (TNodeId top : clipboard_) {
         for (TNodeId source : tree().subtree(top)) {
             const TMenuLevel* l = tree().levelOf(source);
@@ -246,7 +252,17 @@ void MenuEditor::PasteMenus(TNodeId target) {
             const TNodeId id = move ? source : model_.newNodeId();
             copyOf.insert(source, id);
             const TNodeId parent = source == top ? target : copyOf.value(tree().parentOf(source));
-            plan.push_back({source, id, parent, source == top, tree().text(source), *l});
+            QString text = tree().text(source);
+            if (source == top) {
+                ++tops;
+                text = l->LevelType == mlCommonMenu
+                           ? submenuNameAt(tree(), target, targetChildren + tops)
+                           : pastedRecordMenuName(records + 1);
+            }
+            if (l->LevelType == mlVoiceMailRecord) {
+                ++records;
+            }
+            plan.push_back({source, id, parent, text, *l});
         }
     }
     // References from the pasted levels into the pasted set name the copies.
@@ -283,16 +299,7 @@ void MenuEditor::PasteMenus(TNodeId target) {
     for (Paste& p : plan) {
         model_.insertNode(p.id, p.parent, static_cast<int>(tree().childrenOf(p.parent).size()),
                           p.text);
-        auto& levels = model_.levels();
-        if (p.top && p.level.LevelType == mlCommonMenu) {
-            model_.setText(p.id, submenuName(tree(), p.id));
-        } else if (p.top) {
-            const auto records =
-                std::count_if(levels.begin(), levels.end(),
-                              [](const TMenuLevel& l) { return l.LevelType == mlVoiceMailRecord; });
-            model_.setText(p.id, pastedRecordMenuName(static_cast<int>(records) + 1));
-        }
-        levels.push_back(std::move(p.level));
+        model_.levels().push_back(std::move(p.level));
         recordInserted(p.id, group);
     }
     if (move) {

@@ -226,7 +226,9 @@ TEST(TreeClipboard, AMoveKeepsIdentitiesSoReferencesStayValid) {
     EXPECT_EQ(r.tree().childrenOf(r.root()), std::vector<TNodeId>{target});
     EXPECT_EQ(r.tree().childrenOf(target), std::vector<TNodeId>{sales});
     EXPECT_EQ(r.tree().childrenOf(sales), std::vector<TNodeId>{desk});
-    EXPECT_EQ(r.tree().text(sales), u("Подменю 1-1"));
+    // Named as a paste followed by the deletion of the cut nodes names it: under the target,
+    // still the root's second child then.
+    EXPECT_EQ(r.tree().text(sales), u("Подменю 2-1"));
     EXPECT_EQ(r.level(r.root()).Actions[0].Params[0].Value, QString::number(sales));
     EXPECT_EQ(r.level(sales).Actions[0].Params[0].Value, QString::number(desk));
     r.editor.PasteMenus(r.root());  // the cut was used up

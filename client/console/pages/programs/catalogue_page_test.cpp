@@ -211,10 +211,11 @@ TEST_F(CataloguePageTest, EachSheetShowsItsOwnCommands) {
     EXPECT_EQ(page->programCommands().toolbutImport()->toolTip(), "Импорт алгоритма");
     guitest::saveScreen(&console.form(), QStringLiteral("programs_constructor_commands"));
 
-    // The tree sheet has the same commands, with the tree's hints.
+    // The tree sheet has the same commands, with the tree's hints, and its compile command.
     showSheet(ProgramsPage::SheetMenus);
-    EXPECT_EQ(shownItems(), QStringList({"Создать", "Открыть...", "Сохранить...",
-                                         "Проверить на ошибки", "Импорт...", "Экспорт..."}));
+    EXPECT_EQ(shownItems(),
+              QStringList({"Создать", "Открыть...", "Сохранить...", "Проверить на ошибки",
+                           "Компиляция...", "Импорт...", "Экспорт..."}));
     EXPECT_EQ(page->programCommands().toolbutSavePrg()->toolTip(),
               "Сохранить дерево меню в базу данных");
     EXPECT_EQ(page->programCommands().toolbutExport()->toolTip(), "Экспорт дерева меню");

@@ -98,6 +98,12 @@ ProgramEditCommands::ProgramEditCommands(PageHost& host, ProgramsPage& page)
     if (QMenu* programs = host.viewMenuGroup(TViewKind::Programs)) {
         add(programs, "mnuCheckError", QStringLiteral("Проверить на ошибки"),
             [this] { toolbutCheckPrgClick(); });
+        // The tree's "Скомпилировать" from the menu.
+        add(programs, "mnuCompile", QStringLiteral("Компиляция..."), [this] {
+            if (onMenus()) {
+                page_.menuSheet()->action(QStringLiteral("toolbutSaveTree"))->trigger();
+            }
+        });
     }
     if (QToolBar* bar = host.viewToolBar(TViewKind::Programs)) {
         const auto button = [&](const char* name, Glyph glyph, const QString& hint,
@@ -182,6 +188,7 @@ void ProgramEditCommands::update() {
         return;
     }
     set("mnuRename", false, false);
+    set("mnuCompile", false, false);
     if (!constructor) {
         return;
     }
@@ -231,6 +238,7 @@ void ProgramEditCommands::updateMenus(const std::function<void(const char*, bool
     set("mnuInsert", true, selected && editor.clipboardMode() != 0);
     set("toolbutCheckPrg", true, true);
     set("mnuCheckError", true, true);
+    set("mnuCompile", true, true);
     if (QAction* paste = action(QStringLiteral("mnuInsert"))) {
         paste->setText(QStringLiteral("Вставить"));
     }

@@ -1,10 +1,10 @@
 #pragma once
 // What the programs page puts into the main window while one of its editor sheets shows:
 // the main menu's "Правка" (undo, redo, copy, cut, delete and the insert commands), the undo,
-// redo and check buttons of the program tool bar, and "Проверить на ошибки" in the menu
-// "Программы". Each command goes to the editor of the sheet shown; which commands show and
-// which are enabled follows that editor, updated whenever it reports a change (the
-// window's idle-time enabling).
+// redo and check buttons of the program tool bar, and "Проверить на ошибки" and, for the
+// tree, "Компиляция..." in the menu "Программы". Each command goes to the editor of the sheet
+// shown; which commands show and which are enabled follows that editor, updated whenever it reports
+// a change (the window's idle-time enabling).
 
 #include <QList>
 #include <QObject>

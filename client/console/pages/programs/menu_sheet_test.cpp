@@ -54,25 +54,35 @@ int32_t addProgram(ConsoleSession& session, const QString& name) {
     return -1;
 }
 
-}  // namespace
+// The console logged in with the sheet "Дерево меню" shown, and a prompt in a folder of its
+// own.
+class MenuSheetPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile f(prompt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), 100).toBytes() +
+                QByteArray(100, '\x80'));
+        f.close();
+        ASSERT_TRUE(console.logIn());
+        ASSERT_TRUE(console.clickTreeNode(u("Программы")));
+        page = dynamic_cast<ProgramsPage*>(console.form().page(TaskPage::Programs));
+        ASSERT_NE(page, nullptr);
+        page->sheets()->setCurrentIndex(ProgramsPage::SheetMenus);
+        sheet = page->menuSheet();
+    }
 
-TEST(MenuSheet, EditsUndoCompilesAndSavesTheTreeWithTheService) {
     QTemporaryDir dir;
     const QString prompt = dir.filePath(u("привет.wav"));
-    QFile f(prompt);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), 100).toBytes() +
-            QByteArray(100, '\x80'));
-    f.close();
-
     guitest::ConsoleFixture console;
-    ASSERT_TRUE(console.logIn());
+    ProgramsPage* page = nullptr;
+    MenuSheet* sheet = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MenuSheetPage, EditsUndoCompilesAndSavesTheTreeWithTheService) {
     TMainForm& form = console.form();
-    ASSERT_TRUE(console.clickTreeNode(u("Программы")));
-    auto* page = dynamic_cast<ProgramsPage*>(form.page(TaskPage::Programs));
-    ASSERT_NE(page, nullptr);
-    page->sheets()->setCurrentIndex(ProgramsPage::SheetMenus);
-    MenuSheet* sheet = page->menuSheet();
     menu::ui::MenuTreeEditor* tree = sheet->editor();
     menu::MenuEditor& editor = tree->editor();
     ProgramEditCommands& commands = *page->commands();
@@ -173,4 +183,67 @@ TEST(MenuSheet, EditsUndoCompilesAndSavesTheTreeWithTheService) {
     EXPECT_EQ(console.user().boxes(), QStringList{u("Программа не содержит дерева меню.")});
     EXPECT_EQ(menu::treeText(editor.tree()) + menu::packLevelsBlob(editor.tree()), changed);
     EXPECT_TRUE(editor.UnDoCan());
+}
+
+// Trees the compiler would refuse are refused by the check that runs first: "Проверить",
+// "Скомпилировать" and the menu's "Компиляция..." show why, and nothing reaches the service.
+TEST_F(MenuSheetPage, TreesTheCompilerRefusesAreStoppedBeforeAnyRequest) {
+    ProgramEditCommands& commands = *page->commands();
+    QAction* compile = commands.action(u("mnuCompile"));
+    ASSERT_NE(compile, nullptr);
+    EXPECT_EQ(compile->text(), u("Компиляция..."));
+    EXPECT_TRUE(compile->isVisible());
+
+    // A chain of common menus, each leading to the next by its time-out entry.
+    const auto chain = [&](int levels) {
+        menu::MenuTree t;
+        menu::TNodeId at = t.addLevel(0, u("Главное меню"), menu::mlMainMenu);
+        t.levelOf(at)->AudioFile = prompt;
+        for (int n = 1; n < levels; ++n) {
+            const menu::TNodeId next = t.addLevel(at, u("Меню %1").arg(n), menu::mlCommonMenu);
+            t.levelOf(next)->AudioFile = prompt;
+            menu::TMenuLevel& l = *t.levelOf(at);
+            l.Actions[l.timeOutIndex()] = menu::NewAction(menu::akGoToMenu);
+            l.Actions[l.timeOutIndex()].Params[0].Value = QString::number(next);
+            at = next;
+        }
+        return t;
+    };
+    menu::MenuTree loop = chain(3);
+    {
+        menu::TMenuLevel& last = loop.levels.back();
+        last.Actions[last.timeOutIndex()] = loop.levels[1].Actions[loop.levels[1].timeOutIndex()];
+    }
+    menu::MenuTree noVariable = chain(2);
+    noVariable.levels[1].InputVar.clear();
+    struct Case {
+        const char* what;
+        menu::MenuTree tree;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a loop", loop,
+         u("В меню \"Меню 2\" для действия \"Перейти в меню...\" указано само это меню!")},
+        {"101 levels one inside another", chain(101),
+         u("Меню \"Меню 100\" вложено в другие меню\rглубже 100 уровней!")},
+        {"no input variable", noVariable, u("В меню \"Меню 1\" не указана переменная для ввода!")},
+    };
+    ServerLink& link = console.form().session().link();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet->editor()->replaceTree(c.tree);
+        const uint64_t reads = link.readsSeen();
+        console.user().clearBoxes();
+        commands.action(u("toolbutCheckPrg"))->trigger();
+        EXPECT_EQ(sheet->toolbutSaveTreeClick(), menu::crNoProgram);
+        compile->trigger();
+        // A box shows the message's carriage returns as line breaks.
+        const QString shown = QString(c.message).replace(QChar(13), QChar(10));
+        EXPECT_EQ(console.user().boxes(), QStringList({shown, shown, shown}));
+        EXPECT_EQ(link.readsSeen(), reads);
+    }
+
+    // The constructor has no compile command.
+    page->sheets()->setCurrentIndex(ProgramsPage::SheetConstructor);
+    EXPECT_FALSE(compile->isVisible());
 }

@@ -1,10 +1,8 @@
 #include "program_commands.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -58,11 +56,6 @@ void setHint(QAction* a, const char* hint) {
 ProgramCommands::ProgramCommands(PageHost& host, ProgramsPage& page)
     : QObject(&page), host_(host), page_(page) {
     createCommands();
-}
-
-QString ProgramCommands::importRoot() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-        .filePath(QStringLiteral("Import"));
 }
 
 QAction* ProgramCommands::tool(const char* objectName, const QIcon& icon) {
@@ -238,7 +231,7 @@ void ProgramCommands::toolbutLoadPrgClick() {
     }
     if (tree) {
         if (page_.menuSheet()->LoadMenuTree(target->rec.code)) {
-            page_.setSheetCaption(ProgramsPage::SheetMenus, target->rec.name);
+            page_.showEntry(ProgramsPage::SheetMenus, *target);
         }
         return;
     }
@@ -247,7 +240,7 @@ void ProgramCommands::toolbutLoadPrgClick() {
                       : storedalgorithm::LoadConstructorSubrtn(session, target->rec.code);
     if (loaded) {
         page_.constructor()->replaceDiagram(std::move(*loaded));
-        page_.setSheetCaption(ProgramsPage::SheetConstructor, target->rec.name);
+        page_.showEntry(ProgramsPage::SheetConstructor, *target);
     }
 }
 
@@ -269,17 +262,23 @@ void ProgramCommands::toolbutSavePrgClick() {
         return;
     }
     // The caption names the entry whatever the save gave: the user has been told of a failure.
+    // An entry this save created is not left empty in the catalogue, nor named.
     if (tree) {
-        page_.menuSheet()->SaveMenuTree(target->rec.code);
-        page_.setSheetCaption(ProgramsPage::SheetMenus, target->rec.name);
+        if (page_.menuSheet()->SaveMenuTree(target->rec.code) != 0 &&
+            page_.storage().dropCreated(*target)) {
+            return;
+        }
+        page_.showEntry(ProgramsPage::SheetMenus, *target);
         return;
     }
-    if (target->isProgram) {
-        storedalgorithm::SaveConstructorProgram(session, target->rec.code, editor->diagram());
-    } else {
-        storedalgorithm::SaveConstructorSubrtn(session, target->rec.code, editor->diagram());
+    const storedalgorithm::SaveResult saved =
+        target->isProgram
+            ? storedalgorithm::SaveConstructorProgram(session, target->rec.code, editor->diagram())
+            : storedalgorithm::SaveConstructorSubrtn(session, target->rec.code, editor->diagram());
+    if (saved == storedalgorithm::SaveResult::NotSaved && page_.storage().dropCreated(*target)) {
+        return;
     }
-    page_.setSheetCaption(ProgramsPage::SheetConstructor, target->rec.name);
+    page_.showEntry(ProgramsPage::SheetConstructor, *target);
 }
 
 QString ProgramCommands::askFileName(bool exporting) {
@@ -314,7 +313,7 @@ void ProgramCommands::toolbutImportClick() {
         return;
     }
     ConsoleSession& session = host_.session();
-    programfile::Imported in = programfile::ImportProgram(file, importRoot());
+    programfile::Imported in = programfile::ImportProgram(file, programfile::userImportRoot());
     if (!in.error.isEmpty()) {
         session.myMessageBox(in.error, static_cast<int>(MsgType::Error));
         return;

@@ -44,9 +44,6 @@ public:
     // created first); nothing when cancelled or a step failed.
     std::optional<ProgramStorage::Target> chooseTarget(bool save, bool tree);
 
-    // The import folder: "Import" in the user's data folder.
-    static QString importRoot();
-
 private:
     QAction* tool(const char* objectName, const QIcon& icon);
     // A menu item that triggers `tool`, put before `before` (at the end for none).

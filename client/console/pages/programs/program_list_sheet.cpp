@@ -91,13 +91,15 @@ void ProgramListSheet::propertiesClick() {
     if (!session.readyForRequest() || !currentEntry()) {
         return;
     }
-    TPrgRec rec = *currentEntry();
+    const TPrgRec before = *currentEntry();
+    TPrgRec rec = before;
     const bool program = programsShown();
     CatalogueEntryForm* form = program ? static_cast<CatalogueEntryForm*>(formPrg_) : formSubrtn_;
     if (!form->Execute(rec)) {
         return;
     }
     if (program ? ChangeProgram(session, rec) : ChangeSubroutine(session, rec)) {
+        emit entryChanged(program, before, rec);
         refresh_();
     }
 }

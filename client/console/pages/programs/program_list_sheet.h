@@ -44,6 +44,8 @@ public:
 signals:
     // The user switched between the two tabs.
     void tabChanged();
+    // The service took a change of an entry (`before` as it was, `after` as it is now).
+    void entryChanged(bool program, const TPrgRec& before, const TPrgRec& after);
 
 private:
     QMenu* popup(const QString& objectName);

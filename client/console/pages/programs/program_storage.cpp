@@ -64,7 +64,8 @@ std::optional<ProgramStorage::Target> ProgramStorage::chooseSaveTarget(bool tree
     if (!requestList(programs)) {
         return std::nullopt;
     }
-    if (!find(programs)) {
+    const bool create = !find(programs);
+    if (create) {
         const bool created =
             programs ? CreateProgram(session_, SaveName) : CreateSubroutine(session_, SaveName);
         if (!created || !requestList(programs)) {
@@ -72,7 +73,22 @@ std::optional<ProgramStorage::Target> ProgramStorage::chooseSaveTarget(bool tree
         }
     }
     // A name the service keeps otherwise than it was sent is not saved under silently.
-    return chosenEntry(programs);
+    std::optional<Target> target = chosenEntry(programs);
+    if (target) {
+        target->created = create;
+    }
+    return target;
+}
+
+bool ProgramStorage::dropCreated(const Target& target) {
+    if (!target.created) {
+        return false;
+    }
+    const int32_t code = target.rec.code;
+    if (target.isProgram ? DeleteProgram(session_, code) : DeleteSubroutine(session_, code)) {
+        requestList(target.isProgram);
+    }
+    return true;
 }
 
 std::optional<ProgramStorage::Target> ProgramStorage::chooseLoadTarget(bool tree,

@@ -25,6 +25,7 @@ public:
     struct Target {
         bool isProgram = true;
         TPrgRec rec;
+        bool created = false;  // made by this save: nothing is stored under it yet
     };
 
     // Both lists, the chooser, the chosen list again; an entry named exactly as chosen is
@@ -33,6 +34,10 @@ public:
     std::optional<Target> chooseSaveTarget(bool tree, const Chooser& choose);
     // Both lists, the chooser, the chosen list again; the first entry named as chosen.
     std::optional<Target> chooseLoadTarget(bool tree, const Chooser& choose);
+
+    // Deletes the entry a save created when nothing could be stored under it, so that no
+    // empty program or subroutine stays in the catalogue. False when it was not created.
+    bool dropCreated(const Target& target);
 
     // Requests 7 and 9 into the lists; a failed request leaves its list empty.
     bool RequestProgramList();

@@ -1,5 +1,6 @@
 #include "program_transfer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <array>
 
 #include "export_files.h"
+#include "flowchart/constructor_check.h"
 #include "message_kind.h"
 #include "program/opcode.h"
 #include "program_file.h"
@@ -60,6 +62,10 @@ QString writeProgramFile(const QString& fileName, uint8_t kind, const QByteArray
 }  // namespace
 
 QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagram) {
+    // An import would refuse the file: the work could not come back from it.
+    if (const auto deep = flowchart::CheckForkDepth(diagram)) {
+        return QStringLiteral("Алгоритм не может быть экспортирован.\r") + deep->message;
+    }
     ExportFiles files;
     std::vector<TStoredCommand> commands;
     commands.reserve(diagram.CmdArray.size());
@@ -97,7 +103,18 @@ QString importFolderName(const QString& fileName) {
     if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) {
         return QStringLiteral("Программа");
     }
-    return base;
+    if (base.size() <= kImportFolderChars) {
+        return base;
+    }
+    constexpr int kHashDigits = 5;
+    const QByteArray hash =
+        QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return base.left(kImportFolderChars - kHashDigits - 1) + QLatin1Char('~') +
+           QString::fromLatin1(hash.left(kHashDigits));
+}
+
+QString userImportRoot() {
+    return QDir(QDir::homePath()).filePath(QStringLiteral(".porterly/Import"));
 }
 
 namespace {
@@ -179,7 +196,8 @@ Imported refused(const QString& error) {
 }
 
 // Where a prompt field points after the import: the prompt's path in the folder, or empty
-// (noted in `r`) when the file holds no such prompt or the path is too long for the field.
+// (noted in `r`) when the file holds no such prompt or the path is too long for the field
+// (the checks and the upload take fewer than 100 characters).
 QString resolvePrompt(const QString& field, const SectionNames& names, const QString& folder,
                       Imported& r) {
     const QString name = names.find(field);
@@ -188,7 +206,7 @@ QString resolvePrompt(const QString& field, const SectionNames& names, const QSt
         return {};
     }
     const QString path = QDir(folder).filePath(name);
-    if (path.size() > kParamMaxChars) {
+    if (path.size() >= kParamMaxChars) {
         r.tooLong << path;
         return {};
     }
@@ -306,8 +324,8 @@ std::vector<Notice> importNotices(const Imported& imported) {
                    imported.cleared));
     }
     if (!imported.tooLong.isEmpty()) {
-        notices.push_back(listed(QStringLiteral("Пути этих аудиофайлов длиннее 100 символов, "
-                                                "ссылки на них очищены:"),
+        notices.push_back(listed(QStringLiteral("Пути этих аудиофайлов длиной 100 и более "
+                                                "символов, ссылки на них очищены:"),
                                  imported.tooLong));
     }
     return notices;

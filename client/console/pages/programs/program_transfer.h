@@ -15,7 +15,8 @@
 namespace programfile {
 
 // Writes the file; an empty text when done, otherwise what to show (type 16). A failed
-// export leaves any earlier file of that name as it was.
+// export leaves any earlier file of that name as it was. An algorithm whose forks nest
+// deeper than an import takes them is not written.
 QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagram);
 QString ExportTree(const QString& fileName, const menu::MenuTree& tree);
 
@@ -36,8 +37,14 @@ struct Imported {
     bool promptsFailed = false;
 };
 
-// Reads `fileName` and unpacks its prompts into `importRoot`/<the file's base name>.
+// Reads `fileName` and unpacks its prompts into `importRoot`/<importFolderName(fileName)>.
 Imported ImportProgram(const QString& fileName, const QString& importRoot);
+
+// Where imports unpack their prompts: ".porterly/Import" in the user's home folder. The
+// path is short so that an imported prompt's path fits its field (fewer than 100
+// characters): with a home folder of up to 30 characters, the folder of one import is at
+// most 61 characters long and leaves 38 for the prompt's name.
+QString userImportRoot();
 
 // What an import that succeeded has to tell the user, in order, each with its type.
 struct Notice {
@@ -48,7 +55,10 @@ std::vector<Notice> importNotices(const Imported& imported);
 
 // The folder name made from a program file's name: its name without folders and without
 // its last extension, characters a bare name cannot hold replaced; "", "." and ".." give
-// "Программа".
+// "Программа". A name longer than kImportFolderChars keeps its first characters and ends in
+// "~" and hexadecimal digits of a hash of the whole name, so that the same file imported
+// again lands in the same folder and two long names seldom share one.
 QString importFolderName(const QString& fileName);
+inline constexpr int kImportFolderChars = 12;
 
 }  // namespace programfile

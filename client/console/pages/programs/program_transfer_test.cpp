@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "default_prompts.h"
+#include "flowchart/diagram_check.h"
 #include "program_file.h"
 #include "programs_test_support.h"
 #include "text/cp1251.h"
@@ -229,7 +231,7 @@ TEST_F(ProgramTransferTest, FieldsThatNameNoPromptOfTheFileAreClearedAndReported
     EXPECT_EQ(readFile(deep + "/holes/hello.wav"), readFile(hello));
     ASSERT_EQ(importNotices(far).size(), 2u);
     EXPECT_TRUE(importNotices(far)[1].text.startsWith(
-        QStringLiteral("Пути этих аудиофайлов длиннее 100 символов")));
+        QStringLiteral("Пути этих аудиофайлов длиной 100 и более символов")));
 
     const std::vector<Notice> notices = importNotices(a);
     ASSERT_EQ(notices.size(), 1u);
@@ -268,6 +270,80 @@ TEST_F(ProgramTransferTest, ImportFoldersHaveSafeNames) {
     for (const auto& [file, folder] : cases) {
         EXPECT_EQ(importFolderName(QString::fromUtf8(file)), QString::fromUtf8(folder)) << file;
     }
+    // Long names are shortened, the same name always alike, two names apart.
+    EXPECT_EQ(importFolderName("/x/Двенадцать1.mnu"), "Двенадцать1");
+    const QString a = importFolderName("/x/Меню приёма звонков отдела продаж.mnu");
+    EXPECT_EQ(a.size(), kImportFolderChars);
+    EXPECT_TRUE(a.startsWith("Меню п~")) << a.toStdString();
+    EXPECT_EQ(importFolderName("/y/Меню приёма звонков отдела продаж.mnu"), a);
+    EXPECT_NE(importFolderName("/x/Меню приёма звонков отдела кадров.mnu"), a);
+}
+
+// With a home folder of 30 characters and a program file name of 60, every prompt field
+// of an imported tree keeps its prompt, a prompt name of 38 characters included.
+TEST_F(ProgramTransferTest, ALongHomeAndFileNameKeepEveryPromptField) {
+    QTemporaryDir top(QDir::tempPath() + QStringLiteral("/h-XXXXXX"));
+    ASSERT_LT(top.path().size(), 29);
+    const QString home = top.path() + "/" + QString(29 - top.path().size(), QLatin1Char('h'));
+    ASSERT_EQ(home.size(), 30);
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray homeBefore = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    const QString importTo = userImportRoot();
+    qputenv("HOME", homeBefore);
+    EXPECT_EQ(importTo, home + "/.porterly/Import");
+
+    // Every kind of level with its default prompts, the main menu's prompt named long.
+    const QString console = source + "/";
+    for (const menu::DefaultPrompt& p : menu::defaultPrompts()) {
+        writeFile(menu::defaultPromptPath(console, p.file), prompt(50, '\x80'));
+    }
+    menu::MenuTree tree;
+    const menu::TNodeId mainMenu = tree.addLevel(0, "Главное меню", menu::mlMainMenu, console);
+    tree.levelOf(mainMenu)->AudioFile =
+        writeFile(source + "/" + QString(34, QChar(u'п')) + ".wav", prompt(60, '\x70'));
+    tree.addLevel(mainMenu, "Записать ГС", menu::mlVoiceMailRecord, console);
+    tree.addListenChain(mainMenu, console);
+    const QString file = path(QString(56, QChar(u'ф')) + ".mnu");
+    ASSERT_EQ(ExportTree(file, tree), QString());
+
+    const Imported in = ImportProgram(file, importTo);
+    ASSERT_EQ(in.error, QString());
+    EXPECT_TRUE(in.tooLong.isEmpty()) << in.tooLong.join('\n').toStdString();
+    EXPECT_TRUE(in.cleared.isEmpty());
+    ASSERT_TRUE(in.tree);
+    ASSERT_EQ(in.tree->levels.size(), tree.levels.size());
+    int fields = 0;
+    for (size_t i = 0; i < tree.levels.size(); ++i) {
+        const menu::TMenuLevel& before = tree.levels[i];
+        const menu::TMenuLevel& after = in.tree->levels[i];
+        for (auto field : {&menu::TMenuLevel::GreetingFile, &menu::TMenuLevel::BoxNoFile,
+                           &menu::TMenuLevel::BoxNotFoundFile, &menu::TMenuLevel::PasswordFile,
+                           &menu::TMenuLevel::WrongPasswordFile, &menu::TMenuLevel::HearActsFile,
+                           &menu::TMenuLevel::NavigateFile, &menu::TMenuLevel::BoxEmptyFile,
+                           &menu::TMenuLevel::EndListFile, &menu::TMenuLevel::AudioFile}) {
+            if ((before.*field).isEmpty()) {
+                continue;
+            }
+            ++fields;
+            const QString kept = after.*field;
+            EXPECT_EQ(readFile(kept), readFile(before.*field)) << kept.toStdString();
+            EXPECT_LT(kept.size(), 100) << kept.toStdString();
+        }
+    }
+    EXPECT_EQ(fields, 12);
+}
+
+// An algorithm whose forks nest deeper than an import takes them is not exported: the work
+// could not come back from the file.
+TEST_F(ProgramTransferTest, AnAlgorithmTheImportWouldRefuseIsNotExported) {
+    flowchart::Diagram d = flowchart::testing::startDiagram();
+    flowchart::testing::nestForks(d, flowchart::kMaxForkDepth + 1);
+    const QString file = path("deep.alg");
+    EXPECT_EQ(ExportAlgorithm(file, d),
+              "Алгоритм не может быть экспортирован.\rКоманда \"ЕСЛИ РАВНО\" вложена в другие "
+              "такие команды\rглубже 1000 уровней!");
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {

@@ -35,7 +35,9 @@ namespace programsgui {
 class ProgramsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Imports go to the user's data folder: here, a folder of the test's own.
+        // Imports go to the user's home folder, the console's files to its data folder:
+        // here, a folder of the test's own.
+        qputenv("HOME", data.path().toUtf8());
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
         ASSERT_TRUE(console.logIn());
         TMainForm& form = console.form();

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "audio_editor_link.h"
 #include "compile_steps.h"
@@ -94,17 +95,33 @@ void ProgramsPage::connectMenuSheet() {
                storedalgorithm::SaveResult::Saved;
     };
     hooks.chooseProgram = [this](const std::vector<TPrgRec>&) -> std::optional<TPrgRec> {
-        const auto target = programCommands_->chooseTarget(true, true);
-        return target ? std::optional<TPrgRec>(target->rec) : std::nullopt;
+        compiledTo_ = programCommands_->chooseTarget(true, true);
+        return compiledTo_ ? std::optional<TPrgRec>(compiledTo_->rec) : std::nullopt;
     };
     connect(sheetMenus_, &MenuSheet::compiled, this, [this](const QString& name, int result) {
+        std::optional<ProgramStorage::Target> to = std::exchange(compiledTo_, std::nullopt);
+        if (to && to->rec.name != name) {
+            to.reset();
+        }
+        // A program made for this compile holds nothing when the tree could not be saved.
+        if (result == menu::crTreeNotSaved && to && storage_->dropCreated(*to)) {
+            return;
+        }
+        const auto show = [&](Sheet sheet) {
+            if (to) {
+                showEntry(sheet, *to);
+            } else {
+                setSheetCaption(sheet, name);
+            }
+        };
         if (menu::treeWasSaved(result)) {
-            setSheetCaption(SheetMenus, name);
+            show(SheetMenus);
         }
         if (result == menu::crDone) {
-            setSheetCaption(SheetConstructor, name);
+            show(SheetConstructor);
         }
     });
+    connect(sheetList_, &ProgramListSheet::entryChanged, this, &ProgramsPage::entryChanged);
 }
 
 QAction* ProgramsPage::deleteAction() const {
@@ -119,6 +136,30 @@ void ProgramsPage::setSheetCaption(Sheet sheet, const QString& name) {
         caption += QStringLiteral(" [") + name + QLatin1Char(']');
     }
     pcPrograms_->setTabText(sheet, caption);
+    entries_[sheet].reset();
+}
+
+void ProgramsPage::showEntry(Sheet sheet, const ProgramStorage::Target& entry) {
+    setSheetCaption(sheet, entry.rec.name);
+    entries_[sheet] = entry;
+}
+
+// An entry renamed in "Список" keeps its code: the sheets holding it, and the name the save
+// and load chooser starts with, follow the new name.
+void ProgramsPage::entryChanged(bool program, const TPrgRec& before, const TPrgRec& after) {
+    if (before.name == after.name) {
+        return;
+    }
+    for (Sheet s : {SheetMenus, SheetConstructor}) {
+        std::optional<ProgramStorage::Target> held = entries_[s];
+        if (held && held->isProgram == program && held->rec.code == after.code) {
+            held->rec.name = after.name;
+            showEntry(s, *held);
+        }
+    }
+    if (storage_->SaveAsProgram == program && storage_->SaveName == before.name) {
+        storage_->SaveName = after.name;
+    }
 }
 
 void ProgramsPage::renewPromptClient() {

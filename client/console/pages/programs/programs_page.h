@@ -6,16 +6,18 @@
 // catalogue lists.
 
 #include <QtGlobal>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "page_host.h"
+#include "program_storage.h"
 #include "undo/ctrl_z.h"
 
 class MenuSheet;
 class ProgramCommands;
 class ProgramEditCommands;
 class ProgramListSheet;
-class ProgramStorage;
 class PromptClient;
 class QAction;
 class QTabWidget;
@@ -53,6 +55,9 @@ public:
     // An editor's sheet caption with the name of what it holds ("Конструктор [name]"), or
     // the plain caption for none.
     void setSheetCaption(Sheet sheet, const QString& name);
+    // The sheet holds a catalogue entry, named in its caption: renamed in "Список", the
+    // caption follows.
+    void showEntry(Sheet sheet, const ProgramStorage::Target& entry);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,6 +72,7 @@ private:
     void renewPromptClient();
     void openSoundEditor(int block, const QString& file);
     void promptFileSaved(qint64 blockId, const QString& file);
+    void entryChanged(bool program, const TPrgRec& before, const TPrgRec& after);
 
     undo::UndoStore undoStore_;
     std::unique_ptr<ProgramStorage> storage_;
@@ -79,4 +85,8 @@ private:
     ProgramEditCommands* commands_ = nullptr;
     std::unique_ptr<PromptClient> prompts_;
     int shownSheet_ = SheetLists;
+    // The entry each sheet holds, by sheet; none for the list and for unsaved work.
+    std::array<std::optional<ProgramStorage::Target>, 3> entries_;
+    // The program the last compile went to.
+    std::optional<ProgramStorage::Target> compiledTo_;
 };

@@ -3,16 +3,19 @@
 // answering a call on the simulated recorder, loads and imports that fail keeping the
 // diagram as it was.
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QThread>
 
+#include "catalogue_forms.h"
 #include "channel/mailbox_codes.h"
 #include "channel_requests.h"
 #include "host/secretary_service.h"
 #include "menu_sheet.h"
 #include "menu_tree_editor.h"
+#include "program_transfer.h"
 #include "programs_gui_test_util.h"
 #include "sim/simulated_recorder.h"
 #include "tree_blobs.h"
@@ -203,7 +206,8 @@ TEST_F(StoragePageTest, AnExportedAlgorithmImportsIntoTheUsersDataFolder) {
     clickTool("toolbutNewPrg");
     answerFileDialog("Импорт алгоритма", file + ".alg");
     clickTool("toolbutImport");
-    const QString folder = ProgramCommands::importRoot() + QStringLiteral("/Приём звонков");
+    const QString folder =
+        QDir(programfile::userImportRoot()).filePath(programfile::importFolderName(file + ".alg"));
     EXPECT_TRUE(folder.startsWith(data.path()));
     ASSERT_EQ(diagram().blockCount(), exported.blockCount());
     EXPECT_EQ(diagram().CmdArray[3].Params[0].Value, folder + "/привет.wav");
@@ -251,13 +255,79 @@ TEST_F(StoragePageTest, TheTreeSheetSavesLoadsAndCarriesTheTree) {
     page->menuSheet()->action(QStringLiteral("toolbutAddCommonMenu"))->trigger();
     answerFileDialog("Импорт дерева меню", file);
     clickTool("toolbutImport");
-    const QString folder = ProgramCommands::importRoot() + QStringLiteral("/Приёмная");
+    const QString folder = programfile::userImportRoot() + QStringLiteral("/Приёмная");
     const menu::MenuTree& imported = tree->editor().tree();
     ASSERT_EQ(imported.levels.size(), 3u);
     EXPECT_EQ(imported.levels[0].AudioFile, folder + "/привет.wav");
     EXPECT_EQ(readFile(folder + "/привет.wav"), readFile(hello));
     EXPECT_EQ(readFile(folder + "/greet.wav"), readFile(greet));
     EXPECT_FALSE(tree->editor().UnDoCan());
+}
+
+// What the service's program check would refuse (a pause of letters, as an imported file
+// may bring) is named by the check before the chooser opens: no request is sent.
+TEST_F(StoragePageTest, AnAlgorithmTheServiceWouldRefuseIsStoppedBeforeAnyRequest) {
+    flowchart::Diagram d = callAlgorithm();
+    const int pause = append(d, -1, brMain, opPause);
+    setParam(d, pause, 1, QStringLiteral("abc"));
+    editor()->replaceDiagram(d);
+    ServerLink& link = console.form().session().link();
+    const uint64_t reads = link.readsSeen();
+    clickTool("toolbutSavePrg");
+    EXPECT_EQ(console.user().boxes(),
+              QStringList("В команде \"Пауза\" параметр \"Задержка (мсек)\"\nсодержит "
+                          "неправильное число!"));
+    EXPECT_EQ(editor()->editMenuBlock(), pause);
+    EXPECT_EQ(link.readsSeen(), reads);
+    EXPECT_TRUE(rows(QStringLiteral("select name from programs")).isEmpty());
+}
+
+// A save that fails after it created its program takes the empty program away again; one
+// that fails under a program that was there leaves it.
+TEST_F(StoragePageTest, AFailedSaveLeavesNoNewEmptyProgram) {
+    editor()->replaceDiagram(callAlgorithm());
+    // The prompt goes away while the chooser is open: its upload then fails.
+    const auto chooseAndLosePrompt = [&](const QString& name) {
+        console.user().add(guitest::onDialog<TformMySaveLoad>([this, name](TformMySaveLoad* d) {
+            d->edName()->setText(name);
+            QFile::rename(hello, hello + ".gone");
+            d->btnOK()->click();
+        }));
+    };
+    chooseAndLosePrompt(QStringLiteral("Новая"));
+    clickTool("toolbutSavePrg");
+    EXPECT_EQ(console.user().boxes(), QStringList("Неверное имя файла!"));
+    EXPECT_TRUE(rows(QStringLiteral("select name from programs")).isEmpty());
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetConstructor), "Конструктор");
+
+    addProgram(QStringLiteral("Старая"));
+    QFile::rename(hello + ".gone", hello);
+    chooseAndLosePrompt(QStringLiteral("Старая"));
+    clickTool("toolbutSavePrg");
+    EXPECT_EQ(rows(QStringLiteral("select name from programs")),
+              QStringList(QStringLiteral("Старая")));
+}
+
+// A program renamed in "Список" keeps its code: the sheets that hold it follow the new name,
+// and so does the name the chooser offers next.
+TEST_F(StoragePageTest, TheSheetCaptionsFollowARenameInTheList) {
+    editor()->replaceDiagram(callAlgorithm());
+    choose(true, QStringLiteral("Приветствие"));
+    clickTool("toolbutSavePrg");
+    showSheet(ProgramsPage::SheetMenus);
+    choose(true, QStringLiteral("Приветствие"));
+    clickTool("toolbutSavePrg");
+    ASSERT_EQ(page->sheets()->tabText(ProgramsPage::SheetMenus), "Дерево меню [Приветствие]");
+
+    showSheet(ProgramsPage::SheetLists);
+    console.user().add(guitest::onDialog<TformPrg>([](TformPrg* d) {
+        d->nameEdit()->setText(QStringLiteral("Приёмная"));
+        d->findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
+    }));
+    clickTool("toolbutPrgProp");
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetMenus), "Дерево меню [Приёмная]");
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetConstructor), "Конструктор [Приёмная]");
+    EXPECT_EQ(page->storage().SaveName, "Приёмная");
 }
 
 }  // namespace
