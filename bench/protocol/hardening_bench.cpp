@@ -8,6 +8,11 @@
 //    send 62 MiB of it. Goal: the process grows by no more than the service's budget
 //    for unfinished messages (256 MiB) and its buffers, far below the 3 GB it took
 //    before; the connections past the budget are refused.
+// 3. A console that connects and logs in, again and again for 20 s, while 300 crawling
+//    connections (one byte of a login every 20 s; a closed one connects again after a
+//    second) come from one address (127.0.0.2) or from ten (127.0.0.2-11), and while
+//    200 connections from the console's own address send wrong passwords, each the
+//    next as soon as its answer comes. Goal: p99 of connect + login under 2 s.
 //
 // Latency is wall time from the steady clock; nothing here waits on the service's clock.
 
@@ -21,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -192,6 +198,128 @@ void unfinishedMessages(quint16 port) {
     std::fflush(stdout);
 }
 
+// Crawlers on this thread: each sends one byte of a login every 20 s; a connection the
+// service closes is opened again a second later.
+void crawl(quint16 port, int first, int count, int addresses, std::atomic<bool>& stop,
+           std::atomic<int>& reconnects) {
+    QEventLoop loop;
+    const QByteArray login = msg::login(QStringLiteral("TULPO"), QStringLiteral("tulpo"));
+    struct Crawler {
+        std::unique_ptr<QTcpSocket> socket;
+        QString from;
+        int sent = 0;
+    };
+    std::vector<Crawler> crawlers(count);
+    std::function<void(Crawler&)> open = [&](Crawler& c) {
+        c.socket = std::make_unique<QTcpSocket>();
+        c.sent = 0;
+        c.socket->bind(QHostAddress(c.from));
+        QTcpSocket* raw = c.socket.get();
+        QObject::connect(raw, &QTcpSocket::disconnected, [&, raw, &c = c] {
+            ++reconnects;
+            QTimer::singleShot(1000, [&, raw, &c] {
+                if (c.socket.get() == raw && !stop.load()) {
+                    c.socket.release()->deleteLater();
+                    open(c);
+                }
+            });
+        });
+        raw->connectToHost(QStringLiteral("127.0.0.1"), port);
+    };
+    for (int i = 0; i < count; ++i) {
+        crawlers[i].from = QStringLiteral("127.0.0.%1").arg(2 + (first + i) % addresses);
+        open(crawlers[i]);
+    }
+    // One byte a crawler every 20 s, spread over the 20 s.
+    QTimer drip;
+    int next = 0;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        Crawler& c = crawlers[next++ % count];
+        if (c.socket && c.socket->state() == QAbstractSocket::ConnectedState) {
+            c.socket->write(login.mid(c.sent++ % login.size(), 1));
+        }
+        if (stop.load()) {
+            loop.quit();
+        }
+    });
+    drip.start(std::max(1, 20000 / count));
+    loop.exec();
+    for (Crawler& c : crawlers) {
+        if (c.socket) {
+            c.socket->disconnect();
+            c.socket->abort();
+        }
+    }
+}
+
+// Connect + login of a console from 127.0.0.1, one after the other for 20 s.
+void consoleLogins(quint16 port, const char* what, const std::function<int()>& pressure) {
+    std::vector<double> latencies;
+    int failures = 0;
+    const auto end = Steady::now() + std::chrono::seconds(20);
+    while (Steady::now() < end) {
+        const auto start = Steady::now();
+        WireClient console(10000);  // the console's reply time-out
+        const bool ok =
+            console.connectTo(port, QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")) &&
+            reply::isSuccess(console.login(QStringLiteral("TULPO"), QStringLiteral("tulpo")),
+                             rqAuthorize);
+        latencies.push_back(
+            std::chrono::duration<double, std::milli>(Steady::now() - start).count());
+        failures += ok ? 0 : 1;
+        console.disconnect();
+        QThread::msleep(100);
+    }
+    std::printf("| %-44s | %5zu | %7.1f | %7.1f | %7.1f | %6d | %d |\n", what, latencies.size(),
+                percentile(latencies, 0.5), percentile(latencies, 0.99),
+                *std::max_element(latencies.begin(), latencies.end()), pressure(), failures);
+    std::fflush(stdout);
+}
+
+void crawlersAndConsole(quint16 port, int addresses) {
+    constexpr int kCrawlers = 300;
+    constexpr int kThreads = 3;
+    std::atomic<bool> stop{false};
+    std::atomic<int> reconnects{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([=, &stop, &reconnects] {
+            crawl(port, t * kCrawlers / kThreads, kCrawlers / kThreads, addresses, stop,
+                  reconnects);
+        }));
+        threads.back()->start();
+    }
+    QThread::msleep(3000);  // the crawlers hold what they can
+    consoleLogins(
+        port, addresses == 1 ? "300 crawlers from one address" : "300 crawlers from ten addresses",
+        [&] { return reconnects.load(); });
+    stop = true;
+    for (auto& t : threads) {
+        t->wait();
+    }
+}
+
+void guessersAndConsole(quint16 port) {
+    constexpr int kGuessers = 200;
+    constexpr int kThreads = 4;
+    std::atomic<bool> stop{false};
+    std::atomic<int> answers{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([=, &stop, &answers] {
+            guess(port, t * kGuessers / kThreads, kGuessers / kThreads, false, stop, answers);
+        }));
+        threads.back()->start();
+    }
+    QThread::msleep(500);  // the guessing is under way
+    consoleLogins(port, "200 wrong-password connections, same address",
+                  [&] { return answers.load(); });
+    stop = true;
+    for (auto& t : threads) {
+        t->wait();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -213,6 +341,17 @@ int main(int argc, char* argv[]) {
     {
         TestService service;
         unfinishedMessages(service.port());
+    }
+    std::printf(
+        "| console connects and logs in, while | logins | p50 ms | p99 ms | max ms | "
+        "closed crawlers / password answers | failed |\n");
+    for (const int addresses : {1, 10}) {
+        TestService service;
+        crawlersAndConsole(service.port(), addresses);
+    }
+    {
+        TestService service;
+        guessersAndConsole(service.port());
     }
     return 0;
 }

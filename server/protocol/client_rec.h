@@ -18,6 +18,8 @@ struct TClientRec {
     packet::Rights Rights{};  // all zero until a login succeeds
     QString Login;            // upper-case, at most 20 characters; empty until a login succeeds
     FrameBuffer Buffer;       // bytes of the message being received
+    // A login of this connection was refused: its next one waits for its address's delay.
+    bool LoginRefused = false;
 
     // True when the connection holds at least one of the rights.
     bool holdsAny(std::initializer_list<int> rights) const {

@@ -1,11 +1,15 @@
 #pragma once
 // What the console port allows each connection and all of them together, so that no
 // console, logged in or not, can tie up the service's memory or its connections:
-// a cap on open connections, a short message before login, one budget for the bytes of
-// unfinished messages of every connection, and time-outs for a message that stops
-// coming and for a connection that has not logged in and sends nothing. Times are
-// clock milliseconds (Clock::elapsedMs); the guard only decides, the port acts.
+// a cap on open connections with a smaller share of them for connections that have
+// not logged in (in all and from one address), a short message before login, one
+// budget for the bytes of unfinished messages of every connection, a fixed time from
+// connecting to logging in, and a fixed time for each message from its first byte to
+// its last that grows with the length its header claims. Deadlines run from fixed
+// points, so bytes that trickle in do not put them off. Times are clock milliseconds
+// (Clock::elapsedMs); the guard only decides, the port acts.
 
+#include <QString>
 #include <QtGlobal>
 #include <cstdint>
 #include <functional>
@@ -22,11 +26,18 @@ struct ConsoleLimits {
     // message counts at the length its header claims.
     qsizetype unfinishedBudget = qsizetype(256) * 1024 * 1024;
     int maxConnections = 256;
-    // A connection that has not logged in is closed after this long without a byte.
-    int64_t silentMs = 30000;
-    // A connection whose message gets no further byte for this long is closed.
-    int64_t stalledMs = 60000;
-    // Refusals of one kind closer together than this are one burst, logged once.
+    // Connections that have not logged in, in all and from one address. A console is
+    // in this state only from connecting to its login's answer.
+    int maxBeforeLogin = 64;
+    int maxBeforeLoginPerAddress = 4;
+    // A connection that has not logged in this long after connecting is closed: the
+    // console's 10 s wait for its login's answer and a few seconds for a slow link.
+    int64_t loginMs = 15000;
+    // A message must be whole this long after its first byte, plus one second for every
+    // `messageBytesPerSecond` bytes its header claims.
+    int64_t messageMs = 10000;
+    qsizetype messageBytesPerSecond = 8 * 1024;
+    // Refusals and closes of one kind closer together than this are one burst, logged once.
     int64_t burstQuietMs = 60000;
 };
 
@@ -37,37 +48,56 @@ public:
     const ConsoleLimits& limits() const { return limits_; }
     void setLimits(const ConsoleLimits& limits) { limits_ = limits; }
 
-    // A new connection; false when the cap is reached (the port closes it).
-    bool admit(ConnectionHandle handle, int64_t now);
+    using Test = std::function<bool(ConnectionHandle)>;
+
+    // A new connection from `address`. A connection that has not logged in has to give
+    // way when the share of such connections is taken: the oldest one of the same
+    // address when that address has its share, else the oldest one of the address that
+    // holds the most. `evict` names it (the port closes it); refused when there is
+    // nobody to give way.
+    struct Admission {
+        bool admitted = false;
+        ConnectionHandle evict = 0;
+    };
+    Admission admit(ConnectionHandle handle, const QString& address, int64_t now,
+                    const Test& loggedIn);
     void forget(ConnectionHandle handle);
     int connections() const { return static_cast<int>(states_.size()); }
 
-    // Bytes arrived on the connection.
-    void received(ConnectionHandle handle, int64_t now);
+    // A message of the connection starts with bytes that arrived at `now`.
+    void messageStarted(ConnectionHandle handle, int64_t now);
     // The connection now holds `bytes` of unfinished messages (at their claimed
     // length). False, and nothing changed, when that would exceed the budget.
     bool hold(ConnectionHandle handle, qsizetype bytes);
     qsizetype held() const { return held_; }
 
-    // Connections to close at `now`: a message that stopped coming, or a connection
-    // that has not logged in and has been silent. A connection that waits for a reply
-    // of the service is neither.
-    std::vector<ConnectionHandle> expired(
-        int64_t now, const std::function<bool(ConnectionHandle)>& loggedIn,
-        const std::function<bool(ConnectionHandle)>& waiting) const;
+    enum class Refusal { Cap, Budget, LoginTime, MessageTime, GaveWay };
+    // Connections to close at `now`, with why: one that has not logged in by its
+    // deadline, or whose message has not come whole by its own. A connection that waits
+    // for a reply of the service is not held to its message's deadline meanwhile
+    // (messageStarted() starts it again when it reads on).
+    struct Expiry {
+        ConnectionHandle handle = 0;
+        Refusal why = Refusal::LoginTime;
+    };
+    std::vector<Expiry> expired(int64_t now, const Test& loggedIn, const Test& waiting) const;
 
-    enum class Refusal { Cap, Budget };
     // Whether a refusal of this kind starts a new burst (and is to be logged).
     bool startsBurst(Refusal kind, int64_t now);
 
 private:
     struct State {
-        int64_t lastByte = 0;  // connect time until the first byte
+        QString address;
+        int64_t connected = 0;
+        int64_t messageStart = 0;
         qsizetype held = 0;
     };
+    // The connection not logged in that gives way to a new one from `address`, or 0.
+    ConnectionHandle whoGivesWay(const QString& address, const Test& loggedIn) const;
 
     ConsoleLimits limits_;
     std::unordered_map<ConnectionHandle, State> states_;
     qsizetype held_ = 0;
-    int64_t lastRefusal_[2] = {INT64_MIN / 2, INT64_MIN / 2};
+    int64_t lastRefusal_[5] = {INT64_MIN / 2, INT64_MIN / 2, INT64_MIN / 2, INT64_MIN / 2,
+                               INT64_MIN / 2};
 };

@@ -15,7 +15,7 @@ namespace {
 constexpr qint64 kReadChunk = 64 * 1024;
 // Replies a console has not taken yet beyond which its further requests wait.
 constexpr qint64 kMaxUnsent = 1024 * 1024;
-// How often stalled and silent connections are looked for.
+// How often connections past their deadlines are looked for.
 constexpr int64_t kSweepMs = 1000;
 
 const QString kNoSocket = QStringLiteral("Не найден сокет с указанным хэндлом");
@@ -108,15 +108,37 @@ void ConsoleServer::notifyStopAndClose() {
     inputHeld_.clear();
 }
 
+bool ConsoleServer::loggedIn(ConnectionHandle handle) const {
+    const int index = FindClient(handle);
+    return index >= 0 && !clients_[index].Login.isEmpty();
+}
+
 void ConsoleServer::onNewConnection() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         ConnectionHandle handle = ++lastHandle_;
         if (handle == 0) {
             handle = ++lastHandle_;
         }
-        if (!guard_.admit(handle, appClock().elapsedMs())) {
+        const QString address = peerOf(socket);
+        const int64_t now = appClock().elapsedMs();
+        const ConnectionGuard::Admission admission =
+            guard_.admit(handle, address, now, [this](ConnectionHandle h) { return loggedIn(h); });
+        if (!admission.admitted) {
             refuse(socket);
             continue;
+        }
+        if (admission.evict != 0) {
+            if (guard_.startsBurst(ConnectionGuard::Refusal::GaveWay, now)) {
+                const ConsoleLimits& l = guard_.limits();
+                WriteLogMsg(kError, QStringLiteral("ServerClientConnect"),
+                            peerAddress(admission.evict),
+                            QStringLiteral("Соединений без входа в систему больше, чем можно (%1 "
+                                           "всего, %2 с одного адреса): самое старое из них "
+                                           "закрыто, чтобы принять новое")
+                                .arg(l.maxBeforeLogin)
+                                .arg(l.maxBeforeLoginPerAddress));
+            }
+            closeNow(admission.evict);
         }
         socket->setReadBufferSize(kReadChunk);
         sockets_.insert(handle, socket);
@@ -168,9 +190,13 @@ void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
     if (inputHeld(socket, handle)) {
         return;
     }
+    const int64_t now = appClock().elapsedMs();
     if (socket->bytesAvailable() > 0) {
+        // The first bytes of a message start its deadline; later ones do not move it.
+        if (clients_[index].Buffer.size() == 0) {
+            guard_.messageStarted(handle, now);
+        }
         clients_[index].Buffer.append(socket->read(kReadChunk));
-        guard_.received(handle, appClock().elapsedMs());
     }
     // Every whole message in the buffer, in order; a handler may close its own
     // connection, so the record is looked up again for each one.
@@ -193,6 +219,8 @@ void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
             return;
         }
         dispatch(handle, message);
+        // What follows in the buffer is the start of the next message.
+        guard_.messageStarted(handle, now);
     }
     if (!holdUnfinished(handle)) {
         return;
@@ -247,15 +275,27 @@ void ConsoleServer::resumeInputLater(ConnectionHandle handle) {
 }
 
 void ConsoleServer::sweep() {
-    const std::vector<ConnectionHandle> expired = guard_.expired(
-        appClock().elapsedMs(),
-        [this](ConnectionHandle h) {
-            const int index = FindClient(h);
-            return index >= 0 && !clients_[index].Login.isEmpty();
-        },
+    const int64_t now = appClock().elapsedMs();
+    const std::vector<ConnectionGuard::Expiry> expired = guard_.expired(
+        now, [this](ConnectionHandle h) { return loggedIn(h); },
         [this](ConnectionHandle h) { return held_.count(h) > 0; });
-    for (const ConnectionHandle handle : expired) {
-        closeNow(handle);
+    for (const ConnectionGuard::Expiry& e : expired) {
+        if (guard_.startsBurst(e.why, now)) {
+            const ConsoleLimits& l = guard_.limits();
+            const QString text =
+                e.why == ConnectionGuard::Refusal::LoginTime
+                    ? QStringLiteral(
+                          "Соединение не вошло в систему за %1 с после подключения: "
+                          "закрыто")
+                          .arg(l.loginMs / 1000.0)
+                    : QStringLiteral(
+                          "Сообщение не пришло целиком за %1 с и 1 с на каждые %2 "
+                          "байт его длины: соединение закрыто")
+                          .arg(l.messageMs / 1000.0)
+                          .arg(l.messageBytesPerSecond);
+            WriteLogMsg(kError, QStringLiteral("ServerClientRead"), peerAddress(e.handle), text);
+        }
+        closeNow(e.handle);
     }
 }
 
@@ -440,6 +480,8 @@ void ConsoleServer::complete(ConnectionHandle handle, uint64_t slot, const QByte
     if (queue.empty()) {
         held_.erase(it);
         if (inputHeld_.erase(handle) > 0) {
+            // A message that waited behind the reply gets its full time from now on.
+            guard_.messageStarted(handle, appClock().elapsedMs());
             resumeInputLater(handle);
         }
     }

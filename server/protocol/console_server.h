@@ -87,8 +87,9 @@ private:
     // The unfinished message of the connection against the budget; false when it
     // was refused and the connection closed.
     bool holdUnfinished(ConnectionHandle handle);
-    // Closes what the guard finds stalled or silent.
+    // Closes, and logs once per burst, what the guard finds past its deadline.
     void sweep();
+    bool loggedIn(ConnectionHandle handle) const;
     void closeNow(ConnectionHandle handle);
     void onDisconnected(QTcpSocket* socket, ConnectionHandle handle);
     void onError(QTcpSocket* socket, ConnectionHandle handle, QAbstractSocket::SocketError error);

@@ -1,13 +1,15 @@
 // What the service allows the connections of its console port, through the real
 // service on loopback with its local tables, on a manual clock: short requests before
-// login, one budget for unfinished messages, stalled and silent connections closed, a
-// cap on connections, and logins whose password checks run off the service thread and
-// slow down guessing.
+// login, one budget for unfinished messages, deadlines for logging in and for each
+// message, a share of the connections for those not logged in, a cap on connections,
+// and logins whose password checks run off the service thread and slow down guessing
+// without holding up a right password from the same address.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QThread>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <vector>
@@ -67,13 +69,13 @@ protected:
         return false;
     }
 
-    std::unique_ptr<WireClient> connected(int timeoutMs = 20000) {
-        auto c = std::make_unique<WireClient>(timeoutMs);
-        EXPECT_TRUE(c->connectTo(service_->port()));
+    std::unique_ptr<WireClient> connected(const QString& from = QString()) {
+        auto c = std::make_unique<WireClient>(20000);
+        EXPECT_TRUE(c->connectTo(service_->port(), QStringLiteral("127.0.0.1"), from));
         return c;
     }
-    std::unique_ptr<WireClient> loggedIn() {
-        auto c = connected();
+    std::unique_ptr<WireClient> loggedIn(const QString& from = QString()) {
+        auto c = connected(from);
         const QByteArray r = c->login("TULPO", "tulpo");
         EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
         return c;
@@ -153,38 +155,102 @@ TEST_F(ConsoleLimitsTest, UnfinishedMessagesOfAllConnectionsStayWithinTheBudget)
               400000);
 }
 
-TEST_F(ConsoleLimitsTest, StalledAndSilentConnectionsAreClosedIdleLoggedInOnesStay) {
+// Bytes that trickle in put off no deadline: a connection has a fixed time from
+// connecting to logging in, a message a fixed time from its first byte that grows with
+// the length its header claims.
+TEST_F(ConsoleLimitsTest, DeadlinesRunFromConnectingAndFromTheFirstByte) {
+    const ConsoleLimits limits;  // 15 s to log in; 10 s for a message, more for a long one
     auto silent = connected();
-    auto halfHeader = connected();
-    halfHeader->send(msg::request(rqSendServerVer).left(13));
+    auto crawler = connected();
     auto stalled = loggedIn();
     stalled->send(msg::request(rqSendServerVer).left(100));
+    // A long message that comes faster than the least rate is taken whole.
+    const QByteArray big = msg::request(rqSendServerVer, 200000);
+    auto slow = loggedIn();
+    qsizetype sent = 0;
     auto idle = loggedIn();
 
-    clock_.advance(29000);
-    EXPECT_TRUE(versionAnswered(*idle));
-    EXPECT_TRUE(silentFor(*silent));
-    EXPECT_EQ(silent->socket().state(), QAbstractSocket::ConnectedState);
-
-    clock_.advance(1000);
-    EXPECT_TRUE(silent->waitClosed());
-    EXPECT_TRUE(silentFor(*halfHeader));
-    EXPECT_EQ(halfHeader->socket().state(), QAbstractSocket::ConnectedState);
-
-    clock_.advance(30000);
-    EXPECT_TRUE(halfHeader->waitClosed());
+    // Each second: the slow console sends 12,000 bytes; from the sixth on, the crawler
+    // one byte of a login.
+    const QByteArray login = msg::login("TULPO", "tulpo");
+    int64_t now = 0;
+    auto second = [&] {
+        slow->send(big.mid(sent, 12000));
+        sent += 12000;
+        if (now >= 5000) {
+            crawler->send(login.mid(static_cast<int>((now - 5000) / 1000), 1));
+        }
+        clock_.advance(1000);
+        now += 1000;
+    };
+    while (now < limits.messageMs) {
+        second();
+    }
+    EXPECT_TRUE(silentFor(*stalled));
+    EXPECT_EQ(stalled->socket().state(), QAbstractSocket::ConnectedState);
+    second();  // its 277 bytes have had 10 s and 34 ms
     EXPECT_TRUE(stalled->waitClosed());
 
+    while (now < limits.loginMs - 1000) {
+        second();
+    }
+    EXPECT_TRUE(silentFor(*silent));
+    EXPECT_EQ(silent->socket().state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(crawler->socket().state(), QAbstractSocket::ConnectedState);
+    second();
+    EXPECT_TRUE(silent->waitClosed());
+    EXPECT_TRUE(crawler->waitClosed());
+
+    EXPECT_TRUE(reply::isSuccess(slow->request(big.mid(sent)), rqSendServerVer));
     clock_.advance(120000);
     EXPECT_TRUE(versionAnswered(*idle));
+    EXPECT_TRUE(versionAnswered(*slow));
+
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("не вошло в систему за 15 с")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("Сообщение не пришло целиком за 10 с")), 1);
+}
+
+// Connections that never log in, from other addresses and from the console's own, take
+// only their share: a console still connects and logs in, and so do more of them.
+TEST_F(ConsoleLimitsTest, CrawlingConnectionsNeverKeepAConsoleFromLoggingIn) {
+    setLimits([](ConsoleLimits& l) {
+        l.maxConnections = 10;
+        l.maxBeforeLogin = 5;
+        l.maxBeforeLoginPerAddress = 2;
+    });
+    auto admin = loggedIn();
+    const QByteArray header = msg::login("TULPO", "x").left(20);
+    std::vector<std::unique_ptr<WireClient>> crawlers;
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.1"}) {
+        for (int i = 0; i < 4; ++i) {
+            crawlers.push_back(connected(QString::fromLatin1(from)));
+            crawlers.back()->send(header.left(1));
+        }
+    }
+    for (int round = 1; round <= 2; ++round) {
+        clock_.advance(5000);
+        for (auto& c : crawlers) {
+            c->send(header.mid(round, 1));
+        }
+    }
+    // Five crawlers at most are left: each new one took the place of an old one.
+    ASSERT_TRUE(waitForConnections(1 + 5));
+
+    std::vector<std::unique_ptr<WireClient>> consoles;
+    for (const char* from : {"127.0.0.1", "127.0.0.5", "127.0.0.1", "127.0.0.2", "127.0.0.6"}) {
+        SCOPED_TRACE(from);
+        consoles.push_back(loggedIn(QString::fromLatin1(from)));
+        EXPECT_TRUE(versionAnswered(*consoles.back()));
+    }
+    EXPECT_TRUE(versionAnswered(*admin));
+    EXPECT_EQ(log().count(QStringLiteral("Соединений без входа в систему больше, чем можно")), 1);
 }
 
 TEST_F(ConsoleLimitsTest, ConnectionsPastTheCapAreClosedAndLoggedOncePerBurst) {
     setLimits([](ConsoleLimits& l) { l.maxConnections = 2; });
-    auto a = connected();
-    auto b = connected();
-    ASSERT_TRUE(versionAnswered(*a));
-    ASSERT_TRUE(versionAnswered(*b));
+    auto a = loggedIn();
+    auto b = loggedIn();
     for (int i = 0; i < 3; ++i) {
         auto refused = connected();
         EXPECT_TRUE(refused->waitClosed());
@@ -198,33 +264,34 @@ TEST_F(ConsoleLimitsTest, ConnectionsPastTheCapAreClosedAndLoggedOncePerBurst) {
     EXPECT_TRUE(versionAnswered(*b));
 }
 
-TEST_F(ConsoleLimitsTest, WrongPasswordsAreSlowedDownAndLoggedWhileOthersAreServed) {
+TEST_F(ConsoleLimitsTest, WrongPasswordsAreAnsweredLateAndLoggedWhileOthersAreServed) {
     auto other = loggedIn();
     auto guesser = connected();
     const LoginLimits limits;
-    for (int i = 0; i < limits.freeFailures; ++i) {
+    for (int i = 0; i < limits.freeFailures - 1; ++i) {
         EXPECT_TRUE(reply::isError(guesser->login("TULPO", "guess"), errBadPassword)) << i;
     }
-    // The next answer waits for the delay; the service serves others meanwhile.
+    // From the third failure in a row on, the answer waits; others are served meanwhile.
     guesser->send(msg::login("TULPO", "guess"));
     EXPECT_TRUE(silentFor(*guesser));
     EXPECT_TRUE(versionAnswered(*other));
-    // Another connection from the same address waits its turn as well.
+    clock_.advance(limits.firstDelayMs);
+    EXPECT_TRUE(reply::isError(guesser->readMessage(), errBadPassword));
+
+    // The guesser's next try waits for the address's clock; its refusal for 2 s.
+    guesser->send(msg::login("TULPO", "guess"));
+    EXPECT_TRUE(silentFor(*guesser));
+    clock_.advance(2 * limits.firstDelayMs - 1);
+    EXPECT_TRUE(silentFor(*guesser));
+    clock_.advance(1);
+    EXPECT_TRUE(reply::isError(guesser->readMessage(), errBadPassword));
+
+    // An unknown login is a failure like a wrong password.
     auto second = connected();
     second->send(msg::login("NOBODY", "guess"));
     EXPECT_TRUE(silentFor(*second));
-
-    clock_.advance(limits.firstDelayMs);
-    EXPECT_TRUE(reply::isError(guesser->readMessage(), errBadPassword));
-    EXPECT_TRUE(silentFor(*second));
-    clock_.advance(2 * limits.firstDelayMs);
-    EXPECT_TRUE(reply::isError(second->readMessage(), errBadLogin));
-
-    // The right password, too, is checked only after the delay.
-    guesser->send(msg::login("TULPO", "tulpo"));
-    EXPECT_TRUE(silentFor(*guesser));
     clock_.advance(4 * limits.firstDelayMs);
-    EXPECT_TRUE(reply::isSuccess(guesser->readMessage(), rqAuthorize));
+    EXPECT_TRUE(reply::isError(second->readMessage(), errBadLogin));
 
     const QString text = log();
     for (int failures = limits.freeFailures; failures <= limits.freeFailures + 2; ++failures) {
@@ -233,6 +300,103 @@ TEST_F(ConsoleLimitsTest, WrongPasswordsAreSlowedDownAndLoggedWhileOthersAreServ
             << failures;
     }
     EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1")));
+}
+
+// Guessers that keep their connections and send the next wrong password as soon as the
+// last one is answered, from the console's own address.
+class Guessers {
+public:
+    Guessers(quint16 port, int count, const QString& from) {
+        for (int i = 0; i < count; ++i) {
+            auto c = std::make_unique<WireClient>(20000);
+            EXPECT_TRUE(c->connectTo(port, QStringLiteral("127.0.0.1"), from));
+            c->send(msg::login("TULPO", QStringLiteral("guess%1").arg(i)));
+            clients_.push_back(std::move(c));
+        }
+    }
+    // Reads the answers that have come and sends each answered guesser's next guess.
+    void keepGuessing() {
+        for (auto& c : clients_) {
+            QTcpSocket& s = c->socket();
+            if (s.state() != QAbstractSocket::ConnectedState) {
+                continue;
+            }
+            s.waitForReadyRead(0);
+            while (s.bytesAvailable() >= packet::kFixedSize) {
+                s.read(packet::kFixedSize);
+                ++answers_;
+                c->send(msg::login("TULPO", QStringLiteral("guess%1").arg(answers_)));
+            }
+        }
+    }
+    int answers() const { return answers_; }
+
+private:
+    std::vector<std::unique_ptr<WireClient>> clients_;
+    int answers_ = 0;
+};
+
+TEST_F(ConsoleLimitsTest, ARightPasswordIsNotQueuedBehindWrongOnesFromTheSameAddress) {
+    for (const int count : {8, 200}) {
+        SCOPED_TRACE(count);
+        const QString from = count == 8 ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.7");
+        Guessers guessers(service_->port(), count, from);
+        for (int step = 0; step < 20; ++step) {
+            clock_.advance(500);
+            QThread::msleep(5);
+            guessers.keepGuessing();
+        }
+        EXPECT_GT(guessers.answers(), 0);
+        // Under way for 10 s: a console of the same address logs in with no wait (the
+        // newest connection, it takes the place of the oldest guesser's).
+        auto console = connected(from);
+        console->send(msg::login("TULPO", "tulpo"));
+        const QByteArray r = console->readMessage();
+        EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+    }
+}
+
+// However many connections guess from one address, the checks do not outrun the
+// stated limit: every failure moves the address's clock on by its delay, a repeated
+// login waits for that clock, a connection's first login may be up to one longest delay
+// ahead of it, and at most two checks run at once.
+TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
+    setLimits([](ConsoleLimits& l) {
+        l.maxBeforeLogin = 250;
+        l.maxBeforeLoginPerAddress = 250;
+        l.loginMs = 3600 * 1000;  // the guessers keep their connections throughout
+    });
+    const LoginLimits limits;
+    constexpr int64_t kSpanMs = 120000;
+    // The most checks that the limit allows within the span.
+    int allowed = limits.maxRunning;
+    for (int64_t owed = 0, failures = 1;; ++failures, ++allowed) {
+        owed += LoginThrottle(limits).delayAfter(static_cast<int>(failures));
+        if (owed > kSpanMs + limits.firstLoginLeadMs) {
+            break;
+        }
+    }
+    for (const int count : {8, 200}) {
+        SCOPED_TRACE(count);
+        auto checks = std::make_shared<std::atomic<int>>(0);
+        service_->call([checks](SecretaryService& s) {
+            s.loginGate().setVerifier([checks](const QString&, const QString&) {
+                ++*checks;
+                return false;
+            });
+        });
+        const QString from = QStringLiteral("127.0.0.%1").arg(count == 8 ? 20 : 21);
+        Guessers guessers(service_->port(), count, from);
+        for (int64_t t = 0; t < kSpanMs; t += 250) {
+            guessers.keepGuessing();
+            clock_.advance(250);
+            QThread::msleep(1);
+        }
+        guessers.keepGuessing();
+        EXPECT_LE(checks->load(), allowed);
+        // The guessing went on throughout: one check every longest delay at least.
+        EXPECT_GE(checks->load(), kSpanMs / limits.maxDelayMs);
+    }
 }
 
 TEST_F(ConsoleLimitsTest, PasswordsAreComparedOffTheServiceThreadAndLaterRequestsWait) {

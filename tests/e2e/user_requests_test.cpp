@@ -76,9 +76,11 @@ protected:
         return std::nullopt;
     }
 
-    std::unique_ptr<WireClient> connected() {
+    // A console from `from` (127.0.0.x): logins refused from one address slow down the
+    // next ones of that address, so cases that expect a refusal come from their own.
+    std::unique_ptr<WireClient> connected(const QString& from = QString()) {
         auto c = std::make_unique<WireClient>();
-        EXPECT_TRUE(c->connectTo(service_.port()));
+        EXPECT_TRUE(c->connectTo(service_.port(), QStringLiteral("127.0.0.1"), from));
         return c;
     }
 
@@ -127,8 +129,9 @@ TEST_F(UserRequestsTest, LoginCases) {
         {"SLEEPER", "secret", errBadLogin},
         {"NORIGHTS", "secret", errRoleNoRights},
     };
+    int host = 10;
     for (const Case& k : cases) {
-        auto c = connected();
+        auto c = connected(QStringLiteral("127.0.0.%1").arg(host++));
         const QByteArray r = c->login(QString::fromUtf8(k.login), QString::fromUtf8(k.password));
         EXPECT_TRUE(hasCode(r, k.code));
         // Without a successful login the connection holds no rights.

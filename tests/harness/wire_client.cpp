@@ -1,5 +1,6 @@
 #include "harness/wire_client.h"
 
+#include <QHostAddress>
 #include <algorithm>
 #include <utility>
 
@@ -8,7 +9,10 @@
 
 namespace harness {
 
-bool WireClient::connectTo(quint16 port, const QString& host) {
+bool WireClient::connectTo(quint16 port, const QString& host, const QString& from) {
+    if (!from.isEmpty() && !socket_.bind(QHostAddress(from))) {
+        return false;
+    }
     socket_.connectToHost(host, port);
     return socket_.waitForConnected(timeoutMs_);
 }

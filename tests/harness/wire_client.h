@@ -18,7 +18,10 @@ public:
     // How long each wait for the service lasts from now on.
     void setTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
 
-    bool connectTo(quint16 port, const QString& host = QStringLiteral("127.0.0.1"));
+    // Connects to the service; `from` (a loopback address such as 127.0.0.2) is the
+    // address the connection comes from, the system's choice when empty.
+    bool connectTo(quint16 port, const QString& host = QStringLiteral("127.0.0.1"),
+                   const QString& from = QString());
     void disconnect();
 
     // Writes the bytes as they are (whole messages, pieces, or several at once).

@@ -66,34 +66,50 @@ void Authorize(const Request& rq, const Deps& d) {
     const DeferredReply reply = rq.defer();
     server.holdInputUntilAnswered(handle);
 
+    // A connection that has been refused before waits for its address's delay; its
+    // first login may go ahead of the guessing of other connections.
+    const int index = server.FindClient(handle);
+    const bool refusedBefore = index >= 0 && server.clients()[index].LoginRefused;
+    const auto attempt =
+        refusedBefore ? LoginThrottle::Attempt::Repeated : LoginThrottle::Attempt::First;
+    // A refusal: the connection's next login waits its turn, and the answer waits its hold.
+    auto refuse = [&server, handle, reply](const LoginGate::Turn& turn, int32_t code) {
+        const int i = server.FindClient(handle);
+        if (i >= 0) {
+            server.clients()[i].LoginRefused = true;
+        }
+        turn.done(LoginGate::Outcome::Failed, [reply, code] { reply.sendCode(code); });
+    };
+
     UsersStore& users = d.users;
-    d.logins.submit(server.peerAddress(handle), [&server, &users, handle, reply, login,
-                                                 password](const LoginGate::Turn& turn) {
-        if (server.FindClient(handle) < 0) {
-            return turn.done(LoginGate::Outcome::Abandoned);  // the console has gone
-        }
-        const auto found = users.findActive(login);
-        if (!found.ok) {
-            reply.sendCode(errQuery);
-            return turn.done(LoginGate::Outcome::Abandoned);
-        }
-        if (!found.value) {
-            reply.sendCode(errBadLogin);
-            return turn.done(LoginGate::Outcome::Failed);
-        }
-        // Stored passwords are salted hashes; the comparison ignores case, as the
-        // stored upper-case passwords did. It runs on one of the gate's workers.
-        const QString hash = found.value->passwordHash;
-        turn.gate().verify(hash, password,
-                           [&server, &users, handle, reply, login, hash, turn](bool matches) {
-                               if (!matches) {
-                                   reply.sendCode(errBadPassword);
-                                   return turn.done(LoginGate::Outcome::Failed);
-                               }
-                               grant(server, users, handle, reply, login, hash);
-                               turn.done(LoginGate::Outcome::Passed);
-                           });
-    });
+    d.logins.submit(
+        server.peerAddress(handle), attempt,
+        [&server, handle] { return server.FindClient(handle) >= 0; },
+        [&server, &users, handle, reply, login, password, refuse](const LoginGate::Turn& turn) {
+            if (server.FindClient(handle) < 0) {
+                return turn.done(LoginGate::Outcome::Abandoned);  // the console has gone
+            }
+            const auto found = users.findActive(login);
+            if (!found.ok) {
+                reply.sendCode(errQuery);
+                return turn.done(LoginGate::Outcome::Abandoned);
+            }
+            if (!found.value) {
+                return refuse(turn, errBadLogin);
+            }
+            // Stored passwords are salted hashes; the comparison ignores case, as the
+            // stored upper-case passwords did. It runs on one of the gate's workers.
+            const QString hash = found.value->passwordHash;
+            turn.gate().verify(
+                hash, password,
+                [&server, &users, handle, reply, login, hash, turn, refuse](bool matches) {
+                    if (!matches) {
+                        return refuse(turn, errBadPassword);
+                    }
+                    grant(server, users, handle, reply, login, hash);
+                    turn.done(LoginGate::Outcome::Passed);
+                });
+        });
 }
 
 void CheckVcMailNo(const Request& rq, const Deps& d) {

@@ -1,5 +1,6 @@
 #include "requests/users/login_gate.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-// How often waiting logins look whether their delay has passed.
+// How often waiting logins and held answers look whether their time has come.
 constexpr int64_t kWaitTickMs = 100;
 
 }  // namespace
@@ -29,14 +30,18 @@ void LoginGate::stop() {
     timer_->stop();
     timerRunning_ = false;
     waiting_.clear();
+    held_.clear();
     pool_.stop();
 }
 
-void LoginGate::submit(const QString& address, Start start) {
+void LoginGate::submit(const QString& address, LoginThrottle::Attempt attempt,
+                       std::function<bool()> alive, Start start) {
     if (stopped_) {
         return;
     }
-    waiting_[address].push_back(std::move(start));
+    Waiting& w = waiting_[address];
+    (attempt == LoginThrottle::Attempt::First ? w.first : w.repeated)
+        .push_back({std::move(alive), std::move(start)});
     pump();
 }
 
@@ -54,25 +59,49 @@ void LoginGate::verify(const QString& storedHash, const QString& password,
     });
 }
 
-void LoginGate::finish(const QString& address, Outcome outcome) {
+void LoginGate::finish(const QString& address, Outcome outcome, std::function<void()> answer) {
     if (stopped_) {
         return;
     }
     const int64_t now = appClock().elapsedMs();
+    int64_t holdMs = 0;
     if (outcome == Outcome::Abandoned) {
         throttle_.abandoned(address);
     } else {
-        const int failures = throttle_.finished(address, outcome == Outcome::Failed, now);
-        const int64_t delay = throttle_.delayAfter(failures);
-        if (outcome == Outcome::Failed && delay > 0) {
+        const LoginThrottle::Verdict v =
+            throttle_.finished(address, outcome == Outcome::Failed, now);
+        holdMs = v.holdMs;
+        if (outcome == Outcome::Failed && throttle_.delayAfter(v.failures) > 0) {
             WriteLogMsg(QStringLiteral("Ошибка!"), QStringLiteral("Authorize"), address,
-                        QStringLiteral("Неудачных попыток входа подряд: %1. Следующая проверка "
-                                       "пароля с этого адреса через %2 с")
-                            .arg(failures)
-                            .arg(delay / 1000.0));
+                        QStringLiteral("Неудачных попыток входа подряд: %1. Ответ на эту попытку "
+                                       "задержан на %2 с")
+                            .arg(v.failures)
+                            .arg(holdMs / 1000.0));
+        }
+    }
+    if (answer) {
+        if (holdMs > 0) {
+            held_.push_back({now + holdMs, std::move(answer)});
+        } else {
+            answer();
         }
     }
     pump();
+}
+
+void LoginGate::sendDueAnswers(int64_t now) {
+    std::vector<std::function<void()>> due;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->due <= now) {
+            due.push_back(std::move(it->send));
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& send : due) {
+        send();
+    }
 }
 
 void LoginGate::pump() {
@@ -87,14 +116,35 @@ void LoginGate::pump() {
     do {
         pumpAgain_ = false;
         const int64_t now = appClock().elapsedMs();
+        sendDueAnswers(now);
         std::vector<std::pair<QString, Start>> due;
         for (auto it = waiting_.begin(); it != waiting_.end();) {
-            std::deque<Start>& queue = it->second;
-            while (!queue.empty() && throttle_.tryStart(it->first, now)) {
-                due.emplace_back(it->first, std::move(queue.front()));
-                queue.pop_front();
+            const QString& address = it->first;
+            Waiting& w = it->second;
+            for (std::deque<Pending>* q : {&w.first, &w.repeated}) {
+                q->erase(std::remove_if(q->begin(), q->end(),
+                                        [](const Pending& p) { return p.alive && !p.alive(); }),
+                         q->end());
             }
-            it = queue.empty() ? waiting_.erase(it) : std::next(it);
+            // A first login starts within its address's lead (waiting at most for a
+            // running check), else it waits for the address's clock like a repeated one.
+            while (!w.first.empty()) {
+                if (throttle_.leadSpent(address, now)) {
+                    w.repeated.push_back(std::move(w.first.front()));
+                    w.first.pop_front();
+                } else if (throttle_.tryStart(address, LoginThrottle::Attempt::First, now)) {
+                    due.emplace_back(address, std::move(w.first.front().start));
+                    w.first.pop_front();
+                } else {
+                    break;
+                }
+            }
+            while (!w.repeated.empty() &&
+                   throttle_.tryStart(address, LoginThrottle::Attempt::Repeated, now)) {
+                due.emplace_back(address, std::move(w.repeated.front().start));
+                w.repeated.pop_front();
+            }
+            it = w.first.empty() && w.repeated.empty() ? waiting_.erase(it) : std::next(it);
         }
         for (auto& [address, start] : due) {
             start(Turn(this, address));
@@ -102,8 +152,8 @@ void LoginGate::pump() {
     } while (pumpAgain_ && !stopped_);
     pumping_ = false;
 
-    // Logins left waiting wait for an address's delay to pass.
-    const bool wait = !waiting_.empty() && !stopped_;
+    // Logins left waiting wait for an address's delay to pass, held answers for theirs.
+    const bool wait = (!waiting_.empty() || !held_.empty()) && !stopped_;
     if (wait != timerRunning_) {
         timerRunning_ = wait;
         wait ? timer_->start() : timer_->stop();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "protocol/worker_pool.h"
 #include "requests/users/login_throttle.h"
@@ -26,11 +27,15 @@ class LoginGate {
 public:
     enum class Outcome { Passed, Failed, Abandoned };
 
-    // One login's turn: call done() exactly once, on the service thread.
+    // One login's turn: call done() exactly once, on the service thread. `answer` sends
+    // the login's reply: at once, or for a refusal once its hold has passed (never when
+    // the gate has stopped meanwhile).
     class Turn {
     public:
         LoginGate& gate() const { return *gate_; }
-        void done(Outcome outcome) const { gate_->finish(address_, outcome); }
+        void done(Outcome outcome, std::function<void()> answer = {}) const {
+            gate_->finish(address_, outcome, std::move(answer));
+        }
 
     private:
         friend class LoginGate;
@@ -47,14 +52,17 @@ public:
     LoginGate& operator=(const LoginGate&) = delete;
 
     // Queues a login from `address`; `start` runs on the service thread when its turn
-    // comes (at once when the address may check now).
-    void submit(const QString& address, Start start);
+    // comes (at once when the address may check now). A waiting login whose `alive`
+    // turns false (its connection went) is dropped without a turn.
+    void submit(const QString& address, LoginThrottle::Attempt attempt, std::function<bool()> alive,
+                Start start);
 
     // Compares `password` with `storedHash` on a worker; `then(matches)` runs on the
     // service thread. Nothing runs once the gate has stopped.
     void verify(const QString& storedHash, const QString& password, std::function<void(bool)> then);
 
-    // Service stop: checks still running are dropped, waiting logins never start.
+    // Service stop: checks still running are dropped, waiting logins never start, held
+    // answers are not sent.
     void stop();
 
     // Tests: replaces the comparison (it runs on a worker thread).
@@ -62,16 +70,31 @@ public:
 
 private:
     struct NoContext {};
+    struct Pending {
+        std::function<bool()> alive;
+        Start start;
+    };
+    // The logins of one address waiting for their turn, each kind in arrival order.
+    struct Waiting {
+        std::deque<Pending> first;
+        std::deque<Pending> repeated;
+    };
+    struct HeldAnswer {
+        int64_t due = 0;
+        std::function<void()> send;
+    };
 
-    void finish(const QString& address, Outcome outcome);
-    // Starts every waiting login whose address may check now; keeps the timer running
-    // while some wait for their delay.
+    void finish(const QString& address, Outcome outcome, std::function<void()> answer);
+    // Sends the held answers that have come due, then starts every waiting login whose
+    // address may check now; keeps the timer running while logins or answers wait.
     void pump();
+    void sendDueAnswers(int64_t now);
 
     LoginThrottle throttle_;
     Verify verify_;
     WorkerPool<NoContext> pool_;
-    std::unordered_map<QString, std::deque<Start>, AddressHash> waiting_;
+    std::unordered_map<QString, Waiting, AddressHash> waiting_;
+    std::vector<HeldAnswer> held_;
     std::unique_ptr<ClockTimer> timer_;
     bool timerRunning_ = false;
     bool pumping_ = false;

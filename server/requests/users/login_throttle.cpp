@@ -19,7 +19,7 @@ void LoginThrottle::forgetOld(State& s, int64_t now) const {
     }
 }
 
-bool LoginThrottle::tryStart(const QString& address, int64_t now) {
+bool LoginThrottle::tryStart(const QString& address, Attempt attempt, int64_t now) {
     auto it = states_.find(address);
     if (it == states_.end()) {
         makeRoom(now);
@@ -27,49 +27,61 @@ bool LoginThrottle::tryStart(const QString& address, int64_t now) {
     }
     State& s = it->second;
     forgetOld(s, now);
-    // Free checks may run side by side while failures and running checks together stay
-    // below the free ones; beyond, one at a time after the delay.
-    const bool free = s.failures + s.running < limits_.freeFailures;
-    if (!free && (s.running > 0 || now < s.lastFailure + delayAfter(s.failures))) {
+    const bool first = attempt == Attempt::First;
+    const int64_t lead = first ? limits_.firstLoginLeadMs : 0;
+    const int maxRunning = first ? limits_.maxRunning : 1;
+    if (s.running >= maxRunning || s.owedUntil > now + lead) {
         return false;
     }
     ++s.running;
     return true;
 }
 
-int64_t LoginThrottle::notBefore(const QString& address) const {
-    const auto it = states_.find(address);
-    return it == states_.end() ? 0 : it->second.lastFailure + delayAfter(it->second.failures);
-}
-
-int LoginThrottle::finished(const QString& address, bool failed, int64_t now) {
+LoginThrottle::Verdict LoginThrottle::finished(const QString& address, bool failed, int64_t now) {
     const auto it = states_.find(address);
     if (it == states_.end()) {
-        return 0;
+        return {};
     }
     State& s = it->second;
     s.running = std::max(0, s.running - 1);
     forgetOld(s, now);
+    Verdict v;
     if (failed) {
         ++s.failures;
         s.lastFailure = now;
+        s.owedUntil = std::max(s.owedUntil, now) + delayAfter(s.failures);
+        v.holdMs = std::min(s.owedUntil - now, limits_.maxDelayMs);
     }
-    const int failures = s.failures;
-    dropIfIdle(address);
-    return failures;
+    v.failures = s.failures;
+    dropIfIdle(address, now);
+    return v;
 }
 
 void LoginThrottle::abandoned(const QString& address) {
     const auto it = states_.find(address);
     if (it != states_.end()) {
         it->second.running = std::max(0, it->second.running - 1);
-        dropIfIdle(address);
+        dropIfIdle(address, INT64_MIN / 2);
     }
 }
 
-void LoginThrottle::dropIfIdle(const QString& address) {
+bool LoginThrottle::leadSpent(const QString& address, int64_t now) const {
+    return owedUntil(address) > now + limits_.firstLoginLeadMs;
+}
+
+int64_t LoginThrottle::owedUntil(const QString& address) const {
     const auto it = states_.find(address);
-    if (it != states_.end() && it->second.running == 0 && it->second.failures == 0) {
+    return it == states_.end() ? INT64_MIN / 2 : it->second.owedUntil;
+}
+
+void LoginThrottle::dropIfIdle(const QString& address, int64_t now) {
+    const auto it = states_.find(address);
+    if (it == states_.end()) {
+        return;
+    }
+    const State& s = it->second;
+    // An address still owing time is remembered until it has paid.
+    if (s.running == 0 && s.failures == 0 && s.owedUntil <= now) {
         states_.erase(it);
     }
 }
@@ -84,7 +96,7 @@ void LoginThrottle::makeRoom(int64_t now) {
     for (auto it = states_.begin(); it != states_.end();) {
         State& s = it->second;
         forgetOld(s, now);
-        if (s.running == 0 && s.failures == 0) {
+        if (s.running == 0 && s.failures == 0 && s.owedUntil <= now) {
             it = states_.erase(it);
             continue;
         }
