@@ -229,7 +229,7 @@ TEST_F(ConsoleLimitsTest, CrawlingConnectionsNeverKeepAConsoleFromLoggingIn) {
         }
     }
     for (int round = 1; round <= 2; ++round) {
-        clock_.advance(5000);
+        clock_.advance(4000);
         for (auto& c : crawlers) {
             c->send(header.mid(round, 1));
         }
@@ -337,15 +337,23 @@ private:
 };
 
 TEST_F(ConsoleLimitsTest, ARightPasswordIsNotQueuedBehindWrongOnesFromTheSameAddress) {
+    // A quick comparison, so that the checks keep pace with the manual clock.
+    service_->call([](SecretaryService& s) {
+        s.loginGate().setVerifier([](const QString&, const QString& password) {
+            return password.compare(QStringLiteral("tulpo"), Qt::CaseInsensitive) == 0;
+        });
+    });
     for (const int count : {8, 200}) {
         SCOPED_TRACE(count);
         const QString from = count == 8 ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.7");
         Guessers guessers(service_->port(), count, from);
         for (int step = 0; step < 20; ++step) {
-            clock_.advance(500);
-            QThread::msleep(5);
+            QThread::msleep(20);
             guessers.keepGuessing();
+            clock_.advance(500);
         }
+        QThread::msleep(20);
+        guessers.keepGuessing();
         EXPECT_GT(guessers.answers(), 0);
         // Under way for 10 s: a console of the same address logs in with no wait (the
         // newest connection, it takes the place of the oldest guesser's).
@@ -358,8 +366,9 @@ TEST_F(ConsoleLimitsTest, ARightPasswordIsNotQueuedBehindWrongOnesFromTheSameAdd
 
 // However many connections guess from one address, the checks do not outrun the
 // stated limit: every failure moves the address's clock on by its delay, a repeated
-// login waits for that clock, a connection's first login may be up to one longest delay
-// ahead of it, and at most two checks run at once.
+// login waits for that clock, and a connection's first login starts only while that
+// clock, should it and the running checks fail, stays within the lead; so in a span the
+// checks are at most the failures whose delays add up to the span and the lead.
 TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
     setLimits([](ConsoleLimits& l) {
         l.maxBeforeLogin = 250;
@@ -369,7 +378,7 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
     const LoginLimits limits;
     constexpr int64_t kSpanMs = 120000;
     // The most checks that the limit allows within the span.
-    int allowed = limits.maxRunning;
+    int allowed = 0;
     for (int64_t owed = 0, failures = 1;; ++failures, ++allowed) {
         owed += LoginThrottle(limits).delayAfter(static_cast<int>(failures));
         if (owed > kSpanMs + limits.firstLoginLeadMs) {

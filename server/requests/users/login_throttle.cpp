@@ -27,14 +27,24 @@ bool LoginThrottle::tryStart(const QString& address, Attempt attempt, int64_t no
     }
     State& s = it->second;
     forgetOld(s, now);
-    const bool first = attempt == Attempt::First;
-    const int64_t lead = first ? limits_.firstLoginLeadMs : 0;
-    const int maxRunning = first ? limits_.maxRunning : 1;
-    if (s.running >= maxRunning || s.owedUntil > now + lead) {
+    if (attempt == Attempt::Repeated) {
+        if (s.running > 0 || s.owedUntil > now) {
+            return false;
+        }
+    } else if (s.running >= limits_.maxRunning ||
+               owedIfRefused(s, s.running + 1, now) > now + limits_.firstLoginLeadMs) {
         return false;
     }
     ++s.running;
     return true;
+}
+
+int64_t LoginThrottle::owedIfRefused(const State& s, int checks, int64_t now) const {
+    int64_t owed = s.owedUntil;
+    for (int i = 1; i <= checks; ++i) {
+        owed = std::max(owed, now) + delayAfter(s.failures + i);
+    }
+    return owed;
 }
 
 LoginThrottle::Verdict LoginThrottle::finished(const QString& address, bool failed, int64_t now) {
@@ -66,7 +76,9 @@ void LoginThrottle::abandoned(const QString& address) {
 }
 
 bool LoginThrottle::leadSpent(const QString& address, int64_t now) const {
-    return owedUntil(address) > now + limits_.firstLoginLeadMs;
+    const auto it = states_.find(address);
+    return it != states_.end() &&
+           owedIfRefused(it->second, 1, now) > now + limits_.firstLoginLeadMs;
 }
 
 int64_t LoginThrottle::owedUntil(const QString& address) const {

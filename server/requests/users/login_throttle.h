@@ -25,8 +25,10 @@ struct LoginLimits {
     int freeFailures = 3;         // the failure in a row that is the first to cost time
     int64_t firstDelayMs = 1000;  // the delay after the next failure; doubles with each one
     int64_t maxDelayMs = 8000;    // within the console's 10 s reply time-out
-    // How far ahead of now the address's clock may be for a connection's first login.
-    int64_t firstLoginLeadMs = 8000;
+    // How far ahead of now the address's clock may be for a connection's first login to
+    // start, counting the refusal of it and of the checks running: two longest delays,
+    // so that right after a repeated login's refusal a first login still goes at once.
+    int64_t firstLoginLeadMs = 16000;
     // Checks of one address running at once (first logins; a repeated one runs alone).
     int maxRunning = 2;
     int64_t forgetMs = 15 * 60 * 1000;
@@ -70,6 +72,8 @@ private:
         int64_t owedUntil = INT64_MIN / 2;
     };
     void forgetOld(State& s, int64_t now) const;
+    // The address's clock should `checks` more checks be refused.
+    int64_t owedIfRefused(const State& s, int checks, int64_t now) const;
     void makeRoom(int64_t now);
     void dropIfIdle(const QString& address, int64_t now);
 

@@ -10,7 +10,7 @@ LoginLimits threeFree() {
     l.freeFailures = 3;
     l.firstDelayMs = 1000;
     l.maxDelayMs = 8000;
-    l.firstLoginLeadMs = 8000;
+    l.firstLoginLeadMs = 16000;
     l.maxRunning = 2;
     l.forgetMs = 15 * 60 * 1000;
     return l;
@@ -56,8 +56,8 @@ TEST(LoginThrottleTest, ARepeatedLoginWaitsForTheAddresssClockAlone) {
     EXPECT_EQ(t.finished(kA, true, later).holdMs, 0);
 }
 
-// A connection's first login may start while the address owes up to one longest delay,
-// beside a running check; its failure is owed like any other.
+// A connection's first login may start while the address would owe at most two longest
+// delays should it and the running checks be refused; its failure is owed like any other.
 TEST(LoginThrottleTest, AFirstLoginGoesAheadOfTheGuessingWithinTheLead) {
     LoginThrottle t(threeFree());
     int64_t now = 0;
@@ -85,6 +85,7 @@ TEST(LoginThrottleTest, AFirstLoginGoesAheadOfTheGuessingWithinTheLead) {
     // Its failure is owed like any other: the lead is spent until the clock catches up.
     EXPECT_EQ(t.finished(kA, true, owed + 250).holdMs, 8000);
     EXPECT_EQ(t.owedUntil(kA), owed + 16200);
+    EXPECT_TRUE(t.leadSpent(kA, owed + 250));
     EXPECT_FALSE(t.tryStart(kA, Attempt::First, owed + 8199));
     EXPECT_TRUE(t.tryStart(kA, Attempt::First, owed + 8200));
 }
