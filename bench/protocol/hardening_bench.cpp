@@ -8,7 +8,7 @@
 //    send 62 MiB of it. Goal: the process grows by no more than the service's budget
 //    for unfinished messages (256 MiB) and its buffers, far below the 3 GB it took
 //    before; the connections past the budget are refused.
-// 3. A console that connects and logs in, again and again for 20 s, while 300 crawling
+// 3. A console that connects and logs in, again and again, while 300 crawling
 //    connections (one byte of a login every 20 s; a closed one connects again after a
 //    second) come from one address (127.0.0.2) or from ten (127.0.0.2-11), and while
 //    200 connections from the console's own address send wrong passwords, each the
@@ -98,6 +98,23 @@ void guess(quint16 port, int first, int count, bool manyAddresses, std::atomic<b
     loop.exec();
 }
 
+// Runs `body(t, stop)` on `threads` threads of their own, then `measure()` here, then
+// stops the threads and waits for them.
+void underPressure(int threads, const std::function<void(int, std::atomic<bool>&)>& body,
+                   const std::function<void()>& measure) {
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<QThread>> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back(QThread::create([&body, &stop, t] { body(t, stop); }));
+        running.back()->start();
+    }
+    measure();
+    stop = true;
+    for (auto& t : running) {
+        t->wait();
+    }
+}
+
 void loginFlood(quint16 port, bool manyAddresses) {
     WireClient console;
     console.connectTo(port);
@@ -105,32 +122,26 @@ void loginFlood(quint16 port, bool manyAddresses) {
 
     constexpr int kGuessers = 200;
     constexpr int kThreads = 4;
-    std::atomic<bool> stop{false};
     std::atomic<int> answers{0};
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back(QThread::create([=, &stop, &answers] {
+    std::vector<double> latencies;
+    int failures = 0;
+    underPressure(
+        kThreads,
+        [&](int t, std::atomic<bool>& stop) {
             guess(port, t * kGuessers / kThreads, kGuessers / kThreads, manyAddresses, stop,
                   answers);
-        }));
-        threads.back()->start();
-    }
-    QThread::msleep(500);  // the flood is under way
-
-    std::vector<double> latencies;
-    const auto end = Steady::now() + std::chrono::seconds(10);
-    int failures = 0;
-    while (Steady::now() < end) {
-        const auto sent = Steady::now();
-        const QByteArray r = console.request(msg::request(rqSendServerVer));
-        latencies.push_back(
-            std::chrono::duration<double, std::milli>(Steady::now() - sent).count());
-        failures += reply::isSuccess(r, rqSendServerVer) ? 0 : 1;
-    }
-    stop = true;
-    for (auto& t : threads) {
-        t->wait();
-    }
+        },
+        [&] {
+            QThread::msleep(500);  // the flood is under way
+            const auto end = Steady::now() + std::chrono::seconds(10);
+            while (Steady::now() < end) {
+                const auto sent = Steady::now();
+                const QByteArray r = console.request(msg::request(rqSendServerVer));
+                latencies.push_back(
+                    std::chrono::duration<double, std::milli>(Steady::now() - sent).count());
+                failures += reply::isSuccess(r, rqSendServerVer) ? 0 : 1;
+            }
+        });
     std::printf("| login flood, %-13s | %5zu | %6.3f | %6.3f | %7.3f | %6d | %d |\n",
                 manyAddresses ? "200 addresses" : "one address", latencies.size(),
                 percentile(latencies, 0.5), percentile(latencies, 0.99),
@@ -252,11 +263,12 @@ void crawl(quint16 port, int first, int count, int addresses, std::atomic<bool>&
     }
 }
 
-// Connect + login of a console from 127.0.0.1, one after the other for 20 s.
-void consoleLogins(quint16 port, const char* what, const std::function<int()>& pressure) {
+// Connect + login of a console from 127.0.0.1, one after the other for `seconds`.
+void consoleLogins(quint16 port, const char* what, int seconds,
+                   const std::function<int()>& pressure) {
     std::vector<double> latencies;
     int failures = 0;
-    const auto end = Steady::now() + std::chrono::seconds(20);
+    const auto end = Steady::now() + std::chrono::seconds(seconds);
     while (Steady::now() < end) {
         const auto start = Steady::now();
         WireClient console(10000);  // the console's reply time-out
@@ -279,45 +291,39 @@ void consoleLogins(quint16 port, const char* what, const std::function<int()>& p
 void crawlersAndConsole(quint16 port, int addresses) {
     constexpr int kCrawlers = 300;
     constexpr int kThreads = 3;
-    std::atomic<bool> stop{false};
     std::atomic<int> reconnects{0};
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back(QThread::create([=, &stop, &reconnects] {
+    underPressure(
+        kThreads,
+        [&](int t, std::atomic<bool>& stop) {
             crawl(port, t * kCrawlers / kThreads, kCrawlers / kThreads, addresses, stop,
                   reconnects);
-        }));
-        threads.back()->start();
-    }
-    QThread::msleep(3000);  // the crawlers hold what they can
-    consoleLogins(
-        port, addresses == 1 ? "300 crawlers from one address" : "300 crawlers from ten addresses",
-        [&] { return reconnects.load(); });
-    stop = true;
-    for (auto& t : threads) {
-        t->wait();
-    }
+        },
+        [&] {
+            QThread::msleep(3000);  // the crawlers hold what they can
+            consoleLogins(port,
+                          addresses == 1 ? "300 crawlers from one address"
+                                         : "300 crawlers from ten addresses",
+                          20, [&] { return reconnects.load(); });
+        });
 }
 
+// The guessers keep their connections; the service closes all but four at once and the
+// rest 15 s after they connected, so the console logs in between 10 s (each remaining
+// guesser has had its first answer) and 15 s.
 void guessersAndConsole(quint16 port) {
     constexpr int kGuessers = 200;
     constexpr int kThreads = 4;
-    std::atomic<bool> stop{false};
     std::atomic<int> answers{0};
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back(QThread::create([=, &stop, &answers] {
+    underPressure(
+        kThreads,
+        [&](int t, std::atomic<bool>& stop) {
             guess(port, t * kGuessers / kThreads, kGuessers / kThreads, false, stop, answers);
-        }));
-        threads.back()->start();
-    }
-    QThread::msleep(500);  // the guessing is under way
-    consoleLogins(port, "200 wrong-password connections, same address",
-                  [&] { return answers.load(); });
-    stop = true;
-    for (auto& t : threads) {
-        t->wait();
-    }
+        },
+        [&] {
+            QThread::msleep(10000);
+            consoleLogins(port, "200 wrong-password connections, same address", 5,
+                          [&] { return answers.load(); });
+        });
 }
 
 }  // namespace
