@@ -108,9 +108,15 @@ void ConsoleServer::notifyStopAndClose() {
     inputHeld_.clear();
 }
 
-bool ConsoleServer::loggedIn(ConnectionHandle handle) const {
-    const int index = FindClient(handle);
-    return index >= 0 && !clients_[index].Login.isEmpty();
+ConnectionGuard::Test ConsoleServer::loggedInNow() const {
+    // One pass over the connections, so that the guard's questions cost nothing each.
+    auto in = std::make_shared<std::unordered_set<ConnectionHandle>>();
+    for (const TClientRec& c : clients_) {
+        if (!c.Login.isEmpty()) {
+            in->insert(c.SocketHandle);
+        }
+    }
+    return [in](ConnectionHandle h) { return in->count(h) > 0; };
 }
 
 void ConsoleServer::onNewConnection() {
@@ -122,7 +128,7 @@ void ConsoleServer::onNewConnection() {
         const QString address = peerOf(socket);
         const int64_t now = appClock().elapsedMs();
         const ConnectionGuard::Admission admission =
-            guard_.admit(handle, address, now, [this](ConnectionHandle h) { return loggedIn(h); });
+            guard_.admit(handle, address, now, loggedInNow());
         if (!admission.admitted) {
             refuse(socket);
             continue;
@@ -277,8 +283,7 @@ void ConsoleServer::resumeInputLater(ConnectionHandle handle) {
 void ConsoleServer::sweep() {
     const int64_t now = appClock().elapsedMs();
     const std::vector<ConnectionGuard::Expiry> expired = guard_.expired(
-        now, [this](ConnectionHandle h) { return loggedIn(h); },
-        [this](ConnectionHandle h) { return held_.count(h) > 0; });
+        now, loggedInNow(), [this](ConnectionHandle h) { return held_.count(h) > 0; });
     for (const ConnectionGuard::Expiry& e : expired) {
         if (guard_.startsBurst(e.why, now)) {
             const ConsoleLimits& l = guard_.limits();

@@ -89,7 +89,8 @@ private:
     bool holdUnfinished(ConnectionHandle handle);
     // Closes, and logs once per burst, what the guard finds past its deadline.
     void sweep();
-    bool loggedIn(ConnectionHandle handle) const;
+    // Whether a connection has logged in, as the connections stand now.
+    ConnectionGuard::Test loggedInNow() const;
     void closeNow(ConnectionHandle handle);
     void onDisconnected(QTcpSocket* socket, ConnectionHandle handle);
     void onError(QTcpSocket* socket, ConnectionHandle handle, QAbstractSocket::SocketError error);

@@ -117,14 +117,22 @@ void LoginGate::pump() {
         pumpAgain_ = false;
         const int64_t now = appClock().elapsedMs();
         sendDueAnswers(now);
+        // Logins whose connections went are dropped once a tick (one that comes to its
+        // turn before is abandoned at once).
+        const bool dropGone = now - lastDrop_ >= kWaitTickMs;
+        if (dropGone) {
+            lastDrop_ = now;
+        }
         std::vector<std::pair<QString, Start>> due;
         for (auto it = waiting_.begin(); it != waiting_.end();) {
             const QString& address = it->first;
             Waiting& w = it->second;
-            for (std::deque<Pending>* q : {&w.first, &w.repeated}) {
-                q->erase(std::remove_if(q->begin(), q->end(),
-                                        [](const Pending& p) { return p.alive && !p.alive(); }),
-                         q->end());
+            if (dropGone) {
+                for (std::deque<Pending>* q : {&w.first, &w.repeated}) {
+                    q->erase(std::remove_if(q->begin(), q->end(),
+                                            [](const Pending& p) { return p.alive && !p.alive(); }),
+                             q->end());
+                }
             }
             // A first login starts within its address's lead (waiting at most for a
             // running check), else it waits for the address's clock like a repeated one.

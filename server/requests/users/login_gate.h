@@ -100,4 +100,5 @@ private:
     bool pumping_ = false;
     bool pumpAgain_ = false;
     bool stopped_ = false;
+    int64_t lastDrop_ = INT64_MIN / 2;
 };
