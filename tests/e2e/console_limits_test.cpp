@@ -96,6 +96,27 @@ protected:
         return c.socket().state() != QAbstractSocket::ConnectedState &&
                reply::isError(unread, code);
     }
+    // Waits (in real time) until no password check runs, three times in a row a little apart:
+    // the checks of the logins sent so far have been counted at the clock's time.
+    void settleLogins() {
+        for (int quiet = 0, i = 0; quiet < 3 && i < 2000; ++i) {
+            QThread::msleep(10);
+            quiet = onService<int>(
+                        [](SecretaryService& s) { return s.loginGate().checksRunning(); }) == 0
+                        ? quiet + 1
+                        : 0;
+        }
+    }
+    // Waits (in real time) until the service log holds `text`.
+    bool waitForLog(const QString& text) {
+        for (int i = 0; i < 4000; ++i) {
+            if (log().contains(text)) {
+                return true;
+            }
+            QThread::msleep(5);
+        }
+        return false;
+    }
     QString log() const {
         QFile f(service_->dir() + QStringLiteral("/service.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -268,11 +289,13 @@ TEST_F(ConsoleLimitsTest, WrongPasswordsAreAnsweredLateAndLoggedWhileOthersAreSe
     auto other = loggedIn();
     auto guesser = connected();
     const LoginLimits limits;
+    const QString failures = QStringLiteral("Неудачных попыток входа подряд: %1");
     for (int i = 0; i < limits.freeFailures - 1; ++i) {
         EXPECT_TRUE(reply::isError(guesser->login("TULPO", "guess"), errBadPassword)) << i;
     }
     // From the third failure in a row on, the answer waits; others are served meanwhile.
     guesser->send(msg::login("TULPO", "guess"));
+    ASSERT_TRUE(waitForLog(failures.arg(3)));
     EXPECT_TRUE(silentFor(*guesser));
     EXPECT_TRUE(versionAnswered(*other));
     clock_.advance(limits.firstDelayMs);
@@ -280,7 +303,7 @@ TEST_F(ConsoleLimitsTest, WrongPasswordsAreAnsweredLateAndLoggedWhileOthersAreSe
 
     // The guesser's next try waits for the address's clock; its refusal for 2 s.
     guesser->send(msg::login("TULPO", "guess"));
-    EXPECT_TRUE(silentFor(*guesser));
+    ASSERT_TRUE(waitForLog(failures.arg(4)));
     clock_.advance(2 * limits.firstDelayMs - 1);
     EXPECT_TRUE(silentFor(*guesser));
     clock_.advance(1);
@@ -289,17 +312,11 @@ TEST_F(ConsoleLimitsTest, WrongPasswordsAreAnsweredLateAndLoggedWhileOthersAreSe
     // An unknown login is a failure like a wrong password.
     auto second = connected();
     second->send(msg::login("NOBODY", "guess"));
+    ASSERT_TRUE(waitForLog(failures.arg(5)));
     EXPECT_TRUE(silentFor(*second));
     clock_.advance(4 * limits.firstDelayMs);
     EXPECT_TRUE(reply::isError(second->readMessage(), errBadLogin));
-
-    const QString text = log();
-    for (int failures = limits.freeFailures; failures <= limits.freeFailures + 2; ++failures) {
-        EXPECT_TRUE(
-            text.contains(QStringLiteral("Неудачных попыток входа подряд: %1").arg(failures)))
-            << failures;
-    }
-    EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(log().contains(QStringLiteral("127.0.0.1")));
 }
 
 // Guessers that keep their connections and send the next wrong password as soon as the
@@ -347,12 +364,14 @@ TEST_F(ConsoleLimitsTest, ARightPasswordIsNotQueuedBehindWrongOnesFromTheSameAdd
         SCOPED_TRACE(count);
         const QString from = count == 8 ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.7");
         Guessers guessers(service_->port(), count, from);
+        QThread::msleep(200);  // the service has read the guessers' first logins
         for (int step = 0; step < 20; ++step) {
-            QThread::msleep(20);
+            settleLogins();
             guessers.keepGuessing();
+            settleLogins();
             clock_.advance(500);
         }
-        QThread::msleep(20);
+        settleLogins();
         guessers.keepGuessing();
         EXPECT_GT(guessers.answers(), 0);
         // Under way for 10 s: a console of the same address logs in with no wait (the
@@ -396,10 +415,10 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
         });
         const QString from = QStringLiteral("127.0.0.%1").arg(count == 8 ? 20 : 21);
         Guessers guessers(service_->port(), count, from);
-        for (int64_t t = 0; t < kSpanMs; t += 250) {
+        for (int64_t t = 0; t < kSpanMs; t += 500) {
             guessers.keepGuessing();
-            clock_.advance(250);
-            QThread::msleep(1);
+            settleLogins();
+            clock_.advance(500);
         }
         guessers.keepGuessing();
         EXPECT_LE(checks->load(), allowed);

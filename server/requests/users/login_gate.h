@@ -65,6 +65,9 @@ public:
     // answers are not sent.
     void stop();
 
+    // Tests: the checks started and not finished, so that a test moves its clock only once
+    // the refusals so far have been counted at the time they came.
+    int checksRunning() const { return throttle_.running(); }
     // Tests: replaces the comparison (it runs on a worker thread).
     void setVerifier(Verify verify) { verify_ = std::move(verify); }
 

@@ -75,6 +75,14 @@ void LoginThrottle::abandoned(const QString& address) {
     }
 }
 
+int LoginThrottle::running() const {
+    int n = 0;
+    for (const auto& [address, s] : states_) {
+        n += s.running;
+    }
+    return n;
+}
+
 bool LoginThrottle::leadSpent(const QString& address, int64_t now) const {
     const auto it = states_.find(address);
     return it != states_.end() &&

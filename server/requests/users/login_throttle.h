@@ -63,6 +63,8 @@ public:
     // The time the failure that brings an address to `failures` in a row costs it.
     int64_t delayAfter(int failures) const;
     int addresses() const { return static_cast<int>(states_.size()); }
+    // Checks started and not yet finished, of every address.
+    int running() const;
 
 private:
     struct State {
