@@ -53,7 +53,8 @@ public:
     const std::vector<TNodeId>& childrenOf(TNodeId parent) const;
     // 0 for a top node or a missing one.
     TNodeId parentOf(TNodeId id) const;
-    // Position of the node among its siblings; -1 when it is gone.
+    // Position of the node among its siblings; -1 when it is gone. Constant time while the
+    // siblings stay as they are.
     int positionOf(TNodeId id) const;
     // Whether `id` is `ancestor` or lies below it.
     bool isWithin(TNodeId id, TNodeId ancestor) const;
@@ -66,11 +67,13 @@ public:
     // The node at a pre-order position; 0 when there is none.
     TNodeId nodeAt(int index) const;
     const std::vector<TNodeId>& preorder() const;
+    // 0 for a top node or a missing one.
     int depth(TNodeId id) const;
 
     // The levels, in order of creation (not tree order).
     std::vector<TMenuLevel> levels;
-    // Index in `levels` of the level of a node; -1 when none.
+    // Index in `levels` of the (first) level of a node; -1 when none. Constant time for a
+    // node that has a level while `levels` is only added to.
     int levelIndexOf(TNodeId id) const;
     const TMenuLevel* levelOf(TNodeId id) const;
     TMenuLevel* levelOf(TNodeId id);
@@ -83,11 +86,21 @@ private:
     std::unordered_map<TNodeId, MenuNode> nodes_;
     std::vector<TNodeId> top_;
     TNodeId nextId_ = 1;
+    // The pre-order walk with each node's index and depth, made again after a change of shape.
     mutable bool orderValid_ = false;
     mutable std::vector<TNodeId> order_;
     mutable std::unordered_map<TNodeId, int> indexOf_;
+    mutable std::vector<int> depthAt_;
+    // Where a node was last seen among its siblings, and where its level was last seen in
+    // `levels` (the first `levelsIndexed_` levels have been looked at). Hints only: each is
+    // checked against the vectors before it is believed, as both change from outside.
+    mutable std::unordered_map<TNodeId, int> positionHint_;
+    mutable std::unordered_map<TNodeId, int> levelHint_;
+    mutable size_t levelsIndexed_ = 0;
 
     void buildOrder() const;
+    bool levelIs(int index, TNodeId id) const;
+    void noteLevel(size_t index) const;
 };
 
 }  // namespace menu

@@ -1,6 +1,6 @@
 #include "tree_blobs.h"
 
-#include <QStringList>
+#include <algorithm>
 #include <unordered_set>
 
 #include "stored_menu.h"
@@ -40,7 +40,13 @@ QByteArray request(int32_t code, const QByteArray& body) {
 }  // namespace
 
 QByteArray packLevelsBlob(const MenuTree& tree) {
+    // Sized once: a big tree's blob is grown neither record by record nor action by action.
+    qsizetype size = 4;
+    for (const TMenuLevel& level : tree.levels) {
+        size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
+    }
     QByteArray blob;
+    blob.reserve(size);
     wire::putI32(blob, 0, static_cast<int32_t>(tree.levels.size()));
     for (const TMenuLevel& level : tree.levels) {
         QByteArray record = packStoredLevel(level, tree);
@@ -54,13 +60,20 @@ QByteArray packLevelsBlob(const MenuTree& tree) {
 }
 
 QByteArray treeText(const MenuTree& tree) {
-    QString text;
-    for (TNodeId id : tree.preorder()) {
-        text += QString(tree.depth(id), QLatin1Char('\t'));
-        text += tree.text(id);
-        text += QLatin1String("\r\n");
+    const std::vector<TNodeId>& order = tree.preorder();
+    QByteArray text;
+    for (TNodeId id : order) {
+        const int depth = tree.depth(id);
+        const QString& name = tree.node(id)->text;
+        const qsizetype at = text.size();
+        text.resize(at + depth + name.size() + 2);
+        char* out = text.data() + at;
+        std::fill(out, out + depth, '\t');
+        cp1251::encodeTo(name.constData(), name.size(), out + depth);
+        out[depth + name.size()] = '\r';
+        out[depth + name.size() + 1] = '\n';
     }
-    return cp1251::encode(text);
+    return text;
 }
 
 QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree) {
@@ -104,32 +117,40 @@ QByteArray levelsBlobFromReply(const QByteArray& reply) {
 
 namespace {
 
-// Reads the tree text into `tree`; an error text, or empty on success.
+// Reads the tree text into `tree`; an error text, or empty on success. Lines end with LF (a
+// CR before it is dropped) and empty ones are skipped; only the names are decoded, so a deep
+// tree's many tabs cost no more than reading them.
 QString readShape(const QByteArray& bytes, MenuTree& tree) {
-    const QStringList lines = cp1251::decode(bytes).split(QLatin1Char('\n'));
     std::vector<TNodeId> path;  // path[d] is the last node seen at depth d
     int lineNo = 0;
-    for (QString line : lines) {
+    for (qsizetype start = 0; start <= bytes.size();) {
         ++lineNo;
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) {
+            end = bytes.size();
         }
-        if (line.isEmpty()) {
-            continue;
+        const qsizetype next = end + 1;
+        if (end > start && bytes[end - 1] == '\r') {
+            --end;
         }
-        int depth = 0;
-        while (depth < line.size() && line[depth] == QLatin1Char('\t')) {
-            ++depth;
+        if (end > start) {
+            qsizetype name = start;
+            while (name < end && bytes[name] == '\t') {
+                ++name;
+            }
+            const auto depth = static_cast<size_t>(name - start);
+            if (depth > path.size()) {
+                return damaged(u("неверный отступ в строке %1.").arg(lineNo));
+            }
+            if (depth == 0 && !path.empty()) {
+                return damaged(u("больше одного корня."));
+            }
+            path.resize(depth);
+            const TNodeId id = tree.addNode(depth == 0 ? 0 : path.back(),
+                                            cp1251::decode(bytes.constData() + name, end - name));
+            path.push_back(id);
         }
-        if (depth > static_cast<int>(path.size())) {
-            return damaged(u("неверный отступ в строке %1.").arg(lineNo));
-        }
-        if (depth == 0 && !path.empty()) {
-            return damaged(u("больше одного корня."));
-        }
-        path.resize(depth);
-        const TNodeId id = tree.addNode(depth == 0 ? 0 : path.back(), line.mid(depth));
-        path.push_back(id);
+        start = next;
     }
     return {};
 }
