@@ -185,8 +185,17 @@ bool bigTree(const char* name, const MenuTree& tree) {
     sheet.resize(1000, 720);
     sheet.show();
     QApplication::processEvents();
+    // Each run takes its own replies, as the session hands them over.
+    std::vector<std::pair<QByteArray, QByteArray>> replies;
+    for (int i = 0; i < 3; ++i) {
+        replies.emplace_back(QByteArray(text.constData(), text.size()),
+                             QByteArray(levels.constData(), levels.size()));
+    }
     measure("  load from the replies and show", [&] {
-        LoadedTree loaded = loadStoredTree(*treeTextFromReply(text), levelsBlobFromReply(levels));
+        auto [t, l] = std::move(replies.back());
+        replies.pop_back();
+        LoadedTree loaded =
+            loadStoredTree(*treeTextFromReply(std::move(t)), levelsBlobFromReply(std::move(l)));
         ok &= loaded.tree.has_value();
         if (loaded.tree) {
             sheet.replaceTree(std::move(*loaded.tree));

@@ -39,40 +39,106 @@ QByteArray request(int32_t code, const QByteArray& body) {
 
 }  // namespace
 
+bool writeLevelsBlob(const MenuTree& tree, const BytesSink& put,
+                     const std::function<void(TMenuLevel&)>& adjust) {
+    QByteArray count;
+    wire::putI32(count, 0, static_cast<int32_t>(tree.levels.size()));
+    if (!put(count)) {
+        return false;
+    }
+    QByteArray action;
+    for (const TMenuLevel& stored : tree.levels) {
+        TMenuLevel adjusted;
+        if (adjust) {
+            adjusted = stored;
+            adjust(adjusted);
+        }
+        const TMenuLevel& level = adjust ? adjusted : stored;
+        QByteArray record = packStoredLevel(level, tree);
+        wire::putI32(record, storedlevel::kActionCount, static_cast<int32_t>(level.Actions.size()));
+        if (!put(record)) {
+            return false;
+        }
+        for (const TCMD& a : level.Actions) {
+            PackAction(a, tree, action, 0);
+            if (!put(action)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 QByteArray packLevelsBlob(const MenuTree& tree) {
-    // Sized once: a big tree's blob is grown neither record by record nor action by action.
+    // Sized once: a big tree's blob is not grown piece by piece.
     qsizetype size = 4;
     for (const TMenuLevel& level : tree.levels) {
         size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
     }
     QByteArray blob;
     blob.reserve(size);
-    wire::putI32(blob, 0, static_cast<int32_t>(tree.levels.size()));
-    for (const TMenuLevel& level : tree.levels) {
-        QByteArray record = packStoredLevel(level, tree);
-        wire::putI32(record, storedlevel::kActionCount, static_cast<int32_t>(level.Actions.size()));
-        blob.append(record);
-        for (const TCMD& action : level.Actions) {
-            PackAction(action, tree, blob, blob.size());
-        }
-    }
+    writeLevelsBlob(tree, [&](const QByteArray& piece) {
+        blob.append(piece);
+        return true;
+    });
     return blob;
 }
 
-QByteArray treeText(const MenuTree& tree) {
-    const std::vector<TNodeId>& order = tree.preorder();
-    QByteArray text;
-    for (TNodeId id : order) {
-        const int depth = tree.depth(id);
-        const QString& name = tree.node(id)->text;
-        const qsizetype at = text.size();
-        text.resize(at + depth + name.size() + 2);
-        char* out = text.data() + at;
-        std::fill(out, out + depth, '\t');
-        cp1251::encodeTo(name.constData(), name.size(), out + depth);
-        out[depth + name.size()] = '\r';
-        out[depth + name.size() + 1] = '\n';
+qsizetype treeTextSize(const MenuTree& tree) {
+    qsizetype size = 0;
+    for (TNodeId id : tree.preorder()) {
+        size += tree.depth(id) + tree.node(id)->text.size() + 2;  // one byte a character
     }
+    return size;
+}
+
+bool writeTreeText(const MenuTree& tree, const BytesSink& put) {
+    constexpr qsizetype kPiece = 64 * 1024;
+    QByteArray piece;
+    piece.reserve(kPiece);
+    // Appends `n` bytes made by `fill`, handing on full pieces as they fill up.
+    auto add = [&](qsizetype n,
+                   const std::function<void(char*, qsizetype from, qsizetype n)>& fill) {
+        for (qsizetype done = 0; done < n;) {
+            if (piece.size() == kPiece) {
+                if (!put(piece)) {
+                    return false;
+                }
+                piece.resize(0);
+            }
+            const qsizetype at = piece.size();
+            const qsizetype step = std::min(n - done, kPiece - at);
+            piece.resize(at + step);
+            fill(piece.data() + at, done, step);
+            done += step;
+        }
+        return true;
+    };
+    for (TNodeId id : tree.preorder()) {
+        const QString& name = tree.node(id)->text;
+        const bool ok = add(tree.depth(id),
+                            [](char* out, qsizetype, qsizetype n) { std::fill_n(out, n, '\t'); }) &&
+                        add(name.size(),
+                            [&](char* out, qsizetype from, qsizetype n) {
+                                cp1251::encodeTo(name.constData() + from, n, out);
+                            }) &&
+                        add(2, [](char* out, qsizetype from, qsizetype n) {
+                            std::copy_n("\r\n" + from, n, out);
+                        });
+        if (!ok) {
+            return false;
+        }
+    }
+    return piece.isEmpty() || put(piece);
+}
+
+QByteArray treeText(const MenuTree& tree) {
+    QByteArray text;
+    text.reserve(treeTextSize(tree));
+    writeTreeText(tree, [&](const QByteArray& piece) {
+        text.append(piece);
+        return true;
+    });
     return text;
 }
 
@@ -99,7 +165,7 @@ QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode) {
     return m;
 }
 
-std::optional<QByteArray> treeTextFromReply(const QByteArray& reply) {
+std::optional<QByteArray> treeTextFromReply(QByteArray reply) {
     constexpr qsizetype kText = packet::kOffBody + 4;
     if (!wire::fits(reply, packet::kOffBody, 4)) {
         return std::nullopt;
@@ -108,11 +174,15 @@ std::optional<QByteArray> treeTextFromReply(const QByteArray& reply) {
     if (size < 0 || !wire::fits(reply, kText, size)) {
         return std::nullopt;
     }
-    return reply.mid(kText, size);
+    // Cutting the front only moves the start of an unshared array.
+    reply.truncate(kText + size);
+    reply.remove(0, kText);
+    return reply;
 }
 
-QByteArray levelsBlobFromReply(const QByteArray& reply) {
-    return reply.mid(packet::kOffBody);
+QByteArray levelsBlobFromReply(QByteArray reply) {
+    reply.remove(0, std::min<qsizetype>(packet::kOffBody, reply.size()));
+    return reply;
 }
 
 namespace {
@@ -177,6 +247,8 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
                            .arg(tree.nodeCount()));
     }
     std::unordered_set<TNodeId> seen;
+    seen.reserve(static_cast<size_t>(count));
+    tree.levels.reserve(static_cast<size_t>(count));
     qsizetype pos = 4;
     for (int i = 1; i <= count; ++i) {
         if (!wire::fits(blob, pos, kStoredMenuLevelSize)) {
@@ -210,7 +282,7 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
         if (QString e = checkParamCount(oneAction, i); !e.isEmpty()) {
             return e;
         }
-        tree.levels.push_back(UnpackMenuLevel(image, id, oneAction, actions));
+        tree.levels.push_back(UnpackMenuLevel(image, id, oneAction, std::move(actions)));
     }
     return {};
 }

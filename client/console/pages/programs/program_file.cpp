@@ -7,6 +7,7 @@
 
 #include "stored_menu.h"
 #include "text/cp1251.h"
+#include "tree_blobs.h"
 #include "wire/byte_io.h"
 
 namespace programfile {
@@ -83,6 +84,9 @@ bool readTree(Source& src, ParsedFile& f) {
     if (!src.count(n, menu::kStoredMenuLevelSize)) {
         return false;
     }
+    // Room for all the levels the rest of the file can hold, taken once: the levels are
+    // not copied again as they come in.
+    f.levels.reserve(4 + std::min(src.left(), kMaxRecordBytes));
     wire::putI32(f.levels, 0, n);
     for (int32_t i = 0; i < n; ++i) {
         QByteArray level;
@@ -238,6 +242,14 @@ bool putI32(QIODevice& out, int32_t v) {
 }
 
 }  // namespace
+
+bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
+                   const std::function<void(menu::TMenuLevel&)>& adjust) {
+    const menu::BytesSink sink = [&](const QByteArray& piece) { return put(out, piece); };
+    return menu::writeLevelsBlob(tree, sink, adjust) &&
+           putI32(out, static_cast<int32_t>(menu::treeTextSize(tree))) &&
+           menu::writeTreeText(tree, sink);
+}
 
 SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files) {
     if (!putI32(out, static_cast<int32_t>(files.size()))) {

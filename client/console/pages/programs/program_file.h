@@ -12,8 +12,10 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "menu_tree.h"
 #include "program/stored_command.h"
 #include "program/stored_link.h"
 #include "wire/packet.h"
@@ -73,6 +75,11 @@ QByteArray fileHead(uint8_t kind);
 QByteArray algorithmBody(const std::vector<TStoredCommand>& commands,
                          const std::vector<TStoredLink>& links);
 QByteArray treeBody(const QByteArray& levels, const QByteArray& treeText);
+// The same body made from the tree and written to `out` piece by piece, never whole in
+// memory; each level is first given to `adjust`, when set, as a copy. False when a write
+// failed.
+bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
+                   const std::function<void(menu::TMenuLevel&)>& adjust = {});
 
 // One prompt to carry: the file on disk and the short name it travels under.
 struct TFileItem {
