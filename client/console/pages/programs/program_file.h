@@ -57,13 +57,15 @@ struct ParsedFile {
     std::vector<TStoredCommand> commands;
     std::vector<TStoredLink> links;
     // Kind 1: the levels as the service keeps them (int32 N, each level followed by its
-    // actions) and the tree text.
+    // actions) and the tree text. Read from a file, both may share the file's mapped bytes
+    // rather than copy them: they are good while the file stays open.
     QByteArray levels;
     QByteArray treeText;
     std::vector<PromptEntry> prompts;
 };
 
-// Reads the file from the device's start; the device must be random access.
+// Reads the file from the device's start; the device must be random access. A file device
+// is mapped, where it can be, and the tree's levels and text then point into the mapping.
 ParsedFile readProgramFile(QIODevice& in);
 
 // True for a short name a prompt may be written under: a bare file name of at most 100
