@@ -112,6 +112,22 @@ TEST_F(ProgramTransferTest, AMenuTreeFileKeepsItsExactBytes) {
               "6c3d00c2e692c86af7b45d57c3caa1626d7bbe7cfc08c5a93deb6800d7c34d67");
 }
 
+// A tree's two stored forms, each as a hash of its pieces and its length, taken piece by
+// piece as they are made (a big tree's forms are tens of megabytes).
+std::array<size_t, 4> storedForms(const menu::MenuTree& tree) {
+    std::array<size_t, 4> out{};
+    const auto into = [](size_t& hash, size_t& size) {
+        return [&](const QByteArray& piece) {
+            hash = qHashMulti(hash, piece);
+            size += static_cast<size_t>(piece.size());
+            return true;
+        };
+    };
+    menu::writeLevelsBlob(tree, into(out[0], out[1]));
+    menu::writeTreeText(tree, into(out[2], out[3]));
+    return out;
+}
+
 // Trees far deeper and wider than anyone builds by hand come back from their file whole.
 TEST_F(ProgramTransferTest, BigTreesComeBackFromTheirFile) {
     const struct {
@@ -127,8 +143,7 @@ TEST_F(ProgramTransferTest, BigTreesComeBackFromTheirFile) {
         ASSERT_EQ(in.error, QString());
         ASSERT_TRUE(in.tree);
         EXPECT_EQ(in.tree->nodeCount(), c.tree.nodeCount());
-        EXPECT_EQ(menu::treeText(*in.tree), menu::treeText(c.tree));
-        EXPECT_EQ(menu::packLevelsBlob(*in.tree), menu::packLevelsBlob(c.tree));
+        EXPECT_EQ(storedForms(*in.tree), storedForms(c.tree));
     }
 }
 
