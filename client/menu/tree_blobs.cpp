@@ -26,15 +26,37 @@ QString damaged(const QString& what) {
     return u("Сохранённое дерево меню повреждено: ") + what;
 }
 
-// Variable-length request: the body from 26, at least the fixed message size.
-QByteArray request(int32_t code, const QByteArray& body) {
-    const qsizetype size = packet::kHeaderSize + body.size();
+qsizetype levelsBlobSize(const MenuTree& tree) {
+    qsizetype size = 4;
+    for (const TMenuLevel& level : tree.levels) {
+        size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
+    }
+    return size;
+}
+
+// A request whose body is `lead` and then a stored form of `formSize` bytes written straight
+// into the message (a big tree's form is not copied on its way there), then `trailing` zero
+// bytes. Empty when the message would exceed the largest message the service takes.
+QByteArray streamedRequest(int32_t code, const QByteArray& lead, qsizetype formSize,
+                           qsizetype trailing, const std::function<bool(const BytesSink&)>& write) {
+    const qsizetype size = packet::kHeaderSize + lead.size() + formSize + trailing;
     if (size > packet::kMaxMessage) {
         return {};
     }
     QByteArray m = packet::make(code, packet::kKindRequest, size);
-    m.replace(packet::kOffBody, body.size(), body);
-    return m;
+    m.replace(packet::kOffBody, lead.size(), lead);
+    qsizetype at = packet::kOffBody + lead.size();
+    const qsizetype end = at + formSize;
+    char* out = m.data();
+    const bool whole = write([&](const QByteArray& piece) {
+        if (piece.size() > end - at) {
+            return false;
+        }
+        std::copy_n(piece.constData(), piece.size(), out + at);
+        at += piece.size();
+        return true;
+    });
+    return whole && at == end ? m : QByteArray();
 }
 
 }  // namespace
@@ -71,12 +93,8 @@ bool writeLevelsBlob(const MenuTree& tree, const BytesSink& put,
 
 QByteArray packLevelsBlob(const MenuTree& tree) {
     // Sized once: a big tree's blob is not grown piece by piece.
-    qsizetype size = 4;
-    for (const TMenuLevel& level : tree.levels) {
-        size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
-    }
     QByteArray blob;
-    blob.reserve(size);
+    blob.reserve(levelsBlobSize(tree));
     writeLevelsBlob(tree, [&](const QByteArray& piece) {
         blob.append(piece);
         return true;
@@ -143,20 +161,20 @@ QByteArray treeText(const MenuTree& tree) {
 }
 
 QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree) {
-    QByteArray body;
-    wire::putI32(body, 0, programCode);
-    body.append(packLevelsBlob(tree));
-    return request(rqSaveTreeMenu, body);
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    return streamedRequest(rqSaveTreeMenu, lead, levelsBlobSize(tree), 0,
+                           [&](const BytesSink& put) { return writeLevelsBlob(tree, put); });
 }
 
 QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree) {
-    const QByteArray text = treeText(tree);
-    QByteArray body;
-    wire::putI32(body, 0, programCode);
-    wire::putI32(body, 4, static_cast<int32_t>(text.size()));
-    body.append(text);
-    body.append(QByteArray(4, '\0'));  // the trailing four bytes are not significant
-    return request(rqSaveTree, body);
+    const qsizetype size = treeTextSize(tree);
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    wire::putI32(lead, 4, static_cast<int32_t>(size));
+    // The trailing four bytes are not significant.
+    return streamedRequest(rqSaveTree, lead, size, 4,
+                           [&](const BytesSink& put) { return writeTreeText(tree, put); });
 }
 
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode) {
