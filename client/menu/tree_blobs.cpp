@@ -59,6 +59,18 @@ QByteArray streamedRequest(int32_t code, const QByteArray& lead, qsizetype formS
     return whole && at == end ? m : QByteArray();
 }
 
+// A stored form gathered in one array, sized once: a big tree's form is not grown piece by
+// piece.
+QByteArray gathered(qsizetype size, const std::function<bool(const BytesSink&)>& write) {
+    QByteArray out;
+    out.reserve(size);
+    write([&](const QByteArray& piece) {
+        out.append(piece);
+        return true;
+    });
+    return out;
+}
+
 }  // namespace
 
 bool writeLevelsBlob(const MenuTree& tree, const BytesSink& put,
@@ -92,14 +104,8 @@ bool writeLevelsBlob(const MenuTree& tree, const BytesSink& put,
 }
 
 QByteArray packLevelsBlob(const MenuTree& tree) {
-    // Sized once: a big tree's blob is not grown piece by piece.
-    QByteArray blob;
-    blob.reserve(levelsBlobSize(tree));
-    writeLevelsBlob(tree, [&](const QByteArray& piece) {
-        blob.append(piece);
-        return true;
-    });
-    return blob;
+    return gathered(levelsBlobSize(tree),
+                    [&](const BytesSink& put) { return writeLevelsBlob(tree, put); });
 }
 
 qsizetype treeTextSize(const MenuTree& tree) {
@@ -151,13 +157,8 @@ bool writeTreeText(const MenuTree& tree, const BytesSink& put) {
 }
 
 QByteArray treeText(const MenuTree& tree) {
-    QByteArray text;
-    text.reserve(treeTextSize(tree));
-    writeTreeText(tree, [&](const QByteArray& piece) {
-        text.append(piece);
-        return true;
-    });
-    return text;
+    return gathered(treeTextSize(tree),
+                    [&](const BytesSink& put) { return writeTreeText(tree, put); });
 }
 
 QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree) {
