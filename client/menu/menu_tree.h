@@ -2,6 +2,8 @@
 // The menu tree held in memory: the shape of the tree (nodes with texts, in order) and
 // one level per node. Nodes are named by identifiers that live as long as the node;
 // stored forms name them by their position in a pre-order walk of the whole tree.
+// Look-ups keep what they find for the next ones (so a big tree is walked in linear time),
+// even through a const tree: one tree is used by one thread at a time.
 
 #include <QString>
 #include <unordered_map>
