@@ -2,15 +2,29 @@
 // level, the listen chain and 495 common menus, each menu offering its children by key, the
 // leaves dialling (every fourth one supervised, with busy and no-answer levels) or calling a
 // subroutine. Also times storing the tree in its two blobs and loading it back.
+//
+// Then two big trees, a chain of 5,000 nested levels and 15,000 sibling levels below the main
+// menu: each exported to a program file, imported back, and loaded as from the service (the
+// two replies' bytes read into a tree and shown in the editor's tree view, all expanded).
+// Min and median of 3 runs each; goal under 0.3 s. Offscreen.
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include "menu_compiler.h"
+#include "menu_tree_editor.h"
 #include "program/program_check.h"
+#include "program_transfer.h"
+#include "sample_trees.h"
+#include "test_history.h"
 #include "time/clock.h"
 #include "tree_blobs.h"
+#include "wire/byte_io.h"
+#include "wire/packet.h"
 
 using namespace menu;
 
@@ -114,10 +128,94 @@ double averageMs(const std::function<void()>& work) {
     return static_cast<double>(appClock().elapsedMs() - start) / kRuns;
 }
 
+// Min and median of three runs, in ms.
+void measure(const char* what, const std::function<void()>& run) {
+    std::vector<double> ms;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-34s min %8.1f ms  median %8.1f ms  (goal < 300)\n", what, ms[0], ms[1]);
+}
+
+// The replies the service sends for a stored tree: 146 with the text, 144 with the levels.
+QByteArray textReply(const QByteArray& text) {
+    QByteArray r = packet::make(146, packet::kKindRequest,
+                                std::max<qsizetype>(packet::kFixedSize, 30 + text.size()));
+    wire::putI32(r, packet::kOffBody, static_cast<int32_t>(text.size()));
+    r.replace(30, text.size(), text);
+    return r;
+}
+
+QByteArray levelsReply(const QByteArray& blob) {
+    QByteArray r = packet::make(144, packet::kKindRequest,
+                                std::max<qsizetype>(packet::kFixedSize, 26 + blob.size()));
+    r.replace(packet::kOffBody, blob.size(), blob);
+    return r;
+}
+
+bool bigTree(const char* name, const MenuTree& tree) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("big.mnu"));
+    const QString importRoot = dir.filePath(QStringLiteral("Import"));
+    bool ok = true;
+    std::printf("%s: %d levels\n", name, tree.nodeCount());
+    measure("  export to a program file",
+            [&] { ok &= programfile::ExportTree(file, tree).isEmpty(); });
+    measure("  import the program file",
+            [&] { ok &= programfile::ImportProgram(file, importRoot).tree.has_value(); });
+
+    const QByteArray text = textReply(treeText(tree));
+    const QByteArray levels = levelsReply(packLevelsBlob(tree));
+    menu::testing::TestHistory history;
+    ui::MenuServices services;
+    services.message = [&](const QString&, int) { ok = false; };
+    services.askYesNo = [](const QString&, const QString&) { return true; };
+    services.status = [](const QString&) {};
+    services.activeLogins = [] { return std::optional<QStringList>(QStringList()); };
+    services.subroutineNames = [] { return std::optional<QStringList>(QStringList()); };
+    services.fileCheck = [](const QString&, bool* bad) {
+        *bad = false;
+        return true;
+    };
+    ui::MenuTreeEditor sheet(history, std::move(services), QString());
+    sheet.resize(1000, 720);
+    sheet.show();
+    QApplication::processEvents();
+    // Each run takes its own replies, as the session hands them over.
+    std::vector<std::pair<QByteArray, QByteArray>> replies;
+    for (int i = 0; i < 3; ++i) {
+        replies.emplace_back(QByteArray(text.constData(), text.size()),
+                             QByteArray(levels.constData(), levels.size()));
+    }
+    measure("  load from the replies and show", [&] {
+        auto [t, l] = std::move(replies.back());
+        replies.pop_back();
+        LoadedTree loaded =
+            loadStoredTree(*treeTextFromReply(std::move(t)), levelsBlobFromReply(std::move(l)));
+        ok &= loaded.tree.has_value();
+        if (loaded.tree) {
+            sheet.replaceTree(std::move(*loaded.tree));
+            QApplication::processEvents();
+        }
+    });
+    ok &= sheet.editor().tree().nodeCount() == tree.nodeCount();
+    if (!ok) {
+        std::printf("  (failed!)\n");
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     const MenuTree tree = buildTree();
     MemorySubroutines subs;
     subs.add(1, u("Перевод"), subroutine());
@@ -151,5 +249,8 @@ int main(int argc, char** argv) {
     std::printf("store both blobs: %7.2f ms  (%lld + %lld bytes)\n", saveMs,
                 static_cast<long long>(text.size()), static_cast<long long>(blob.size()));
     std::printf("load and check:   %7.2f ms  %s\n", loadMs, loaded ? "" : "(refused!)");
-    return loaded ? 0 : 1;
+
+    bool big = bigTree("chain", sample::chainTree(5000));
+    big &= bigTree("siblings", sample::siblingTree(15000));
+    return loaded && big ? 0 : 1;
 }

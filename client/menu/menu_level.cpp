@@ -75,14 +75,44 @@ QString dialControlNo() {
     return u("НЕТ");
 }
 
+namespace {
+
+// The names, default values and hints of every kind's parameters, made once: a big tree's
+// thousands of actions share them instead of each decoding its own.
+struct ParamTexts {
+    QString name;
+    QString value;
+    QString hint;
+};
+
+const ParamTexts* paramTexts(int kind, int slot) {
+    static const auto table = [] {
+        std::array<std::array<ParamTexts, kActionParamSlots>, kActionKindCount> t;
+        for (int k = 0; k < kActionKindCount; ++k) {
+            for (int s = 0; s < kActionParamSlots; ++s) {
+                if (const ParamDefault* p = paramDefault(k, s)) {
+                    t[k][s] = {u(p->name), u(p->value), hint(p->hint)};
+                }
+            }
+        }
+        return t;
+    }();
+    if (kind < 0 || kind >= kActionKindCount || !paramDefault(kind, slot)) {
+        return nullptr;
+    }
+    return &table[kind][slot];
+}
+
+}  // namespace
+
 QString actionParamName(int kind, int slot) {
-    const ParamDefault* p = paramDefault(kind, slot);
-    return p ? u(p->name) : QString();
+    const ParamTexts* p = paramTexts(kind, slot);
+    return p ? p->name : QString();
 }
 
 QString actionParamHint(int kind, int slot) {
-    const ParamDefault* p = paramDefault(kind, slot);
-    return p ? hint(p->hint) : QString();
+    const ParamTexts* p = paramTexts(kind, slot);
+    return p ? p->hint : QString();
 }
 
 void NewAction(TCMD& action, int kind, const QString& value, const QString& note) {
@@ -91,8 +121,8 @@ void NewAction(TCMD& action, int kind, const QString& value, const QString& note
     action.Note = note;
     action.ParamCount = static_cast<uint8_t>(actionParamCount(kind));
     for (int slot = 0; slot < action.ParamCount; ++slot) {
-        const ParamDefault* p = paramDefault(kind, slot);
-        action.Params[slot] = {u(p->name), u(p->value), hint(p->hint)};
+        const ParamTexts* p = paramTexts(kind, slot);
+        action.Params[slot] = {p->name, p->value, p->hint};
     }
 }
 

@@ -133,6 +133,59 @@ TEST(MenuTree, PreorderIndexesFollowTheShape) {
     EXPECT_EQ(tree.nodeCount(), 2);
 }
 
+// Rows and levels are found through what earlier look-ups noted; the vectors behind them change
+// from outside (the editor edits `levels` directly), and every answer must follow.
+TEST(MenuTree, LookUpsFollowChangesMadeAfterThem) {
+    MenuTree tree;
+    const TNodeId root = tree.addLevel(0, u("root"), mlMainMenu);
+    std::vector<TNodeId> kids;
+    for (int i = 0; i < 4; ++i) {
+        kids.push_back(tree.addLevel(root, QString::number(i), mlCommonMenu));
+    }
+    const auto expectFound = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (size_t i = 0; i < tree.levels.size(); ++i) {
+            EXPECT_EQ(tree.levelIndexOf(tree.levels[i].NodeId), static_cast<int>(i));
+        }
+        const auto& row = tree.childrenOf(root);
+        for (size_t i = 0; i < row.size(); ++i) {
+            EXPECT_EQ(tree.positionOf(row[i]), static_cast<int>(i));
+        }
+    };
+    expectFound("made");
+    const TNodeId middle = tree.newNodeId();
+    ASSERT_TRUE(tree.insertNode(middle, root, 1, u("middle")));
+    tree.levels.insert(tree.levels.begin(), makeMenuLevel(mlCommonMenu, middle, 6, {}));
+    expectFound("a sibling and a level put in front");
+    tree.levels.erase(tree.levels.begin() + 2);
+    EXPECT_EQ(tree.levelIndexOf(kids[0]), -1);
+    expectFound("a level taken out");
+    tree.levels[1].NodeId = kids[0];
+    EXPECT_EQ(tree.levelIndexOf(root), -1);
+    EXPECT_EQ(tree.levelOf(kids[0]), &tree.levels[1]);
+    expectFound("a level given to another node");
+    tree.removeNode(kids[1]);
+    EXPECT_EQ(tree.positionOf(kids[1]), -1);
+    expectFound("a node removed");
+    EXPECT_EQ(tree.depth(kids[2]), 1);
+    EXPECT_EQ(tree.depth(kids[1]), 0);
+}
+
+// Nothing on the way follows the depth of the tree with the call stack.
+TEST(MenuTree, AChainDeeperThanTheStackRemovesAndWalks) {
+    MenuTree tree;
+    TNodeId parent = tree.addLevel(0, u("root"), mlMainMenu);
+    const TNodeId top = parent;
+    for (int i = 0; i < 100000; ++i) {
+        parent = tree.addLevel(parent, u("x"), mlCommonMenu);
+    }
+    EXPECT_EQ(tree.depth(parent), 100000);
+    EXPECT_EQ(tree.subtree(top).size(), 100001u);
+    tree.removeNode(tree.childrenOf(top).at(0));
+    EXPECT_EQ(tree.nodeCount(), 1);
+    EXPECT_EQ(tree.levels.size(), 1u);
+}
+
 TEST(MenuTree, ListenChainIsThreeNestedLevelsMadeTogether) {
     MenuTree tree;
     const TNodeId root = tree.addLevel(0, u("Главное меню"), mlMainMenu);

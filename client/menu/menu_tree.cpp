@@ -1,6 +1,7 @@
 #include "menu_tree.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "tree_naming.h"
 
@@ -62,15 +63,17 @@ void MenuTree::removeNode(TNodeId id) {
     if (it == nodes_.end()) {
         return;
     }
-    const std::vector<TNodeId> children = it->second.children;
-    for (TNodeId child : children) {
-        removeNode(child);
-    }
-    const TNodeId parent = nodes_[id].parent;
+    const TNodeId parent = it->second.parent;
     auto& siblings = parent == 0 ? top_ : nodes_[parent].children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
-    nodes_.erase(id);
-    std::erase_if(levels, [id](const TMenuLevel& l) { return l.NodeId == id; });
+    // One pass over the levels for the whole subtree, however deep or wide it is.
+    const std::vector<TNodeId> gone = subtree(id);
+    const std::unordered_set<TNodeId> goneSet(gone.begin(), gone.end());
+    for (TNodeId n : gone) {
+        nodes_.erase(n);
+        positionHint_.erase(n);
+    }
+    std::erase_if(levels, [&](const TMenuLevel& l) { return goneSet.count(l.NodeId) != 0; });
     orderValid_ = false;
 }
 
@@ -78,6 +81,9 @@ void MenuTree::clear() {
     nodes_.clear();
     top_.clear();
     levels.clear();
+    positionHint_.clear();
+    levelHint_.clear();
+    levelsIndexed_ = 0;
     orderValid_ = false;
 }
 
@@ -113,11 +119,24 @@ TNodeId MenuTree::parentOf(TNodeId id) const {
 }
 
 int MenuTree::positionOf(TNodeId id) const {
-    if (!contains(id)) {
+    const MenuNode* n = node(id);
+    if (!n) {
         return -1;
     }
-    const auto& siblings = childrenOf(parentOf(id));
-    return static_cast<int>(std::find(siblings.begin(), siblings.end(), id) - siblings.begin());
+    const auto& siblings = childrenOf(n->parent);
+    const auto seen = [&](int at) {
+        return at >= 0 && at < static_cast<int>(siblings.size()) && siblings[at] == id;
+    };
+    if (auto hint = positionHint_.find(id); hint != positionHint_.end() && seen(hint->second)) {
+        return hint->second;
+    }
+    // The siblings changed since: note where each of them stands now.
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        positionHint_[siblings[i]] = static_cast<int>(i);
+    }
+    const auto hint = positionHint_.find(id);
+    return hint != positionHint_.end() && seen(hint->second) ? hint->second
+                                                             : static_cast<int>(siblings.size());
 }
 
 bool MenuTree::isWithin(TNodeId id, TNodeId ancestor) const {
@@ -151,15 +170,25 @@ void MenuTree::buildOrder() const {
     }
     order_.clear();
     indexOf_.clear();
+    depthAt_.clear();
+    order_.reserve(nodes_.size());
+    depthAt_.reserve(nodes_.size());
+    indexOf_.reserve(nodes_.size());
     // Iterative walk: stored trees may be deep.
-    std::vector<TNodeId> stack(top_.rbegin(), top_.rend());
+    std::vector<std::pair<TNodeId, int>> stack;
+    for (auto top = top_.rbegin(); top != top_.rend(); ++top) {
+        stack.emplace_back(*top, 0);
+    }
     while (!stack.empty()) {
-        const TNodeId id = stack.back();
+        const auto [id, depth] = stack.back();
         stack.pop_back();
         indexOf_[id] = static_cast<int>(order_.size());
         order_.push_back(id);
+        depthAt_.push_back(depth);
         const auto& children = nodes_.at(id).children;
-        stack.insert(stack.end(), children.rbegin(), children.rend());
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            stack.emplace_back(*child, depth + 1);
+        }
     }
     orderValid_ = true;
 }
@@ -184,20 +213,46 @@ const std::vector<TNodeId>& MenuTree::preorder() const {
 }
 
 int MenuTree::depth(TNodeId id) const {
-    int d = 0;
-    for (const MenuNode* n = node(id); n && n->parent != 0; n = node(n->parent)) {
-        ++d;
+    const int index = absoluteIndex(id);
+    return index < 0 ? 0 : depthAt_[index];
+}
+
+bool MenuTree::levelIs(int index, TNodeId id) const {
+    return index >= 0 && index < static_cast<int>(levels.size()) && levels[index].NodeId == id;
+}
+
+void MenuTree::noteLevel(size_t index) const {
+    const TNodeId id = levels[index].NodeId;
+    auto [hint, made] = levelHint_.try_emplace(id, static_cast<int>(index));
+    // The first level of a node wins, as a walk from the front finds it.
+    if (!made && !levelIs(hint->second, id)) {
+        hint->second = static_cast<int>(index);
     }
-    return d;
 }
 
 int MenuTree::levelIndexOf(TNodeId id) const {
-    for (size_t i = 0; i < levels.size(); ++i) {
-        if (levels[i].NodeId == id) {
-            return static_cast<int>(i);
+    auto believed = [&]() {
+        const auto hint = levelHint_.find(id);
+        return hint != levelHint_.end() && levelIs(hint->second, id) ? hint->second : -1;
+    };
+    if (const int i = believed(); i >= 0) {
+        return i;
+    }
+    // Levels added at the end since the last look.
+    if (levelsIndexed_ <= levels.size()) {
+        for (; levelsIndexed_ < levels.size(); ++levelsIndexed_) {
+            noteLevel(levelsIndexed_);
+        }
+        if (const int i = believed(); i >= 0) {
+            return i;
         }
     }
-    return -1;
+    // Levels removed, moved or renamed: look at all of them again.
+    levelHint_.clear();
+    for (levelsIndexed_ = 0; levelsIndexed_ < levels.size(); ++levelsIndexed_) {
+        noteLevel(levelsIndexed_);
+    }
+    return believed();
 }
 
 const TMenuLevel* MenuTree::levelOf(TNodeId id) const {

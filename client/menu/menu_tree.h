@@ -2,6 +2,8 @@
 // The menu tree held in memory: the shape of the tree (nodes with texts, in order) and
 // one level per node. Nodes are named by identifiers that live as long as the node;
 // stored forms name them by their position in a pre-order walk of the whole tree.
+// Look-ups keep what they find for the next ones (so a big tree is walked in linear time),
+// even through a const tree: one tree is used by one thread at a time.
 
 #include <QString>
 #include <unordered_map>
@@ -53,7 +55,8 @@ public:
     const std::vector<TNodeId>& childrenOf(TNodeId parent) const;
     // 0 for a top node or a missing one.
     TNodeId parentOf(TNodeId id) const;
-    // Position of the node among its siblings; -1 when it is gone.
+    // Position of the node among its siblings; -1 when it is gone. Constant time while the
+    // siblings stay as they are.
     int positionOf(TNodeId id) const;
     // Whether `id` is `ancestor` or lies below it.
     bool isWithin(TNodeId id, TNodeId ancestor) const;
@@ -66,11 +69,13 @@ public:
     // The node at a pre-order position; 0 when there is none.
     TNodeId nodeAt(int index) const;
     const std::vector<TNodeId>& preorder() const;
+    // 0 for a top node or a missing one.
     int depth(TNodeId id) const;
 
     // The levels, in order of creation (not tree order).
     std::vector<TMenuLevel> levels;
-    // Index in `levels` of the level of a node; -1 when none.
+    // Index in `levels` of the (first) level of a node; -1 when none. Constant time for a
+    // node that has a level while `levels` is only added to.
     int levelIndexOf(TNodeId id) const;
     const TMenuLevel* levelOf(TNodeId id) const;
     TMenuLevel* levelOf(TNodeId id);
@@ -83,11 +88,21 @@ private:
     std::unordered_map<TNodeId, MenuNode> nodes_;
     std::vector<TNodeId> top_;
     TNodeId nextId_ = 1;
+    // The pre-order walk with each node's index and depth, made again after a change of shape.
     mutable bool orderValid_ = false;
     mutable std::vector<TNodeId> order_;
     mutable std::unordered_map<TNodeId, int> indexOf_;
+    mutable std::vector<int> depthAt_;
+    // Where a node was last seen among its siblings, and where its level was last seen in
+    // `levels` (the first `levelsIndexed_` levels have been looked at). Hints only: each is
+    // checked against the vectors before it is believed, as both change from outside.
+    mutable std::unordered_map<TNodeId, int> positionHint_;
+    mutable std::unordered_map<TNodeId, int> levelHint_;
+    mutable size_t levelsIndexed_ = 0;
 
     void buildOrder() const;
+    bool levelIs(int index, TNodeId id) const;
+    void noteLevel(size_t index) const;
 };
 
 }  // namespace menu

@@ -151,7 +151,7 @@ QByteArray PackMenuLevel(const TMenuLevel& l) {
 }
 
 TMenuLevel UnpackMenuLevel(const QByteArray& b, TNodeId nodeId, const TCMD& oneAction,
-                           const std::vector<TCMD>& actions) {
+                           std::vector<TCMD> actions) {
     auto file = [&](qsizetype off) { return fixedtext::read(b, off, sl::kFileChars + 1); };
     TMenuLevel l;
     l.NodeId = nodeId;
@@ -182,8 +182,8 @@ TMenuLevel UnpackMenuLevel(const QByteArray& b, TNodeId nodeId, const TCMD& oneA
     l.InputVar = fixedtext::read(b, sl::kInputVar, sl::kInputVarChars + 1);
     l.OneAction = oneAction;
     l.UseActionTable = wire::getU8(b, sl::kUseActionTable);
-    l.Actions = actions;
     l.ActionCount = static_cast<int32_t>(actions.size());
+    l.Actions = std::move(actions);
     return l;
 }
 

@@ -79,7 +79,7 @@ QByteArray PackMenuLevel(const TMenuLevel& level);
 // A level rebuilt from an image: its fields from the image, NodeId from the argument,
 // OneAction and Actions given beside the image (ActionCount of them).
 TMenuLevel UnpackMenuLevel(const QByteArray& image, TNodeId nodeId, const TCMD& oneAction,
-                           const std::vector<TCMD>& actions);
+                           std::vector<TCMD> actions);
 
 // A level as stored in the levels blob: the image with NodeIndex (its node's pre-order
 // index) and OneAction packed.

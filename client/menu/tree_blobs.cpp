@@ -1,6 +1,6 @@
 #include "tree_blobs.h"
 
-#include <QStringList>
+#include <algorithm>
 #include <unordered_set>
 
 #include "stored_menu.h"
@@ -26,58 +26,156 @@ QString damaged(const QString& what) {
     return u("Сохранённое дерево меню повреждено: ") + what;
 }
 
-// Variable-length request: the body from 26, at least the fixed message size.
-QByteArray request(int32_t code, const QByteArray& body) {
-    const qsizetype size = packet::kHeaderSize + body.size();
+qsizetype levelsBlobSize(const MenuTree& tree) {
+    qsizetype size = 4;
+    for (const TMenuLevel& level : tree.levels) {
+        size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
+    }
+    return size;
+}
+
+// A request whose body is `lead` and then a stored form of `formSize` bytes written straight
+// into the message (a big tree's form is not copied on its way there), then `trailing` zero
+// bytes. Empty when the message would exceed the largest message the service takes.
+QByteArray streamedRequest(int32_t code, const QByteArray& lead, qsizetype formSize,
+                           qsizetype trailing, const std::function<bool(const BytesSink&)>& write) {
+    const qsizetype size = packet::kHeaderSize + lead.size() + formSize + trailing;
     if (size > packet::kMaxMessage) {
         return {};
     }
     QByteArray m = packet::make(code, packet::kKindRequest, size);
-    m.replace(packet::kOffBody, body.size(), body);
-    return m;
+    m.replace(packet::kOffBody, lead.size(), lead);
+    qsizetype at = packet::kOffBody + lead.size();
+    const qsizetype end = at + formSize;
+    char* out = m.data();
+    const bool whole = write([&](const QByteArray& piece) {
+        if (piece.size() > end - at) {
+            return false;
+        }
+        std::copy_n(piece.constData(), piece.size(), out + at);
+        at += piece.size();
+        return true;
+    });
+    return whole && at == end ? m : QByteArray();
+}
+
+// A stored form gathered in one array, sized once: a big tree's form is not grown piece by
+// piece.
+QByteArray gathered(qsizetype size, const std::function<bool(const BytesSink&)>& write) {
+    QByteArray out;
+    out.reserve(size);
+    write([&](const QByteArray& piece) {
+        out.append(piece);
+        return true;
+    });
+    return out;
 }
 
 }  // namespace
 
-QByteArray packLevelsBlob(const MenuTree& tree) {
-    QByteArray blob;
-    wire::putI32(blob, 0, static_cast<int32_t>(tree.levels.size()));
-    for (const TMenuLevel& level : tree.levels) {
+bool writeLevelsBlob(const MenuTree& tree, const BytesSink& put,
+                     const std::function<void(TMenuLevel&)>& adjust) {
+    QByteArray count;
+    wire::putI32(count, 0, static_cast<int32_t>(tree.levels.size()));
+    if (!put(count)) {
+        return false;
+    }
+    QByteArray action;
+    for (const TMenuLevel& stored : tree.levels) {
+        TMenuLevel adjusted;
+        if (adjust) {
+            adjusted = stored;
+            adjust(adjusted);
+        }
+        const TMenuLevel& level = adjust ? adjusted : stored;
         QByteArray record = packStoredLevel(level, tree);
         wire::putI32(record, storedlevel::kActionCount, static_cast<int32_t>(level.Actions.size()));
-        blob.append(record);
-        for (const TCMD& action : level.Actions) {
-            PackAction(action, tree, blob, blob.size());
+        if (!put(record)) {
+            return false;
+        }
+        for (const TCMD& a : level.Actions) {
+            PackAction(a, tree, action, 0);
+            if (!put(action)) {
+                return false;
+            }
         }
     }
-    return blob;
+    return true;
+}
+
+QByteArray packLevelsBlob(const MenuTree& tree) {
+    return gathered(levelsBlobSize(tree),
+                    [&](const BytesSink& put) { return writeLevelsBlob(tree, put); });
+}
+
+qsizetype treeTextSize(const MenuTree& tree) {
+    qsizetype size = 0;
+    for (TNodeId id : tree.preorder()) {
+        size += tree.depth(id) + tree.node(id)->text.size() + 2;  // one byte a character
+    }
+    return size;
+}
+
+bool writeTreeText(const MenuTree& tree, const BytesSink& put) {
+    constexpr qsizetype kPiece = 64 * 1024;
+    QByteArray piece;
+    piece.reserve(kPiece);
+    // Appends `n` bytes made by `fill`, handing on full pieces as they fill up.
+    auto add = [&](qsizetype n,
+                   const std::function<void(char*, qsizetype from, qsizetype n)>& fill) {
+        for (qsizetype done = 0; done < n;) {
+            if (piece.size() == kPiece) {
+                if (!put(piece)) {
+                    return false;
+                }
+                piece.resize(0);
+            }
+            const qsizetype at = piece.size();
+            const qsizetype step = std::min(n - done, kPiece - at);
+            piece.resize(at + step);
+            fill(piece.data() + at, done, step);
+            done += step;
+        }
+        return true;
+    };
+    for (TNodeId id : tree.preorder()) {
+        const QString& name = tree.node(id)->text;
+        const bool ok = add(tree.depth(id),
+                            [](char* out, qsizetype, qsizetype n) { std::fill_n(out, n, '\t'); }) &&
+                        add(name.size(),
+                            [&](char* out, qsizetype from, qsizetype n) {
+                                cp1251::encodeTo(name.constData() + from, n, out);
+                            }) &&
+                        add(2, [](char* out, qsizetype from, qsizetype n) {
+                            std::copy_n("\r\n" + from, n, out);
+                        });
+        if (!ok) {
+            return false;
+        }
+    }
+    return piece.isEmpty() || put(piece);
 }
 
 QByteArray treeText(const MenuTree& tree) {
-    QString text;
-    for (TNodeId id : tree.preorder()) {
-        text += QString(tree.depth(id), QLatin1Char('\t'));
-        text += tree.text(id);
-        text += QLatin1String("\r\n");
-    }
-    return cp1251::encode(text);
+    return gathered(treeTextSize(tree),
+                    [&](const BytesSink& put) { return writeTreeText(tree, put); });
 }
 
 QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree) {
-    QByteArray body;
-    wire::putI32(body, 0, programCode);
-    body.append(packLevelsBlob(tree));
-    return request(rqSaveTreeMenu, body);
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    return streamedRequest(rqSaveTreeMenu, lead, levelsBlobSize(tree), 0,
+                           [&](const BytesSink& put) { return writeLevelsBlob(tree, put); });
 }
 
 QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree) {
-    const QByteArray text = treeText(tree);
-    QByteArray body;
-    wire::putI32(body, 0, programCode);
-    wire::putI32(body, 4, static_cast<int32_t>(text.size()));
-    body.append(text);
-    body.append(QByteArray(4, '\0'));  // the trailing four bytes are not significant
-    return request(rqSaveTree, body);
+    const qsizetype size = treeTextSize(tree);
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    wire::putI32(lead, 4, static_cast<int32_t>(size));
+    // The trailing four bytes are not significant.
+    return streamedRequest(rqSaveTree, lead, size, 4,
+                           [&](const BytesSink& put) { return writeTreeText(tree, put); });
 }
 
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode) {
@@ -86,7 +184,7 @@ QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode) {
     return m;
 }
 
-std::optional<QByteArray> treeTextFromReply(const QByteArray& reply) {
+std::optional<QByteArray> treeTextFromReply(QByteArray reply) {
     constexpr qsizetype kText = packet::kOffBody + 4;
     if (!wire::fits(reply, packet::kOffBody, 4)) {
         return std::nullopt;
@@ -95,41 +193,53 @@ std::optional<QByteArray> treeTextFromReply(const QByteArray& reply) {
     if (size < 0 || !wire::fits(reply, kText, size)) {
         return std::nullopt;
     }
-    return reply.mid(kText, size);
+    // Cutting the front only moves the start of an unshared array.
+    reply.truncate(kText + size);
+    reply.remove(0, kText);
+    return reply;
 }
 
-QByteArray levelsBlobFromReply(const QByteArray& reply) {
-    return reply.mid(packet::kOffBody);
+QByteArray levelsBlobFromReply(QByteArray reply) {
+    reply.remove(0, std::min<qsizetype>(packet::kOffBody, reply.size()));
+    return reply;
 }
 
 namespace {
 
-// Reads the tree text into `tree`; an error text, or empty on success.
+// Reads the tree text into `tree`; an error text, or empty on success. Lines end with LF (a
+// CR before it is dropped) and empty ones are skipped; only the names are decoded, so a deep
+// tree's many tabs cost no more than reading them.
 QString readShape(const QByteArray& bytes, MenuTree& tree) {
-    const QStringList lines = cp1251::decode(bytes).split(QLatin1Char('\n'));
     std::vector<TNodeId> path;  // path[d] is the last node seen at depth d
     int lineNo = 0;
-    for (QString line : lines) {
+    for (qsizetype start = 0; start <= bytes.size();) {
         ++lineNo;
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) {
+            end = bytes.size();
         }
-        if (line.isEmpty()) {
-            continue;
+        const qsizetype next = end + 1;
+        if (end > start && bytes[end - 1] == '\r') {
+            --end;
         }
-        int depth = 0;
-        while (depth < line.size() && line[depth] == QLatin1Char('\t')) {
-            ++depth;
+        if (end > start) {
+            qsizetype name = start;
+            while (name < end && bytes[name] == '\t') {
+                ++name;
+            }
+            const auto depth = static_cast<size_t>(name - start);
+            if (depth > path.size()) {
+                return damaged(u("неверный отступ в строке %1.").arg(lineNo));
+            }
+            if (depth == 0 && !path.empty()) {
+                return damaged(u("больше одного корня."));
+            }
+            path.resize(depth);
+            const TNodeId id = tree.addNode(depth == 0 ? 0 : path.back(),
+                                            cp1251::decode(bytes.constData() + name, end - name));
+            path.push_back(id);
         }
-        if (depth > static_cast<int>(path.size())) {
-            return damaged(u("неверный отступ в строке %1.").arg(lineNo));
-        }
-        if (depth == 0 && !path.empty()) {
-            return damaged(u("больше одного корня."));
-        }
-        path.resize(depth);
-        const TNodeId id = tree.addNode(depth == 0 ? 0 : path.back(), line.mid(depth));
-        path.push_back(id);
+        start = next;
     }
     return {};
 }
@@ -156,6 +266,8 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
                            .arg(tree.nodeCount()));
     }
     std::unordered_set<TNodeId> seen;
+    seen.reserve(static_cast<size_t>(count));
+    tree.levels.reserve(static_cast<size_t>(count));
     qsizetype pos = 4;
     for (int i = 1; i <= count; ++i) {
         if (!wire::fits(blob, pos, kStoredMenuLevelSize)) {
@@ -189,7 +301,7 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
         if (QString e = checkParamCount(oneAction, i); !e.isEmpty()) {
             return e;
         }
-        tree.levels.push_back(UnpackMenuLevel(image, id, oneAction, actions));
+        tree.levels.push_back(UnpackMenuLevel(image, id, oneAction, std::move(actions)));
     }
     return {};
 }

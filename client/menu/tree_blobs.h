@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "menu_tree.h"
@@ -18,6 +19,18 @@ QByteArray packLevelsBlob(const MenuTree& tree);
 // Windows-1251.
 QByteArray treeText(const MenuTree& tree);
 
+// Takes the next piece of a stored form; false stops the writing.
+using BytesSink = std::function<bool(const QByteArray& piece)>;
+// The same two forms handed on in pieces (a level's record, an action, up to 64 KiB of
+// text), so that a big tree reaches a file without either form whole in memory. Each level
+// is first given to `adjust`, when set, as a copy (an export replaces its prompt paths).
+// False when the sink refused a piece.
+bool writeLevelsBlob(const MenuTree& tree, const BytesSink& put,
+                     const std::function<void(TMenuLevel&)>& adjust = {});
+bool writeTreeText(const MenuTree& tree, const BytesSink& put);
+// The size of the tree text in bytes.
+qsizetype treeTextSize(const MenuTree& tree);
+
 // Request 43 (levels) and 45 (tree text) for a program. Empty when the message would
 // exceed the largest message the service takes.
 QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree);
@@ -26,10 +39,11 @@ QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree);
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode);
 
 // The tree text carried by reply 146; nothing when its size field is negative or claims
-// more bytes than the reply holds.
-std::optional<QByteArray> treeTextFromReply(const QByteArray& reply);
-// The levels blob carried by reply 144 (from its count on).
-QByteArray levelsBlobFromReply(const QByteArray& reply);
+// more bytes than the reply holds. A reply handed over (moved) is cut to the text in place.
+std::optional<QByteArray> treeTextFromReply(QByteArray reply);
+// The levels blob carried by reply 144 (from its count on); a reply handed over is cut in
+// place, without copying a big tree's bytes.
+QByteArray levelsBlobFromReply(QByteArray reply);
 
 struct LoadedTree {
     std::optional<MenuTree> tree;  // set when the stored tree is whole and consistent

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <functional>
 
+#include "sample_trees.h"
 #include "stored_menu.h"
 #include "text/cp1251.h"
 #include "wire/byte_io.h"
@@ -211,4 +213,34 @@ TEST(LoadStoredTree, LevelsInAnyOrderLoad) {
     EXPECT_EQ(t.levels[1].LevelType, mlVoiceMailBox);
     EXPECT_EQ(t.levels[2].LevelType, mlCommonMenu);
     EXPECT_EQ(packLevelsBlob(t), blob);
+}
+
+namespace {
+
+std::string sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+}  // namespace
+
+// Stored trees live in the service's database and in program files: a tree with every level
+// type and every kind of reference must keep giving exactly these bytes, and load back to
+// the same bytes.
+TEST(StoredForms, EveryKindTreeKeepsItsExactBytes) {
+    const MenuTree tree = sample::everyKindTree(u("/opt/porterly/"));
+    const QByteArray text = treeText(tree);
+    const QByteArray blob = packLevelsBlob(tree);
+    EXPECT_EQ(cp1251::decode(text).toStdString(),
+              std::string("Главное меню\r\n\tОтдел продаж\r\n\t\tЗанято\r\n\t\t\tЗаписать ГС\r\n"
+                          "\t\tНе отвечает\r\n\tОфис\r\n\t\tПрослушать ГС (уровень 1)\r\n"
+                          "\t\t\tПрослушать ГС (уровень 2)\r\n"
+                          "\t\t\t\tПрослушать ГС (уровень 3)\r\n\tСправка\r\n"));
+    EXPECT_EQ(blob.size(), 47764);
+    EXPECT_EQ(sha256(text), "64525f8d7cef5a2541a9d85c4b18476a60c8f0a596c50d166d78c757738ae432");
+    EXPECT_EQ(sha256(blob), "e60b0d28af86ce12acb521effe07d3d94d18313b02c2966d5349356ef1400ec1");
+
+    const LoadedTree loaded = loadStoredTree(text, blob);
+    ASSERT_TRUE(loaded.tree.has_value()) << loaded.error.toStdString();
+    EXPECT_EQ(treeText(*loaded.tree), text);
+    EXPECT_EQ(packLevelsBlob(*loaded.tree), blob);
 }

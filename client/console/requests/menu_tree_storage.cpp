@@ -37,13 +37,15 @@ std::optional<menu::MenuTree> LoadMenuTree(ConsoleSession& session, int32_t prog
     if (programCode < 0) {
         return std::nullopt;
     }
-    const QByteArray textReply = session.request(menu::buildLoadRequest(rqSendTree, programCode));
+    QByteArray textReply = session.request(menu::buildLoadRequest(rqSendTree, programCode));
     if (!session.replySucceeded(textReply, rqSendTree)) {
         return std::nullopt;
     }
-    const std::optional<QByteArray> text = menu::treeTextFromReply(textReply);
+    const int32_t textCode = packet::code(textReply);
+    // The replies are handed over: a big tree's bytes are not copied out of them.
+    const std::optional<QByteArray> text = menu::treeTextFromReply(std::move(textReply));
     if (!text) {
-        session.myMessageBox(servererrors::unconfirmedText(packet::code(textReply)),
+        session.myMessageBox(servererrors::unconfirmedText(textCode),
                              static_cast<int>(MsgType::Error));
         return std::nullopt;
     }
@@ -52,12 +54,12 @@ std::optional<menu::MenuTree> LoadMenuTree(ConsoleSession& session, int32_t prog
                              static_cast<int>(MsgType::Warning));
         return std::nullopt;
     }
-    const QByteArray levelsReply =
-        session.request(menu::buildLoadRequest(rqSendTreeMenu, programCode));
+    QByteArray levelsReply = session.request(menu::buildLoadRequest(rqSendTreeMenu, programCode));
     if (!session.replySucceeded(levelsReply, rqSendTreeMenu)) {
         return std::nullopt;
     }
-    menu::LoadedTree loaded = menu::loadStoredTree(*text, menu::levelsBlobFromReply(levelsReply));
+    menu::LoadedTree loaded =
+        menu::loadStoredTree(*text, menu::levelsBlobFromReply(std::move(levelsReply)));
     if (!loaded.tree) {
         session.myMessageBox(loaded.error,
                              static_cast<int>(loaded.empty ? MsgType::Warning : MsgType::Error));

@@ -67,15 +67,15 @@ void MenuEditor::WMSaveMenuUndo() {
     }
 }
 
-// Later children first, each subtree before its top node; each node is recorded and then
+// Later children first, each subtree before its top node (the subtree's pre-order walked
+// backwards, without recursion however deep it is); each node is recorded and then
 // removed, a leaf by then.
 void MenuEditor::deleteRecorded(TNodeId node, int32_t group) {
-    const std::vector<TNodeId> children = tree().childrenOf(node);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        deleteRecorded(*it, group);
+    const std::vector<TNodeId> order = tree().subtree(node);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        record(entryFor(*it, muDeleted, group));
+        model_.removeNode(*it);
     }
-    record(entryFor(node, muDeleted, group));
-    model_.removeNode(node);
 }
 
 void MenuEditor::reinsert(const MenuUndoEntry& e) {

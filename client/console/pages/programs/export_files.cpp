@@ -24,30 +24,49 @@ QString numberedName(const QString& base, const QString& number, const QString& 
     return base.left(room - ext.size()) + number + ext;
 }
 
+namespace {
+
+// The name as a comparison without regard to case sees it: each character folded alone.
+QString folded(const QString& name) {
+    QString out = name;
+    for (QChar& c : out) {
+        c = c.toCaseFolded();
+    }
+    return out;
+}
+
+}  // namespace
+
 bool ExportFiles::taken(const QString& shortName) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const TFileItem& item) {
-        return item.ShortName.compare(shortName, Qt::CaseInsensitive) == 0;
-    });
+    return takenFolded_.contains(folded(shortName));
 }
 
 QString ExportFiles::AddFile(const QString& field) {
-    if (field.isEmpty() || !QFileInfo(field).isFile()) {
+    if (field.isEmpty()) {
         return field;
     }
-    for (const TFileItem& item : items_) {
-        if (item.Path == field) {
-            return item.ShortName;
-        }
+    if (const auto known = byPath_.constFind(field); known != byPath_.cend()) {
+        return *known;
+    }
+    if (!QFileInfo(field).isFile()) {
+        return field;
     }
     const QString name = candidateName(field);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? name : name.left(dot);
     const QString ext = dot < 0 ? QString() : name.mid(dot);
-    QString candidate = numberedName(base, {}, ext);
-    for (int n = 1; taken(candidate); ++n) {
-        candidate = numberedName(base, QString::number(n), ext);
+    int n = lastNumber_.value(name, 0);
+    QString candidate = n == 0 ? numberedName(base, {}, ext) : QString();
+    if (n != 0 || taken(candidate)) {
+        do {
+            ++n;
+            candidate = numberedName(base, QString::number(n), ext);
+        } while (taken(candidate));
+        lastNumber_.insert(name, n);
     }
     items_.push_back({field, candidate});
+    byPath_.insert(field, candidate);
+    takenFolded_.insert(folded(candidate));
     return candidate;
 }
 

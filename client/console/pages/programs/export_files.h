@@ -2,6 +2,8 @@
 // The prompt files an export carries: one entry per distinct source file, in the order
 // first met, each under a short name that no other entry has, without regard to case.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -22,6 +24,12 @@ private:
     bool taken(const QString& shortName) const;
 
     std::vector<TFileItem> items_;
+    // Looked up once per prompt field: the short name given to each path, the short names
+    // given (folded, as clashes ignore case), and for each candidate name the number its last
+    // clash was settled with (every lower number is taken, as names are never given back).
+    QHash<QString, QString> byPath_;
+    QSet<QString> takenFolded_;
+    QHash<QString, int> lastNumber_;
 };
 
 // The short name of a file before clashes are resolved: its name without folders, with

@@ -1,12 +1,14 @@
 #include "program_file.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QSet>
 #include <algorithm>
 
 #include "stored_menu.h"
 #include "text/cp1251.h"
+#include "tree_blobs.h"
 #include "wire/byte_io.h"
 
 namespace programfile {
@@ -24,7 +26,11 @@ constexpr qint64 kSmallestEntry = 4 + 2 + 4;
 // against what is left before anything is allocated.
 class Source {
 public:
-    explicit Source(QIODevice& in) : in_(in), size_(in.size()) {}
+    explicit Source(QIODevice& in) : in_(in), size_(in.size()) {
+        if (auto* file = qobject_cast<QFileDevice*>(&in); file && size_ > 0) {
+            map_ = reinterpret_cast<const char*>(file->map(0, size_));
+        }
+    }
 
     qint64 left() const { return size_ - in_.pos(); }
     qint64 pos() const { return in_.pos(); }
@@ -37,6 +43,20 @@ public:
         return out.size() == n;
     }
     bool skip(qint64 n) { return n >= 0 && n <= left() && in_.seek(in_.pos() + n); }
+    // The bytes from `from` up to the current position, already checked: the mapped bytes
+    // themselves where the file is mapped, else read again in one piece.
+    QByteArray readBack(qint64 from) {
+        const qint64 to = pos();
+        if (map_) {
+            return QByteArray::fromRawData(map_ + from, to - from);
+        }
+        if (!in_.seek(from)) {
+            return {};
+        }
+        QByteArray out = in_.read(to - from);
+        in_.seek(to);
+        return out;
+    }
     template <typename T>
     bool value(T& v) {
         QByteArray b;
@@ -55,6 +75,7 @@ public:
 private:
     QIODevice& in_;
     qint64 size_;
+    const char* map_ = nullptr;
 };
 
 bool readAlgorithm(Source& src, ParsedFile& f) {
@@ -79,11 +100,12 @@ bool readAlgorithm(Source& src, ParsedFile& f) {
 }
 
 bool readTree(Source& src, ParsedFile& f) {
+    // The levels are checked where they lie and taken in one piece once all fit.
+    const qint64 start = src.pos();
     int32_t n = 0;
     if (!src.count(n, menu::kStoredMenuLevelSize)) {
         return false;
     }
-    wire::putI32(f.levels, 0, n);
     for (int32_t i = 0; i < n; ++i) {
         QByteArray level;
         if (!src.bytes(menu::kStoredMenuLevelSize, level)) {
@@ -92,18 +114,21 @@ bool readTree(Source& src, ParsedFile& f) {
         const int32_t actions = wire::getI32(level, menu::storedlevel::kActionCount);
         const qint64 actionBytes = qint64(actions) * menu::kStoredActionSize;
         if (actions < 0 || actionBytes > src.left() ||
-            f.levels.size() + level.size() + actionBytes > kMaxRecordBytes) {
+            src.pos() - start + actionBytes > kMaxRecordBytes || !src.skip(actionBytes)) {
             return false;
         }
-        QByteArray table;
-        if (!src.bytes(actionBytes, table)) {
-            return false;
-        }
-        f.levels.append(level);
-        f.levels.append(table);
     }
+    f.levels = src.readBack(start);
     int32_t s = 0;
-    return src.count(s, 1) && src.bytes(s, f.treeText);
+    if (!src.count(s, 1)) {
+        return false;
+    }
+    const qint64 text = src.pos();
+    if (!src.skip(s)) {
+        return false;
+    }
+    f.treeText = src.readBack(text);
+    return f.levels.size() == text - 4 - start && f.treeText.size() == s;
 }
 
 // The file section; at most `maxFiles` entries, as no record names more prompts.
@@ -238,6 +263,14 @@ bool putI32(QIODevice& out, int32_t v) {
 }
 
 }  // namespace
+
+bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
+                   const std::function<void(menu::TMenuLevel&)>& adjust) {
+    const menu::BytesSink sink = [&](const QByteArray& piece) { return put(out, piece); };
+    return menu::writeLevelsBlob(tree, sink, adjust) &&
+           putI32(out, static_cast<int32_t>(menu::treeTextSize(tree))) &&
+           menu::writeTreeText(tree, sink);
+}
 
 SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files) {
     if (!putI32(out, static_cast<int32_t>(files.size()))) {

@@ -12,8 +12,10 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "menu_tree.h"
 #include "program/stored_command.h"
 #include "program/stored_link.h"
 #include "wire/packet.h"
@@ -55,13 +57,15 @@ struct ParsedFile {
     std::vector<TStoredCommand> commands;
     std::vector<TStoredLink> links;
     // Kind 1: the levels as the service keeps them (int32 N, each level followed by its
-    // actions) and the tree text.
+    // actions) and the tree text. Read from a file, both may share the file's mapped bytes
+    // rather than copy them: they are good while the file stays open.
     QByteArray levels;
     QByteArray treeText;
     std::vector<PromptEntry> prompts;
 };
 
-// Reads the file from the device's start; the device must be random access.
+// Reads the file from the device's start; the device must be random access. A file device
+// is mapped, where it can be, and the tree's levels and text then point into the mapping.
 ParsedFile readProgramFile(QIODevice& in);
 
 // True for a short name a prompt may be written under: a bare file name of at most 100
@@ -73,6 +77,11 @@ QByteArray fileHead(uint8_t kind);
 QByteArray algorithmBody(const std::vector<TStoredCommand>& commands,
                          const std::vector<TStoredLink>& links);
 QByteArray treeBody(const QByteArray& levels, const QByteArray& treeText);
+// The same body made from the tree and written to `out` piece by piece, never whole in
+// memory; each level is first given to `adjust`, when set, as a copy. False when a write
+// failed.
+bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
+                   const std::function<void(menu::TMenuLevel&)>& adjust = {});
 
 // One prompt to carry: the file on disk and the short name it travels under.
 struct TFileItem {

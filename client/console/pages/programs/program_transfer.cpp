@@ -36,17 +36,18 @@ std::array<QString*, 10> promptFields(menu::TMenuLevel& l) {
 }
 
 // Writes head, body and prompts through a temporary file that replaces `fileName` only
-// when all is written.
-QString writeProgramFile(const QString& fileName, uint8_t kind, const QByteArray& body,
-                         const std::vector<TFileItem>& files) {
+// when all is written. The prompts are those `files` holds once the body is written.
+QString writeProgramFile(const QString& fileName, uint8_t kind,
+                         const std::function<bool(QIODevice&)>& writeBody,
+                         const ExportFiles& files) {
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly)) {
         return QStringLiteral("Ошибка создания файла!\r") + shownPath(fileName);
     }
-    const QByteArray head = fileHead(kind) + body;
+    const QByteArray head = fileHead(kind);
     SectionWrite written = SectionWrite::DeviceFailed;
-    if (out.write(head) == head.size()) {
-        written = writeFileSection(out, files);
+    if (out.write(head) == head.size() && writeBody(out)) {
+        written = writeFileSection(out, files.items());
     }
     if (written == SectionWrite::PromptUnreadable) {
         out.cancelWriting();
@@ -79,21 +80,24 @@ QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagr
         }
         commands.push_back(stored);
     }
-    return writeProgramFile(fileName, kKindAlgorithm,
-                            algorithmBody(commands, diagram.storedLinks()), files.items());
+    const QByteArray body = algorithmBody(commands, diagram.storedLinks());
+    return writeProgramFile(
+        fileName, kKindAlgorithm, [&](QIODevice& out) { return out.write(body) == body.size(); },
+        files);
 }
 
 QString ExportTree(const QString& fileName, const menu::MenuTree& tree) {
     ExportFiles files;
-    menu::MenuTree carried = tree;
-    for (menu::TMenuLevel& level : carried.levels) {
+    // Each level goes out with its prompts under their short names, registered level by
+    // level as the levels are written.
+    const auto carry = [&](menu::TMenuLevel& level) {
         for (QString* field : promptFields(level)) {
             *field = files.AddFile(*field);
         }
-    }
-    return writeProgramFile(fileName, kKindTree,
-                            treeBody(menu::packLevelsBlob(carried), menu::treeText(carried)),
-                            files.items());
+    };
+    return writeProgramFile(
+        fileName, kKindTree, [&](QIODevice& out) { return writeTreeBody(out, tree, carry); },
+        files);
 }
 
 QString importFolderName(const QString& fileName) {

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include "default_prompts.h"
 #include "flowchart/diagram_check.h"
 #include "program_file.h"
 #include "programs_test_support.h"
+#include "sample_trees.h"
 #include "text/cp1251.h"
 #include "tree_blobs.h"
 #include "wire/byte_io.h"
@@ -91,6 +94,57 @@ TEST_F(ProgramTransferTest, AMenuTreeTravelsWithItsPromptsAndComesBackByteForByt
     const QString second = path("again.mnu");
     ASSERT_EQ(ExportTree(second, *in.tree), QString());
     EXPECT_EQ(readFile(second), readFile(first));
+}
+
+// Program files travel between sites and versions: a tree with every level type, every kind
+// of reference and prompts that share a name must keep giving exactly these bytes.
+TEST_F(ProgramTransferTest, AMenuTreeFileKeepsItsExactBytes) {
+    menu::MenuTree t = menu::sample::everyKindTree(QStringLiteral("/opt/porterly/"));
+    t.levels[0].AudioFile = hello;
+    t.levels[1].AudioFile = other;
+    t.levels[1].GreetingFile = greet;
+    t.levels[4].AudioFile = hello;
+    const QString file = path("every.mnu");
+    ASSERT_EQ(ExportTree(file, t), QString());
+    const QByteArray bytes = readFile(file);
+    EXPECT_EQ(bytes.size(), 48748);
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(),
+              "6c3d00c2e692c86af7b45d57c3caa1626d7bbe7cfc08c5a93deb6800d7c34d67");
+}
+
+// A tree's two stored forms, each as a hash of its pieces and its length, taken piece by
+// piece as they are made (a big tree's forms are tens of megabytes).
+std::array<size_t, 4> storedForms(const menu::MenuTree& tree) {
+    std::array<size_t, 4> out{};
+    const auto into = [](size_t& hash, size_t& size) {
+        return [&](const QByteArray& piece) {
+            hash = qHashMulti(hash, piece);
+            size += static_cast<size_t>(piece.size());
+            return true;
+        };
+    };
+    menu::writeLevelsBlob(tree, into(out[0], out[1]));
+    menu::writeTreeText(tree, into(out[2], out[3]));
+    return out;
+}
+
+// Trees far deeper and wider than anyone builds by hand come back from their file whole.
+TEST_F(ProgramTransferTest, BigTreesComeBackFromTheirFile) {
+    const struct {
+        const char* name;
+        menu::MenuTree tree;
+    } cases[] = {{"chain", menu::sample::chainTree(5000)},
+                 {"siblings", menu::sample::siblingTree(15000)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + ".mnu");
+        ASSERT_EQ(ExportTree(file, c.tree), QString());
+        const Imported in = ImportProgram(file, root);
+        ASSERT_EQ(in.error, QString());
+        ASSERT_TRUE(in.tree);
+        EXPECT_EQ(in.tree->nodeCount(), c.tree.nodeCount());
+        EXPECT_EQ(storedForms(*in.tree), storedForms(c.tree));
+    }
 }
 
 TEST_F(ProgramTransferTest, EveryTruncationIsRefusedWithNothingWritten) {
