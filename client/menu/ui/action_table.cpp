@@ -115,14 +115,17 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
         kindWidth =
             std::max(kindWidth, Commands_->fontMetrics().horizontalAdvance(ActionName(kind)) + 12);
     }
+    // No narrower than the titles "№" and "Значение" need in the current font.
     const int widths[] = {40, 66, kindWidth};
     for (int c = 0; c < 3; ++c) {
-        Commands_->setColumnWidth(c, widths[c]);
+        Commands_->setColumnWidth(
+            c, std::max(widths[c], Commands_->horizontalHeader()->sectionSizeHint(c)));
     }
     Commands_->setMinimumHeight(6 * 22 + Commands_->horizontalHeader()->sizeHint().height() + 4);
 
     labElse_ =
         new QLabel(u("- если Абонент ввел значение, которого нет среди перечисленных выше:"));
+    labElse_->setWordWrap(true);
     labElseAct_ = new QLabel(u("действие"));
     cbElse_ = new QComboBox;
     cbElse_->setObjectName(QStringLiteral("cbElse"));
@@ -130,6 +133,7 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
     ElseParam_->setObjectName(QStringLiteral("ElseParam"));
     ElseParam_->setTextFormat(Qt::PlainText);  // names and files as typed
     auto* labTimeOut = new QLabel(u("- если вышло время ожидания ввода (тайм-аут):"));
+    labTimeOut->setWordWrap(true);
     auto* labTimeOutAct = new QLabel(u("действие"));
     cbTimeOut_ = new QComboBox;
     cbTimeOut_->setObjectName(QStringLiteral("cbTimeOut"));

@@ -29,6 +29,7 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The groups' least widths: a group is wider when its title or contents need it.
 constexpr int kGroupWidth = 560;
 constexpr int kNarrowGroupWidth = 320;
 constexpr int kWarning = 48;
@@ -61,7 +62,7 @@ QSpinBox* numberBox(const char* name, int min, int max) {
 QGroupBox* LevelPanel::group(const char* name) {
     auto* box = new QGroupBox(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->setFixedWidth(kGroupWidth);
+    box->setMinimumWidth(kGroupWidth);
     return box;
 }
 
@@ -86,7 +87,7 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     nameLayout->addWidget(new QLabel(u("Название меню:")));
     nameLayout->addWidget(edMenuName_, 1);
     nameLayout->addWidget(ok);
-    nameLine_->setFixedWidth(kGroupWidth);
+    nameLine_->setMinimumWidth(kGroupWidth);
 
     // The prompt files.
     const struct {
@@ -223,14 +224,19 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     }
     // The actions.
     gbActs_ = new ActionTable(editor_, this);
-    gbActs_->setFixedWidth(kGroupWidth);
+    gbActs_->setMinimumWidth(kGroupWidth);
 
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(8, 8, 8, 8);
-    top->addWidget(labTypeMenuName_);
-    top->addWidget(nameLine_);
+    // One column as wide as its widest group, the groups stretched to it; the
+    // room right of it stays empty.
+    auto* column = new QVBoxLayout;
+    column->addWidget(labTypeMenuName_);
+    column->addWidget(nameLine_);
     layout_ = new QVBoxLayout;
-    top->addLayout(layout_);
+    column->addLayout(layout_);
+    column->addStretch();
+    auto* top = new QHBoxLayout(this);
+    top->setContentsMargins(8, 8, 8, 8);
+    top->addLayout(column);
     top->addStretch();
 
     // Changes.
@@ -274,11 +280,11 @@ void LevelPanel::ShowMenuTypeGroups(int type) {
              gbHearVoiceMsg_, gbInput_, gbActs_, gbActs_->oneActionLine()}) {
         g->hide();
     }
-    gbAudioFile_->setFixedWidth(kGroupWidth);
+    gbAudioFile_->setMinimumWidth(kGroupWidth);
     gbAudioFile_->setCheckable(type == mlCommonMenu);
     gbInput_->setCheckable(type == mlCommonMenu);
     auto add = [&](QWidget* g, const char* title) {
-        layout_->addWidget(g, 0, Qt::AlignLeft);
+        layout_->addWidget(g);
         if (auto* box = qobject_cast<QGroupBox*>(g)) {
             box->setTitle(u(title));
         }
@@ -288,11 +294,10 @@ void LevelPanel::ShowMenuTypeGroups(int type) {
     switch (type) {
         case mlMainMenu: {
             auto* row = new QHBoxLayout;
-            gbRingCount_->setFixedWidth(kGroupWidth - kNarrowGroupWidth - 8);
-            gbAudioFile_->setFixedWidth(kNarrowGroupWidth);
+            gbRingCount_->setMinimumWidth(kGroupWidth - kNarrowGroupWidth - 8);
+            gbAudioFile_->setMinimumWidth(kNarrowGroupWidth);
             row->addWidget(gbRingCount_);
-            row->addWidget(gbAudioFile_);
-            row->addStretch();
+            row->addWidget(gbAudioFile_, 1);
             layout_->addLayout(row);
             gbRingCount_->setTitle(u(" 1. Запустить Автосекретарь "));
             gbAudioFile_->setTitle(u(" 2. Проиграть аудиофайл "));

@@ -1,5 +1,7 @@
 #include "report_labels.h"
 
+#include <cmath>
+
 #include "report_count.h"
 
 namespace report {
@@ -56,15 +58,38 @@ QString axisFormat(const ReportPeriod& p) {
     return QStringLiteral("dd.MM.yyyy H:mm:ss");
 }
 
-int tickCount(int cells, int maxTicks) {
-    const int most = std::max(2, std::min(maxTicks, cells + 1));
-    // The largest split into whole cells, unless it leaves most of the room empty.
-    for (int d = most - 1; d > 1 && 2 * d >= most - 1; --d) {
-        if (cells % d == 0) {
-            return d + 1;
+std::vector<int> tickCells(const ReportPeriod& p, tdt::TDateTime min, tdt::TDateTime max,
+                           int maxTicks) {
+    std::vector<int> cells;
+    if (p.cell <= 0 || max < min) {
+        return cells;
+    }
+    const double cellDays = p.cell / 1440.0;
+    // A boundary within a millisecond of the window's edge counts as inside it.
+    const double slack = 1.0 / tdt::kMsPerDay;
+    const auto first = static_cast<int64_t>(std::ceil((min - p.begin) / cellDays - slack));
+    const auto last = static_cast<int64_t>(std::floor((max - p.begin) / cellDays + slack));
+    if (last < first) {
+        return cells;
+    }
+    const int64_t span = last - first;
+    const int64_t most = std::max(1, maxTicks);
+    // The smallest step with at most `most` multiples of it in [first, last].
+    int64_t step = std::max<int64_t>(1, span / most);
+    auto marks = [&](int64_t s) {
+        const int64_t from = first >= 0 ? (first + s - 1) / s : -(-first / s);
+        const int64_t to = last >= 0 ? last / s : -((-last + s - 1) / s);
+        return to - from + 1;
+    };
+    while (marks(step) > most) {
+        ++step;
+    }
+    for (int64_t i = first; i <= last; ++i) {
+        if (i % step == 0) {
+            cells.push_back(static_cast<int>(i));
         }
     }
-    return most;
+    return cells;
 }
 
 }  // namespace report
