@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "widgets/fitted_message_box.h"
-#include "widgets/keep_on_screen.h"
+#include "widgets/on_screen.h"
 #include "widgets/plain_tool_tip.h"
 
 namespace menu::ui {
@@ -317,7 +317,7 @@ void TformCommand::Popup(const MenuTree& tree, TNodeId levelNode, const TCMD& ac
     layoutFor(action.Kind);
     move(at);
     show();
-    widgets::keepOnScreen(this, at);
+    widgets::keepOnScreen(this);
     raise();
     activateWindow();
     // The first value cell is selected without opening its editor; the grid takes the focus.

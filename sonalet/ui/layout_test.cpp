@@ -1,0 +1,190 @@
+// The editor's window at its default size, at its least size and at 1280x800,
+// and each of its dialogs, with the desktop's font and with one two points
+// larger: no text drawn narrower than it needs, nothing of the bottom panel drawn
+// over another, no window past a 1280x800 screen. A picture of each goes to
+// build/screens.
+
+#include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include "about_form.h"
+#include "bad_format_form.h"
+#include "message_box.h"
+#include "normalize_form.h"
+#include "properties_form.h"
+#include "select_chunk_form.h"
+#include "testing/main_form_fixture.h"
+#include "vol_level_form.h"
+#include "widgets/layout_check_test_util.h"
+
+namespace sonalet::ui {
+
+namespace {
+
+using widgets::testing::faultText;
+using widgets::testing::FontStep;
+using widgets::testing::layoutFaults;
+
+const bool appMade = [] {
+    widgets::testing::useOffscreenScreen(1280, 800);
+    uitest::app();
+    return true;
+}();
+
+// The default size, the least and the screen.
+const QSize kSizes[] = {{800, 600}, {640, 520}, {1280, 800}};
+
+QString sizeName(QSize s) {
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+QString pictureName(const QString& what, int fontStep) {
+    return QStringLiteral("layout_sonalet_") + what + FontStep::suffix(fontStep);
+}
+
+// The pieces of the bottom panel that one another must not cover.
+std::vector<QString> overlaps(QWidget* panel) {
+    std::vector<QWidget*> pieces;
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        const bool piece = qobject_cast<QLabel*>(w) || qobject_cast<QToolButton*>(w) ||
+                           qobject_cast<QSlider*>(w) ||
+                           w->objectName() == QStringLiteral("labelPOS");
+        if (piece && w->isVisibleTo(panel)) {
+            pieces.push_back(w);
+        }
+    }
+    auto name = [](const QWidget* w) {
+        const QString text =
+            qobject_cast<const QLabel*>(w) ? qobject_cast<const QLabel*>(w)->text() : QString();
+        return w->objectName() + QStringLiteral(" \"") + text + QStringLiteral("\"");
+    };
+    std::vector<QString> out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const QRect a(pieces[i]->mapTo(panel, QPoint()), pieces[i]->size());
+        if (!panel->rect().contains(a)) {
+            out.push_back(name(pieces[i]) + QStringLiteral(" runs past the panel"));
+        }
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            const QRect b(pieces[j]->mapTo(panel, QPoint()), pieces[j]->size());
+            if (a.intersects(b)) {
+                out.push_back(name(pieces[i]) + QStringLiteral(" over ") + name(pieces[j]));
+            }
+        }
+    }
+    return out;
+}
+
+// The font is made larger before the window is built, as a desktop's font is.
+class LargerFont {
+protected:
+    explicit LargerFont(int points) : font_(points) {}
+    FontStep font_;
+};
+
+class SonaletLayout : public LargerFont,
+                      public MainFormTest,
+                      public ::testing::WithParamInterface<int> {
+protected:
+    SonaletLayout() : LargerFont(GetParam()) {}
+
+    void look(QWidget* w, const QString& what) {
+        uitest::pump(30);
+        const auto faults = layoutFaults(w);
+        EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
+        uitest::saveScreen(w, pictureName(what, GetParam()));
+    }
+};
+
+}  // namespace
+
+TEST_P(SonaletLayout, MainWindowShowsItsTextsWholeAtEverySize) {
+    link::CommandLine cl;
+    cl.fileName = writePrompt(QStringLiteral("приветствие.wav"));
+    make(cl);
+    drag(120, 380);
+    ASSERT_TRUE(doc().hasSelection());
+    QWidget* panel = form->findChild<QWidget*>(QStringLiteral("PanelBottom"));
+    ASSERT_NE(panel, nullptr);
+    for (const char* unit : {"pmnuTime", "pmnuSamples"}) {
+        action(unit)->trigger();
+        for (const QSize size : kSizes) {
+            form->resize(size);
+            const QString what =
+                QString::fromLatin1(unit + 4) + QStringLiteral("_") + sizeName(size);
+            look(form.get(), what);
+            const auto covered = overlaps(panel);
+            EXPECT_TRUE(covered.empty()) << what.toStdString() << ":\n" << faultText(covered);
+        }
+    }
+}
+
+TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
+    TformVolLevel level;
+    level.show();
+    look(&level, QStringLiteral("level"));
+    level.hide();
+
+    TformNormalize normalize;
+    normalize.show();
+    look(&normalize, QStringLiteral("normalize"));
+    normalize.hide();
+
+    TformSelectChunk chunk;
+    chunk.show();
+    look(&chunk, QStringLiteral("select_chunk"));
+    chunk.hide();
+
+    TformProperties props;
+    SoundProperties p;
+    p.fileName = QStringLiteral("приветствие в нерабочее время.wav");
+    p.fileSize = QStringLiteral("27609 байт");
+    p.dataSize = QStringLiteral("27563 байт");
+    p.bits = QStringLiteral("8");
+    p.channels = QStringLiteral("1 (моно)");
+    p.sampleRate = QStringLiteral("11025 Гц");
+    p.durationSamples = QStringLiteral("27563 сэмпл.");
+    p.duration = QStringLiteral("0:0:2.500");
+    props.load(p);
+    props.show();
+    look(&props, QStringLiteral("properties"));
+    props.hide();
+
+    TformBadFormat warning;
+    warning.show();
+    look(&warning, QStringLiteral("format_warning"));
+    warning.hide();
+
+    TformAbout about;
+    about.labVer->setText(QStringLiteral("Звуковой редактор, версия 1.0.0.0"));
+    about.show();
+    look(&about, QStringLiteral("about"));
+    about.hide();
+
+    // A message box of the editor, answered once looked at.
+    bool looked = false;
+    user.add([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            return false;
+        }
+        looked = true;
+        look(box, QStringLiteral("message"));
+        uitest::later([box] { box->accept(); });
+        return true;
+    });
+    showMsgBox(nullptr, QStringLiteral("Звуковые данные были изменены.\rСохранить изменения?"),
+               MsgKind::Error);
+    EXPECT_TRUE(looked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, SonaletLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0
+                                        ? std::string("DesktopFont")
+                                        : "Font" + std::to_string(info.param) + "PointsLarger";
+                         });
+
+}  // namespace sonalet::ui
