@@ -133,9 +133,15 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
     normalize.hide();
 
     TformSelectChunk chunk;
-    chunk.show();
-    look(&chunk, QStringLiteral("select_chunk"));
-    chunk.hide();
+    user.add([&](QWidget* w) {
+        if (w != &chunk) {
+            return false;
+        }
+        look(&chunk, QStringLiteral("select_chunk"));
+        uitest::later([&chunk] { chunk.btnCancel->click(); });
+        return true;
+    });
+    chunk.Execute(11025, 11025, 27563, false);
 
     TformProperties props;
     SoundProperties p;

@@ -290,10 +290,11 @@ void TformCommand::showError(const QString& text) {
 void TformCommand::layoutFor(int kind) {
     cbUseFlash_->setVisible(kind == akDial);
     // Every row and the whole of both columns show: the grid never scrolls.
+    const QAbstractItemView* view = grid_;  // the table's own size hints are protected
     const int names = std::max(
-        {kNameColumn, grid_->horizontalHeader()->sectionSizeHint(0), grid_->sizeHintForColumn(0)});
+        {kNameColumn, grid_->horizontalHeader()->sectionSizeHint(0), view->sizeHintForColumn(0)});
     const int values =
-        std::max(grid_->horizontalHeader()->sectionSizeHint(1), grid_->sizeHintForColumn(1));
+        std::max(grid_->horizontalHeader()->sectionSizeHint(1), view->sizeHintForColumn(1));
     grid_->setColumnWidth(0, names);
     const int frame = 2 * grid_->frameWidth();
     const int inner =

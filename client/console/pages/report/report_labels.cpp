@@ -65,24 +65,36 @@ std::vector<int> tickCells(const ReportPeriod& p, tdt::TDateTime min, tdt::TDate
         return cells;
     }
     const double cellDays = p.cell / 1440.0;
-    // A boundary within a millisecond of the window's edge counts as inside it.
-    const double slack = 1.0 / tdt::kMsPerDay;
+    // A boundary a hair (far below a millisecond) outside the window's edge, by the
+    // rounding of the times, counts as inside it.
+    const double slack = 1e-6;  // in cells
     const auto first = static_cast<int64_t>(std::ceil((min - p.begin) / cellDays - slack));
     const auto last = static_cast<int64_t>(std::floor((max - p.begin) / cellDays + slack));
     if (last < first) {
         return cells;
     }
-    const int64_t span = last - first;
     const int64_t most = std::max(1, maxTicks);
-    // The smallest step with at most `most` multiples of it in [first, last].
-    int64_t step = std::max<int64_t>(1, span / most);
-    auto marks = [&](int64_t s) {
-        const int64_t from = first >= 0 ? (first + s - 1) / s : -(-first / s);
-        const int64_t to = last >= 0 ? last / s : -((-last + s - 1) / s);
+    auto marks = [&](int64_t step) {
+        // Multiples of `step` in [first, last]; `first` may be below zero after panning.
+        const int64_t from = first >= 0 ? (first + step - 1) / step : -(-first / step);
+        const int64_t to = last >= 0 ? last / step : -((-last + step - 1) / step);
         return to - from + 1;
     };
-    while (marks(step) > most) {
-        ++step;
+    // The smallest step that leaves room, among steps that read well on a clock
+    // and a calendar (an hour in quarters, a day in hours, weeks in days).
+    static const int64_t kSteps[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 14, 15, 20, 24, 28, 30, 48, 60};
+    int64_t step = 0;
+    for (int64_t s : kSteps) {
+        if (marks(s) <= most) {
+            step = s;
+            break;
+        }
+    }
+    if (step == 0) {
+        step = 120;
+        while (marks(step) > most) {
+            step *= 2;
+        }
     }
     for (int64_t i = first; i <= last; ++i) {
         if (i % step == 0) {

@@ -158,6 +158,7 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     child<QSpinBox>("edViewLen")->setValue(48);
 
     click("rbLine");
+    guitest::pump(50);
     guitest::saveScreen(&console.form(), "report_line_chart");
 
     // Printed through the printer dialog, to a PDF file.
