@@ -35,7 +35,9 @@ class TitleStrip : public QWidget {
 public:
     TitleStrip() {
         setObjectName(QStringLiteral("Paint"));
-        setFixedHeight(22);
+        QFont bold = font();
+        bold.setBold(true);
+        setFixedHeight(std::max(22, QFontMetrics(bold).height() + 6));
     }
 
 protected:
@@ -300,8 +302,12 @@ void TformCommand::layoutFor(int kind) {
     const int inner =
         kWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right() - frame;
     grid_->setFixedWidth(std::max(inner, names + values) + frame);
-    grid_->setFixedHeight(grid_->horizontalHeader()->sizeHint().height() +
-                          grid_->verticalHeader()->length() + frame);
+    const QHeaderView* header = grid_->horizontalHeader();
+    int height = std::max(header->sizeHint().height(), header->minimumHeight()) + frame;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        height += grid_->rowHeight(row);
+    }
+    grid_->setFixedHeight(height);
     adjustSize();
 }
 

@@ -29,9 +29,8 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The groups' least widths: a group is wider when its title or contents need it.
+// The groups' least width: the column is wider when a title or the contents need it.
 constexpr int kGroupWidth = 560;
-constexpr int kNarrowGroupWidth = 320;
 constexpr int kWarning = 48;
 
 // Tags of the numeric edits (the editor's setNumber).
@@ -62,7 +61,6 @@ QSpinBox* numberBox(const char* name, int min, int max) {
 QGroupBox* LevelPanel::group(const char* name) {
     auto* box = new QGroupBox(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->setMinimumWidth(kGroupWidth);
     return box;
 }
 
@@ -87,7 +85,6 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     nameLayout->addWidget(new QLabel(u("Название меню:")));
     nameLayout->addWidget(edMenuName_, 1);
     nameLayout->addWidget(ok);
-    nameLine_->setMinimumWidth(kGroupWidth);
 
     // The prompt files.
     const struct {
@@ -185,6 +182,7 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     gbHearVoiceMsg_ = group("gbHearVoiceMsg");
     labDateFormat_ = new QLabel;
     labDateFormat_->setObjectName(QStringLiteral("labDateFormat"));
+    labDateFormat_->setWordWrap(true);
     btnSetDateFormat_ = new QPushButton(u("Установить"));
     btnSetDateFormat_->setObjectName(QStringLiteral("btnSetDateFormat"));
     {
@@ -224,7 +222,6 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     }
     // The actions.
     gbActs_ = new ActionTable(editor_, this);
-    gbActs_->setMinimumWidth(kGroupWidth);
 
     // One column as wide as its widest group, the groups stretched to it; the
     // room right of it stays empty.
@@ -234,6 +231,7 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     layout_ = new QVBoxLayout;
     column->addLayout(layout_);
     column->addStretch();
+    column->addStrut(kGroupWidth);
     auto* top = new QHBoxLayout(this);
     top->setContentsMargins(8, 8, 8, 8);
     top->addLayout(column);
@@ -256,6 +254,7 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     for (QRadioButton* radio :
          {rbtnCommonCharCount_, rbtnCommonEndedChar_, rbtnPswdCharCount_, rbtnPswdEndedChar_}) {
         connect(radio, &QRadioButton::clicked, this, &LevelPanel::countRadios);
+        radio->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);  // captions whole
     }
     connect(gbAudioFile_, &QGroupBox::toggled, this, [this](bool on) {
         if (!filling_) {
@@ -280,7 +279,6 @@ void LevelPanel::ShowMenuTypeGroups(int type) {
              gbHearVoiceMsg_, gbInput_, gbActs_, gbActs_->oneActionLine()}) {
         g->hide();
     }
-    gbAudioFile_->setMinimumWidth(kGroupWidth);
     gbAudioFile_->setCheckable(type == mlCommonMenu);
     gbInput_->setCheckable(type == mlCommonMenu);
     auto add = [&](QWidget* g, const char* title) {
@@ -294,8 +292,6 @@ void LevelPanel::ShowMenuTypeGroups(int type) {
     switch (type) {
         case mlMainMenu: {
             auto* row = new QHBoxLayout;
-            gbRingCount_->setMinimumWidth(kGroupWidth - kNarrowGroupWidth - 8);
-            gbAudioFile_->setMinimumWidth(kNarrowGroupWidth);
             row->addWidget(gbRingCount_);
             row->addWidget(gbAudioFile_, 1);
             layout_->addLayout(row);

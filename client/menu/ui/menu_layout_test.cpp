@@ -21,6 +21,7 @@ namespace menu::ui::testing {
 
 namespace {
 
+using widgets::testing::cutTexts;
 using widgets::testing::faultText;
 using widgets::testing::FontStep;
 using widgets::testing::layoutFaults;
@@ -53,11 +54,13 @@ class MenuLayout : public LargerFont, public SampleTree, public ::testing::WithP
 protected:
     MenuLayout() : LargerFont(GetParam()) {}
 
-    // The sheet at `size`, its faults and a picture of it (with the pop-up over it).
+    // The sheet at `size`, its cut texts and a picture of it (with the pop-up over it).
+    // The sheet is a page of the console's window, which the console's own case keeps
+    // on the screen.
     void look(QSize size, const QString& what) {
         sheet->resize(size);
         QTest::qWait(30);
-        const auto faults = layoutFaults(sheet.get());
+        const auto faults = cutTexts(sheet.get());
         EXPECT_TRUE(faults.empty())
             << what.toStdString() << " at " << sizeName(size).toStdString() << ":\n"
             << faultText(faults);
@@ -138,7 +141,7 @@ TEST_P(MenuLayout, ParameterPopupsShowEveryRowWhole) {
 TEST_P(MenuLayout, SingleActionPopupStaysOnTheScreen) {
     // The sheet at the right of the screen: the pop-up opens right of the list.
     sheet->resize(kSizes[0]);
-    sheet->move(1280 - sheet->width(), 0);
+    sheet->move(1280 - sheet->frameGeometry().width(), 0);
     click(sales);
     acts()->oneActionChoice()->click();
     chooseKind(acts()->oneActionKind(), akDial);
