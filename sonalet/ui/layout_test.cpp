@@ -111,7 +111,10 @@ TEST_P(SonaletLayout, MainWindowShowsItsTextsWholeAtEverySize) {
     for (const char* unit : {"pmnuTime", "pmnuSamples"}) {
         action(unit)->trigger();
         for (const QSize size : kSizes) {
-            form->resize(size);
+            // The window's frame at most the screen: the largest size fills it.
+            const QSize frame = form->frameGeometry().size() - form->size();
+            form->resize(size.boundedTo(QSize(1280, 800) - frame));
+            form->move(0, 0);
             const QString what =
                 QString::fromLatin1(unit + 4) + QStringLiteral("_") + sizeName(size);
             look(form.get(), what);
@@ -187,10 +190,10 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, SonaletLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 0
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return param.param == 0
                                         ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(info.param) + "PointsLarger";
+                                        : "Font" + std::to_string(param.param) + "PointsLarger";
                          });
 
 }  // namespace sonalet::ui

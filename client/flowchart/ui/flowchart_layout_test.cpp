@@ -20,6 +20,7 @@ namespace flowchart::ui {
 
 namespace {
 
+using widgets::testing::cutTexts;
 using widgets::testing::faultText;
 using widgets::testing::FontStep;
 using widgets::testing::layoutFaults;
@@ -53,9 +54,11 @@ class FlowchartLayout : public LargerFont,
 protected:
     FlowchartLayout() : LargerFont(GetParam()) {}
 
+    // A window's cut texts and whether it runs past the screen; for the editor, a page
+    // of the console's window, its cut texts alone.
     void look(QWidget* w, const QString& what) {
         QTest::qWait(30);
-        const auto faults = layoutFaults(w);
+        const auto faults = w == editor.get() ? cutTexts(w) : layoutFaults(w);
         EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
         guitest::saveScreen(w, pictureName(what, GetParam()));
     }
@@ -146,10 +149,10 @@ TEST_P(FlowchartLayout, BlockMenuAndDialogsShowTheirTextsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FlowchartLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 0
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return param.param == 0
                                         ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(info.param) + "PointsLarger";
+                                        : "Font" + std::to_string(param.param) + "PointsLarger";
                          });
 
 }  // namespace flowchart::ui

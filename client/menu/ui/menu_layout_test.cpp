@@ -196,10 +196,10 @@ TEST_P(MenuLayout, CompileDialogShowsItsResultsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, MenuLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 0
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return param.param == 0
                                         ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(info.param) + "PointsLarger";
+                                        : "Font" + std::to_string(param.param) + "PointsLarger";
                          });
 
 }  // namespace menu::ui::testing
