@@ -343,10 +343,10 @@ void ReportPage::showPage() {
         return;
     }
     FillReportValues();
-    setView(view());  // the print items, the controls and the drawing of the view
     if (!host().isPanelVisible(TaskPage::Report)) {
         host().showPanel(TaskPage::Report);
     }
+    setView(view());  // the print items, the controls and the drawing of the view
 }
 
 bool ReportPage::LoadReportData() {
@@ -394,6 +394,13 @@ void ReportPage::FillReportValues() {
     cbValue_->setCurrentIndex(cbValue_->count() > 0 ? 0 : -1);
 }
 
+void ReportPage::setReportStatus(const QString& text) {
+    // The status bar speaks of the report only while it is the page shown.
+    if (host().isPanelVisible(TaskPage::Report)) {
+        host().setStatusText(text);
+    }
+}
+
 void ReportPage::DrawReport() {
     const int kind = host().reportSettings().eventTypes;
     const bool multi = report::isMultiValue(kind);
@@ -407,9 +414,10 @@ void ReportPage::DrawReport() {
     if (!drawn) {
         gridReport_->hide();
         ReportChart_->hide();
-        host().setStatusText(QStringLiteral("Указанные события не зафиксированы."));
+        setReportStatus(QStringLiteral("Указанные события не зафиксированы."));
         return;
     }
+    setReportStatus(QString());
     const report::ReportPeriod p = period();
     if (view() == View::Table) {
         std::vector<TMySerie> columns;
