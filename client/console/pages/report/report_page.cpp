@@ -45,6 +45,46 @@ W* named(W* w, const QString& name) {
     return w;
 }
 
+// The filter and view groups side by side where the page is wide enough for both,
+// one above the other where it is not; the page never asks for the width of both.
+class GroupsRow : public QWidget {
+public:
+    GroupsRow(QWidget* first, int firstStretch, QWidget* second, int secondStretch)
+        : first_(first), second_(second) {
+        setObjectName(QStringLiteral("pnlReportGroups"));
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(6, 0, 6, 0);
+        layout_->addWidget(first, firstStretch);
+        layout_->addWidget(second, secondStretch);
+    }
+
+    QSize minimumSizeHint() const override {
+        const QMargins m = layout_->contentsMargins();
+        const int width =
+            std::max(first_->minimumSizeHint().width(), second_->minimumSizeHint().width()) +
+            m.left() + m.right();
+        return {width, QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const QMargins m = layout_->contentsMargins();
+        const int both = first_->minimumSizeHint().width() + second_->minimumSizeHint().width() +
+                         layout_->spacing() + m.left() + m.right();
+        const auto direction = width() >= both ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction) {
+            layout_->setDirection(direction);
+            updateGeometry();
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QWidget* first_;
+    QWidget* second_;
+    QBoxLayout* layout_;
+};
+
 }  // namespace
 
 ReportPage::ReportPage(PageHost& host, QWidget* parent)
@@ -66,11 +106,7 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(new PageCaption(QStringLiteral("Отчеты")));
-    auto* groups = new QHBoxLayout;
-    groups->setContentsMargins(6, 0, 6, 0);
-    groups->addWidget(gbFilter_, 3);
-    groups->addWidget(gbReportTune_, 2);
-    layout->addLayout(groups);
+    layout->addWidget(new GroupsRow(gbFilter_, 3, gbReportTune_, 2));
     layout->addWidget(ReportChart_, 1);
     layout->addWidget(gridReport_, 1);
 
