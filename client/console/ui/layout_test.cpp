@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -75,8 +74,14 @@ struct DialogWatch {
         user.add(
             [this, fontStep](QWidget* w) {
                 auto* dialog = qobject_cast<QDialog*>(w);
-                if (!dialog || qobject_cast<QFileDialog*>(w)) {
+                if (!dialog) {
                     return false;
+                }
+                // Qt's own file and printer dialogs are closed unlooked at.
+                if (w->inherits("QFileDialog") || w->inherits("QAbstractPrintDialog") ||
+                    w->inherits("QPageSetupDialog")) {
+                    dialog->reject();
+                    return true;
                 }
                 const QString name = dialog->objectName().isEmpty()
                                          ? QString::fromLatin1(dialog->metaObject()->className())
