@@ -218,10 +218,10 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, ConsoleLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 0
+                         [](const ::testing::TestParamInfo<int>& step) {
+                             return step.param == 0
                                         ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(info.param) + "PointsLarger";
+                                        : "Font" + std::to_string(step.param) + "PointsLarger";
                          });
 
 // Before the login no page is shown, and the status bar speaks of none.
