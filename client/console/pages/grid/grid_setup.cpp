@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "widgets/wrapping_header.h"
+
 namespace gridsetup {
 
 namespace {
@@ -49,70 +51,10 @@ private:
     Commands commands_;
 };
 
-// Keeps a grid's columns inside its view: each column as wide as it wants while
-// they all fit; when they do not, the columns wider than their titles give up
-// room, each in proportion to what it has beyond its title, so that every title
-// stays whole and the last column is not pushed out of sight.
-class ColumnFitter : public QObject {
-public:
-    explicit ColumnFitter(QTableView& grid) : QObject(&grid), grid_(grid) {
-        grid.viewport()->installEventFilter(this);
-    }
-
-    void setWants(std::vector<int> wants) {
-        wants_ = std::move(wants);
-        apply();
-    }
-
-    void apply() {
-        const QHeaderView* header = grid_.horizontalHeader();
-        std::vector<int> widths = wants_;
-        std::vector<int> spare(widths.size(), 0);
-        int total = 0;
-        int totalSpare = 0;
-        for (size_t c = 0; c < widths.size(); ++c) {
-            total += widths[c];
-            spare[c] = std::max(0, widths[c] - header->sectionSizeHint(static_cast<int>(c)));
-            totalSpare += spare[c];
-        }
-        const int excess = total - grid_.viewport()->width();
-        if (excess > 0 && totalSpare > 0) {
-            const int cut = std::min(excess, totalSpare);
-            int given = 0;
-            for (size_t c = 0; c < widths.size(); ++c) {
-                // The last column with room gives what rounding left over.
-                const int share =
-                    static_cast<int>(static_cast<qint64>(cut) * spare[c] / totalSpare);
-                widths[c] -= share;
-                given += share;
-            }
-            for (size_t c = widths.size(); c-- > 0 && given < cut;) {
-                const int more = std::min(cut - given, widths[c] - (wants_[c] - spare[c]));
-                widths[c] -= more;
-                given += more;
-            }
-        }
-        for (size_t c = 0; c < widths.size(); ++c) {
-            grid_.setColumnWidth(static_cast<int>(c), widths[c]);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && !wants_.empty()) {
-            apply();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTableView& grid_;
-    std::vector<int> wants_;
-};
-
 }  // namespace
 
 void prepare(QTableView& grid, int rowHeight) {
+    widgets::useWrappingHeader(grid);
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
     grid.setSelectionMode(QAbstractItemView::SingleSelection);
     grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -136,16 +78,7 @@ void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column)) {
         grid.resizeColumnToContents(c);
         wants.push_back(std::max(grid.columnWidth(c), minWidth(c)));
     }
-    ColumnFitter* fitter = nullptr;
-    for (QObject* child : grid.children()) {
-        if (auto* f = dynamic_cast<ColumnFitter*>(child)) {
-            fitter = f;
-        }
-    }
-    if (!fitter) {
-        fitter = new ColumnFitter(grid);
-    }
-    fitter->setWants(std::move(wants));
+    widgets::keepColumnsInView(grid, std::move(wants));
 }
 
 void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasRecords) {
