@@ -45,6 +45,16 @@ struct WindowSize {
 // The console's default size and the screen it is checked on.
 constexpr WindowSize kSizes[] = {{840, 665}, {1280, 800}};
 
+// The window's frame `size` large, inside the screen.
+void resizeFrame(QWidget& w, WindowSize size) {
+    const QSize frame = w.frameGeometry().size() - w.geometry().size();
+    w.resize(size.width - frame.width(), size.height - frame.height());
+    const QRect screen = w.screen()->availableGeometry();
+    w.move(screen.left() + (screen.width() - size.width) / 2,
+           screen.top() + (screen.height() - size.height) / 2);
+    guitest::pump(20);
+}
+
 // The nodes of the navigation tree that open a page.
 QStringList pageNodes(const TMainForm& form) {
     QStringList nodes;
@@ -110,7 +120,7 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     ASSERT_TRUE(fx.logIn());
     TMainForm& form = fx.form();
     for (const WindowSize size : kSizes) {
-        form.resize(size.width, size.height);
+        resizeFrame(form, size);
         for (const QString& node : pageNodes(form)) {
             ASSERT_TRUE(fx.clickTreeNode(node));
             guitest::pump(30);
