@@ -34,12 +34,13 @@ protected:
     }
 
 private:
+    // The narrowest a column may be: its title whole, and no narrower than the
+    // header lets a section be.
     int least(int column) const {
         const QHeaderView* header = grid_.horizontalHeader();
-        if (auto* wrapping = dynamic_cast<const WrappingHeader*>(header)) {
-            return wrapping->leastSectionWidth(column);
-        }
-        return header->sectionSizeHint(column);
+        const auto* wrapping = dynamic_cast<const WrappingHeader*>(header);
+        return std::max(header->minimumSectionSize(), wrapping ? wrapping->leastSectionWidth(column)
+                                                               : header->sectionSizeHint(column));
     }
 
     void apply() {

@@ -181,7 +181,6 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
 TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
     FontStep font(GetParam());
     ConsoleFixture fx;
-    DialogWatch watch(fx.user(), GetParam());
     // The login dialog is looked at before the fixture fills it.
     bool loginSeen = false;
     fx.user().add([&](QWidget* w) {
@@ -196,6 +195,7 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
     ASSERT_TRUE(fx.logIn());
     EXPECT_TRUE(loginSeen);
     TMainForm& form = fx.form();
+    DialogWatch watch(fx.user(), GetParam());
 
     auto checkShown = [&](QDialog* dlg, const QString& name) {
         dlg->show();

@@ -383,13 +383,16 @@ void TMainForm::BuildTaskTree(const packet::Rights& rights) {
 }
 
 void TMainForm::fitTaskTreeWidth() {
-    // As wide as the widest node (icon and label), whatever the font's size.
+    // As wide as the widest node (icon and label), whatever the font's size, and
+    // no wider: the pages need the room. The scroll bar only when the nodes need it.
+    taskTree_->doItemsLayout();
+    const bool scrolls = taskTree_->verticalScrollBar()->maximum() > 0;
     const int width = static_cast<QAbstractItemView*>(taskTree_)->sizeHintForColumn(0) +
-                      2 * taskTree_->frameWidth() +
-                      taskTree_->verticalScrollBar()->sizeHint().width() + 8;
+                      2 * taskTree_->frameWidth() + 4 +
+                      (scrolls ? taskTree_->verticalScrollBar()->sizeHint().width() : 0);
     taskTree_->setMinimumWidth(width);
     if (auto* splitter = qobject_cast<QSplitter*>(centralWidget());
-        splitter && splitter->sizes().value(0) < width) {
+        splitter && splitter->sizes().value(0) != width) {
         splitter->setSizes({width, std::max(0, splitter->width() - width)});
     }
 }
