@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -131,6 +132,31 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
             guitest::saveScreen(
                 &form,
                 pictureName(panelName(form) + QStringLiteral("_") + size.name(), GetParam()));
+            // A page of tabs is looked at on each of them.
+            for (QTabWidget* tabs : form.page(form.currentPage())->findChildren<QTabWidget*>()) {
+                if (!tabs->isVisible()) {
+                    continue;
+                }
+                const int shown = tabs->currentIndex();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (i == shown || !tabs->isTabEnabled(i)) {
+                        continue;
+                    }
+                    tabs->setCurrentIndex(i);
+                    guitest::pump(20);
+                    const auto tabFaults = layoutFaults(&form);
+                    EXPECT_TRUE(tabFaults.empty())
+                        << node.toStdString() << ", " << tabs->tabText(i).toStdString() << " at "
+                        << size.name().toStdString() << ":\n"
+                        << faultText(tabFaults);
+                    guitest::saveScreen(
+                        &form,
+                        pictureName(panelName(form) + QStringLiteral("_") + tabs->objectName() +
+                                        QString::number(i) + QStringLiteral("_") + size.name(),
+                                    GetParam()));
+                }
+                tabs->setCurrentIndex(shown);
+            }
         }
     }
 }
