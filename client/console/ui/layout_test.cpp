@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -19,10 +20,14 @@
 
 #include "about_form.h"
 #include "authorize_form.h"
+#include "catalogue_forms.h"
 #include "console_fixture.h"
 #include "exception_form.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "save_load_form.h"
+#include "set_prg_form.h"
+#include "start_plan_form.h"
 #include "widgets/layout_check_test_util.h"
 
 namespace {
@@ -251,6 +256,73 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
                     MsgType::Warning);
     EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(watch.seen.size(), 2);
+}
+
+// The dialogs the pages open from their grids and tool bars, with names as long as
+// a site gives them.
+TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
+    FontStep font(GetParam());
+    ConsoleFixture fx;
+    ASSERT_TRUE(fx.logIn());
+    TMainForm& form = fx.form();
+    DialogWatch watch(fx.user(), GetParam());
+    std::vector<TPrgRec> programs;
+    for (const char* name : {"Приветствие и меню отдела продаж", "Нерабочее время (праздники)",
+                             "Голосовая почта директора"}) {
+        TPrgRec p;
+        p.code = static_cast<int32_t>(programs.size()) + 1;
+        p.name = QString::fromUtf8(name);
+        p.notice = QStringLiteral("Основная программа входящих звонков");
+        programs.push_back(p);
+    }
+
+    TSetPrgForm setPrg(&form);
+    setPrg.load(programs, programs[1].name);
+    setPrg.show();
+    guitest::pump(20);
+    for (const QString& f : layoutFaults(&setPrg)) {
+        watch.faults << QStringLiteral("TSetPrgForm: ") + f;
+    }
+    guitest::saveScreen(&setPrg, pictureName(QStringLiteral("TSetPrgForm"), GetParam()));
+    setPrg.hide();
+
+    TformStartPlan plan(&form);
+    TPlanRec rec;
+    rec.IsOn = true;
+    rec.PrgID = 1;
+    rec.PrgName = programs[0].name;
+    rec.Days = 0x1F;
+    plan.load(rec, programs);
+    plan.show();
+    guitest::pump(20);
+    for (const QString& f : layoutFaults(&plan)) {
+        watch.faults << QStringLiteral("TformStartPlan: ") + f;
+    }
+    guitest::saveScreen(&plan, pictureName(QStringLiteral("TformStartPlan"), GetParam()));
+    plan.hide();
+
+    watch.label = QStringLiteral("catalogue");
+    TformPrg prg(&form);
+    TPrgRec edited = programs[0];
+    prg.Execute(edited);
+    TformSubrtn subrtn(&form);
+    subrtn.Execute(edited);
+    watch.label = QStringLiteral("save");
+    TformMySaveLoad saveLoad(&form);
+    bool isProgram = true;
+    QString name = programs[0].name;
+    saveLoad.Execute(true, false, isProgram, name, programs, programs);
+    watch.label = QStringLiteral("about");
+    for (QAction* menu : form.menuBar()->actions()) {
+        for (QAction* a : menu->menu() ? menu->menu()->actions() : QList<QAction*>()) {
+            if (a->text() == QStringLiteral("О программе...")) {
+                a->trigger();
+            }
+        }
+    }
+    guitest::pump(20);
+    EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(watch.seen.size(), 4) << watch.seen.join(QLatin1Char(' ')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, ConsoleLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
