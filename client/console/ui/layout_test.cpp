@@ -118,7 +118,18 @@ struct DialogWatch {
     QStringList faults;
 };
 
-class ConsoleLayout : public ::testing::TestWithParam<int> {};
+class ConsoleLayout : public ::testing::TestWithParam<int> {
+protected:
+    // Shows a dialog that is not modal, checks it, saves its picture and hides it.
+    void checkShown(QDialog* dlg, const QString& name) {
+        dlg->show();
+        guitest::pump(20);
+        const auto faults = layoutFaults(dlg);
+        EXPECT_TRUE(faults.empty()) << name.toStdString() << ":\n" << faultText(faults);
+        guitest::saveScreen(dlg, pictureName(name, GetParam()));
+        dlg->hide();
+    }
+};
 
 TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     FontStep font(GetParam());
@@ -228,14 +239,6 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
     TMainForm& form = fx.form();
     DialogWatch watch(fx.user(), GetParam());
 
-    auto checkShown = [&](QDialog* dlg, const QString& name) {
-        dlg->show();
-        guitest::pump(20);
-        const auto faults = layoutFaults(dlg);
-        EXPECT_TRUE(faults.empty()) << name.toStdString() << ":\n" << faultText(faults);
-        guitest::saveScreen(dlg, pictureName(name, GetParam()));
-        dlg->hide();
-    };
     form.optionsForm()->load(5000);
     checkShown(form.optionsForm(), QStringLiteral("options"));
     form.exceptionForm()->load(QStringLiteral("Нет связи с сервером автосекретаря"),
@@ -278,13 +281,7 @@ TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
 
     TSetPrgForm setPrg(&form);
     setPrg.load(programs, programs[1].name);
-    setPrg.show();
-    guitest::pump(20);
-    for (const QString& f : layoutFaults(&setPrg)) {
-        watch.faults << QStringLiteral("TSetPrgForm: ") + f;
-    }
-    guitest::saveScreen(&setPrg, pictureName(QStringLiteral("TSetPrgForm"), GetParam()));
-    setPrg.hide();
+    checkShown(&setPrg, QStringLiteral("TSetPrgForm"));
 
     TformStartPlan plan(&form);
     TPlanRec rec;
@@ -293,13 +290,7 @@ TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
     rec.PrgName = programs[0].name;
     rec.Days = 0x1F;
     plan.load(rec, programs);
-    plan.show();
-    guitest::pump(20);
-    for (const QString& f : layoutFaults(&plan)) {
-        watch.faults << QStringLiteral("TformStartPlan: ") + f;
-    }
-    guitest::saveScreen(&plan, pictureName(QStringLiteral("TformStartPlan"), GetParam()));
-    plan.hide();
+    checkShown(&plan, QStringLiteral("TformStartPlan"));
 
     watch.label = QStringLiteral("catalogue");
     TformPrg prg(&form);
