@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <vector>
 
+#include "widgets/wrapping_header.h"
+
 namespace widgets::testing {
 
 namespace detail {
@@ -170,15 +172,38 @@ inline void checkHeader(const QHeaderView* header, std::vector<QString>& out) {
             need.rwidth() += need.height() + margin;
         }
         const int size = header->sectionSize(logical);
-        const int needed = o == Qt::Horizontal ? need.width() : need.height();
-        if (size < needed) {
-            out.push_back(
-                cut(header, opt.text, QStringLiteral("column %1 px of %2").arg(size).arg(needed)));
+        if (o == Qt::Horizontal && header->property("wrapsTitles").toBool()) {
+            // The title goes on to more lines at spaces: each line must fit, and
+            // the header must be high enough for them all.
+            const int beside = need.width() - widestLine(opt.text, opt.fontMetrics);
+            const QString lines = wrappedTitle(opt.text, opt.fontMetrics, size - beside);
+            const int widest = widestLine(lines, opt.fontMetrics) + beside;
+            const int high = need.height() + static_cast<int>(lines.count(QLatin1Char('\n')) -
+                                                              opt.text.count(QLatin1Char('\n'))) *
+                                                 opt.fontMetrics.height();
+            if (size < widest) {
+                out.push_back(cut(header, opt.text,
+                                  QStringLiteral("column %1 px of %2").arg(size).arg(widest)));
+            } else if (header->height() < high) {
+                out.push_back(
+                    cut(header, opt.text,
+                        QStringLiteral("header %1 px high of %2").arg(header->height()).arg(high)));
+            }
+        } else {
+            const int needed = o == Qt::Horizontal ? need.width() : need.height();
+            if (size < needed) {
+                out.push_back(cut(header, opt.text,
+                                  QStringLiteral("column %1 px of %2").arg(size).arg(needed)));
+            }
         }
         // A section past the end of the view is seen only by scrolling to it.
         const int start = header->sectionViewportPosition(logical);
         if (o == Qt::Horizontal && (start < 0 || start + size > header->viewport()->width())) {
-            out.push_back(cut(header, opt.text, QStringLiteral("column out of the view")));
+            out.push_back(cut(header, opt.text,
+                              QStringLiteral("column at %1..%2, past the %3 px view")
+                                  .arg(start)
+                                  .arg(start + size)
+                                  .arg(header->viewport()->width())));
         }
     }
 }

@@ -10,19 +10,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "about_form.h"
 #include "authorize_form.h"
+#include "catalogue_forms.h"
 #include "console_fixture.h"
 #include "exception_form.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "save_load_form.h"
+#include "set_prg_form.h"
+#include "start_plan_form.h"
 #include "widgets/layout_check_test_util.h"
 
 namespace {
@@ -45,6 +50,16 @@ struct WindowSize {
 
 // The console's default size and the screen it is checked on.
 constexpr WindowSize kSizes[] = {{840, 665}, {1280, 800}};
+
+// The window's frame `size` large, inside the screen.
+void resizeFrame(QWidget& w, WindowSize size) {
+    const QSize frame = w.frameGeometry().size() - w.geometry().size();
+    w.resize(size.width - frame.width(), size.height - frame.height());
+    const QRect screen = w.screen()->availableGeometry();
+    w.move(screen.left() + (screen.width() - size.width) / 2,
+           screen.top() + (screen.height() - size.height) / 2);
+    guitest::pump(20);
+}
 
 // The nodes of the navigation tree that open a page.
 QStringList pageNodes(const TMainForm& form) {
@@ -75,8 +90,14 @@ struct DialogWatch {
         user.add(
             [this, fontStep](QWidget* w) {
                 auto* dialog = qobject_cast<QDialog*>(w);
-                if (!dialog || qobject_cast<QFileDialog*>(w)) {
+                if (!dialog) {
                     return false;
+                }
+                // Qt's own file and printer dialogs are closed unlooked at.
+                if (w->inherits("QFileDialog") || w->inherits("QAbstractPrintDialog") ||
+                    w->inherits("QPageSetupDialog")) {
+                    dialog->reject();
+                    return true;
                 }
                 const QString name = dialog->objectName().isEmpty()
                                          ? QString::fromLatin1(dialog->metaObject()->className())
@@ -97,7 +118,18 @@ struct DialogWatch {
     QStringList faults;
 };
 
-class ConsoleLayout : public ::testing::TestWithParam<int> {};
+class ConsoleLayout : public ::testing::TestWithParam<int> {
+protected:
+    // Shows a dialog that is not modal, checks it, saves its picture and hides it.
+    void checkShown(QDialog* dlg, const QString& name) {
+        dlg->show();
+        guitest::pump(20);
+        const auto faults = layoutFaults(dlg);
+        EXPECT_TRUE(faults.empty()) << name.toStdString() << ":\n" << faultText(faults);
+        guitest::saveScreen(dlg, pictureName(name, GetParam()));
+        dlg->hide();
+    }
+};
 
 TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     FontStep font(GetParam());
@@ -105,7 +137,7 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     ASSERT_TRUE(fx.logIn());
     TMainForm& form = fx.form();
     for (const WindowSize size : kSizes) {
-        form.resize(size.width, size.height);
+        resizeFrame(form, size);
         for (const QString& node : pageNodes(form)) {
             ASSERT_TRUE(fx.clickTreeNode(node));
             guitest::pump(30);
@@ -116,6 +148,31 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
             guitest::saveScreen(
                 &form,
                 pictureName(panelName(form) + QStringLiteral("_") + size.name(), GetParam()));
+            // A page of tabs is looked at on each of them.
+            for (QTabWidget* tabs : form.page(form.currentPage())->findChildren<QTabWidget*>()) {
+                if (!tabs->isVisible()) {
+                    continue;
+                }
+                const int shown = tabs->currentIndex();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (i == shown || !tabs->isTabEnabled(i)) {
+                        continue;
+                    }
+                    tabs->setCurrentIndex(i);
+                    guitest::pump(20);
+                    const auto tabFaults = layoutFaults(&form);
+                    EXPECT_TRUE(tabFaults.empty())
+                        << node.toStdString() << ", " << tabs->tabText(i).toStdString() << " at "
+                        << size.name().toStdString() << ":\n"
+                        << faultText(tabFaults);
+                    guitest::saveScreen(
+                        &form,
+                        pictureName(panelName(form) + QStringLiteral("_") + tabs->objectName() +
+                                        QString::number(i) + QStringLiteral("_") + size.name(),
+                                    GetParam()));
+                }
+                tabs->setCurrentIndex(shown);
+            }
         }
     }
 }
@@ -166,7 +223,6 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
 TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
     FontStep font(GetParam());
     ConsoleFixture fx;
-    DialogWatch watch(fx.user(), GetParam());
     // The login dialog is looked at before the fixture fills it.
     bool loginSeen = false;
     fx.user().add([&](QWidget* w) {
@@ -181,15 +237,8 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
     ASSERT_TRUE(fx.logIn());
     EXPECT_TRUE(loginSeen);
     TMainForm& form = fx.form();
+    DialogWatch watch(fx.user(), GetParam());
 
-    auto checkShown = [&](QDialog* dlg, const QString& name) {
-        dlg->show();
-        guitest::pump(20);
-        const auto faults = layoutFaults(dlg);
-        EXPECT_TRUE(faults.empty()) << name.toStdString() << ":\n" << faultText(faults);
-        guitest::saveScreen(dlg, pictureName(name, GetParam()));
-        dlg->hide();
-    };
     form.optionsForm()->load(5000);
     checkShown(form.optionsForm(), QStringLiteral("options"));
     form.exceptionForm()->load(QStringLiteral("Нет связи с сервером автосекретаря"),
@@ -212,11 +261,66 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
     EXPECT_EQ(watch.seen.size(), 2);
 }
 
+// The dialogs the pages open from their grids and tool bars, with names as long as
+// a site gives them.
+TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
+    FontStep font(GetParam());
+    ConsoleFixture fx;
+    ASSERT_TRUE(fx.logIn());
+    TMainForm& form = fx.form();
+    DialogWatch watch(fx.user(), GetParam());
+    std::vector<TPrgRec> programs;
+    for (const char* name : {"Приветствие и меню отдела продаж", "Нерабочее время (праздники)",
+                             "Голосовая почта директора"}) {
+        TPrgRec p;
+        p.code = static_cast<int32_t>(programs.size()) + 1;
+        p.name = QString::fromUtf8(name);
+        p.notice = QStringLiteral("Основная программа входящих звонков");
+        programs.push_back(p);
+    }
+
+    TSetPrgForm setPrg(&form);
+    setPrg.load(programs, programs[1].name);
+    checkShown(&setPrg, QStringLiteral("TSetPrgForm"));
+
+    TformStartPlan plan(&form);
+    TPlanRec rec;
+    rec.IsOn = true;
+    rec.PrgID = 1;
+    rec.PrgName = programs[0].name;
+    rec.Days = 0x1F;
+    plan.load(rec, programs);
+    checkShown(&plan, QStringLiteral("TformStartPlan"));
+
+    watch.label = QStringLiteral("catalogue");
+    TformPrg prg(&form);
+    TPrgRec edited = programs[0];
+    prg.Execute(edited);
+    TformSubrtn subrtn(&form);
+    subrtn.Execute(edited);
+    watch.label = QStringLiteral("save");
+    TformMySaveLoad saveLoad(&form);
+    bool isProgram = true;
+    QString name = programs[0].name;
+    saveLoad.Execute(true, false, isProgram, name, programs, programs);
+    watch.label = QStringLiteral("about");
+    for (QAction* menu : form.menuBar()->actions()) {
+        for (QAction* a : menu->menu() ? menu->menu()->actions() : QList<QAction*>()) {
+            if (a->text() == QStringLiteral("О программе...")) {
+                a->trigger();
+            }
+        }
+    }
+    guitest::pump(20);
+    EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(watch.seen.size(), 4) << watch.seen.join(QLatin1Char(' ')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, ConsoleLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 0
+                         [](const ::testing::TestParamInfo<int>& step) {
+                             return step.param == 0
                                         ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(info.param) + "PointsLarger";
+                                        : "Font" + std::to_string(step.param) + "PointsLarger";
                          });
 
 // Before the login no page is shown, and the status bar speaks of none.

@@ -16,6 +16,7 @@
 #include "page_widgets.h"
 #include "server_errors.h"
 #include "time/clock.h"
+#include "widgets/wrapping_header.h"
 #include "wire/codes.h"
 
 EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
@@ -69,6 +70,7 @@ EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
 
 void EventLogPage::sizeColumns() {
     QHeaderView* header = gridEventLog_->horizontalHeader();
+    std::vector<int> wants;
     for (int c = 0; c < eventlog::kColumns; ++c) {
         // The least width, the title's, and what the first rows need.
         const int title = header->fontMetrics().horizontalAdvance(eventlog::columnTitle(c)) + 16;
@@ -77,8 +79,9 @@ void EventLogPage::sizeColumns() {
             gridEventLog_->resizeColumnToContents(c);  // samples the rows, not all of them
             content = gridEventLog_->columnWidth(c);
         }
-        gridEventLog_->setColumnWidth(c, std::max({eventlog::columnWidth(c), title, content}));
+        wants.push_back(std::max({eventlog::columnWidth(c), title, content}));
     }
+    widgets::keepColumnsInView(*gridEventLog_, std::move(wants));
 }
 
 void EventLogPage::showPage() {
