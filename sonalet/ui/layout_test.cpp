@@ -17,8 +17,9 @@
 #include "properties_form.h"
 #include "select_chunk_form.h"
 #include "testing/main_form_fixture.h"
+#include "testing/sample_properties.h"
 #include "vol_level_form.h"
-#include "widgets/layout_check_test_util.h"
+#include "widgets/layout_case_test_util.h"
 
 namespace sonalet::ui {
 
@@ -77,18 +78,11 @@ std::vector<QString> overlaps(QWidget* panel) {
     return out;
 }
 
-// The font is made larger before the window is built, as a desktop's font is.
-class LargerFont {
-protected:
-    explicit LargerFont(int points) : font_(points) {}
-    FontStep font_;
-};
-
-class SonaletLayout : public LargerFont,
+class SonaletLayout : public widgets::testing::FontFirst,
                       public MainFormTest,
                       public ::testing::WithParamInterface<int> {
 protected:
-    SonaletLayout() : LargerFont(GetParam()) {}
+    SonaletLayout() : FontFirst(GetParam()) {}
 
     void look(QWidget* w, const QString& what) {
         uitest::pump(30);
@@ -147,16 +141,7 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
     chunk.Execute(11025, 11025, 27563, false);
 
     TformProperties props;
-    SoundProperties p;
-    p.fileName = QStringLiteral("приветствие в нерабочее время.wav");
-    p.fileSize = QStringLiteral("27609 байт");
-    p.dataSize = QStringLiteral("27563 байт");
-    p.bits = QStringLiteral("8");
-    p.channels = QStringLiteral("1 (моно)");
-    p.sampleRate = QStringLiteral("11025 Гц");
-    p.durationSamples = QStringLiteral("27563 сэмпл.");
-    p.duration = QStringLiteral("0:0:2.500");
-    props.load(p);
+    props.load(uitest::promptProperties(QStringLiteral("приветствие в нерабочее время.wav")));
     props.show();
     look(&props, QStringLiteral("properties"));
     props.hide();
@@ -190,10 +175,6 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, SonaletLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                             return param.param == 0
-                                        ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(param.param) + "PointsLarger";
-                         });
+                         widgets::testing::fontStepName);
 
 }  // namespace sonalet::ui

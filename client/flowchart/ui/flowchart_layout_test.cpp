@@ -14,7 +14,7 @@
 #include "flowchart/edits.h"
 #include "flowchart/ui/date_format_dialog.h"
 #include "flowchart/ui/question_box.h"
-#include "widgets/layout_check_test_util.h"
+#include "widgets/layout_case_test_util.h"
 
 namespace flowchart::ui {
 
@@ -41,18 +41,11 @@ QString pictureName(const QString& what, int fontStep) {
     return QStringLiteral("layout_flowchart_") + what + FontStep::suffix(fontStep);
 }
 
-// The font is made larger before the editor is built, as a desktop's font is.
-class LargerFont {
-protected:
-    explicit LargerFont(int points) : font_(points) {}
-    FontStep font_;
-};
-
-class FlowchartLayout : public LargerFont,
+class FlowchartLayout : public widgets::testing::FontFirst,
                         public testing::EditorTest,
                         public ::testing::WithParamInterface<int> {
 protected:
-    FlowchartLayout() : LargerFont(GetParam()) {}
+    FlowchartLayout() : FontFirst(GetParam()) {}
 
     // A window's cut texts and whether it runs past the screen; for the editor, a page
     // of the console's window, its cut texts alone.
@@ -149,10 +142,6 @@ TEST_P(FlowchartLayout, BlockMenuAndDialogsShowTheirTextsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FlowchartLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                             return param.param == 0
-                                        ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(param.param) + "PointsLarger";
-                         });
+                         widgets::testing::fontStepName);
 
 }  // namespace flowchart::ui

@@ -15,7 +15,7 @@
 
 #include "compile_dialog.h"
 #include "menu_editor_ui_test_support.h"
-#include "widgets/layout_check_test_util.h"
+#include "widgets/layout_case_test_util.h"
 
 namespace menu::ui::testing {
 
@@ -43,16 +43,11 @@ QString pictureName(const QString& what, int fontStep) {
     return QStringLiteral("layout_menu_") + what + FontStep::suffix(fontStep);
 }
 
-// The font is made larger before the editor is built, as a desktop's font is.
-class LargerFont {
+class MenuLayout : public widgets::testing::FontFirst,
+                   public SampleTree,
+                   public ::testing::WithParamInterface<int> {
 protected:
-    explicit LargerFont(int points) : font_(points) {}
-    FontStep font_;
-};
-
-class MenuLayout : public LargerFont, public SampleTree, public ::testing::WithParamInterface<int> {
-protected:
-    MenuLayout() : LargerFont(GetParam()) {}
+    MenuLayout() : FontFirst(GetParam()) {}
 
     // The sheet at `size`, its cut texts and a picture of it (with the pop-up over it).
     // The sheet is a page of the console's window, which the console's own case keeps
@@ -196,10 +191,6 @@ TEST_P(MenuLayout, CompileDialogShowsItsResultsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, MenuLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                             return param.param == 0
-                                        ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(param.param) + "PointsLarger";
-                         });
+                         widgets::testing::fontStepName);
 
 }  // namespace menu::ui::testing
