@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "report_labels.h"
+#include "report_marks.h"
 
 namespace {
 
@@ -216,12 +217,8 @@ void ReportChart::drawForeground(QPainter* painter, const QRectF& rect) {
             continue;
         }
         const QString text = QString::number(static_cast<qint64>(value.y()));
-        QRectF box(0, 0, fm.horizontalAdvance(text) + 4, fm.height());
-        box.moveCenter(QPointF(at.x(), at.y() - 4 - fm.height() / 2.0));
-        // Whole and inside the plot: pushed in from an edge it would cross.
-        box.moveLeft(std::clamp(box.left(), plot.left(), plot.right() - box.width()));
-        box.moveTop(std::clamp(box.top(), plot.top(), plot.bottom() - box.height()));
-        painter->drawText(box, Qt::AlignCenter, text);
+        const QSizeF size(fm.horizontalAdvance(text) + 4, fm.height());
+        painter->drawText(report::markBox(at, size, plot), Qt::AlignCenter, text);
     }
     painter->restore();
 }

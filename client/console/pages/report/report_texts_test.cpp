@@ -12,6 +12,7 @@
 #include "report_filter.h"
 #include "report_kinds.h"
 #include "report_labels.h"
+#include "report_marks.h"
 #include "report_request.h"
 #include "text/cp1251.h"
 
@@ -204,6 +205,28 @@ TEST(ReportChartWindow, HourlyTicksReadWholeHours) {
     for (int i : report::tickCells(days, dmin, dmax, 6)) {
         EXPECT_EQ(report::pointLabel(days, i),
                   QDate(2026, 11, 28).addDays(i).toString("dd.MM.yyyy"));
+    }
+}
+
+// A count is written whole inside the plot, wherever its point lies.
+TEST(ReportChartMarks, FiguresStayWholeInsideThePlot) {
+    const QRectF plot(100, 50, 600, 400);
+    const QSizeF text(20, 14);
+    const struct {
+        const char* where;
+        QPointF at;
+        QRectF box;
+    } cases[] = {
+        {"in the middle: centred above its point", {400, 300}, {390, 282, 20, 14}},
+        {"on the left edge: pushed right", {100, 300}, {100, 282, 20, 14}},
+        {"on the right edge: pushed left", {700, 300}, {680, 282, 20, 14}},
+        {"at the top: pushed down", {400, 50}, {390, 50, 20, 14}},
+        {"in the top left corner", {100, 52}, {100, 50, 20, 14}},
+    };
+    for (const auto& c : cases) {
+        const QRectF box = report::markBox(c.at, text, plot);
+        EXPECT_EQ(box, c.box) << c.where;
+        EXPECT_TRUE(plot.contains(box)) << c.where;
     }
 }
 
