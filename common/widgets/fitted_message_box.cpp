@@ -27,10 +27,12 @@ namespace {
 // The widest a message box may be on a screen `screenWidth` wide, over a window
 // `ownerWidth` wide (0: none).
 int widestMessageBox(int screenWidth, int ownerWidth) {
-    // Qt never makes a message box wider than this on a screen of this width.
+    // Qt never makes a message box wider than this on a screen of this width,
     int widest = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    // and leaves a short message (up to this width) on one line.
+    const int shortLine = std::min(screenWidth / 2, 500);
     if (ownerWidth > 0) {
-        widest = std::min(widest, ownerWidth);
+        widest = std::min(widest, std::max(ownerWidth, shortLine));
     }
     return widest;
 }
