@@ -82,6 +82,7 @@ MenuSheet::MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent)
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("tbMenuTree"));
     auto* flow = new widgets::FlowLayout(bar);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // as high as its rows
     flow->setContentsMargins(2, 2, 2, 2);
     const auto tool = [&](const char* name, const char* text, const char* hint,
                           std::function<void()> run) {
@@ -114,7 +115,7 @@ MenuSheet::MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(editor_);
+    layout->addWidget(editor_, 1);
 
     connect(editor_, &menu::ui::MenuTreeEditor::commandsChanged, this, [this] {
         updateTools();
