@@ -82,7 +82,6 @@ MenuSheet::MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent)
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("tbMenuTree"));
     auto* flow = new widgets::FlowLayout(bar);
-    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // as high as its rows
     flow->setContentsMargins(2, 2, 2, 2);
     const auto tool = [&](const char* name, const char* text, const char* hint,
                           std::function<void()> run) {
@@ -115,7 +114,7 @@ MenuSheet::MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(editor_, 1);
+    layout->addWidget(editor_, 1);  // the command row only as high as its rows
 
     connect(editor_, &menu::ui::MenuTreeEditor::commandsChanged, this, [this] {
         updateTools();
