@@ -24,13 +24,16 @@ FittedMessageBox::FittedMessageBox(Icon icon, const QString& title, const QStrin
 
 namespace {
 
-// The widest a message box may be on a screen `screenWidth` wide, over a window
-// `ownerWidth` wide (0: none).
-int widestMessageBox(int screenWidth, int ownerWidth) {
-    // Qt never makes a message box wider than this on a screen of this width.
-    int widest = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+// The widest a message's text may be in a box on a screen `screenWidth` wide, over
+// a window `ownerWidth` wide (0: none), with `beside` taken by the icon, margins
+// and buttons.
+int widestText(int screenWidth, int ownerWidth, int beside) {
+    // Qt never makes a message box wider than this on a screen of this width,
+    int widest = (screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000)) - beside;
+    // and a short line (up to this width) stays whole even over a small window.
+    const int shortLine = std::min(screenWidth / 2, 500);
     if (ownerWidth > 0) {
-        widest = std::min(widest, ownerWidth);
+        widest = std::min(widest, std::max(ownerWidth - beside, shortLine));
     }
     return widest;
 }
@@ -48,13 +51,13 @@ void FittedMessageBox::showEvent(QShowEvent* event) {
         }
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
         const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-        const int widest = widestMessageBox(s ? s->availableGeometry().width() : 800,
-                                            owner && owner->isVisible() ? owner->width() : 0);
         // What the box needs beside the text: the icon, the margins, the buttons.
         label->setMinimumWidth(1);
         layout()->activate();
         const int beside = layout()->minimumSize().width() - 1;
-        label->setMinimumWidth(std::max(1, std::min(longest + 2, widest - beside)));
+        const int widest = widestText(s ? s->availableGeometry().width() : 800,
+                                      owner && owner->isVisible() ? owner->width() : 0, beside);
+        label->setMinimumWidth(std::max(1, std::min(longest + 2, widest)));
     }
     QMessageBox::showEvent(event);
 }

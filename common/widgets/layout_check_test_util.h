@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <vector>
 
 #include "widgets/wrapping_header.h"
@@ -306,16 +307,28 @@ inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
 
 }  // namespace detail
 
+// Says which parts of a window another check covers: `skip(w)` true leaves out `w`
+// and everything inside it.
+using SkipWidget = std::function<bool(const QWidget*)>;
+
 // Every text of the shown window `top` (and of its visible children) drawn in less
 // room than it needs, each as "<class> <objectName> "<text>": <how>".
-inline std::vector<QString> cutTexts(QWidget* top) {
+inline std::vector<QString> cutTexts(QWidget* top, const SkipWidget& skip = {}) {
     std::vector<QString> out;
     if (!top || !top->isVisible()) {
         return out;
     }
+    const auto skipped = [&](const QWidget* w) {
+        for (; skip && w && w != top; w = w->parentWidget()) {
+            if (skip(w)) {
+                return true;
+            }
+        }
+        return false;
+    };
     detail::checkWidget(top, out);
     for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(top) || w->isWindow()) {
+        if (!w->isVisibleTo(top) || w->isWindow() || skipped(w)) {
             continue;
         }
         detail::checkWidget(w, out);
@@ -341,8 +354,9 @@ inline std::vector<QString> offScreen(QWidget* top, QRect screen = {0, 0, 1280, 
 }
 
 // Both checks at once: what a layout case expects to be empty.
-inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 1280, 800}) {
-    std::vector<QString> out = cutTexts(top);
+inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 1280, 800},
+                                         const SkipWidget& skip = {}) {
+    std::vector<QString> out = cutTexts(top, skip);
     for (QString& s : offScreen(top, screen)) {
         out.push_back(std::move(s));
     }

@@ -20,8 +20,10 @@ public:
         grid.viewport()->installEventFilter(this);
     }
 
-    void setWants(std::vector<int> wants) {
+    void setWants(std::vector<int> wants, std::vector<int> usual) {
         wants_ = std::move(wants);
+        usual_ = std::move(usual);
+        usual_.resize(wants_.size(), 0);
         apply();
     }
 
@@ -45,18 +47,40 @@ private:
 
     void apply() {
         std::vector<int> widths = wants_;
-        std::vector<int> spare(widths.size(), 0);
         int total = 0;
+        std::vector<int> leastWidths(widths.size(), 0);
+        std::vector<int> usualWidths(widths.size(), 0);
+        for (size_t c = 0; c < widths.size(); ++c) {
+            if (!grid_.isColumnHidden(static_cast<int>(c))) {
+                total += widths[c];
+                leastWidths[c] = least(static_cast<int>(c));
+                usualWidths[c] = std::max(leastWidths[c], std::min(usual_[c], widths[c]));
+            }
+        }
+        // First what the columns have beyond their usual widths, then down to their titles.
+        int excess = total - grid_.viewport()->width();
+        excess = shrink(widths, usualWidths, excess);
+        shrink(widths, leastWidths, excess);
+        for (size_t c = 0; c < widths.size(); ++c) {
+            grid_.setColumnWidth(static_cast<int>(c), widths[c]);
+        }
+        // The titles' lines follow the new widths.
+        if (auto* wrapping = dynamic_cast<WrappingHeader*>(grid_.horizontalHeader())) {
+            wrapping->fitHeight();
+        }
+    }
+
+    // Takes `excess` from `widths`, each column in proportion to what it has above
+    // `floors`; what could not be taken.
+    int shrink(std::vector<int>& widths, const std::vector<int>& floors, int excess) const {
+        std::vector<int> spare(widths.size(), 0);
         int totalSpare = 0;
         for (size_t c = 0; c < widths.size(); ++c) {
-            if (grid_.isColumnHidden(static_cast<int>(c))) {
-                continue;
+            if (!grid_.isColumnHidden(static_cast<int>(c))) {
+                spare[c] = std::max(0, widths[c] - floors[c]);
+                totalSpare += spare[c];
             }
-            total += widths[c];
-            spare[c] = std::max(0, widths[c] - least(static_cast<int>(c)));
-            totalSpare += spare[c];
         }
-        const int excess = total - grid_.viewport()->width();
         if (excess > 0 && totalSpare > 0) {
             const int cut = std::min(excess, totalSpare);
             int given = 0;
@@ -73,18 +97,14 @@ private:
                 widths[c] -= more;
                 given += more;
             }
+            return excess - given;
         }
-        for (size_t c = 0; c < widths.size(); ++c) {
-            grid_.setColumnWidth(static_cast<int>(c), widths[c]);
-        }
-        // The titles' lines follow the new widths.
-        if (auto* wrapping = dynamic_cast<WrappingHeader*>(grid_.horizontalHeader())) {
-            wrapping->fitHeight();
-        }
+        return excess;
     }
 
     QTableView& grid_;
     std::vector<int> wants_;
+    std::vector<int> usual_;
 };
 
 }  // namespace
@@ -163,7 +183,7 @@ WrappingHeader* useWrappingHeader(QTableView& grid) {
     return header;
 }
 
-void keepColumnsInView(QTableView& grid, std::vector<int> wants) {
+void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int> usual) {
     ColumnFitter* fitter = nullptr;
     for (QObject* child : grid.children()) {
         if (auto* f = dynamic_cast<ColumnFitter*>(child)) {
@@ -173,7 +193,7 @@ void keepColumnsInView(QTableView& grid, std::vector<int> wants) {
     if (!fitter) {
         fitter = new ColumnFitter(grid);
     }
-    fitter->setWants(std::move(wants));
+    fitter->setWants(std::move(wants), std::move(usual));
 }
 
 }  // namespace widgets

@@ -70,6 +70,8 @@ WrappingHeader* useWrappingHeader(QTableView& grid);
 // it has beyond that, so that every title stays whole (wrapped where the header
 // wraps) and the last column is not pushed out of sight. Done again whenever the
 // view's width changes.
-void keepColumnsInView(QTableView& grid, std::vector<int> wants);
+// `usual` (optional) are the columns' usual widths: room is taken below them only
+// when the columns do not fit otherwise.
+void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int> usual = {});
 
 }  // namespace widgets

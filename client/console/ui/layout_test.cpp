@@ -61,6 +61,13 @@ void resizeFrame(QWidget& w, WindowSize size) {
     guitest::pump(20);
 }
 
+const QRect kScreen(0, 0, 1280, 800);
+
+// The program editors inside the programs page have layout cases of their own.
+bool isProgramEditor(const QWidget* w) {
+    return w->inherits("menu::ui::MenuTreeEditor") || w->inherits("flowchart::ui::FlowchartEditor");
+}
+
 // The nodes of the navigation tree that open a page.
 QStringList pageNodes(const TMainForm& form) {
     QStringList nodes;
@@ -160,7 +167,7 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
                     }
                     tabs->setCurrentIndex(i);
                     guitest::pump(20);
-                    const auto tabFaults = layoutFaults(&form);
+                    const auto tabFaults = layoutFaults(&form, kScreen, isProgramEditor);
                     EXPECT_TRUE(tabFaults.empty())
                         << node.toStdString() << ", " << tabs->tabText(i).toStdString() << " at "
                         << size.name().toStdString() << ":\n"

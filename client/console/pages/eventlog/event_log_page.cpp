@@ -71,7 +71,9 @@ EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
 void EventLogPage::sizeColumns() {
     QHeaderView* header = gridEventLog_->horizontalHeader();
     std::vector<int> wants;
+    std::vector<int> usual;
     for (int c = 0; c < eventlog::kColumns; ++c) {
+        usual.push_back(eventlog::columnWidth(c));
         // The least width, the title's, and what the first rows need.
         const int title = header->fontMetrics().horizontalAdvance(eventlog::columnTitle(c)) + 16;
         int content = 0;
@@ -81,7 +83,7 @@ void EventLogPage::sizeColumns() {
         }
         wants.push_back(std::max({eventlog::columnWidth(c), title, content}));
     }
-    widgets::keepColumnsInView(*gridEventLog_, std::move(wants));
+    widgets::keepColumnsInView(*gridEventLog_, std::move(wants), std::move(usual));
 }
 
 void EventLogPage::showPage() {

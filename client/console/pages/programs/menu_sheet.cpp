@@ -114,7 +114,7 @@ MenuSheet::MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(editor_);
+    layout->addWidget(editor_, 1);  // the command row only as high as its rows
 
     connect(editor_, &menu::ui::MenuTreeEditor::commandsChanged, this, [this] {
         updateTools();

@@ -357,7 +357,8 @@ void VoiceMailPage::sizeColumns() {
         }
         wants[c] = std::max(widths[c], need);
     }
-    widgets::keepColumnsInView(*gridVcMailList, std::move(wants));
+    widgets::keepColumnsInView(*gridVcMailList, std::move(wants),
+                               std::vector<int>(std::begin(widths), std::end(widths)));
 }
 
 void VoiceMailPage::windowClosing() {
