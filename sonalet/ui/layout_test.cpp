@@ -28,6 +28,7 @@ namespace {
 using widgets::testing::faultText;
 using widgets::testing::FontStep;
 using widgets::testing::layoutFaults;
+using widgets::testing::sizeName;
 
 const bool appMade = [] {
     widgets::testing::useOffscreenScreen(1280, 800);
@@ -37,10 +38,6 @@ const bool appMade = [] {
 
 // The default size, the least and the screen.
 const QSize kSizes[] = {{800, 600}, {640, 520}, {1280, 800}};
-
-QString sizeName(QSize s) {
-    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-}
 
 QString pictureName(const QString& what, int fontStep) {
     return QStringLiteral("layout_sonalet_") + what + FontStep::suffix(fontStep);

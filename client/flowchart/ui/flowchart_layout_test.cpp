@@ -23,19 +23,14 @@ namespace {
 using widgets::testing::cutTexts;
 using widgets::testing::faultText;
 using widgets::testing::FontStep;
+using widgets::testing::kConsoleSizes;
 using widgets::testing::layoutFaults;
+using widgets::testing::sizeName;
 
 const bool appMade = [] {
     widgets::testing::useOffscreenScreen(1280, 800);
     return guitest::ensureGuiApplication();
 }();
-
-// The console's default size, and the screen the editor is checked on.
-const QSize kSizes[] = {{840, 665}, {1280, 800}};
-
-QString sizeName(QSize s) {
-    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-}
 
 QString pictureName(const QString& what, int fontStep) {
     return QStringLiteral("layout_flowchart_") + what + FontStep::suffix(fontStep);
@@ -76,7 +71,7 @@ protected:
 }  // namespace
 
 TEST_P(FlowchartLayout, PalettePagesShowTheirTextsWhole) {
-    for (const QSize size : kSizes) {
+    for (const QSize size : kConsoleSizes) {
         editor->resize(size);
         for (int page = 0; page < editor->palette()->count(); ++page) {
             editor->palette()->setCurrentIndex(page);
@@ -86,7 +81,7 @@ TEST_P(FlowchartLayout, PalettePagesShowTheirTextsWhole) {
 }
 
 TEST_P(FlowchartLayout, PropertyGridOfEveryBlockTypeShowsItsTextsWhole) {
-    for (const QSize size : kSizes) {
+    for (const QSize size : kConsoleSizes) {
         editor->resize(size);
         editor->ClearConstructor();
         for (const PalettePage& page : palettePages()) {
@@ -110,7 +105,7 @@ TEST_P(FlowchartLayout, PropertyGridOfEveryBlockTypeShowsItsTextsWhole) {
 }
 
 TEST_P(FlowchartLayout, BlockMenuAndDialogsShowTheirTextsWhole) {
-    editor->resize(kSizes[0]);
+    editor->resize(kConsoleSizes[0]);
     QMenu* menu = editor->popupMenu();
     menu->popup(QPoint(1200, 700));
     look(menu, QStringLiteral("block_menu"));

@@ -24,20 +24,15 @@ namespace {
 using widgets::testing::cutTexts;
 using widgets::testing::faultText;
 using widgets::testing::FontStep;
+using widgets::testing::kConsoleSizes;
 using widgets::testing::layoutFaults;
 using widgets::testing::offScreen;
+using widgets::testing::sizeName;
 
 const bool appMade = [] {
     widgets::testing::useOffscreenScreen(1280, 800);
     return guitest::ensureGuiApplication();
 }();
-
-// The console's default size, and the screen the editor is checked on.
-const QSize kSizes[] = {{840, 665}, {1280, 800}};
-
-QString sizeName(QSize s) {
-    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-}
 
 QString pictureName(const QString& what, int fontStep) {
     return QStringLiteral("layout_menu_") + what + FontStep::suffix(fontStep);
@@ -103,7 +98,7 @@ TEST_P(MenuLayout, EveryLevelTypeShowsItsPanelWhole) {
         {root(), "main"}, {sales, "common"},      {record, "record"},
         {box, "mailbox"}, {password, "password"}, {child(password, 0), "messages"},
     };
-    for (const QSize size : kSizes) {
+    for (const QSize size : kConsoleSizes) {
         for (const auto& l : levels) {
             click(l.node);
             look(size, QString::fromLatin1(l.name));
@@ -135,7 +130,7 @@ TEST_P(MenuLayout, ParameterPopupsShowEveryRowWhole) {
 
 TEST_P(MenuLayout, SingleActionPopupStaysOnTheScreen) {
     // The sheet at the right of the screen: the pop-up opens right of the list.
-    sheet->resize(kSizes[0]);
+    sheet->resize(kConsoleSizes[0]);
     sheet->move(1280 - sheet->frameGeometry().width(), 0);
     click(sales);
     acts()->oneActionChoice()->click();
@@ -145,7 +140,7 @@ TEST_P(MenuLayout, SingleActionPopupStaysOnTheScreen) {
     const auto faults = offScreen(popup());
     EXPECT_TRUE(faults.empty()) << faultText(faults);
     lookAtPopup(QStringLiteral("single_action"));
-    look(kSizes[0], QStringLiteral("single_action"));
+    look(kConsoleSizes[0], QStringLiteral("single_action"));
     closePopup();
 }
 
