@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
@@ -21,17 +22,42 @@ FittedMessageBox::FittedMessageBox(Icon icon, const QString& title, const QStrin
     setTextFormat(Qt::PlainText);
 }
 
+namespace {
+
+// The widest a message's text may be in a box on a screen `screenWidth` wide, over
+// a window `ownerWidth` wide (0: none), with `beside` taken by the icon, margins
+// and buttons.
+int widestText(int screenWidth, int ownerWidth, int beside) {
+    // Qt never makes a message box wider than this on a screen of this width,
+    int widest = (screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000)) - beside;
+    // and a short line (up to this width) stays whole even over a small window.
+    const int shortLine = std::min(screenWidth / 2, 500);
+    if (ownerWidth > 0) {
+        widest = std::min(widest, std::max(ownerWidth - beside, shortLine));
+    }
+    return widest;
+}
+
+}  // namespace
+
 void FittedMessageBox::showEvent(QShowEvent* event) {
     // Qt wraps a message past half the screen's width; the label asks for the
-    // width of its longest line instead, as far as the screen allows.
+    // width of its longest line instead, as far as the box may grow: inside the
+    // screen and no wider than the window it belongs to. A longer line wraps.
     if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
         int longest = 0;
         for (const QString& line : label->text().split(QLatin1Char('\n'))) {
             longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
         }
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        const int room = s ? s->availableGeometry().width() * 3 / 4 : 800;
-        label->setMinimumWidth(std::min(longest + 2, room));
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        // What the box needs beside the text: the icon, the margins, the buttons.
+        label->setMinimumWidth(1);
+        layout()->activate();
+        const int beside = layout()->minimumSize().width() - 1;
+        const int widest = widestText(s ? s->availableGeometry().width() : 800,
+                                      owner && owner->isVisible() ? owner->width() : 0, beside);
+        label->setMinimumWidth(std::max(1, std::min(longest + 2, widest)));
     }
     QMessageBox::showEvent(event);
 }

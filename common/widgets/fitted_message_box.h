@@ -1,7 +1,7 @@
 #pragma once
 // The message box of the console and the audio editor: their texts carry their
 // own line breaks (a carriage return each), so a line is wrapped only when the
-// screen cannot hold it.
+// box would be wider than the screen or the window it belongs to.
 
 #include <QMessageBox>
 #include <QString>

@@ -13,6 +13,7 @@
 #include "properties_form.h"
 #include "select_chunk_form.h"
 #include "testing/gui_testing.h"
+#include "testing/sample_properties.h"
 #include "vol_level_form.h"
 #include "widgets/shown_text_test_util.h"
 
@@ -133,16 +134,7 @@ TEST_F(DialogsTest, SelectionDialogShowsTheBoundsInEitherUnit) {
 
 TEST_F(DialogsTest, PropertiesFormatWarningAndAbout) {
     TformProperties props;
-    SoundProperties p;
-    p.fileName = QStringLiteral("приветствие.wav");
-    p.fileSize = QStringLiteral("27609 байт");
-    p.dataSize = QStringLiteral("27563 байт");
-    p.bits = QStringLiteral("8");
-    p.channels = QStringLiteral("1 (моно)");
-    p.sampleRate = QStringLiteral("11025 Гц");
-    p.durationSamples = QStringLiteral("27563 сэмпл.");
-    p.duration = QStringLiteral("0:0:2.500");
-    props.load(p);
+    props.load(uitest::promptProperties(QStringLiteral("приветствие.wav")));
     props.show();
     uitest::saveScreen(&props, QStringLiteral("sonalet_properties_dialog"));
     EXPECT_EQ(props.labDuration->text(), QStringLiteral("0:0:2.500"));

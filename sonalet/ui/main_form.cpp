@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "about_form.h"
@@ -34,6 +35,7 @@
 #include "properties_form.h"
 #include "select_chunk.h"
 #include "select_chunk_form.h"
+#include "side_by_side.h"
 #include "vol_level_form.h"
 #include "waveform_widget.h"
 
@@ -51,8 +53,10 @@ QLabel* field(const char* name) {
     l->setObjectName(QString::fromLatin1(name));
     l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(96);
     l->setContentsMargins(4, 1, 4, 1);
+    // Room for the longest position the field shows, inside its frame.
+    const int text = l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000"));
+    l->setMinimumWidth(std::max(96, text + 8 + 2 * l->frameWidth() + 4));
     return l;
 }
 
@@ -455,17 +459,21 @@ QWidget* TformMain::createBottomPanel() {
             [this] { command([this] { view_.scrollToCursor(); }); });
     connect(btnEnd, &QToolButton::clicked, this, [this] { mnuGotoEnd->trigger(); });
 
-    auto* transport = new QGridLayout;
+    // The cursor display over the row of transport buttons.
+    labelPOS_ = new PositionDisplay;
+    auto* playing = new QWidget;
+    auto* transport = new QGridLayout(playing);
+    transport->setContentsMargins(0, 0, 0, 0);
     transport->setSpacing(2);
     int column = 0;
     for (QToolButton* b : {btnPlay_, btnPause_, btnStop_, btnRecord_, btnLoop_}) {
-        transport->addWidget(b, 0, column++);
+        transport->addWidget(b, 1, column++);
     }
-    transport->addWidget(btnBegin, 1, 0);
-    transport->addWidget(btnToCusror, 1, 1);
-    transport->addWidget(btnEnd, 1, 2);
-
-    labelPOS_ = new PositionDisplay;
+    transport->setColumnMinimumWidth(column++, 6);
+    for (QToolButton* b : {btnBegin, btnToCusror, btnEnd}) {
+        transport->addWidget(b, 1, column++);
+    }
+    transport->addWidget(labelPOS_, 0, 0, 1, column);
 
     stSelBegin_ = field("stSelBegin");
     stSelBegin_->setStyleSheet(QStringLiteral("color: teal;"));
@@ -474,7 +482,9 @@ QWidget* TformMain::createBottomPanel() {
     stViewBegin_ = field("stViewBegin");
     stViewEnd_ = field("stViewEnd");
     stViewLen_ = field("stViewLen");
+    auto* positions = new QWidget;
     auto* fields = new QGridLayout;
+    fields->setContentsMargins(0, 0, 0, 0);
     fields->setHorizontalSpacing(6);
     fields->setVerticalSpacing(3);
     fields->addWidget(new QLabel(QStringLiteral("Начало")), 0, 1, Qt::AlignCenter);
@@ -503,19 +513,23 @@ QWidget* TformMain::createBottomPanel() {
     connect(trbarVolume_, &QSlider::valueChanged, this,
             [this](int v) { transport_->setVolumeBar(v); });
 
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->addLayout(transport);
-    row->addSpacing(8);
-    row->addWidget(labelPOS_, 1);
-    row->addSpacing(8);
-    row->addLayout(fields);
-    row->addSpacing(4);
+    // The fields and, right of them, the speaker over the volume bar.
     auto* speaker = new QLabel;
     speaker->setPixmap(glyph(QStringLiteral("volume")).pixmap(20, 20));
     speaker->setToolTip(QStringLiteral("Громкость"));
-    row->addWidget(speaker);
-    row->addWidget(trbarVolume_);
+    auto* volume = new QVBoxLayout;
+    volume->setSpacing(2);
+    volume->addWidget(speaker, 0, Qt::AlignHCenter);
+    volume->addWidget(trbarVolume_, 0, Qt::AlignHCenter);
+    auto* right = new QHBoxLayout(positions);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addLayout(fields);
+    right->addSpacing(8);
+    right->addLayout(volume);
+
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->addWidget(new SideBySide(playing, positions));
     return panel;
 }
 

@@ -1,5 +1,3 @@
-#include "main_form.h"
-
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QLabel>
@@ -17,98 +15,13 @@
 #include "messages.h"
 #include "test_support.h"
 #include "testing/gui_testing.h"
+#include "testing/main_form_fixture.h"
 #include "waveform_widget.h"
 #include "widgets/shown_text_test_util.h"
 
 using namespace sonalet;
 using namespace sonalet::ui;
 using audio::AudioState;
-
-namespace {
-
-// Two and a half seconds of a spoken-like prompt: syllables of a few tones.
-QByteArray promptSamples() {
-    const int n = 27563;
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i) {
-        const double t = i / 11025.0;
-        const double syllable = std::max(0.0, std::sin(t * M_PI * 3.2));
-        const double v =
-            syllable * syllable *
-            (0.55 * std::sin(2 * M_PI * 180 * t) + 0.25 * std::sin(2 * M_PI * 410 * t) +
-             0.12 * std::sin(2 * M_PI * 1230 * t));
-        b[i] = static_cast<char>(std::lround(128 + 120 * v));
-    }
-    return b;
-}
-
-class MainFormTest : public ::testing::Test {
-protected:
-    const bool app_ = (uitest::app(), true);  // before the user's timer
-
-    QString writePrompt(const QString& name, const QByteArray& samples = promptSamples()) {
-        const QString path = dir.filePath(name);
-        fixture::writeBytes(path, fixture::wavFile(WaveFormatEx::pcmMono(11025, 8), samples, 18));
-        return path;
-    }
-
-    void make(const link::CommandLine& cl = {}) {
-        settings =
-            std::make_unique<QSettings>(dir.filePath("Porterly Velmor.conf"), QSettings::IniFormat);
-        TformMain::Options o;
-        o.settings = settings.get();
-        o.commandLine = cl;
-        o.devices = &devices;
-        o.journalFolder = dir.path();
-        o.startInstance = [this](const QStringList& p, QString* error) {
-            started = p;
-            *error = startError;
-            return startError.isEmpty();
-        };
-        o.chooseOpen = [this] { return openName; };
-        o.chooseSave = [this] { return saveName; };
-        form = std::make_unique<TformMain>(o);
-        form->start(QRect(0, 0, 1280, 1024));
-        form->resize(900, 640);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        uitest::pump(30);
-    }
-    QAction* action(const char* name) {
-        return form->findChild<QAction*>(QString::fromLatin1(name));
-    }
-    QString text(const char* name) {
-        return form->findChild<QLabel*>(QString::fromLatin1(name))->text();
-    }
-    SoundDocument& doc() { return form->editor().document(); }
-    // A left-button drag on the waveform from column x1 to x2 of the waveform area.
-    void drag(int x1, int x2) {
-        WaveformWidget* w = form->waveform();
-        const int y = w->paintRect().center().y();
-        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(view::kVertWidth + x1, y));
-        QMouseEvent move(QEvent::MouseMove, QPointF(view::kVertWidth + x2, y),
-                         w->mapToGlobal(QPointF(view::kVertWidth + x2, y)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(view::kVertWidth + x2, y));
-    }
-    void key(int k, Qt::KeyboardModifiers m = {}) {
-        QTest::keyClick(form->waveform(), Qt::Key(k), m);
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<QSettings> settings;
-    audio::testing::FakeDevices devices;
-    uitest::ModalUser user;
-    std::unique_ptr<TformMain> form;
-    QStringList started;
-    QString startError;
-    QString openName;
-    QString saveName;
-};
-
-}  // namespace
 
 TEST_F(MainFormTest, ShowsASoundAtTwoZoomLevelsWithASelection) {
     link::CommandLine cl;

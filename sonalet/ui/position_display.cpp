@@ -12,11 +12,16 @@ PositionDisplay::PositionDisplay(QWidget* parent) : QWidget(parent) {
     f.setPixelSize(28);
     f.setBold(true);
     setFont(f);
-    setMinimumWidth(230);
+}
+
+QSize PositionDisplay::minimumSizeHint() const {
+    // The longest position, in time or in samples, with the bevels around it.
+    const int text = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000"));
+    return QSize(text + 14, fontMetrics().height() + 14);
 }
 
 QSize PositionDisplay::sizeHint() const {
-    return QSize(260, fontMetrics().height() + 14);
+    return minimumSizeHint().expandedTo(QSize(230, 0));
 }
 
 void PositionDisplay::setText(const QString& text) {

@@ -12,6 +12,7 @@ public:
     explicit PositionDisplay(QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const { return text_; }
+    QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
 protected:

@@ -12,6 +12,7 @@
 #include "main_form.h"
 #include "message_box.h"
 #include "text/qt_translations.h"
+#include "widgets/on_screen.h"
 
 namespace sonalet::ui {
 
@@ -42,6 +43,7 @@ int runSonalet(int argc, char** argv, const AppHooks& hooks) {
     QApplication::setApplicationName(QStringLiteral("sonalet"));
     QApplication::setWindowIcon(glyph(QStringLiteral("record")));
     installQtRussian(app);
+    widgets::keepWindowsOnScreen(app);
 
     // The console's settings file: the editor's values sit beside the console's.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope,

@@ -300,6 +300,13 @@ void WaveRenderer::drawTimeRuler(const SoundDocument& doc, const WaveView& view,
     }
 }
 
+int amplitudeLabelEvery(int textHeight, double step) {
+    if (step <= 0) {
+        return 1;
+    }
+    return std::max(1, static_cast<int>(std::ceil(textHeight / step - 1e-9)));
+}
+
 void WaveRenderer::drawAmplitudeRuler(const SoundDocument& doc, int h) {
     fillRect(image_, 0, kUpBarHeight, kVertWidth, h, kRulerColour);
     vLine(image_, kVertWidth - 1, kUpBarHeight, kUpBarHeight + h - 1, kRulerLineColour);
@@ -313,7 +320,7 @@ void WaveRenderer::drawAmplitudeRuler(const SoundDocument& doc, int h) {
     p.setPen(QColor::fromRgb(kRulerLineColour));
     const QFontMetrics fm(amplitudeFont_);
     const int th = fm.height();
-    const int every = th <= step ? 1 : 2;
+    const int every = amplitudeLabelEvery(th, step);
     const bool wide = doc.bits() == 16;
     const int right = kVertWidth - 16;
     for (int i = 0;; ++i) {

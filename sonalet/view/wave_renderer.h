@@ -49,6 +49,10 @@ inline int viewWidthFor(int width) {
 
 // The waveform row of a sample value for a waveform of `h` rows.
 int rowOf(int value, int bits, int h);
+// Which ticks of the amplitude ruler, `step` pixels apart, carry a value: every one
+// when a text `textHeight` high fits between two, else every second, third and so on,
+// so that no two values are drawn over each other however low the window.
+int amplitudeLabelEvery(int textHeight, double step);
 
 class WaveRenderer {
 public:

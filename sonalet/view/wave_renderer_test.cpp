@@ -209,3 +209,23 @@ TEST(WaveRenderer, SixteenBitRowsUseTheHighByte) {
     EXPECT_EQ(rowOf(255, 8, h), 1);
     EXPECT_EQ(rowOf(128, 8, h), 128);
 }
+
+namespace {
+
+// The amplitude ruler's values never overlap: a value on every tick while a text fits
+// between two, on every second while it fits in two steps, and sparser on a low window.
+TEST(WaveRenderer, AmplitudeValuesAreSpacedByTheirHeight) {
+    const struct {
+        int textHeight;
+        double step;
+        int every;
+    } cases[] = {{13, 14.2, 1}, {13, 13.0, 1}, {13, 7.1, 2}, {13, 6.5, 2},
+                 {13, 3.8, 4},  {13, 0.9, 15}, {16, 5.0, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(amplitudeLabelEvery(c.textHeight, c.step), c.every)
+            << c.textHeight << " over " << c.step;
+        EXPECT_GE(amplitudeLabelEvery(c.textHeight, c.step) * c.step, c.textHeight);
+    }
+}
+
+}  // namespace

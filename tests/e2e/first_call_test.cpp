@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -189,9 +190,14 @@ protected:
         ASSERT_EQ(tree->editor().currentNode(), id);
     }
     static void clickSheetTool(MenuSheet* sheet, const char* name) {
-        auto* bar = sheet->findChild<QToolBar*>(QStringLiteral("tbMenuTree"));
+        auto* bar = sheet->findChild<QWidget*>(QStringLiteral("tbMenuTree"));
         ASSERT_NE(bar, nullptr);
-        QWidget* button = bar->widgetForAction(sheet->action(QLatin1String(name)));
+        QToolButton* button = nullptr;
+        for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+            if (b->defaultAction() == sheet->action(QLatin1String(name))) {
+                button = b;
+            }
+        }
         ASSERT_TRUE(button && button->isVisible()) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }

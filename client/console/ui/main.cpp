@@ -15,6 +15,7 @@
 #include "main_form.h"
 #include "text/qt_translations.h"
 #include "time/clock.h"
+#include "widgets/on_screen.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ int main(int argc, char* argv[]) {
     installQtRussian(app);
     HintFilter hints;
     app.installEventFilter(&hints);
+    widgets::keepWindowsOnScreen(app);
 
     // The console's settings: the user's configuration folder, "Porterly Velmor.conf".
     QSettings settings(QSettings::IniFormat, QSettings::UserScope,

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -19,7 +20,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "about_form.h"
 #include "authorize_form.h"
@@ -30,7 +30,6 @@
 #include "look.h"
 #include "message_box.h"
 #include "options_form.h"
-#include "page_caption.h"
 #include "page_factory.h"
 #include "time/clock.h"
 
@@ -104,35 +103,31 @@ QIcon taskIcon(int image) {
     return QIcon(square);
 }
 
-struct PageInfo {
-    const char* panel;
-    const char* title;
-};
-
-PageInfo pageInfo(TaskPage page) {
+// The object name of a page's widget.
+const char* panelName(TaskPage page) {
     switch (page) {
         case TaskPage::ChannelList:
-            return {"panelChannelList", "Список каналов"};
+            return "panelChannelList";
         case TaskPage::Programs:
-            return {"panelPrograms", "Программы"};
+            return "panelPrograms";
         case TaskPage::Report:
-            return {"panelReport", "Отчеты"};
+            return "panelReport";
         case TaskPage::EventLog:
-            return {"panelEventLog", "Журнал событий"};
+            return "panelEventLog";
         case TaskPage::VoiceMail:
-            return {"panelVoiceMailList", "Голосовая почта"};
+            return "panelVoiceMailList";
         case TaskPage::Users:
-            return {"panelUserList", "Пользователи"};
+            return "panelUserList";
         case TaskPage::OwnUser:
-            return {"panelOwnUser", "Пользователь"};
+            return "panelOwnUser";
         case TaskPage::Roles:
-            return {"panelRoleEdit", "Роли"};
+            return "panelRoleEdit";
         case TaskPage::ServerSettings:
-            return {"panelServerTune", "Настройка"};
+            return "panelServerTune";
         case TaskPage::None:
             break;
     }
-    return {"", ""};
+    return "";
 }
 
 }  // namespace
@@ -168,9 +163,10 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     taskTree_->setItemDelegate(new TaskTreeDelegate(taskTree_));
     taskTree_->setContextMenuPolicy(Qt::CustomContextMenu);
     taskTree_->setIconSize(QSize(kTaskIconSize, kTaskIconSize));
-    pages_ = new QWidget;
-    pages_->setLayout(new QVBoxLayout);
-    pages_->layout()->setContentsMargins(0, 0, 0, 0);
+    // One page shows at a time; the stack is as large as the largest page needs
+    // from the start, so that opening a page never resizes the window.
+    pages_ = new QStackedWidget;
+    pages_->addWidget(new QWidget);  // what shows while no page does
     splitter->addWidget(taskTree_);
     splitter->addWidget(pages_);
     splitter->setStretchFactor(1, 1);
@@ -242,6 +238,11 @@ void TMainForm::createMenus() {
     addView(TViewKind::ChannelList, QStringLiteral("Список каналов"),
             QStringLiteral("tbChannelControl"), [this] { refreshPage(TaskPage::ChannelList); });
 
+    noToolBar_ = addToolBar(QString());
+    noToolBar_->setObjectName(QStringLiteral("tbNone"));
+    noToolBar_->setMovable(false);
+    noToolBar_->toggleViewAction()->setVisible(false);
+
     aEdit_ = menuBar()->addMenu(QStringLiteral("Правка"));
     aEdit_->menuAction()->setVisible(false);  // the program editors show it
 
@@ -277,49 +278,32 @@ void TMainForm::addView(TViewKind kind, const QString& title, const QString& too
     views_[kind] = {menu, menu->menuAction(), bar};
 }
 
-QWidget* TMainForm::makePage(const QString& objectName, const QString& title) {
-    auto* page = new QWidget;
-    page->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageCaption(title));
-    auto* note =
-        new QLabel(QStringLiteral("Раздел «%1» пока недоступен в этой версии консоли.").arg(title));
-    note->setObjectName(QStringLiteral("labNotAvailable"));
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    layout->addWidget(note, 1);
-    page->hide();
-    pages_->layout()->addWidget(page);
-    return page;
-}
-
 void TMainForm::createPages() {
     for (TaskPage p : {TaskPage::ChannelList, TaskPage::Programs, TaskPage::Report,
                        TaskPage::EventLog, TaskPage::VoiceMail, TaskPage::Users, TaskPage::OwnUser,
                        TaskPage::Roles, TaskPage::ServerSettings}) {
-        const PageInfo info = pageInfo(p);
-        if (ConsolePage* page = makeConsolePage(p, *this)) {
-            page->setObjectName(QString::fromLatin1(info.panel));
-            page->hide();
-            pages_->layout()->addWidget(page);
-            panels_[p] = page;
-        } else {
-            panels_[p] = makePage(QString::fromLatin1(info.panel), QString::fromUtf8(info.title));
-        }
+        ConsolePage* page = makeConsolePage(p, *this);
+        page->setObjectName(QString::fromLatin1(panelName(p)));
+        pages_->addWidget(page);
+        panels_[p] = page;
     }
 }
 
 ConsolePage* TMainForm::page(TaskPage page) const {
     const auto it = panels_.find(page);
-    return it == panels_.end() ? nullptr : dynamic_cast<ConsolePage*>(it->second);
+    return it == panels_.end() ? nullptr : it->second;
 }
 
 void TMainForm::ShowViewMenus(TViewKind kind) {
+    int height = 0;
     for (auto& [k, v] : views_) {
         v.menu->setVisible(k == kind);
         v.toolBar->setVisible(k == kind);
+        height = std::max(height, v.toolBar->sizeHint().height());
     }
+    // A page without a tool bar keeps the row, so that the tree below never moves.
+    noToolBar_->setMinimumHeight(height);
+    noToolBar_->setVisible(views_.find(kind) == views_.end());
 }
 
 QAction* TMainForm::viewMenu(TViewKind kind) const {
@@ -339,18 +323,16 @@ QToolBar* TMainForm::viewToolBar(TViewKind kind) {
 
 bool TMainForm::isPanelVisible(TaskPage page) const {
     const auto it = panels_.find(page);
-    return it != panels_.end() && !it->second->isHidden();
+    return it != panels_.end() && pages_->currentWidget() == it->second;
 }
 
 void TMainForm::hidePanels() {
-    for (auto& [page, panel] : panels_) {
-        panel->hide();
-    }
+    pages_->setCurrentIndex(0);
 }
 
 TaskPage TMainForm::currentPage() const {
     for (const auto& [page, panel] : panels_) {
-        if (!panel->isHidden()) {
+        if (pages_->currentWidget() == panel) {
             return page;
         }
     }
@@ -358,8 +340,10 @@ TaskPage TMainForm::currentPage() const {
 }
 
 void TMainForm::showPanel(TaskPage page) {
-    hidePanels();
-    panels_.at(page)->show();
+    if (pages_->currentWidget() != panels_.at(page)) {
+        setStatusText(QString());  // the last page's news
+    }
+    pages_->setCurrentWidget(panels_.at(page));
     ShowViewMenus(viewKindOf(page));
     // The tree's highlight follows the page, however it was opened.
     for (int i = 0; i < taskTree_->topLevelItemCount(); ++i) {
@@ -375,19 +359,11 @@ void TMainForm::openPage(TaskPage page) {
     if (page == TaskPage::None) {
         return;
     }
-    if (ConsolePage* p = this->page(page)) {
-        p->showPage();
-    } else {
-        showPanel(page);
-    }
+    panels_.at(page)->showPage();
 }
 
 void TMainForm::refreshPage(TaskPage page) {
-    if (ConsolePage* p = this->page(page)) {
-        p->refreshPage();
-    } else {
-        openPage(page);
-    }
+    panels_.at(page)->refreshPage();
 }
 
 void TMainForm::BuildTaskTree(const packet::Rights& rights) {
@@ -407,13 +383,16 @@ void TMainForm::BuildTaskTree(const packet::Rights& rights) {
 }
 
 void TMainForm::fitTaskTreeWidth() {
-    // As wide as the widest node (icon and label), whatever the font's size.
+    // As wide as the widest node (icon and label), whatever the font's size, and
+    // no wider: the pages need the room. The scroll bar only when the nodes need it.
+    taskTree_->doItemsLayout();
+    const bool scrolls = taskTree_->verticalScrollBar()->maximum() > 0;
     const int width = static_cast<QAbstractItemView*>(taskTree_)->sizeHintForColumn(0) +
-                      2 * taskTree_->frameWidth() +
-                      taskTree_->verticalScrollBar()->sizeHint().width() + 8;
+                      2 * taskTree_->frameWidth() + 4 +
+                      (scrolls ? taskTree_->verticalScrollBar()->sizeHint().width() : 0);
     taskTree_->setMinimumWidth(width);
     if (auto* splitter = qobject_cast<QSplitter*>(centralWidget());
-        splitter && splitter->sizes().value(0) < width) {
+        splitter && splitter->sizes().value(0) != width) {
         splitter->setSizes({width, std::max(0, splitter->width() - width)});
     }
 }
@@ -454,9 +433,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     for (const auto& [kind, panel] : panels_) {
-        if (auto* p = dynamic_cast<ConsolePage*>(panel)) {
-            p->windowClosing();
-        }
+        panel->windowClosing();
     }
     session_->link().close();
     writeWindowSettings(settings_, width(), height(), y(), x());
@@ -548,9 +525,5 @@ void TMainForm::beep() {
 }
 
 void TMainForm::channelsChanged() {
-    if (ConsolePage* p = page(TaskPage::ChannelList)) {
-        p->channelsChanged();
-    } else if (currentPage() == TaskPage::ChannelList) {
-        openPage(TaskPage::ChannelList);
-    }
+    panels_.at(TaskPage::ChannelList)->channelsChanged();
 }

@@ -19,6 +19,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QStackedWidget;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -52,7 +53,7 @@ public:
     TformAbout* aboutForm() const { return aboutForm_; }
     TformException* exceptionForm() const { return exceptionForm_; }
 
-    // The page widget of `page`, or null while it is a placeholder.
+    // The page widget of `page`, or null for none.
     ConsolePage* page(TaskPage page) const;
 
     // PageHost
@@ -100,7 +101,6 @@ private:
 
     void createMenus();
     void createPages();
-    QWidget* makePage(const QString& objectName, const QString& title);
     void addView(TViewKind kind, const QString& title, const QString& toolBarName,
                  const std::function<void()>& refresh, QKeySequence refreshKey = {});
     void hidePanels();
@@ -122,9 +122,10 @@ private:
     bool FirstActivation = true;
     bool loginOnShow_;
     QTreeWidget* taskTree_ = nullptr;
-    QWidget* pages_ = nullptr;
-    std::map<TaskPage, QWidget*> panels_;
+    QStackedWidget* pages_ = nullptr;
+    std::map<TaskPage, ConsolePage*> panels_;
     std::map<TViewKind, View> views_;
+    QToolBar* noToolBar_ = nullptr;  // holds the tool-bar row while a page has none
     QMenu* aEdit_ = nullptr;
     QLabel* statusPanel0_ = nullptr;
     QPointer<QWidget> msgBoxOwner_;  // none: the main window

@@ -3,6 +3,5 @@
 
 #include "page_host.h"
 
-// The page for `page`, or null while it has no widget of its own (the main
-// window then shows a placeholder).
+// The page for `page`; null for TaskPage::None.
 ConsolePage* makeConsolePage(TaskPage page, PageHost& host);

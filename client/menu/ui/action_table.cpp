@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -115,14 +116,25 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
         kindWidth =
             std::max(kindWidth, Commands_->fontMetrics().horizontalAdvance(ActionName(kind)) + 12);
     }
+    // No narrower than the titles "№" and "Значение" need in the current font.
     const int widths[] = {40, 66, kindWidth};
     for (int c = 0; c < 3; ++c) {
-        Commands_->setColumnWidth(c, widths[c]);
+        Commands_->setColumnWidth(
+            c, std::max(widths[c], Commands_->horizontalHeader()->sectionSizeHint(c)));
     }
     Commands_->setMinimumHeight(6 * 22 + Commands_->horizontalHeader()->sizeHint().height() + 4);
+    // Wide enough for every column and the title of the note's.
+    int tableWidth = Commands_->horizontalHeader()->sectionSizeHint(ActionTableModel::ColNote) +
+                     2 * Commands_->frameWidth() +
+                     Commands_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < 3; ++c) {
+        tableWidth += Commands_->columnWidth(c);
+    }
+    Commands_->setMinimumWidth(tableWidth);
 
     labElse_ =
         new QLabel(u("- если Абонент ввел значение, которого нет среди перечисленных выше:"));
+    labElse_->setWordWrap(true);
     labElseAct_ = new QLabel(u("действие"));
     cbElse_ = new QComboBox;
     cbElse_->setObjectName(QStringLiteral("cbElse"));
@@ -130,6 +142,7 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
     ElseParam_->setObjectName(QStringLiteral("ElseParam"));
     ElseParam_->setTextFormat(Qt::PlainText);  // names and files as typed
     auto* labTimeOut = new QLabel(u("- если вышло время ожидания ввода (тайм-аут):"));
+    labTimeOut->setWordWrap(true);
     auto* labTimeOutAct = new QLabel(u("действие"));
     cbTimeOut_ = new QComboBox;
     cbTimeOut_->setObjectName(QStringLiteral("cbTimeOut"));
@@ -151,6 +164,10 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
     oneLayout->addWidget(cbOneAct_);
     oneLayout->addWidget(labOneActParam_, 1);
 
+    // The choices' long captions are never squeezed: the group widens instead.
+    for (QRadioButton* radio : {rbActsEnable_, rbOneActEnable_}) {
+        radio->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
     auto* choice = new QButtonGroup(this);
     choice->addButton(rbActsEnable_);
     choice->addButton(rbOneActEnable_);

@@ -11,14 +11,17 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "widgets/fitted_message_box.h"
+#include "widgets/on_screen.h"
 #include "widgets/plain_tool_tip.h"
 
 namespace menu::ui {
 
 namespace {
 
+// The least sizes; the font and the texts may need more.
 constexpr int kWidth = 270;
 constexpr int kRowHeight = 19;
 constexpr int kNameColumn = 90;
@@ -32,7 +35,9 @@ class TitleStrip : public QWidget {
 public:
     TitleStrip() {
         setObjectName(QStringLiteral("Paint"));
-        setFixedHeight(22);
+        QFont bold = font();
+        bold.setBold(true);
+        setFixedHeight(std::max(22, QFontMetrics(bold).height() + 6));
     }
 
 protected:
@@ -230,7 +235,7 @@ TformCommand::TformCommand(QWidget* parent) : QWidget(parent, Qt::Popup) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(135, 206, 235));  // sky blue
     setPalette(pal);
-    setFixedWidth(kWidth);
+    setMinimumWidth(kWidth);
 
     title_ = new TitleStrip;
     cbUseFlash_ = new QCheckBox(u("Внутренний номер АТС"));
@@ -242,11 +247,14 @@ TformCommand::TformCommand(QWidget* parent) : QWidget(parent, Qt::Popup) {
     grid_->setItemDelegate(new ParamDelegate(
         model_, &lists_, [this](const QString& text) { showError(text); }, this));
     grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(kRowHeight + 1);
-    grid_->horizontalHeader()->setFixedHeight(kRowHeight + 2);
+    // Rows as high as the font and the cell editors need, never below the least height.
+    const int editorHeight =
+        std::max(QComboBox().sizeHint().height(), QLineEdit().sizeHint().height());
+    grid_->verticalHeader()->setMinimumSectionSize(kRowHeight + 1);
+    grid_->verticalHeader()->setDefaultSectionSize(std::max(kRowHeight + 1, editorHeight));
+    grid_->horizontalHeader()->setMinimumHeight(kRowHeight + 2);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->setColumnWidth(0, kNameColumn);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -256,6 +264,7 @@ TformCommand::TformCommand(QWidget* parent) : QWidget(parent, Qt::Popup) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // as large as the grid's rows need
     layout->addWidget(title_);
     layout->addWidget(cbUseFlash_);
     layout->addWidget(grid_);
@@ -282,8 +291,23 @@ void TformCommand::showError(const QString& text) {
 
 void TformCommand::layoutFor(int kind) {
     cbUseFlash_->setVisible(kind == akDial);
-    const int rows = params_ ? params_->rowCount() : 0;
-    grid_->setFixedHeight(grid_->horizontalHeader()->height() + rows * (kRowHeight + 1) + 3);
+    // Every row and the whole of both columns show: the grid never scrolls.
+    const QAbstractItemView* view = grid_;  // the table's own size hints are protected
+    const int names = std::max(
+        {kNameColumn, grid_->horizontalHeader()->sectionSizeHint(0), view->sizeHintForColumn(0)});
+    const int values =
+        std::max(grid_->horizontalHeader()->sectionSizeHint(1), view->sizeHintForColumn(1));
+    grid_->setColumnWidth(0, names);
+    const int frame = 2 * grid_->frameWidth();
+    const int inner =
+        kWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right() - frame;
+    grid_->setFixedWidth(std::max(inner, names + values) + frame);
+    const QHeaderView* header = grid_->horizontalHeader();
+    int height = std::max(header->sizeHint().height(), header->minimumHeight()) + frame;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        height += grid_->rowHeight(row);
+    }
+    grid_->setFixedHeight(height);
     adjustSize();
 }
 
@@ -300,6 +324,7 @@ void TformCommand::Popup(const MenuTree& tree, TNodeId levelNode, const TCMD& ac
     layoutFor(action.Kind);
     move(at);
     show();
+    widgets::keepOnScreen(this);
     raise();
     activateWindow();
     // The first value cell is selected without opening its editor; the grid takes the focus.

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -13,7 +14,7 @@ namespace menu::ui {
 
 namespace {
 
-constexpr int kResultWidth = 70;
+constexpr int kResultWidth = 70;  // the least; a larger font needs more
 
 QString u(const char* text) {
     return QString::fromUtf8(text);
@@ -53,8 +54,15 @@ TformCompile::TformCompile(Steps steps, QWidget* parent)
 }
 
 void TformCompile::fitColumns() {
-    lvActs_->setColumnWidth(1, kResultWidth);
-    lvActs_->setColumnWidth(0, std::max(0, lvActs_->viewport()->width() - kResultWidth - 4));
+    // The result column holds its title and each of the step's results whole.
+    int result = std::max(kResultWidth, lvActs_->header()->sectionSizeHint(1));
+    const int margin = 2 * (lvActs_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4);
+    for (const QString& text : {stepRunning(), stepDone(), stepFailed()}) {
+        result = std::max(result, lvActs_->fontMetrics().horizontalAdvance(text) + margin);
+    }
+    lvActs_->setColumnWidth(1, result);
+    lvActs_->setColumnWidth(0, std::max(lvActs_->header()->sectionSizeHint(0),
+                                        lvActs_->viewport()->width() - result - 4));
 }
 
 void TformCompile::resizeEvent(QResizeEvent* event) {

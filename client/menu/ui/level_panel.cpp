@@ -29,8 +29,8 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The groups' least width: the column is wider when a title or the contents need it.
 constexpr int kGroupWidth = 560;
-constexpr int kNarrowGroupWidth = 320;
 constexpr int kWarning = 48;
 
 // Tags of the numeric edits (the editor's setNumber).
@@ -61,7 +61,6 @@ QSpinBox* numberBox(const char* name, int min, int max) {
 QGroupBox* LevelPanel::group(const char* name) {
     auto* box = new QGroupBox(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->setFixedWidth(kGroupWidth);
     return box;
 }
 
@@ -86,7 +85,6 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     nameLayout->addWidget(new QLabel(u("Название меню:")));
     nameLayout->addWidget(edMenuName_, 1);
     nameLayout->addWidget(ok);
-    nameLine_->setFixedWidth(kGroupWidth);
 
     // The prompt files.
     const struct {
@@ -184,6 +182,7 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     gbHearVoiceMsg_ = group("gbHearVoiceMsg");
     labDateFormat_ = new QLabel;
     labDateFormat_->setObjectName(QStringLiteral("labDateFormat"));
+    labDateFormat_->setWordWrap(true);
     btnSetDateFormat_ = new QPushButton(u("Установить"));
     btnSetDateFormat_->setObjectName(QStringLiteral("btnSetDateFormat"));
     {
@@ -223,14 +222,19 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     }
     // The actions.
     gbActs_ = new ActionTable(editor_, this);
-    gbActs_->setFixedWidth(kGroupWidth);
 
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(8, 8, 8, 8);
-    top->addWidget(labTypeMenuName_);
-    top->addWidget(nameLine_);
+    // One column as wide as its widest group, the groups stretched to it; the
+    // room right of it stays empty.
+    auto* column = new QVBoxLayout;
+    column->addWidget(labTypeMenuName_);
+    column->addWidget(nameLine_);
     layout_ = new QVBoxLayout;
-    top->addLayout(layout_);
+    column->addLayout(layout_);
+    column->addStretch();
+    column->addStrut(kGroupWidth);
+    auto* top = new QHBoxLayout(this);
+    top->setContentsMargins(8, 8, 8, 8);
+    top->addLayout(column);
     top->addStretch();
 
     // Changes.
@@ -250,6 +254,7 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     for (QRadioButton* radio :
          {rbtnCommonCharCount_, rbtnCommonEndedChar_, rbtnPswdCharCount_, rbtnPswdEndedChar_}) {
         connect(radio, &QRadioButton::clicked, this, &LevelPanel::countRadios);
+        radio->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);  // captions whole
     }
     connect(gbAudioFile_, &QGroupBox::toggled, this, [this](bool on) {
         if (!filling_) {
@@ -274,11 +279,10 @@ void LevelPanel::ShowMenuTypeGroups(int type) {
              gbHearVoiceMsg_, gbInput_, gbActs_, gbActs_->oneActionLine()}) {
         g->hide();
     }
-    gbAudioFile_->setFixedWidth(kGroupWidth);
     gbAudioFile_->setCheckable(type == mlCommonMenu);
     gbInput_->setCheckable(type == mlCommonMenu);
     auto add = [&](QWidget* g, const char* title) {
-        layout_->addWidget(g, 0, Qt::AlignLeft);
+        layout_->addWidget(g);
         if (auto* box = qobject_cast<QGroupBox*>(g)) {
             box->setTitle(u(title));
         }
@@ -288,11 +292,8 @@ void LevelPanel::ShowMenuTypeGroups(int type) {
     switch (type) {
         case mlMainMenu: {
             auto* row = new QHBoxLayout;
-            gbRingCount_->setFixedWidth(kGroupWidth - kNarrowGroupWidth - 8);
-            gbAudioFile_->setFixedWidth(kNarrowGroupWidth);
             row->addWidget(gbRingCount_);
-            row->addWidget(gbAudioFile_);
-            row->addStretch();
+            row->addWidget(gbAudioFile_, 1);
             layout_->addLayout(row);
             gbRingCount_->setTitle(u(" 1. Запустить Автосекретарь "));
             gbAudioFile_->setTitle(u(" 2. Проиграть аудиофайл "));

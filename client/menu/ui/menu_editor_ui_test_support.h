@@ -1,7 +1,7 @@
 #pragma once
 // The menu-tree editor on its own, shown offscreen, with helpers that work it as a user
 // does: select nodes, use the tree's commands, type into the panel, choose kinds in the
-// value table and parameters in the pop-up.
+// value table and parameters in the pop-up; and a sample tree with a level of every type.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -17,6 +18,7 @@
 
 #include "console_fixture.h"
 #include "menu_tree_editor.h"
+#include "prompt_field.h"
 #include "test_history.h"
 
 namespace menu::ui::testing {
@@ -152,6 +154,54 @@ protected:
     QStringList logins{u("TULPO"), u("OPER")};
     QStringList subroutines{u("Перевод")};
     QString chosenFile;
+};
+
+// A tree of three levels below the root: sales with a desk below it, and the listen chain.
+class SampleTree : public MenuEditorTest {
+protected:
+    void SetUp() override {
+        click(root());
+        rename(u("Главное меню компании"));
+        chosenFile = u("/opt/porterly/Audiofiles/Приветствие.wav");
+        panel()->prompt(0)->chooseButton()->click();
+        setRows(3);
+        sheet->AddCommonMenu();
+        sales = child(root(), 0);
+        click(sales);
+        rename(u("Отдел продаж"));
+        sheet->AddCommonMenu();
+        desk = child(sales, 0);
+        click(desk);
+        rename(u("Оптовые продажи"));
+        click(sales);
+        chosenFile = u("/opt/porterly/Audiofiles/Продажи.wav");
+        panel()->prompt(0)->chooseButton()->click();
+        setRows(1);
+        chooseRowKind(0, akGoToMenu);
+        popupSet(0, u("Оптовые продажи"));
+        closePopup();
+        click(root());
+        sheet->AddRecordMenu();
+        record = child(root(), 1);
+        click(record);
+        chooseKind(panel()->loginBox(), panel()->loginBox()->findText(u("OPER")));
+        ASSERT_EQ(level(record).Login, u("OPER"));
+        click(root());
+        sheet->AddHearMenu();
+        box = child(root(), 2);
+        click(root());
+        chooseRowKind(0, akGoToMenu);
+        popupSet(0, u("Отдел продаж"));
+        closePopup();
+        chooseRowKind(1, akGoToMenu);
+        popupSet(0, u("Записать ГС"));
+        closePopup();
+        chooseRowKind(2, akGoToMenu);
+        popupSet(0, u("Прослушать ГС (уровень 1)"));
+        closePopup();
+        sheet->ExpandAll();
+    }
+    TNodeId sales = 0, desk = 0, record = 0, box = 0;
 };
 
 }  // namespace menu::ui::testing

@@ -15,58 +15,6 @@
 
 namespace menu::ui::testing {
 
-namespace {
-
-// A tree of three levels below the root: sales with a desk below it, and the listen chain.
-class SampleTree : public MenuEditorTest {
-protected:
-    void SetUp() override {
-        click(root());
-        rename(u("Главное меню компании"));
-        chosenFile = u("/opt/porterly/Audiofiles/Приветствие.wav");
-        panel()->prompt(0)->chooseButton()->click();
-        setRows(3);
-        sheet->AddCommonMenu();
-        sales = child(root(), 0);
-        click(sales);
-        rename(u("Отдел продаж"));
-        sheet->AddCommonMenu();
-        desk = child(sales, 0);
-        click(desk);
-        rename(u("Оптовые продажи"));
-        click(sales);
-        chosenFile = u("/opt/porterly/Audiofiles/Продажи.wav");
-        panel()->prompt(0)->chooseButton()->click();
-        setRows(1);
-        chooseRowKind(0, akGoToMenu);
-        popupSet(0, u("Оптовые продажи"));
-        closePopup();
-        click(root());
-        sheet->AddRecordMenu();
-        record = child(root(), 1);
-        click(record);
-        chooseKind(panel()->loginBox(), panel()->loginBox()->findText(u("OPER")));
-        ASSERT_EQ(level(record).Login, u("OPER"));
-        click(root());
-        sheet->AddHearMenu();
-        box = child(root(), 2);
-        click(root());
-        chooseRowKind(0, akGoToMenu);
-        popupSet(0, u("Отдел продаж"));
-        closePopup();
-        chooseRowKind(1, akGoToMenu);
-        popupSet(0, u("Записать ГС"));
-        closePopup();
-        chooseRowKind(2, akGoToMenu);
-        popupSet(0, u("Прослушать ГС (уровень 1)"));
-        closePopup();
-        sheet->ExpandAll();
-    }
-    TNodeId sales = 0, desk = 0, record = 0, box = 0;
-};
-
-}  // namespace
-
 TEST_F(SampleTree, PicturesOfTheEditorAndEachLevelType) {
     click(root());
     EXPECT_EQ(level(root()).Actions[0].Params[0].Value, QString::number(sales));

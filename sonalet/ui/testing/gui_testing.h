@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "widgets/on_screen.h"
 #include "widgets/shown_text_test_util.h"
 
 namespace sonalet::uitest {
@@ -24,7 +25,11 @@ inline QApplication& app() {
     static char name[] = "sonalet_ui_test";
     static char* argv[] = {name, nullptr};
     // Made once and never destroyed: Qt's own globals may be gone at exit.
-    static QApplication* instance = new QApplication(argc, argv);
+    static QApplication* instance = [] {
+        auto* made = new QApplication(argc, argv);
+        widgets::keepWindowsOnScreen(*made);  // as sonalet does
+        return made;
+    }();
     return *instance;
 }
 

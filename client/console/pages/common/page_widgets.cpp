@@ -5,11 +5,14 @@
 #include <QTableView>
 #include <QTimeEdit>
 
+#include "widgets/wrapping_header.h"
+
 QTableView* makeGrid(const QString& name, QAbstractItemModel* model,
                      QAbstractItemView::SelectionBehavior selection) {
     auto* grid = new QTableView;
     grid->setObjectName(name);
     grid->setModel(model);
+    widgets::useWrappingHeader(*grid);  // titles wrap where the grid is narrowed
     grid->setSelectionBehavior(selection);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -16,6 +16,7 @@
 #include "page_widgets.h"
 #include "server_errors.h"
 #include "time/clock.h"
+#include "widgets/wrapping_header.h"
 #include "wire/codes.h"
 
 EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
@@ -69,7 +70,10 @@ EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
 
 void EventLogPage::sizeColumns() {
     QHeaderView* header = gridEventLog_->horizontalHeader();
+    std::vector<int> wants;
+    std::vector<int> usual;
     for (int c = 0; c < eventlog::kColumns; ++c) {
+        usual.push_back(eventlog::columnWidth(c));
         // The least width, the title's, and what the first rows need.
         const int title = header->fontMetrics().horizontalAdvance(eventlog::columnTitle(c)) + 16;
         int content = 0;
@@ -77,8 +81,9 @@ void EventLogPage::sizeColumns() {
             gridEventLog_->resizeColumnToContents(c);  // samples the rows, not all of them
             content = gridEventLog_->columnWidth(c);
         }
-        gridEventLog_->setColumnWidth(c, std::max({eventlog::columnWidth(c), title, content}));
+        wants.push_back(std::max({eventlog::columnWidth(c), title, content}));
     }
+    widgets::keepColumnsInView(*gridEventLog_, std::move(wants), std::move(usual));
 }
 
 void EventLogPage::showPage() {

@@ -135,11 +135,13 @@ TEST_F(EventLogPageTest, FilterGridRefreshAndExportStateTheQueryOfTheRows) {
     ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(grid->selectionModel()->selectedRows()[0].row(), int(expected.size()) - 1)
         << "the last row is selected";
+    console.form().resize(1280, 665);
+    guitest::pump(50);
+    // Where the window has room, no column is narrower than its usual width (a
+    // narrower window narrows them so that all stay in view).
     for (int c = 0; c < grid->model()->columnCount(); ++c) {
         EXPECT_GE(grid->columnWidth(c), eventlog::columnWidth(c)) << c;
     }
-    console.form().resize(1280, 665);
-    guitest::pump(50);
     guitest::saveScreen(&console.form(), "event_log_grid");
 
     const QStringList first = exported("log");

@@ -4,6 +4,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
+#include <algorithm>
+#include <vector>
+
+#include "widgets/wrapping_header.h"
 
 namespace gridsetup {
 
@@ -50,6 +54,7 @@ private:
 }  // namespace
 
 void prepare(QTableView& grid, int rowHeight) {
+    widgets::useWrappingHeader(grid);
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
     grid.setSelectionMode(QAbstractItemView::SingleSelection);
     grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -68,12 +73,14 @@ void prepare(QTableView& grid, int rowHeight) {
 }
 
 void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column)) {
+    std::vector<int> wants;
+    std::vector<int> usual;
     for (int c = 0; c < columns; ++c) {
         grid.resizeColumnToContents(c);
-        if (grid.columnWidth(c) < minWidth(c)) {
-            grid.setColumnWidth(c, minWidth(c));
-        }
+        wants.push_back(std::max(grid.columnWidth(c), minWidth(c)));
+        usual.push_back(minWidth(c));
     }
+    widgets::keepColumnsInView(grid, std::move(wants), std::move(usual));
 }
 
 void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasRecords) {

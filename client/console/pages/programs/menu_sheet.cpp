@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QInputDialog>
-#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "audio_editor_link.h"
@@ -18,6 +18,7 @@
 #include "program_lists.h"
 #include "user_logins.h"
 #include "wave/check_wave_format.h"
+#include "widgets/flow_layout.h"
 
 namespace {
 
@@ -76,15 +77,23 @@ MenuSheet::MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent)
     }
     editor_ = new menu::ui::MenuTreeEditor(history_, std::move(services), promptFolder());
 
-    auto* bar = new QToolBar;
+    // The commands in a row that goes on below when the page is narrow, so that
+    // none hides behind an overflow button.
+    auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("tbMenuTree"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* flow = new widgets::FlowLayout(bar);
+    flow->setContentsMargins(2, 2, 2, 2);
     const auto tool = [&](const char* name, const char* text, const char* hint,
                           std::function<void()> run) {
-        QAction* a = bar->addAction(u(text));
+        auto* a = new QAction(u(text), this);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(u(hint));
         connect(a, &QAction::triggered, this, std::move(run));
+        auto* button = new QToolButton;
+        button->setDefaultAction(a);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        flow->addWidget(button);
         tools_ << a;
         return a;
     };
@@ -95,7 +104,9 @@ MenuSheet::MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent)
     tool("toolbutAddHearMenu", "Прослушивание ГС", "Добавить меню \"Голосовая почта - Прослушать\"",
          [this] { editor_->AddHearMenu(); });
     tool("toolbutDeleteMenu", "Удалить меню", "Удалить меню", [this] { editor_->DeleteMenus(); });
-    bar->addSeparator();
+    auto* gap = new QWidget;
+    gap->setFixedWidth(8);
+    flow->addWidget(gap);
     tool("toolbutSaveTree", "Скомпилировать", "Скомпилировать и сохранить дерево меню",
          [this] { toolbutSaveTreeClick(); });
 
@@ -103,7 +114,7 @@ MenuSheet::MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(editor_);
+    layout->addWidget(editor_, 1);  // the command row only as high as its rows
 
     connect(editor_, &menu::ui::MenuTreeEditor::commandsChanged, this, [this] {
         updateTools();

@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QtCharts/QAreaSeries>
-#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "report_labels.h"
+#include "report_marks.h"
 
 namespace {
 
@@ -31,6 +33,14 @@ private:
     double day_ = std::nan("");
     qreal dayMs_ = 0;
 };
+
+qreal axisMs(tdt::TDateTime t) {
+    return static_cast<qreal>(tdt::toDateTime(t).toMSecsSinceEpoch());
+}
+
+tdt::TDateTime timeOf(qreal ms) {
+    return tdt::fromDateTime(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms))));
+}
 
 QFont sized(QFont f, int points) {
     f.setPointSize(points);
@@ -56,7 +66,8 @@ ReportChart::ReportChart(QWidget* parent) : QChartView(parent) {
     c->legend()->hide();
     c->setTitleFont(sized(c->titleFont(), 12));
 
-    axisX_ = new QDateTimeAxis;
+    axisX_ = new QCategoryAxis;
+    axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axisX_->setTitleText(QStringLiteral("Время"));
     axisX_->setTitleFont(sized(axisX_->titleFont(), 12));
     axisX_->setTitleBrush(kAxisTitleColour);
@@ -67,16 +78,22 @@ ReportChart::ReportChart(QWidget* parent) : QChartView(parent) {
     axisY_->setLabelFormat(QStringLiteral("%d"));
     c->addAxis(axisX_, Qt::AlignBottom);
     c->addAxis(axisY_, Qt::AlignLeft);
-    // As many labels as the plot's width holds, once the chart is laid out.
+    // As many labels as the plot's width holds, once the chart is laid out and
+    // wherever it is panned to.
     connect(c, &QChart::plotAreaChanged, this, [this] { fitTicks(); });
+    connect(axisX_, &QValueAxis::rangeChanged, this, [this] { fitTicks(); });
+    // The values are drawn over the scene: redrawn whenever the plot moves.
+    connect(c, &QChart::plotAreaChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(axisX_, &QValueAxis::rangeChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 void ReportChart::draw(const Drawing& d) {
     QChart* c = chart();
+    points_ = nullptr;
     c->removeAllSeries();
     c->setTitle(d.title);
     period_ = d.period;
-    axisX_->setFormat(report::axisFormat(d.period));
+    marks_ = d.marks;
 
     const qreal cellMs = d.period.cell * 60000.0;
     AxisTime msecsOf;
@@ -122,21 +139,16 @@ void ReportChart::draw(const Drawing& d) {
     }
     points->replace(values);
     points->setColor(d.bars ? QColor(Qt::transparent) : kPointColour);
-    points->setPointLabelsVisible(d.marks);
-    points->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    points->setPointLabelsClipping(true);
     if (bars) {
         c->addSeries(bars);
         bars->attachAxis(axisX_);
         bars->attachAxis(axisY_);
     }
-    if (bars && !d.marks) {
-        delete points;  // bars without their values need no points
-    } else {
-        c->addSeries(points);
-        points->attachAxis(axisX_);
-        points->attachAxis(axisY_);
-    }
+    // The points stay even when the bars hide them: the values are written at them.
+    c->addSeries(points);
+    points->attachAxis(axisX_);
+    points->attachAxis(axisY_);
+    points_ = points;
 
     // Counts are whole numbers: ticks at whole values; nothing counted shows 0 to 1.
     if (sum > 0) {
@@ -154,20 +166,61 @@ void ReportChart::draw(const Drawing& d) {
 
 void ReportChart::setWindow(int first, int length) {
     const auto [min, max] = report::viewWindow(period_, first, length);
-    // The minimum goes first far back, so that the new maximum is never below it.
-    axisX_->setMin(QDateTime::fromMSecsSinceEpoch(0));
-    axisX_->setMax(tdt::toDateTime(max));
-    axisX_->setMin(tdt::toDateTime(min));
-    windowCells_ = length + 1;
+    axisX_->setRange(axisMs(min), axisMs(max));
     fitTicks();
 }
 
-void ReportChart::fitTicks() {
+int ReportChart::labelRoom() const {
     const QString sample =
-        QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)).toString(axisX_->format());
-    const int labelWidth = fontMetrics().horizontalAdvance(sample) + 24;
-    const int room = std::max(2, static_cast<int>(chart()->plotArea().width()) / labelWidth + 1);
-    axisX_->setTickCount(report::tickCount(windowCells_, room));
+        QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)).toString(report::axisFormat(period_));
+    return QFontMetrics(axisX_->labelsFont()).horizontalAdvance(sample) + 24;
+}
+
+void ReportChart::fitTicks() {
+    if (fitting_) {
+        return;
+    }
+    fitting_ = true;
+    const int room = std::max(1, static_cast<int>(chart()->plotArea().width()) / labelRoom());
+    const std::vector<int> cells =
+        report::tickCells(period_, timeOf(axisX_->min()), timeOf(axisX_->max()), room);
+    for (const QString& label : axisX_->categoriesLabels()) {
+        axisX_->remove(label);
+    }
+    // Each label stands at the end of its category: the first one's start lies
+    // before the range, so that no unlabelled tick shows.
+    axisX_->setStartValue(axisX_->min() - 1);
+    for (int i : cells) {
+        axisX_->append(report::pointLabel(period_, i), axisMs(report::cellStart(period_, i)));
+    }
+    fitting_ = false;
+}
+
+void ReportChart::drawForeground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawForeground(painter, rect);
+    if (!marks_ || points_ == nullptr) {
+        return;
+    }
+    QChart* c = chart();
+    const QRectF plot = c->mapToScene(c->plotArea()).boundingRect();
+    const QFontMetrics fm(font());
+    painter->save();
+    painter->setFont(font());
+    painter->setPen(palette().color(QPalette::WindowText));
+    for (const QPointF& value : points_->points()) {
+        // A cell with nothing counted needs no figure on the axis.
+        if (value.y() == 0) {
+            continue;
+        }
+        const QPointF at = c->mapToScene(c->mapToPosition(value, points_));
+        if (at.x() < plot.left() - 0.5 || at.x() > plot.right() + 0.5) {
+            continue;
+        }
+        const QString text = QString::number(static_cast<qint64>(value.y()));
+        const QSizeF size(fm.horizontalAdvance(text) + 4, fm.height());
+        painter->drawText(report::markBox(at, size, plot), Qt::AlignCenter, text);
+    }
+    painter->restore();
 }
 
 void ReportChart::mousePressEvent(QMouseEvent* e) {

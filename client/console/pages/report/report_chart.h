@@ -8,7 +8,8 @@
 
 #include "report_cells.h"
 
-class QDateTimeAxis;
+class QCategoryAxis;
+class QLineSeries;
 class QPrinter;
 class QValueAxis;
 
@@ -29,23 +30,33 @@ public:
     // Shows cells `first` .. `first` + `length` + 1 (udViewLen and TrackStart).
     void setWindow(int first, int length);
 
-    QDateTimeAxis* axisX() const { return axisX_; }
+    // The bottom axis in milliseconds since the Unix epoch, labelled at cell
+    // boundaries only.
+    QCategoryAxis* axisX() const { return axisX_; }
     QValueAxis* axisY() const { return axisY_; }
     // Prints the chart on one page with a margin of 5 % on each side.
     void print(QPrinter& printer);
 
 protected:
+    // The values at the points, when asked for, drawn inside the plot.
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // Labels the cell boundaries in the axis' range, as many as the plot's
+    // width holds.
     void fitTicks();
+    // The cell starts' labels' width, with a gap between neighbours.
+    int labelRoom() const;
 
-    QDateTimeAxis* axisX_;
+    QCategoryAxis* axisX_;
     QValueAxis* axisY_;
     report::ReportPeriod period_;
-    int windowCells_ = 1;
+    QLineSeries* points_ = nullptr;  // one point per cell, the values' anchors
+    bool marks_ = false;
+    bool fitting_ = false;
     bool panning_ = false;
     QPoint lastPan_;
 };

@@ -1,5 +1,7 @@
 #include "report_labels.h"
 
+#include <cmath>
+
 #include "report_count.h"
 
 namespace report {
@@ -56,15 +58,50 @@ QString axisFormat(const ReportPeriod& p) {
     return QStringLiteral("dd.MM.yyyy H:mm:ss");
 }
 
-int tickCount(int cells, int maxTicks) {
-    const int most = std::max(2, std::min(maxTicks, cells + 1));
-    // The largest split into whole cells, unless it leaves most of the room empty.
-    for (int d = most - 1; d > 1 && 2 * d >= most - 1; --d) {
-        if (cells % d == 0) {
-            return d + 1;
+std::vector<int> tickCells(const ReportPeriod& p, tdt::TDateTime min, tdt::TDateTime max,
+                           int maxTicks) {
+    std::vector<int> cells;
+    if (p.cell <= 0 || max < min) {
+        return cells;
+    }
+    const double cellDays = p.cell / 1440.0;
+    // A boundary a hair (far below a millisecond) outside the window's edge, by the
+    // rounding of the times, counts as inside it.
+    const double slack = 1e-6;  // in cells
+    const auto first = static_cast<int64_t>(std::ceil((min - p.begin) / cellDays - slack));
+    const auto last = static_cast<int64_t>(std::floor((max - p.begin) / cellDays + slack));
+    if (last < first) {
+        return cells;
+    }
+    const int64_t most = std::max(1, maxTicks);
+    auto marks = [&](int64_t step) {
+        // Multiples of `step` in [first, last]; `first` may be below zero after panning.
+        const int64_t from = first >= 0 ? (first + step - 1) / step : -(-first / step);
+        const int64_t to = last >= 0 ? last / step : -((-last + step - 1) / step);
+        return to - from + 1;
+    };
+    // The smallest step that leaves room, among steps that read well on a clock
+    // and a calendar (an hour in quarters, a day in hours, weeks in days).
+    static const int64_t kSteps[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 14, 15, 20, 24, 28, 30, 48, 60};
+    int64_t step = 0;
+    for (int64_t s : kSteps) {
+        if (marks(s) <= most) {
+            step = s;
+            break;
         }
     }
-    return most;
+    if (step == 0) {
+        step = 120;
+        while (marks(step) > most) {
+            step *= 2;
+        }
+    }
+    for (int64_t i = first; i <= last; ++i) {
+        if (i % step == 0) {
+            cells.push_back(static_cast<int>(i));
+        }
+    }
+    return cells;
 }
 
 }  // namespace report

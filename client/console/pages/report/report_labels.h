@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <utility>
+#include <vector>
 
 #include "report_cells.h"
 
@@ -29,9 +30,11 @@ QString seriesTitle(const TMySerie& s, bool multiValue);
 std::pair<tdt::TDateTime, tdt::TDateTime> viewWindow(const ReportPeriod& p, int first, int length);
 // The format of the bottom axis' labels, as pointLabel() writes them.
 QString axisFormat(const ReportPeriod& p);
-// The ticks over a window of `cells` cells, at most `maxTicks`: on cell
-// boundaries when a split into equal whole numbers of cells uses at least half
-// the room; otherwise as many as fit, evenly between the window's ends.
-int tickCount(int cells, int maxTicks);
+// The cells whose starts the bottom axis marks in the window [min, max]: every
+// step-th cell counted from the period's begin, the step the smallest that
+// leaves at most `maxTicks` marks in the window. Only cell boundaries are
+// marked, so a label always names the cell it stands at.
+std::vector<int> tickCells(const ReportPeriod& p, tdt::TDateTime min, tdt::TDateTime max,
+                           int maxTicks);
 
 }  // namespace report

@@ -45,6 +45,46 @@ W* named(W* w, const QString& name) {
     return w;
 }
 
+// The filter and view groups side by side where the page is wide enough for both,
+// one above the other where it is not; the page never asks for the width of both.
+class GroupsRow : public QWidget {
+public:
+    GroupsRow(QWidget* first, int firstStretch, QWidget* second, int secondStretch)
+        : first_(first), second_(second) {
+        setObjectName(QStringLiteral("pnlReportGroups"));
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(6, 0, 6, 0);
+        layout_->addWidget(first, firstStretch);
+        layout_->addWidget(second, secondStretch);
+    }
+
+    QSize minimumSizeHint() const override {
+        const QMargins m = layout_->contentsMargins();
+        const int width =
+            std::max(first_->minimumSizeHint().width(), second_->minimumSizeHint().width()) +
+            m.left() + m.right();
+        return {width, QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const QMargins m = layout_->contentsMargins();
+        const int both = first_->minimumSizeHint().width() + second_->minimumSizeHint().width() +
+                         layout_->spacing() + m.left() + m.right();
+        const auto direction = width() >= both ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction) {
+            layout_->setDirection(direction);
+            updateGeometry();
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QWidget* first_;
+    QWidget* second_;
+    QBoxLayout* layout_;
+};
+
 }  // namespace
 
 ReportPage::ReportPage(PageHost& host, QWidget* parent)
@@ -66,11 +106,7 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(new PageCaption(QStringLiteral("Отчеты")));
-    auto* groups = new QHBoxLayout;
-    groups->setContentsMargins(6, 0, 6, 0);
-    groups->addWidget(gbFilter_, 3);
-    groups->addWidget(gbReportTune_, 2);
-    layout->addLayout(groups);
+    layout->addWidget(new GroupsRow(gbFilter_, 3, gbReportTune_, 2));
     layout->addWidget(ReportChart_, 1);
     layout->addWidget(gridReport_, 1);
 
@@ -343,10 +379,10 @@ void ReportPage::showPage() {
         return;
     }
     FillReportValues();
-    setView(view());  // the print items, the controls and the drawing of the view
     if (!host().isPanelVisible(TaskPage::Report)) {
         host().showPanel(TaskPage::Report);
     }
+    setView(view());  // the print items, the controls and the drawing of the view
 }
 
 bool ReportPage::LoadReportData() {
@@ -394,6 +430,13 @@ void ReportPage::FillReportValues() {
     cbValue_->setCurrentIndex(cbValue_->count() > 0 ? 0 : -1);
 }
 
+void ReportPage::setReportStatus(const QString& text) {
+    // The status bar speaks of the report only while it is the page shown.
+    if (host().isPanelVisible(TaskPage::Report)) {
+        host().setStatusText(text);
+    }
+}
+
 void ReportPage::DrawReport() {
     const int kind = host().reportSettings().eventTypes;
     const bool multi = report::isMultiValue(kind);
@@ -407,9 +450,10 @@ void ReportPage::DrawReport() {
     if (!drawn) {
         gridReport_->hide();
         ReportChart_->hide();
-        host().setStatusText(QStringLiteral("Указанные события не зафиксированы."));
+        setReportStatus(QStringLiteral("Указанные события не зафиксированы."));
         return;
     }
+    setReportStatus(QString());
     const report::ReportPeriod p = period();
     if (view() == View::Table) {
         std::vector<TMySerie> columns;

@@ -42,6 +42,8 @@ public:
     bool LoadReportData();
     void FillReportValues();
     void DrawReport();
+    // The status bar's text while the report is the page shown.
+    void setReportStatus(const QString& text);
     void SaveReportToFile();
     // "Распечатать отчет": the printer dialog, then the chart.
     void PrintReport();

@@ -21,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolBar>
-#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QCategoryAxis>
 #include <cmath>
 
 #include "call_seed_test_util.h"
@@ -143,13 +143,22 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     child<QSpinBox>("edViewLen")->setValue(5);
     child<QSlider>("TrackStart")->setValue(3);
     EXPECT_EQ(child<QSpinBox>("edStartSample")->value(), 3);
-    QDateTimeAxis* x = page().chart()->axisX();
-    EXPECT_EQ(x->min(), tdt::toDateTime(day0 + 3 / 24.0));
-    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 9 / 24.0));
+    QCategoryAxis* x = page().chart()->axisX();
+    EXPECT_EQ(x->min(), tdt::toDateTime(day0 + 3 / 24.0).toMSecsSinceEpoch());
+    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 9 / 24.0).toMSecsSinceEpoch());
+    // Every label stands at a whole hour, the start of a cell.
+    ASSERT_FALSE(x->categoriesLabels().isEmpty());
+    for (const QString& label : x->categoriesLabels()) {
+        const qint64 ms = static_cast<qint64>(x->endValue(label));
+        EXPECT_EQ(ms % 3600000, tdt::toDateTime(day0).toMSecsSinceEpoch() % 3600000)
+            << label.toStdString();
+        EXPECT_EQ(label, QDateTime::fromMSecsSinceEpoch(ms).toString("dd.MM.yyyy H:mm:ss"));
+    }
     child<QSlider>("TrackStart")->setValue(0);
     child<QSpinBox>("edViewLen")->setValue(48);
 
     click("rbLine");
+    guitest::pump(50);
     guitest::saveScreen(&console.form(), "report_line_chart");
 
     // Printed through the printer dialog, to a PDF file.

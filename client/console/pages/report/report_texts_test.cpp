@@ -12,6 +12,7 @@
 #include "report_filter.h"
 #include "report_kinds.h"
 #include "report_labels.h"
+#include "report_marks.h"
 #include "report_request.h"
 #include "text/cp1251.h"
 
@@ -138,17 +139,95 @@ TEST(ReportRequests, ChannelsRequestIsFixedWithMask21) {
     EXPECT_EQ(report::channelDisplayName("CH1", "", false), "CH1");
 }
 
-TEST(ReportChartWindow, WindowAndTicksFollowTheCells) {
+TEST(ReportChartWindow, WindowIsLengthPlusOneCells) {
     const ReportPeriod p{at(0, 0), at(12, 0), 60};
     const auto [min, max] = report::viewWindow(p, 3, 4);
     EXPECT_NEAR(min, at(3, 0), 1e-9);
     EXPECT_NEAR(max, at(8, 0), 1e-9) << "length + 1 cells";
-    EXPECT_EQ(report::tickCount(5, 20), 6) << "every boundary when there is room";
-    EXPECT_EQ(report::tickCount(24, 10), 9) << "every third boundary";
-    EXPECT_EQ(report::tickCount(25, 5), 5) << "no split fits: as many as fit";
-    EXPECT_EQ(report::tickCount(13, 10), 10) << "a prime count: as many as fit";
-    EXPECT_EQ(report::tickCount(1, 10), 2);
-    EXPECT_EQ(report::tickCount(0, 10), 2);
+}
+
+// Whatever the number of cells in view and the room for labels, every tick is
+// a cell's start inside the window, evenly spaced, within the room, and the
+// first boundary of the window is among them when the step allows.
+TEST(ReportChartWindow, TicksFallOnCellBoundariesForAnyCellCount) {
+    struct Cell {
+        int minutes;
+        const char* name;
+    };
+    for (const Cell cell : {Cell{15, "15 min"}, Cell{60, "hour"}, Cell{1440, "day"}}) {
+        const ReportPeriod p{at(0, 0), at(0, 0) + 40.0 * cell.minutes / 1440, cell.minutes};
+        for (int cells = 1; cells <= 31; ++cells) {
+            for (int room : {1, 2, 3, 5, 8, 10, 40}) {
+                for (int first : {0, 1, 7}) {
+                    SCOPED_TRACE(std::string(cell.name) + ", " + std::to_string(cells) +
+                                 " cells from " + std::to_string(first) + ", room " +
+                                 std::to_string(room));
+                    const auto [min, max] = report::viewWindow(p, first, cells - 1);
+                    const std::vector<int> ticks = report::tickCells(p, min, max, room);
+                    ASSERT_FALSE(ticks.empty());
+                    EXPECT_LE(static_cast<int>(ticks.size()), std::max(room, 1));
+                    const int step = ticks.size() > 1 ? ticks[1] - ticks[0] : 0;
+                    for (size_t k = 0; k < ticks.size(); ++k) {
+                        EXPECT_GE(ticks[k], first);
+                        EXPECT_LE(ticks[k], first + cells);
+                        EXPECT_EQ(ticks[k] % std::max(step, 1), 0) << "counted from the begin";
+                        if (k > 0) {
+                            EXPECT_EQ(ticks[k] - ticks[k - 1], step) << "evenly spaced";
+                        }
+                    }
+                    if (room > cells) {
+                        EXPECT_EQ(static_cast<int>(ticks.size()), cells + 1) << "every boundary";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The hourly axis reads whole hours: 14 h is labelled 14:00, never 7:45 or 15:30.
+TEST(ReportChartWindow, HourlyTicksReadWholeHours) {
+    const ReportPeriod p{at(0, 0), at(23, 59), 60};
+    const auto [min, max] = report::viewWindow(p, 0, 23);
+    const std::vector<int> ticks = report::tickCells(p, min, max, 7);
+    EXPECT_EQ(ticks, (std::vector<int>{0, 4, 8, 12, 16, 20, 24}));
+    for (int i : ticks) {
+        EXPECT_TRUE(report::pointLabel(p, i).endsWith(":00:00"))
+            << report::pointLabel(p, i).toStdString();
+    }
+    // Panned half a cell: the labels stay on the boundaries inside the window.
+    const double half = 0.5 / 24;
+    EXPECT_EQ(report::tickCells(p, min + half, max + half, 7),
+              (std::vector<int>{4, 8, 12, 16, 20, 24}));
+    // A window of days across a month's end names each tick's own day.
+    const ReportPeriod days{tdt::fromDate(QDate(2026, 11, 28)), tdt::fromDate(QDate(2026, 12, 20)),
+                            1440};
+    const auto [dmin, dmax] = report::viewWindow(days, 0, 16);
+    for (int i : report::tickCells(days, dmin, dmax, 6)) {
+        EXPECT_EQ(report::pointLabel(days, i),
+                  QDate(2026, 11, 28).addDays(i).toString("dd.MM.yyyy"));
+    }
+}
+
+// A count is written whole inside the plot, wherever its point lies.
+TEST(ReportChartMarks, FiguresStayWholeInsideThePlot) {
+    const QRectF plot(100, 50, 600, 400);
+    const QSizeF text(20, 14);
+    const struct {
+        const char* where;
+        QPointF at;
+        QRectF box;
+    } cases[] = {
+        {"in the middle: centred above its point", {400, 300}, {390, 282, 20, 14}},
+        {"on the left edge: pushed right", {100, 300}, {100, 282, 20, 14}},
+        {"on the right edge: pushed left", {700, 300}, {680, 282, 20, 14}},
+        {"at the top: pushed down", {400, 50}, {390, 50, 20, 14}},
+        {"in the top left corner", {100, 52}, {100, 50, 20, 14}},
+    };
+    for (const auto& c : cases) {
+        const QRectF box = report::markBox(c.at, text, plot);
+        EXPECT_EQ(box, c.box) << c.where;
+        EXPECT_TRUE(plot.contains(box)) << c.where;
+    }
 }
 
 TEST(ReportExport, HeaderCellsAndTotals) {

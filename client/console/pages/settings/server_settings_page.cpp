@@ -108,12 +108,11 @@ ServerSettingsPage::ServerSettingsPage(PageHost& host, QWidget* parent)
     udTimeOut_ = spin(QStringLiteral("udTimeOut"), 0, serversettings::kMaxTimeOutSeconds, 1);
     QPushButton* btnSaveServerTune = saveButton(QStringLiteral("btnSaveServerTune"));
 
-    auto* kindRow = new QHBoxLayout;
-    kindRow->addWidget(cbTypeDB_);
-    kindRow->addSpacing(12);
-    kindRow->addWidget(new QLabel(QStringLiteral("сейчас:")));
-    kindRow->addWidget(labTypeDBSrcNow_);
-    kindRow->addStretch();
+    // What the service uses now, under the choice: the page stays narrow.
+    auto* nowRow = new QHBoxLayout;
+    nowRow->addWidget(new QLabel(QStringLiteral("сейчас:")));
+    nowRow->addWidget(labTypeDBSrcNow_);
+    nowRow->addStretch();
 
     QLabel* serverLabel = rowLabel(QStringLiteral("Имя SQL сервера"), cbSQLName_);
     QLabel* dbLabel = rowLabel(QStringLiteral("Имя БД"), labedDBName_);
@@ -126,7 +125,8 @@ ServerSettingsPage::ServerSettingsPage(PageHost& host, QWidget* parent)
     db->setObjectName(QStringLiteral("grpDataBase"));
     auto* dbForm = new QFormLayout(db);
     dbForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    dbForm->addRow(rowLabel(QStringLiteral("Тип БД"), cbTypeDB_), kindRow);
+    dbForm->addRow(rowLabel(QStringLiteral("Тип БД"), cbTypeDB_), cbTypeDB_);
+    dbForm->addRow(QString(), nowRow);
     dbForm->addRow(serverLabel, cbSQLName_);
     dbForm->addRow(dbLabel, labedDBName_);
     dbForm->addRow(identityLabel, cbIdentity_);

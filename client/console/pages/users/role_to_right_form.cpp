@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +26,11 @@ QListWidget* rightsList(const char* name) {
     l->setObjectName(QString::fromLatin1(name));
     l->setSelectionMode(QAbstractItemView::ExtendedSelection);
     l->setMinimumHeight(300);
+    // A name longer than the list is wide goes on to a second line.
+    l->setWordWrap(true);
+    l->setTextElideMode(Qt::ElideNone);
+    l->setResizeMode(QListView::Adjust);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return l;
 }
 
@@ -105,15 +111,22 @@ bool TformRoleToRight::Execute(const QString& roleName, std::vector<TRightRec>& 
     labeditRole->setToolTip(roleName);
     rights_ = rights;
     rebuild();
-    // Both lists are wide enough for the longest name, wherever it goes.
+    // Both lists are wide enough for the longest name, wherever it goes, as far
+    // as the screen holds them side by side; a longer name wraps.
     int widest = 0;
     for (const TRightRec& r : rights_) {
         widest = std::max(widest, lbAllRights->fontMetrics().horizontalAdvance(r.name));
     }
     const int width = widest + 2 * lbAllRights->frameWidth() +
                       lbAllRights->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
+    const QScreen* s = parentWidget() ? parentWidget()->screen() : screen();
+    const int buttons = findChild<QPushButton*>(QStringLiteral("btnAddAll"))->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = (s->availableGeometry().width() - buttons - margins.left() - margins.right() -
+                      4 * layout()->spacing() - 40) /
+                     2;  // 40: the window's frame and the grid's spacing
     for (QListWidget* l : {lbSelectedRights, lbAllRights}) {
-        l->setMinimumWidth(width);
+        l->setMinimumWidth(std::min(width, room));
     }
     adjustSize();
     if (exec() != QDialog::Accepted) {

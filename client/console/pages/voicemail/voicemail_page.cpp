@@ -23,6 +23,7 @@
 #include "time/clock_timer.h"
 #include "time/tdatetime.h"
 #include "vcmail_requests.h"
+#include "widgets/wrapping_header.h"
 #include "wire/codes.h"
 
 namespace {
@@ -58,6 +59,7 @@ VoiceMailPage::VoiceMailPage(PageHost& host, QWidget* parent)
     gridVcMailList = new QTableView;
     gridVcMailList->setObjectName(QStringLiteral("gridVcMailList"));
     gridVcMailList->setModel(&model_);
+    widgets::useWrappingHeader(*gridVcMailList);  // titles wrap where the grid is narrowed
     gridVcMailList->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridVcMailList->setSelectionMode(QAbstractItemView::SingleSelection);
     gridVcMailList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -343,8 +345,8 @@ void VoiceMailPage::sizeColumns() {
     const int markRoom = gridVcMailList->iconSize().isValid()
                              ? gridVcMailList->iconSize().width()
                              : style()->pixelMetric(QStyle::PM_SmallIconSize);
-    gridVcMailList->setColumnWidth(VcMailListModel::ColRow,
-                                   digits * fm.horizontalAdvance('9') + 24 + markRoom);
+    std::vector<int> wants(VcMailListModel::kColumns, 0);
+    wants[VcMailListModel::ColRow] = digits * fm.horizontalAdvance('9') + 24 + markRoom;
     const int widths[] = {0, 100, 110, 100, 150, 68};
     QHeaderView* header = gridVcMailList->horizontalHeader();
     for (int c = VcMailListModel::ColUser; c < VcMailListModel::kColumns; ++c) {
@@ -353,8 +355,10 @@ void VoiceMailPage::sizeColumns() {
             const QString text = model_.data(model_.index(row, c), Qt::DisplayRole).toString();
             need = std::max(need, fm.horizontalAdvance(text) + kCellPadding);
         }
-        gridVcMailList->setColumnWidth(c, std::max(widths[c], need));
+        wants[c] = std::max(widths[c], need);
     }
+    widgets::keepColumnsInView(*gridVcMailList, std::move(wants),
+                               std::vector<int>(std::begin(widths), std::end(widths)));
 }
 
 void VoiceMailPage::windowClosing() {

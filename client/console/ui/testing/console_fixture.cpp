@@ -14,6 +14,7 @@
 
 #include "authorize_form.h"
 #include "text/qt_translations.h"
+#include "widgets/on_screen.h"
 #include "widgets/shown_text_test_util.h"
 
 namespace guitest {
@@ -26,7 +27,9 @@ bool ensureGuiApplication() {
         static int argc = 1;
         static char name[] = "porterly-test";
         static char* argv[] = {name, nullptr};
-        installQtRussian(*new QApplication(argc, argv));
+        auto* app = new QApplication(argc, argv);
+        installQtRussian(*app);
+        widgets::keepWindowsOnScreen(*app);  // as porterly does
     }
     return true;
 }

@@ -1,0 +1,142 @@
+// The flowchart editor at the console's default size and at 1280x800, with the
+// desktop's font and with one two points larger: every palette page, the property
+// grid of every block type, the block pop-up, the date format dialog and the
+// delete question show their texts whole and stay on a 1280x800 screen. A picture
+// of each goes to build/screens.
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableView>
+
+#include "editor_test_support.h"
+#include "flowchart/edits.h"
+#include "flowchart/ui/date_format_dialog.h"
+#include "flowchart/ui/question_box.h"
+#include "widgets/layout_case_test_util.h"
+
+namespace flowchart::ui {
+
+namespace {
+
+using widgets::testing::cutTexts;
+using widgets::testing::faultText;
+using widgets::testing::FontStep;
+using widgets::testing::kConsoleSizes;
+using widgets::testing::layoutFaults;
+using widgets::testing::sizeName;
+
+const bool appMade = [] {
+    widgets::testing::useOffscreenScreen(1280, 800);
+    return guitest::ensureGuiApplication();
+}();
+
+QString pictureName(const QString& what, int fontStep) {
+    return QStringLiteral("layout_flowchart_") + what + FontStep::suffix(fontStep);
+}
+
+class FlowchartLayout : public widgets::testing::FontFirst,
+                        public testing::EditorTest,
+                        public ::testing::WithParamInterface<int> {
+protected:
+    FlowchartLayout() : FontFirst(GetParam()) {}
+
+    // A window's cut texts and whether it runs past the screen; for the editor, a page
+    // of the console's window, its cut texts alone.
+    void look(QWidget* w, const QString& what) {
+        QTest::qWait(30);
+        const auto faults = w == editor.get() ? cutTexts(w) : layoutFaults(w);
+        EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
+        guitest::saveScreen(w, pictureName(what, GetParam()));
+    }
+
+    // Every text of the property grid's rows fits its cell, wrapped where it is long.
+    void lookAtGrid(const QString& what) {
+        QTableView* grid = editor->propertyGrid()->grid();
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const QModelIndex at = grid->model()->index(row, column);
+                if (at.data().toString().isEmpty() || grid->isRowHidden(row)) {
+                    continue;
+                }
+                EXPECT_GE(grid->rowHeight(row), grid->sizeHintForIndex(at).height() - 1)
+                    << what.toStdString() << ": \"" << at.data().toString().toStdString()
+                    << "\" is cut";
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(FlowchartLayout, PalettePagesShowTheirTextsWhole) {
+    for (const QSize size : kConsoleSizes) {
+        editor->resize(size);
+        for (int page = 0; page < editor->palette()->count(); ++page) {
+            editor->palette()->setCurrentIndex(page);
+            look(editor.get(), QStringLiteral("palette_%1_").arg(page + 1) + sizeName(size));
+        }
+    }
+}
+
+TEST_P(FlowchartLayout, PropertyGridOfEveryBlockTypeShowsItsTextsWhole) {
+    for (const QSize size : kConsoleSizes) {
+        editor->resize(size);
+        editor->ClearConstructor();
+        for (const PalettePage& page : palettePages()) {
+            for (int tag : page.buttons) {
+                if (tag <= 0 || !paletteButtonVisible(tag)) {
+                    continue;
+                }
+                const int before = d().blockCount();
+                clickPalette(tag);
+                clickLink(endLink());
+                if (d().blockCount() == before) {
+                    continue;  // a block the diagram takes once only
+                }
+                clickBlock(before);
+                const QString what = QStringLiteral("block_%1_").arg(tag) + sizeName(size);
+                look(editor.get(), what);
+                lookAtGrid(what);
+            }
+        }
+    }
+}
+
+TEST_P(FlowchartLayout, BlockMenuAndDialogsShowTheirTextsWhole) {
+    editor->resize(kConsoleSizes[0]);
+    QMenu* menu = editor->popupMenu();
+    menu->popup(QPoint(1200, 700));
+    look(menu, QStringLiteral("block_menu"));
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(menu->frameGeometry()));
+    menu->hide();
+
+    TformDateFormat dateFormat(editor.get());
+    dateFormat.show();
+    look(&dateFormat, QStringLiteral("date_format"));
+    dateFormat.hide();
+
+    // The question before deleting a block with blocks below it.
+    const int block = drop(22, endLink());
+    guitest::ModalUser user;
+    bool asked = false;
+    user.add([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            return false;
+        }
+        asked = true;
+        look(box, QStringLiteral("delete_question"));
+        box->reject();
+        return true;
+    });
+    askYesNo(editor.get(), deleteQuestion(d(), block).isEmpty() ? QStringLiteral("Удалить команду?")
+                                                                : deleteQuestion(d(), block));
+    EXPECT_TRUE(asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FlowchartLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
+                         widgets::testing::fontStepName);
+
+}  // namespace flowchart::ui

@@ -1,0 +1,191 @@
+// The menu-tree editor at the console's default size and at 1280x800, with the
+// desktop's font and with one two points larger: every level type's panel, the
+// parameter pop-up of each kind, the single action's pop-up and the compile
+// dialog show their texts whole and stay on a 1280x800 screen. A picture of each
+// goes to build/screens.
+
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "compile_dialog.h"
+#include "menu_editor_ui_test_support.h"
+#include "widgets/layout_case_test_util.h"
+
+namespace menu::ui::testing {
+
+namespace {
+
+using widgets::testing::cutTexts;
+using widgets::testing::faultText;
+using widgets::testing::FontStep;
+using widgets::testing::kConsoleSizes;
+using widgets::testing::layoutFaults;
+using widgets::testing::offScreen;
+using widgets::testing::sizeName;
+
+const bool appMade = [] {
+    widgets::testing::useOffscreenScreen(1280, 800);
+    return guitest::ensureGuiApplication();
+}();
+
+QString pictureName(const QString& what, int fontStep) {
+    return QStringLiteral("layout_menu_") + what + FontStep::suffix(fontStep);
+}
+
+class MenuLayout : public widgets::testing::FontFirst,
+                   public SampleTree,
+                   public ::testing::WithParamInterface<int> {
+protected:
+    MenuLayout() : FontFirst(GetParam()) {}
+
+    // The sheet at `size`, its cut texts and a picture of it (with the pop-up over it).
+    // The sheet is a page of the console's window, which the console's own case keeps
+    // on the screen.
+    void look(QSize size, const QString& what) {
+        sheet->resize(size);
+        QTest::qWait(30);
+        const auto faults = cutTexts(sheet.get());
+        EXPECT_TRUE(faults.empty())
+            << what.toStdString() << " at " << sizeName(size).toStdString() << ":\n"
+            << faultText(faults);
+        QDir().mkpath(QStringLiteral(SCREENS_DIR));
+        picture().save(
+            QDir(QStringLiteral(SCREENS_DIR))
+                .filePath(pictureName(what + QStringLiteral("_") + sizeName(size), GetParam()) +
+                          QStringLiteral(".png")));
+    }
+
+    // The open pop-up shows all its texts and every row of its grid, on the screen.
+    void lookAtPopup(const QString& what) {
+        TformCommand* p = popup();
+        ASSERT_TRUE(p->isVisible()) << what.toStdString();
+        QTest::qWait(30);
+        const auto faults = layoutFaults(p);
+        EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
+        QTableView* grid = p->grid();
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            EXPECT_TRUE(grid->viewport()->rect().contains(cell))
+                << what.toStdString() << ": row " << row << " \""
+                << grid->model()->index(row, 0).data().toString().toStdString()
+                << "\" is not wholly in view";
+            for (int column = 0; column < 2; ++column) {
+                const QModelIndex at = grid->model()->index(row, column);
+                const int need = grid->sizeHintForIndex(at).width();
+                EXPECT_GE(grid->columnWidth(column), need)
+                    << what.toStdString() << ": \"" << at.data().toString().toStdString()
+                    << "\" is cut";
+            }
+        }
+        guitest::saveScreen(p, pictureName(QStringLiteral("popup_") + what, GetParam()));
+    }
+};
+
+}  // namespace
+
+TEST_P(MenuLayout, EveryLevelTypeShowsItsPanelWhole) {
+    const TNodeId password = child(box, 0);
+    const struct {
+        TNodeId node;
+        const char* name;
+    } levels[] = {
+        {root(), "main"}, {sales, "common"},      {record, "record"},
+        {box, "mailbox"}, {password, "password"}, {child(password, 0), "messages"},
+    };
+    for (const QSize size : kConsoleSizes) {
+        for (const auto& l : levels) {
+            click(l.node);
+            look(size, QString::fromLatin1(l.name));
+        }
+    }
+    // The level panel lays its groups out in one column as wide as the widest.
+    click(root());
+    for (QGroupBox* group : panel()->findChildren<QGroupBox*>()) {
+        if (group->isVisible() && !group->title().isEmpty()) {
+            EXPECT_GE(group->width(), group->minimumSizeHint().width())
+                << group->title().toStdString();
+        }
+    }
+}
+
+TEST_P(MenuLayout, ParameterPopupsShowEveryRowWhole) {
+    click(root());
+    // "Набрать номер...": six rows, the last reachable without scrolling.
+    chooseRowKind(0, akDial);
+    lookAtPopup(QStringLiteral("dial"));
+    closePopup();
+    chooseRowKind(1, akCallSubroutine);
+    lookAtPopup(QStringLiteral("subroutine"));
+    closePopup();
+    chooseRowKind(2, akGoToMenu);
+    lookAtPopup(QStringLiteral("go_to_menu"));
+    closePopup();
+}
+
+TEST_P(MenuLayout, SingleActionPopupStaysOnTheScreen) {
+    // The sheet at the right of the screen: the pop-up opens right of the list.
+    sheet->resize(kConsoleSizes[0]);
+    sheet->move(1280 - sheet->frameGeometry().width(), 0);
+    click(sales);
+    acts()->oneActionChoice()->click();
+    chooseKind(acts()->oneActionKind(), akDial);
+    ASSERT_TRUE(popup()->isVisible());
+    QTest::qWait(30);
+    const auto faults = offScreen(popup());
+    EXPECT_TRUE(faults.empty()) << faultText(faults);
+    lookAtPopup(QStringLiteral("single_action"));
+    look(kConsoleSizes[0], QStringLiteral("single_action"));
+    closePopup();
+}
+
+TEST_P(MenuLayout, TreeMenuFitsTheScreen) {
+    QMenu* menu = sheet->popupMenu();
+    menu->popup(QPoint(1200, 700));
+    QTest::qWait(30);
+    const auto faults = layoutFaults(menu);
+    EXPECT_TRUE(faults.empty()) << faultText(faults);
+    guitest::saveScreen(menu, pictureName(QStringLiteral("tree_menu"), GetParam()));
+    menu->hide();
+}
+
+TEST_P(MenuLayout, CompileDialogShowsItsResultsWhole) {
+    // The third step fails: the rows read "OK", "OK" and "Ошибка!".
+    TformCompile dialog([](int32_t) {
+        return compileSteps([] { return true; }, [] { return true; }, [] { return false; },
+                            [] { return true; });
+    });
+    guitest::ModalUser user;
+    bool looked = false;
+    user.add([&](QWidget* w) {
+        if (w != &dialog || dialog.list()->topLevelItemCount() < 3) {
+            return false;
+        }
+        looked = true;
+        const auto faults = layoutFaults(&dialog);
+        EXPECT_TRUE(faults.empty()) << faultText(faults);
+        for (int i = 0; i < dialog.list()->topLevelItemCount(); ++i) {
+            for (int column = 0; column < 2; ++column) {
+                const QString text = dialog.list()->topLevelItem(i)->text(column);
+                EXPECT_GE(dialog.list()->columnWidth(column),
+                          dialog.list()->fontMetrics().horizontalAdvance(text))
+                    << text.toStdString();
+            }
+        }
+        guitest::saveScreen(&dialog, pictureName(QStringLiteral("compile"), GetParam()));
+        dialog.reject();
+        return true;
+    });
+    dialog.Execute(u("Приветствие"), 12);
+    EXPECT_TRUE(looked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, MenuLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
+                         widgets::testing::fontStepName);
+
+}  // namespace menu::ui::testing

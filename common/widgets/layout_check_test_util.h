@@ -1,0 +1,418 @@
+#pragma once
+// For tests of windows: does every text show whole, and does the window stay on
+// the screen? `cutTexts` walks the visible widgets of a shown window and names
+// each text drawn in less room than it needs; `offScreen` names a window that
+// runs past a screen. `FontStep` runs a case with the desktop's font made larger,
+// and `useOffscreenScreen` gives the offscreen platform a screen of a real size.
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <vector>
+
+#include "widgets/wrapping_header.h"
+
+namespace widgets::testing {
+
+namespace detail {
+
+inline QString nameOf(const QWidget* w) {
+    const QString name = w->objectName();
+    return QString::fromLatin1(w->metaObject()->className()) +
+           (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+}
+
+inline QString cut(const QWidget* w, const QString& text, const QString& how) {
+    return QStringLiteral("%1 \"%2\": %3").arg(nameOf(w), text, how);
+}
+
+// Width of a text as a button, tab or menu draws it ("&" marks a shortcut).
+inline int textWidth(const QFontMetrics& fm, const QString& text) {
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        width = std::max(width, fm.size(Qt::TextShowMnemonic, line).width());
+    }
+    return width;
+}
+
+inline void checkLabel(const QLabel* label, std::vector<QString>& out) {
+    if (label->text().isEmpty()) {
+        return;
+    }
+    // For a text label the minimum width is its longest word (wrapped) or its line.
+    const QSize least = label->minimumSizeHint();
+    if (label->width() < least.width()) {
+        out.push_back(
+            cut(label, label->text(),
+                QStringLiteral("%1 px wide of %2").arg(label->width()).arg(least.width())));
+        return;
+    }
+    const int height = label->wordWrap() ? label->heightForWidth(label->width()) : least.height();
+    if (label->height() < height) {
+        out.push_back(cut(label, label->text(),
+                          QStringLiteral("%1 px high of %2").arg(label->height()).arg(height)));
+    }
+}
+
+inline void checkButton(const QAbstractButton* button, std::vector<QString>& out) {
+    const QString text = button->text();
+    if (text.isEmpty()) {
+        return;
+    }
+    QStyle* style = button->style();
+    int need = textWidth(button->fontMetrics(), text);
+    if (!button->icon().isNull()) {
+        need += button->iconSize().width() + 4;
+    }
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = text;
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    QRect room;
+    if (qobject_cast<const QCheckBox*>(button)) {
+        room = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, button);
+    } else if (qobject_cast<const QRadioButton*>(button)) {
+        room = style->subElementRect(QStyle::SE_RadioButtonContents, &opt, button);
+    } else if (qobject_cast<const QPushButton*>(button)) {
+        room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+    } else if (auto* tool = qobject_cast<const QToolButton*>(button)) {
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly ||
+            (tool->toolButtonStyle() == Qt::ToolButtonFollowStyle && !tool->icon().isNull())) {
+            return;  // the text is only its tool tip
+        }
+        const int hint = tool->sizeHint().width();
+        if (tool->width() < hint) {
+            out.push_back(
+                cut(button, text, QStringLiteral("%1 px wide of %2").arg(tool->width()).arg(hint)));
+        }
+        return;
+    } else {
+        room = button->rect();
+    }
+    if (room.width() < need) {
+        out.push_back(
+            cut(button, text, QStringLiteral("%1 px of room for %2").arg(room.width()).arg(need)));
+    }
+}
+
+inline void checkGroupBox(const QGroupBox* box, std::vector<QString>& out) {
+    if (box->title().isEmpty()) {
+        return;
+    }
+    QStyleOptionGroupBox opt;
+    opt.initFrom(box);
+    opt.text = box->title();
+    opt.textAlignment = box->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable()) {
+        opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+    }
+    opt.features = box->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+    const QRect label =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+    if (!box->rect().contains(label)) {
+        out.push_back(cut(box, box->title(),
+                          QStringLiteral("title needs %1 px, box is %2")
+                              .arg(label.right() + 1)
+                              .arg(box->width())));
+    }
+}
+
+inline void checkHeader(const QHeaderView* header, std::vector<QString>& out) {
+    const QAbstractItemModel* model = header->model();
+    if (!model) {
+        return;
+    }
+    const Qt::Orientation o = header->orientation();
+    const int count = o == Qt::Horizontal ? model->columnCount(header->rootIndex())
+                                          : model->rowCount(header->rootIndex());
+    for (int logical = 0; logical < count; ++logical) {
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) == 0) {
+            continue;
+        }
+        QStyleOptionHeader opt;
+        opt.initFrom(header);
+        opt.section = logical;
+        opt.orientation = o;
+        opt.text = model->headerData(logical, o, Qt::DisplayRole).toString();
+        if (opt.text.isEmpty()) {
+            continue;
+        }
+        const QVariant font = model->headerData(logical, o, Qt::FontRole);
+        QFont f = font.canConvert<QFont>() ? qvariant_cast<QFont>(font) : header->font();
+        if (header->highlightSections()) {
+            f.setBold(true);  // a highlighted section is drawn bold
+        }
+        opt.fontMetrics = QFontMetrics(f);
+        opt.textAlignment = header->defaultAlignment();
+        opt.icon = qvariant_cast<QIcon>(model->headerData(logical, o, Qt::DecorationRole));
+        QSize need =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header);
+        if (header->isSortIndicatorShown()) {
+            // room for the sort arrow, as the header itself reckons it
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, header);
+            need.rwidth() += need.height() + margin;
+        }
+        const int size = header->sectionSize(logical);
+        if (o == Qt::Horizontal && header->property("wrapsTitles").toBool()) {
+            // The title goes on to more lines at spaces: each line must fit, and
+            // the header must be high enough for them all.
+            const int beside = need.width() - widestLine(opt.text, opt.fontMetrics);
+            const QString lines = wrappedTitle(opt.text, opt.fontMetrics, size - beside);
+            const int widest = widestLine(lines, opt.fontMetrics) + beside;
+            const int high = need.height() + static_cast<int>(lines.count(QLatin1Char('\n')) -
+                                                              opt.text.count(QLatin1Char('\n'))) *
+                                                 opt.fontMetrics.height();
+            if (size < widest) {
+                out.push_back(cut(header, opt.text,
+                                  QStringLiteral("column %1 px of %2").arg(size).arg(widest)));
+            } else if (header->height() < high) {
+                out.push_back(
+                    cut(header, opt.text,
+                        QStringLiteral("header %1 px high of %2").arg(header->height()).arg(high)));
+            }
+        } else {
+            const int needed = o == Qt::Horizontal ? need.width() : need.height();
+            if (size < needed) {
+                out.push_back(cut(header, opt.text,
+                                  QStringLiteral("column %1 px of %2").arg(size).arg(needed)));
+            }
+        }
+        // A section past the end of the view is seen only by scrolling to it.
+        const int start = header->sectionViewportPosition(logical);
+        if (o == Qt::Horizontal && (start < 0 || start + size > header->viewport()->width())) {
+            out.push_back(cut(header, opt.text,
+                              QStringLiteral("column at %1..%2, past the %3 px view")
+                                  .arg(start)
+                                  .arg(start + size)
+                                  .arg(header->viewport()->width())));
+        }
+    }
+}
+
+inline void checkTabBar(const QTabBar* bar, std::vector<QString>& out) {
+    const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i)) {
+            continue;
+        }
+        const QString text = bar->tabText(i);
+        const QRect r = bar->tabRect(i);
+        const int need = textWidth(bar->fontMetrics(), text) + space;
+        if (r.width() < need) {
+            out.push_back(
+                cut(bar, text, QStringLiteral("tab %1 px of %2").arg(r.width()).arg(need)));
+        } else if (!bar->rect().contains(r)) {
+            out.push_back(cut(bar, text, QStringLiteral("tab past the bar")));
+        }
+    }
+}
+
+inline void checkToolBar(const QToolBar* bar, std::vector<QString>& out) {
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator()) {
+            continue;
+        }
+        const QWidget* w = bar->widgetForAction(a);
+        if (w && !w->isVisible()) {
+            const QString text = a->text().isEmpty() ? a->toolTip() : a->text();
+            out.push_back(cut(bar, text, QStringLiteral("in the tool bar's overflow")));
+        }
+    }
+}
+
+inline void checkMenuBar(const QMenuBar* bar, std::vector<QString>& out) {
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator()) {
+            continue;
+        }
+        const QRect r = bar->actionGeometry(a);
+        if (r.isEmpty() || !bar->rect().contains(r)) {
+            out.push_back(cut(bar, a->text(), QStringLiteral("past the menu bar")));
+        } else if (r.width() < textWidth(bar->fontMetrics(), a->text())) {
+            out.push_back(cut(bar, a->text(), QStringLiteral("menu item too narrow")));
+        }
+        if (QMenu* menu = a->menu()) {
+            // A menu is as wide as its widest item; it must fit the screen.
+            const QSize hint = menu->sizeHint();
+            const QRect screen = bar->screen() ? bar->screen()->availableGeometry() : QRect();
+            if (!screen.isEmpty() && hint.width() > screen.width()) {
+                out.push_back(cut(menu, a->text(), QStringLiteral("menu wider than the screen")));
+            }
+        }
+    }
+}
+
+inline void checkComboBox(const QComboBox* box, std::vector<QString>& out) {
+    const QString text = box->currentText();
+    if (text.isEmpty()) {
+        return;
+    }
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    opt.currentText = text;
+    opt.frame = box->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    int need = box->fontMetrics().horizontalAdvance(text) + 2;
+    if (!box->itemIcon(box->currentIndex()).isNull()) {
+        need += box->iconSize().width() + 4;
+    }
+    if (field.width() < need) {
+        out.push_back(
+            cut(box, text, QStringLiteral("%1 px of room for %2").arg(field.width()).arg(need)));
+    }
+}
+
+inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        checkLabel(label, out);
+    } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        checkButton(button, out);
+    } else if (auto* box = qobject_cast<const QGroupBox*>(w)) {
+        checkGroupBox(box, out);
+    } else if (auto* header = qobject_cast<const QHeaderView*>(w)) {
+        checkHeader(header, out);
+    } else if (auto* tabs = qobject_cast<const QTabBar*>(w)) {
+        checkTabBar(tabs, out);
+    } else if (auto* bar = qobject_cast<const QToolBar*>(w)) {
+        checkToolBar(bar, out);
+    } else if (auto* menuBar = qobject_cast<const QMenuBar*>(w)) {
+        checkMenuBar(menuBar, out);
+    } else if (auto* combo = qobject_cast<const QComboBox*>(w)) {
+        checkComboBox(combo, out);
+    }
+}
+
+}  // namespace detail
+
+// Says which parts of a window another check covers: `skip(w)` true leaves out `w`
+// and everything inside it.
+using SkipWidget = std::function<bool(const QWidget*)>;
+
+// Every text of the shown window `top` (and of its visible children) drawn in less
+// room than it needs, each as "<class> <objectName> "<text>": <how>".
+inline std::vector<QString> cutTexts(QWidget* top, const SkipWidget& skip = {}) {
+    std::vector<QString> out;
+    if (!top || !top->isVisible()) {
+        return out;
+    }
+    const auto skipped = [&](const QWidget* w) {
+        for (; skip && w && w != top; w = w->parentWidget()) {
+            if (skip(w)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    detail::checkWidget(top, out);
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || w->isWindow() || skipped(w)) {
+            continue;
+        }
+        detail::checkWidget(w, out);
+    }
+    return out;
+}
+
+// The window `top` when its frame runs past `screen`.
+inline std::vector<QString> offScreen(QWidget* top, QRect screen = {0, 0, 1280, 800}) {
+    std::vector<QString> out;
+    if (top && !screen.contains(top->frameGeometry())) {
+        const QRect f = top->frameGeometry();
+        out.push_back(QStringLiteral("%1 \"%2\": %3x%4 at %5,%6 past the %7x%8 screen")
+                          .arg(detail::nameOf(top), top->windowTitle())
+                          .arg(f.width())
+                          .arg(f.height())
+                          .arg(f.x())
+                          .arg(f.y())
+                          .arg(screen.width())
+                          .arg(screen.height()));
+    }
+    return out;
+}
+
+// Both checks at once: what a layout case expects to be empty.
+inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 1280, 800},
+                                         const SkipWidget& skip = {}) {
+    std::vector<QString> out = cutTexts(top, skip);
+    for (QString& s : offScreen(top, screen)) {
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// The faults as lines, for a test's failure message.
+inline std::string faultText(const std::vector<QString>& faults) {
+    QString s;
+    for (const QString& f : faults) {
+        s += f + QLatin1Char('\n');
+    }
+    return s.toStdString();
+}
+
+// The font steps every layout case runs at: the desktop's font, and two points larger.
+inline const int kFontSteps[] = {0, 2};
+
+// While it lives, the application's font is `points` larger than it was
+// (every window without a font of its own follows).
+class FontStep {
+public:
+    explicit FontStep(int points) : saved_(QApplication::font()) {
+        QFont f = saved_;
+        f.setPointSizeF(saved_.pointSizeF() + points);
+        QApplication::setFont(f);
+    }
+    ~FontStep() { QApplication::setFont(saved_); }
+    FontStep(const FontStep&) = delete;
+    FontStep& operator=(const FontStep&) = delete;
+
+    // A suffix for names of pictures and cases: "" at the desktop's font, "_font+2" above it.
+    static QString suffix(int points) {
+        return points == 0 ? QString() : QStringLiteral("_font+%1").arg(points);
+    }
+
+private:
+    QFont saved_;
+};
+
+// Before the QApplication is made: the offscreen platform then has one screen of
+// `width` x `height` (its own default is smaller than the screens windows are made for).
+inline void useOffscreenScreen(int width = 1280, int height = 800) {
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("offscreen-%1x%2.json").arg(width).arg(height));
+    QSaveFile file(path);  // whole or not at all: tests run side by side
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QStringLiteral("{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,"
+                                  "\"width\":%1,\"height\":%2,\"logicalDpi\":96,"
+                                  "\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                       .arg(width)
+                       .arg(height)
+                       .toUtf8());
+        file.commit();
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit());
+}
+
+}  // namespace widgets::testing

@@ -1,0 +1,81 @@
+#include "widgets/on_screen.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace widgets {
+
+namespace {
+
+QRect availableFor(const QWidget* w) {
+    const QScreen* s = QGuiApplication::screenAt(w->frameGeometry().center());
+    if (!s) {
+        s = w->screen();
+    }
+    if (!s) {
+        s = QGuiApplication::primaryScreen();
+    }
+    return s ? s->availableGeometry() : QRect();
+}
+
+// Shrinks the window to the room the screen leaves; `moveIn` also moves it inside.
+void fit(QWidget* w, bool moveIn) {
+    const QRect available = availableFor(w);
+    if (available.isEmpty()) {
+        return;
+    }
+    const QRect frame = w->frameGeometry();
+    const QRect kept = keptInside(frame, available);
+    if (kept.size() != frame.size()) {
+        w->resize(w->size() - (frame.size() - kept.size()));
+    }
+    if (moveIn && kept.topLeft() != frame.topLeft()) {
+        w->move(keptInside(w->frameGeometry(), available).topLeft());
+    }
+}
+
+class OnScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w->windowType() != Qt::Desktop) {
+                // A dialog not yet placed is centred on its owner by Qt, inside the
+                // screen; moving it here would stop that.
+                const bool placedByQt =
+                    qobject_cast<QDialog*>(w) && !w->testAttribute(Qt::WA_Moved);
+                fit(w, !placedByQt);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+QRect keptInside(const QRect& frame, const QRect& available) {
+    QRect r(frame.topLeft(), frame.size().boundedTo(available.size()));
+    r.moveLeft(std::clamp(r.left(), available.left(), available.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), available.top(), available.bottom() - r.height() + 1));
+    return r;
+}
+
+void keepOnScreen(QWidget* w) {
+    if (w && w->isWindow()) {
+        fit(w, true);
+    }
+}
+
+void keepWindowsOnScreen(QApplication& app) {
+    app.installEventFilter(new OnScreenKeeper(&app));
+}
+
+}  // namespace widgets

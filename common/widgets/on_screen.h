@@ -1,0 +1,22 @@
+#pragma once
+// Keeps windows, dialogs and pop-ups on the screen they open on: a window that
+// would run past the screen's edge is moved in, and one larger than the screen
+// is made as small as its layout allows.
+
+#include <QRect>
+
+class QApplication;
+class QWidget;
+
+namespace widgets {
+
+// `frame` moved, and shrunk where it is larger, so that it lies inside `available`.
+QRect keptInside(const QRect& frame, const QRect& available);
+
+// Keeps the window `w` inside the available area of the screen it is on (or opens on).
+void keepOnScreen(QWidget* w);
+
+// From now on every window and pop-up of `app` is kept on its screen as it is shown.
+void keepWindowsOnScreen(QApplication& app);
+
+}  // namespace widgets

@@ -1,0 +1,199 @@
+#include "widgets/wrapping_header.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <algorithm>
+
+namespace widgets {
+
+namespace {
+
+int margins(const QHeaderView* header) {
+    return 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}
+
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTableView& grid) : QObject(&grid), grid_(grid) {
+        grid.viewport()->installEventFilter(this);
+    }
+
+    void setWants(std::vector<int> wants, std::vector<int> usual) {
+        wants_ = std::move(wants);
+        usual_ = std::move(usual);
+        usual_.resize(wants_.size(), 0);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && !wants_.empty()) {
+            apply();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The narrowest a column may be: its title whole, and no narrower than the
+    // header lets a section be.
+    int least(int column) const {
+        const QHeaderView* header = grid_.horizontalHeader();
+        const auto* wrapping = dynamic_cast<const WrappingHeader*>(header);
+        return std::max(header->minimumSectionSize(), wrapping ? wrapping->leastSectionWidth(column)
+                                                               : header->sectionSizeHint(column));
+    }
+
+    void apply() {
+        std::vector<int> widths = wants_;
+        int total = 0;
+        std::vector<int> leastWidths(widths.size(), 0);
+        std::vector<int> usualWidths(widths.size(), 0);
+        for (size_t c = 0; c < widths.size(); ++c) {
+            if (!grid_.isColumnHidden(static_cast<int>(c))) {
+                total += widths[c];
+                leastWidths[c] = least(static_cast<int>(c));
+                usualWidths[c] = std::max(leastWidths[c], std::min(usual_[c], widths[c]));
+            }
+        }
+        // First what the columns have beyond their usual widths, then down to their titles.
+        int excess = total - grid_.viewport()->width();
+        excess = shrink(widths, usualWidths, excess);
+        shrink(widths, leastWidths, excess);
+        for (size_t c = 0; c < widths.size(); ++c) {
+            grid_.setColumnWidth(static_cast<int>(c), widths[c]);
+        }
+        // The titles' lines follow the new widths.
+        if (auto* wrapping = dynamic_cast<WrappingHeader*>(grid_.horizontalHeader())) {
+            wrapping->fitHeight();
+        }
+    }
+
+    // Takes `excess` from `widths`, each column in proportion to what it has above
+    // `floors`; what could not be taken.
+    int shrink(std::vector<int>& widths, const std::vector<int>& floors, int excess) const {
+        std::vector<int> spare(widths.size(), 0);
+        int totalSpare = 0;
+        for (size_t c = 0; c < widths.size(); ++c) {
+            if (!grid_.isColumnHidden(static_cast<int>(c))) {
+                spare[c] = std::max(0, widths[c] - floors[c]);
+                totalSpare += spare[c];
+            }
+        }
+        if (excess > 0 && totalSpare > 0) {
+            const int cut = std::min(excess, totalSpare);
+            int given = 0;
+            for (size_t c = 0; c < widths.size(); ++c) {
+                const int share =
+                    static_cast<int>(static_cast<qint64>(cut) * spare[c] / totalSpare);
+                widths[c] -= share;
+                spare[c] -= share;
+                given += share;
+            }
+            // What rounding left over comes from the last columns with room.
+            for (size_t c = widths.size(); c-- > 0 && given < cut;) {
+                const int more = std::min(cut - given, spare[c]);
+                widths[c] -= more;
+                given += more;
+            }
+            return excess - given;
+        }
+        return excess;
+    }
+
+    QTableView& grid_;
+    std::vector<int> wants_;
+    std::vector<int> usual_;
+};
+
+}  // namespace
+
+WrappingHeader::WrappingHeader(Qt::Orientation orientation, QWidget* parent)
+    : QHeaderView(orientation, parent) {
+    setProperty("wrapsTitles", true);  // the layout check reads titles as drawn
+}
+
+QString WrappingHeader::title(int logicalIndex) const {
+    return model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                   : QString();
+}
+
+int WrappingHeader::textRoom(int sectionWidth) const {
+    int room = sectionWidth - margins(this);
+    if (isSortIndicatorShown()) {
+        room -= fontMetrics().height() + margins(this) / 2;
+    }
+    return room;
+}
+
+int WrappingHeader::leastSectionWidth(int logicalIndex) const {
+    // What the section needs beside the text, and the longest word.
+    const QString text = title(logicalIndex);
+    const int beside = QHeaderView::sectionSizeFromContents(logicalIndex).width() -
+                       widestLine(text, fontMetrics());
+    return widestLine(wrappedTitle(text, fontMetrics(), 0), fontMetrics()) + beside;
+}
+
+void WrappingHeader::fitHeight() {
+    int height = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (!isSectionHidden(i)) {
+            height = std::max(height, sectionSizeFromContents(i).height());
+        }
+    }
+    setMinimumHeight(height);
+    if (parentWidget()) {
+        QMetaObject::invokeMethod(parentWidget(), "updateGeometries");
+    }
+}
+
+void WrappingHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (!rect.isValid() || orientation() != Qt::Horizontal) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.rect = rect;
+    opt.text = wrappedTitle(opt.text, opt.fontMetrics, textRoom(rect.width()));
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+}
+
+QSize WrappingHeader::sectionSizeFromContents(int logicalIndex) const {
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (orientation() != Qt::Horizontal || count() <= logicalIndex) {
+        return size;
+    }
+    // As many lines as the title takes at the section's width now.
+    const QString text = title(logicalIndex);
+    const int lines = static_cast<int>(
+        wrappedTitle(text, fontMetrics(), textRoom(sectionSize(logicalIndex))).count('\n') -
+        text.count('\n'));
+    size.rheight() += std::max(0, lines) * fontMetrics().height();
+    return size;
+}
+
+WrappingHeader* useWrappingHeader(QTableView& grid) {
+    auto* header = new WrappingHeader(Qt::Horizontal, &grid);
+    grid.setHorizontalHeader(header);
+    return header;
+}
+
+void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int> usual) {
+    ColumnFitter* fitter = nullptr;
+    for (QObject* child : grid.children()) {
+        if (auto* f = dynamic_cast<ColumnFitter*>(child)) {
+            fitter = f;
+        }
+    }
+    if (!fitter) {
+        fitter = new ColumnFitter(grid);
+    }
+    fitter->setWants(std::move(wants), std::move(usual));
+}
+
+}  // namespace widgets

@@ -1,0 +1,193 @@
+// The editor's window at its default size, at its least size and at 1280x800,
+// and each of its dialogs, with the desktop's font and with one two points
+// larger: no text drawn narrower than it needs, nothing of the bottom panel drawn
+// over another, no window past a 1280x800 screen. A picture of each goes to
+// build/screens.
+
+#include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include "about_form.h"
+#include "bad_format_form.h"
+#include "message_box.h"
+#include "normalize_form.h"
+#include "properties_form.h"
+#include "select_chunk_form.h"
+#include "testing/main_form_fixture.h"
+#include "testing/sample_properties.h"
+#include "vol_level_form.h"
+#include "widgets/layout_case_test_util.h"
+
+namespace sonalet::ui {
+
+namespace {
+
+using widgets::testing::faultText;
+using widgets::testing::FontStep;
+using widgets::testing::layoutFaults;
+using widgets::testing::sizeName;
+
+const bool appMade = [] {
+    widgets::testing::useOffscreenScreen(1280, 800);
+    uitest::app();
+    return true;
+}();
+
+// The default size, the least and the screen.
+const QSize kSizes[] = {{800, 600}, {640, 520}, {1280, 800}};
+
+QString pictureName(const QString& what, int fontStep) {
+    return QStringLiteral("layout_sonalet_") + what + FontStep::suffix(fontStep);
+}
+
+// Lets the window's layouts settle after a resize: the bottom panel may stack its
+// blocks, which lays the window out once more. Events are run until the panel's
+// geometry stays the same over a few passes, however slow each pass is.
+void settle(QWidget* panel) {
+    QRect last;
+    int unchanged = 0;
+    for (int pass = 0; pass < 200 && unchanged < 3; ++pass) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        const QRect now(panel->mapTo(panel->window(), QPoint()), panel->size());
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
+}
+
+// The pieces of the bottom panel that one another must not cover.
+std::vector<QString> overlaps(QWidget* panel) {
+    std::vector<QWidget*> pieces;
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        const bool piece = qobject_cast<QLabel*>(w) || qobject_cast<QToolButton*>(w) ||
+                           qobject_cast<QSlider*>(w) ||
+                           w->objectName() == QStringLiteral("labelPOS");
+        if (piece && w->isVisibleTo(panel)) {
+            pieces.push_back(w);
+        }
+    }
+    auto name = [](const QWidget* w) {
+        const QString text =
+            qobject_cast<const QLabel*>(w) ? qobject_cast<const QLabel*>(w)->text() : QString();
+        return w->objectName() + QStringLiteral(" \"") + text + QStringLiteral("\"");
+    };
+    std::vector<QString> out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const QRect a(pieces[i]->mapTo(panel, QPoint()), pieces[i]->size());
+        if (!panel->rect().contains(a)) {
+            out.push_back(name(pieces[i]) + QStringLiteral(" runs past the panel"));
+        }
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            const QRect b(pieces[j]->mapTo(panel, QPoint()), pieces[j]->size());
+            if (a.intersects(b)) {
+                out.push_back(name(pieces[i]) + QStringLiteral(" over ") + name(pieces[j]));
+            }
+        }
+    }
+    return out;
+}
+
+class SonaletLayout : public widgets::testing::FontFirst,
+                      public MainFormTest,
+                      public ::testing::WithParamInterface<int> {
+protected:
+    SonaletLayout() : FontFirst(GetParam()) {}
+
+    void look(QWidget* w, const QString& what) {
+        uitest::pump(30);
+        const auto faults = layoutFaults(w);
+        EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
+        uitest::saveScreen(w, pictureName(what, GetParam()));
+    }
+};
+
+}  // namespace
+
+TEST_P(SonaletLayout, MainWindowShowsItsTextsWholeAtEverySize) {
+    link::CommandLine cl;
+    cl.fileName = writePrompt(QStringLiteral("приветствие.wav"));
+    make(cl);
+    drag(120, 380);
+    ASSERT_TRUE(doc().hasSelection());
+    QWidget* panel = form->findChild<QWidget*>(QStringLiteral("PanelBottom"));
+    ASSERT_NE(panel, nullptr);
+    for (const char* unit : {"pmnuTime", "pmnuSamples"}) {
+        action(unit)->trigger();
+        for (const QSize size : kSizes) {
+            // The window's frame at most the screen: the largest size fills it.
+            const QSize frame = form->frameGeometry().size() - form->size();
+            form->resize(size.boundedTo(QSize(1280, 800) - frame));
+            form->move(0, 0);
+            settle(panel);
+            const QString what =
+                QString::fromLatin1(unit + 4) + QStringLiteral("_") + sizeName(size);
+            look(form.get(), what);
+            const auto covered = overlaps(panel);
+            EXPECT_TRUE(covered.empty()) << what.toStdString() << ":\n" << faultText(covered);
+        }
+    }
+}
+
+TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
+    TformVolLevel level;
+    level.show();
+    look(&level, QStringLiteral("level"));
+    level.hide();
+
+    TformNormalize normalize;
+    normalize.show();
+    look(&normalize, QStringLiteral("normalize"));
+    normalize.hide();
+
+    TformSelectChunk chunk;
+    user.add([&](QWidget* w) {
+        if (w != &chunk) {
+            return false;
+        }
+        look(&chunk, QStringLiteral("select_chunk"));
+        uitest::later([&chunk] { chunk.btnCancel->click(); });
+        return true;
+    });
+    chunk.Execute(11025, 11025, 27563, false);
+
+    TformProperties props;
+    props.load(uitest::promptProperties(QStringLiteral("приветствие в нерабочее время.wav")));
+    props.show();
+    look(&props, QStringLiteral("properties"));
+    props.hide();
+
+    TformBadFormat warning;
+    warning.show();
+    look(&warning, QStringLiteral("format_warning"));
+    warning.hide();
+
+    TformAbout about;
+    about.labVer->setText(QStringLiteral("Звуковой редактор, версия 1.0.0.0"));
+    about.show();
+    look(&about, QStringLiteral("about"));
+    about.hide();
+
+    // A message box of the editor, answered once looked at.
+    bool looked = false;
+    user.add([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            return false;
+        }
+        looked = true;
+        look(box, QStringLiteral("message"));
+        uitest::later([box] { box->accept(); });
+        return true;
+    });
+    showMsgBox(nullptr, QStringLiteral("Звуковые данные были изменены.\rСохранить изменения?"),
+               MsgKind::Error);
+    EXPECT_TRUE(looked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, SonaletLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
+                         widgets::testing::fontStepName);
+
+}  // namespace sonalet::ui
