@@ -16,6 +16,57 @@ QString screenText(const QString& text) {
     return s;
 }
 
+namespace {
+
+constexpr QChar kBreak(0x200B);  // zero-width space
+
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_') ||
+           c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
+QString breakableWord(const QString& word, const QFontMetrics& metrics, int widest) {
+    if (metrics.horizontalAdvance(word) <= widest) {
+        return word;
+    }
+    QString out;
+    QString piece;
+    const auto flush = [&] {
+        if (metrics.horizontalAdvance(piece) > widest) {
+            for (const QChar c : piece) {
+                out += c;
+                out += kBreak;
+            }
+        } else {
+            out += piece;
+        }
+        piece.clear();
+    };
+    for (const QChar c : word) {
+        piece += c;
+        if (isSeparator(c)) {
+            flush();
+            out += kBreak;
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+QString breakableLongWords(const QString& text, const QFontMetrics& metrics, int widest) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            word = breakableWord(word, metrics, widest);
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 FittedMessageBox::FittedMessageBox(Icon icon, const QString& title, const QString& text,
                                    StandardButtons buttons, QWidget* parent)
     : QMessageBox(icon, title, text, buttons, parent) {
@@ -58,6 +109,10 @@ void FittedMessageBox::showEvent(QShowEvent* event) {
         const int widest = widestText(s ? s->availableGeometry().width() : 800,
                                       owner && owner->isVisible() ? owner->width() : 0, beside);
         label->setMinimumWidth(std::max(1, std::min(longest + 2, widest)));
+        const QString shown = breakableLongWords(label->text(), label->fontMetrics(), widest);
+        if (shown != label->text()) {
+            label->setText(shown);
+        }
     }
     QMessageBox::showEvent(event);
 }

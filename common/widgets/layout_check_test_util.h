@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -361,6 +362,31 @@ inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 128
         out.push_back(std::move(s));
     }
     return out;
+}
+
+// Runs the events that lay `top` out until no widget in it moves or changes size over
+// three passes in a row, however long a pass takes: a fixed wait can end between two
+// passes of a layout that lays itself out again (titles that wrap, rows that continue on
+// a second line, a panel that stacks its blocks) when the machine is slow. Timers run
+// too, so a modal window's watcher does not call it from inside its own timer.
+inline void settle(QWidget* top) {
+    const auto shape = [top] {
+        std::vector<QRect> rects{top->frameGeometry()};
+        for (const QWidget* w : top->findChildren<QWidget*>()) {
+            if (w->isVisible()) {
+                rects.emplace_back(w->mapTo(top, QPoint()), w->size());
+            }
+        }
+        return rects;
+    };
+    auto last = shape();
+    for (int pass = 0, same = 0; pass < 500 && same < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        auto now = shape();
+        same = now == last ? same + 1 : 0;
+        last = std::move(now);
+    }
 }
 
 // The faults as lines, for a test's failure message.

@@ -27,8 +27,9 @@ inline QString shownText(const QLabel* label) {
     return shownText(label->text(), label->textFormat());
 }
 
+// The zero-width spaces that let a long path wrap are not seen.
 inline QString shownText(const QMessageBox* box) {
-    return shownText(box->text(), box->textFormat());
+    return shownText(box->text(), box->textFormat()).remove(QChar(0x200B));
 }
 
 // A tool tip is shown in a label of automatic format.

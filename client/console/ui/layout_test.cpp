@@ -36,6 +36,7 @@ using guitest::ConsoleFixture;
 using widgets::testing::faultText;
 using widgets::testing::FontStep;
 using widgets::testing::layoutFaults;
+using widgets::testing::settle;
 
 const bool appMade = [] {
     widgets::testing::useOffscreenScreen(1280, 800);
@@ -59,6 +60,7 @@ void resizeFrame(QWidget& w, WindowSize size) {
     w.move(screen.left() + (screen.width() - size.width) / 2,
            screen.top() + (screen.height() - size.height) / 2);
     guitest::pump(20);
+    settle(&w);
 }
 
 const QRect kScreen(0, 0, 1280, 800);
@@ -131,6 +133,7 @@ protected:
     void checkShown(QDialog* dlg, const QString& name) {
         dlg->show();
         guitest::pump(20);
+        settle(dlg);
         const auto faults = layoutFaults(dlg);
         EXPECT_TRUE(faults.empty()) << name.toStdString() << ":\n" << faultText(faults);
         guitest::saveScreen(dlg, pictureName(name, GetParam()));
@@ -148,6 +151,7 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
         for (const QString& node : pageNodes(form)) {
             ASSERT_TRUE(fx.clickTreeNode(node));
             guitest::pump(30);
+            settle(&form);
             const auto faults = layoutFaults(&form);
             EXPECT_TRUE(faults.empty())
                 << node.toStdString() << " at " << size.name().toStdString() << ":\n"
@@ -167,6 +171,7 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
                     }
                     tabs->setCurrentIndex(i);
                     guitest::pump(20);
+                    settle(&form);
                     const auto tabFaults = layoutFaults(&form, kScreen, isProgramEditor);
                     EXPECT_TRUE(tabFaults.empty())
                         << node.toStdString() << ", " << tabs->tabText(i).toStdString() << " at "
@@ -196,6 +201,7 @@ TEST_P(ConsoleLayout, SwitchingPagesKeepsTheWindowAndTheTree) {
     for (const QString& node : nodes + QStringList(nodes.rbegin(), nodes.rend())) {
         ASSERT_TRUE(fx.clickTreeNode(node));
         guitest::pump(10);
+        settle(&form);
         EXPECT_EQ(form.size(), size) << node.toStdString();
         EXPECT_EQ(form.taskTree()->mapTo(&form, QPoint()), tree) << node.toStdString();
     }
@@ -264,8 +270,18 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
                     QStringLiteral("Файл подсказки не найден или недоступен для чтения: ") + path +
                         QStringLiteral(". Проверьте путь и права доступа к папке."),
                     MsgType::Warning);
+    // A file name without a space, wider than the box, wraps and reads whole.
+    const QString unbroken = QStringLiteral(
+        "/home/ivanov/.porterly/Import/Prodazhi~1a2b3/"
+        "privetstvie_v_nerabochee_vremya_variant_dlya_prazdnikov_i_vyhodnyh_dney_"
+        "dlya_otdela_prodazh_i_obsluzhivaniya_klientov.wav");
+    fx.user().clearBoxes();
+    watch.label = QStringLiteral("unbroken_path");
+    ui::showMessage(&form, QStringLiteral("Ошибка открытия файла!\r") + unbroken, MsgType::Error);
     EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(watch.seen.size(), 2);
+    EXPECT_EQ(watch.seen.size(), 3);
+    ASSERT_EQ(fx.user().boxes().size(), 1);
+    EXPECT_EQ(fx.user().boxes().front(), QStringLiteral("Ошибка открытия файла!\n") + unbroken);
 }
 
 // The dialogs the pages open from their grids and tool bars, with names as long as

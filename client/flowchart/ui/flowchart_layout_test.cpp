@@ -25,6 +25,7 @@ using widgets::testing::faultText;
 using widgets::testing::FontStep;
 using widgets::testing::kConsoleSizes;
 using widgets::testing::layoutFaults;
+using widgets::testing::settle;
 using widgets::testing::sizeName;
 
 const bool appMade = [] {
@@ -45,7 +46,12 @@ protected:
     // A window's cut texts and whether it runs past the screen; for the editor, a page
     // of the console's window, its cut texts alone.
     void look(QWidget* w, const QString& what) {
-        QTest::qWait(30);
+        // A modal box is looked at from its watcher's timer, where only posted events run.
+        if (w->isModal()) {
+            QCoreApplication::sendPostedEvents();
+        } else {
+            settle(w);
+        }
         const auto faults = w == editor.get() ? cutTexts(w) : layoutFaults(w);
         EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
         guitest::saveScreen(w, pictureName(what, GetParam()));

@@ -27,6 +27,7 @@ using widgets::testing::FontStep;
 using widgets::testing::kConsoleSizes;
 using widgets::testing::layoutFaults;
 using widgets::testing::offScreen;
+using widgets::testing::settle;
 using widgets::testing::sizeName;
 
 const bool appMade = [] {
@@ -49,7 +50,7 @@ protected:
     // on the screen.
     void look(QSize size, const QString& what) {
         sheet->resize(size);
-        QTest::qWait(30);
+        settle(sheet.get());
         const auto faults = cutTexts(sheet.get());
         EXPECT_TRUE(faults.empty())
             << what.toStdString() << " at " << sizeName(size).toStdString() << ":\n"
@@ -65,7 +66,7 @@ protected:
     void lookAtPopup(const QString& what) {
         TformCommand* p = popup();
         ASSERT_TRUE(p->isVisible()) << what.toStdString();
-        QTest::qWait(30);
+        settle(p);
         const auto faults = layoutFaults(p);
         EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
         QTableView* grid = p->grid();
@@ -136,7 +137,7 @@ TEST_P(MenuLayout, SingleActionPopupStaysOnTheScreen) {
     acts()->oneActionChoice()->click();
     chooseKind(acts()->oneActionKind(), akDial);
     ASSERT_TRUE(popup()->isVisible());
-    QTest::qWait(30);
+    settle(popup());
     const auto faults = offScreen(popup());
     EXPECT_TRUE(faults.empty()) << faultText(faults);
     lookAtPopup(QStringLiteral("single_action"));
@@ -147,7 +148,7 @@ TEST_P(MenuLayout, SingleActionPopupStaysOnTheScreen) {
 TEST_P(MenuLayout, TreeMenuFitsTheScreen) {
     QMenu* menu = sheet->popupMenu();
     menu->popup(QPoint(1200, 700));
-    QTest::qWait(30);
+    settle(menu);
     const auto faults = layoutFaults(menu);
     EXPECT_TRUE(faults.empty()) << faultText(faults);
     guitest::saveScreen(menu, pictureName(QStringLiteral("tree_menu"), GetParam()));
