@@ -212,15 +212,15 @@ void ReportPage::buildViewGroup() {
     kinds->addWidget(rbBar_);
     kinds->addWidget(rbTable_);
     kinds->addStretch();
+    kinds->addWidget(cbMarks_);
     windowRow_ = new QWidget;
     auto* w = new QGridLayout(windowRow_);
     w->setContentsMargins(0, 0, 0, 0);
-    w->addWidget(cbMarks_, 0, 0, 1, 2);
-    w->addWidget(new QLabel(QStringLiteral("Обзор длиной (выборки):")), 1, 0);
-    w->addWidget(edViewLen_, 1, 1);
-    w->addWidget(new QLabel(QStringLiteral("Показать график с выборки №:")), 2, 0);
-    w->addWidget(edStartSample_, 2, 1);
-    w->addWidget(TrackStart_, 3, 0, 1, 2);
+    w->addWidget(new QLabel(QStringLiteral("Обзор длиной (выборки):")), 0, 0);
+    w->addWidget(edViewLen_, 0, 1);
+    w->addWidget(new QLabel(QStringLiteral("Показать график с выборки №:")), 1, 0);
+    w->addWidget(edStartSample_, 1, 1);
+    w->addWidget(TrackStart_, 2, 0, 1, 2);
     auto* v = new QVBoxLayout(gbReportTune_);
     v->addLayout(kinds);
     v->addWidget(windowRow_);
@@ -500,6 +500,7 @@ void ReportPage::setView(View v) {
     rbTable_->setChecked(v == View::Table);
     const bool chart = v != View::Table;
     windowRow_->setVisible(chart);
+    cbMarks_->setVisible(chart);
     for (QAction* a : printItems_) {
         a->setVisible(chart);
     }
