@@ -359,4 +359,16 @@ TEST(ConsoleBeforeLogin, StatusBarSaysNothingOfAPageNotShown) {
     form.close();
 }
 
+// When the pages are hidden (a logout, a lost link) their news goes with them.
+TEST(ConsoleAfterLogin, StatusBarForgetsTheHiddenPagesNews) {
+    ConsoleFixture fx;
+    ASSERT_TRUE(fx.logIn());
+    TMainForm& form = fx.form();
+    ASSERT_TRUE(fx.clickTreeNode(QStringLiteral("Отчеты")));
+    form.setStatusText(QStringLiteral("Указанные события не зафиксированы."));
+    form.hideViews();
+    EXPECT_EQ(form.currentPage(), TaskPage::None);
+    EXPECT_EQ(form.statusText(), QString());
+}
+
 }  // namespace

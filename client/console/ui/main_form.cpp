@@ -327,6 +327,9 @@ bool TMainForm::isPanelVisible(TaskPage page) const {
 }
 
 void TMainForm::hidePanels() {
+    if (pages_->currentIndex() != 0) {
+        setStatusText(QString());  // the hidden page's news
+    }
     pages_->setCurrentIndex(0);
 }
 
