@@ -12,6 +12,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -286,6 +291,26 @@ inline void checkComboBox(const QComboBox* box, std::vector<QString>& out) {
     }
 }
 
+// A drawing's texts (a chart's titles and axis labels) shortened where they had no room:
+// what is drawn ends in "..." or "…".
+inline void checkScene(const QGraphicsView* view, std::vector<QString>& out) {
+    if (!view->scene()) {
+        return;
+    }
+    for (const QGraphicsItem* item : view->scene()->items()) {
+        QString text;
+        if (auto* rich = dynamic_cast<const QGraphicsTextItem*>(item)) {
+            text = rich->toPlainText();
+        } else if (auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item)) {
+            text = simple->text();
+        }
+        if (item->isVisible() &&
+            (text.endsWith(QStringLiteral("...")) || text.endsWith(QChar(0x2026)))) {
+            out.push_back(cut(view, text, QStringLiteral("shortened in the drawing")));
+        }
+    }
+}
+
 inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
     if (auto* label = qobject_cast<const QLabel*>(w)) {
         checkLabel(label, out);
@@ -303,6 +328,8 @@ inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
         checkMenuBar(menuBar, out);
     } else if (auto* combo = qobject_cast<const QComboBox*>(w)) {
         checkComboBox(combo, out);
+    } else if (auto* view = qobject_cast<const QGraphicsView*>(w)) {
+        checkScene(view, out);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "report_chart.h"
 
+#include <QGraphicsLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,9 +73,15 @@ ReportChart::ReportChart(QWidget* parent) : QChartView(parent) {
     axisX_->setTitleFont(sized(axisX_->titleFont(), 12));
     axisX_->setTitleBrush(kAxisTitleColour);
     axisY_ = new QValueAxis;
+    // The chart writes this title itself, on two lines when the plot is too low for
+    // one (Qt Charts would shorten it): the room for two lines is kept left of the axis.
     axisY_->setTitleText(QStringLiteral("Количество событий"));
     axisY_->setTitleFont(sized(axisY_->titleFont(), 12));
     axisY_->setTitleBrush(kAxisTitleColour);
+    axisY_->setTitleVisible(false);
+    // Narrow margins round the plot give it the height of a line more on a low page.
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->setMargins(QMargins(6 + 2 * QFontMetrics(axisY_->titleFont()).lineSpacing(), 4, 12, 4));
     axisY_->setLabelFormat(QStringLiteral("%d"));
     c->addAxis(axisX_, Qt::AlignBottom);
     c->addAxis(axisY_, Qt::AlignLeft);
@@ -170,10 +177,10 @@ void ReportChart::setWindow(int first, int length) {
     fitTicks();
 }
 
-int ReportChart::labelRoom() const {
+int ReportChart::labelWidth() const {
     const QString sample =
         QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)).toString(report::axisFormat(period_));
-    return QFontMetrics(axisX_->labelsFont()).horizontalAdvance(sample) + 24;
+    return QFontMetrics(axisX_->labelsFont()).horizontalAdvance(sample);
 }
 
 void ReportChart::fitTicks() {
@@ -181,9 +188,36 @@ void ReportChart::fitTicks() {
         return;
     }
     fitting_ = true;
-    const int room = std::max(1, static_cast<int>(chart()->plotArea().width()) / labelRoom());
-    const std::vector<int> cells =
-        report::tickCells(period_, timeOf(axisX_->min()), timeOf(axisX_->max()), room);
+    // A label stands centred on its boundary and is shown only whole inside the plot:
+    // the boundaries half a label from the plot's edges are not labelled, and the
+    // labels keep a gap between them. The room is guessed from a sample label, then
+    // narrowed while the real labels would stand closer than that.
+    const QFontMetrics fm(axisX_->labelsFont());
+    const qreal plotWidth = chart()->plotArea().width();
+    const qreal span = axisX_->max() - axisX_->min();
+    const int gap = fm.horizontalAdvance(QStringLiteral("  ")) + 8;
+    int width = labelWidth();
+    int room = plotWidth > width ? static_cast<int>((plotWidth - width) / (width + gap)) + 1 : 1;
+    std::vector<int> cells;
+    for (;;) {
+        const qreal halfLabel = plotWidth > 0 ? span * (width / 2.0 + 1) / plotWidth : span;
+        cells = halfLabel * 2 < span ? report::tickCells(period_, timeOf(axisX_->min() + halfLabel),
+                                                         timeOf(axisX_->max() - halfLabel), room)
+                                     : std::vector<int>{};
+        int widest = 0;
+        for (int i : cells) {
+            widest = std::max(widest, fm.horizontalAdvance(report::pointLabel(period_, i)));
+        }
+        const qreal apart = cells.size() > 1 ? (axisMs(report::cellStart(period_, cells[1])) -
+                                                axisMs(report::cellStart(period_, cells[0]))) *
+                                                   plotWidth / span
+                                             : plotWidth;
+        if ((widest <= width && apart >= widest + gap) || cells.size() <= 1) {
+            break;
+        }
+        width = std::max(width, widest);
+        room = std::min(room, static_cast<int>(cells.size()) - 1);
+    }
     for (const QString& label : axisX_->categoriesLabels()) {
         axisX_->remove(label);
     }
@@ -196,13 +230,19 @@ void ReportChart::fitTicks() {
     fitting_ = false;
 }
 
+QStringList ReportChart::yTitleLines() const {
+    return report::titleLines(axisY_->titleText(), QFontMetricsF(axisY_->titleFont()),
+                              chart()->plotArea().height());
+}
+
 void ReportChart::drawForeground(QPainter* painter, const QRectF& rect) {
     QChartView::drawForeground(painter, rect);
+    QChart* c = chart();
+    const QRectF plot = c->mapToScene(c->plotArea()).boundingRect();
+    drawYTitle(painter, plot);
     if (!marks_ || points_ == nullptr) {
         return;
     }
-    QChart* c = chart();
-    const QRectF plot = c->mapToScene(c->plotArea()).boundingRect();
     const QFontMetrics fm(font());
     painter->save();
     painter->setFont(font());
@@ -219,6 +259,28 @@ void ReportChart::drawForeground(QPainter* painter, const QRectF& rect) {
         const QString text = QString::number(static_cast<qint64>(value.y()));
         const QSizeF size(fm.horizontalAdvance(text) + 4, fm.height());
         painter->drawText(report::markBox(at, size, plot), Qt::AlignCenter, text);
+    }
+    painter->restore();
+}
+
+void ReportChart::drawYTitle(QPainter* painter, const QRectF& plot) {
+    const QStringList lines = yTitleLines();
+    const QFontMetricsF fm(axisY_->titleFont());
+    // Rotated a quarter turn back: the lines run upwards, the first one leftmost,
+    // the block centred on the plot's height in the room kept for it.
+    const QRectF chartBox = chart()->mapToScene(chart()->rect()).boundingRect();
+    const qreal room = 2 * fm.lineSpacing();
+    const qreal left = chartBox.left() + chart()->margins().left() - room;
+    const qreal block = lines.size() * fm.lineSpacing();
+    painter->save();
+    painter->setFont(axisY_->titleFont());
+    painter->setPen(QPen(kAxisTitleColour));
+    painter->translate(left + (room - block) / 2, plot.center().y());
+    painter->rotate(-90);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRectF line(-plot.height() / 2, i * fm.lineSpacing(), plot.height(),
+                          fm.lineSpacing());
+        painter->drawText(line, Qt::AlignCenter, lines[i]);
     }
     painter->restore();
 }

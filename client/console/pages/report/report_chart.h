@@ -34,6 +34,8 @@ public:
     // boundaries only.
     QCategoryAxis* axisX() const { return axisX_; }
     QValueAxis* axisY() const { return axisY_; }
+    // The vertical axis' title as the chart writes it, line by line.
+    QStringList yTitleLines() const;
     // Prints the chart on one page with a margin of 5 % on each side.
     void print(QPrinter& printer);
 
@@ -48,8 +50,10 @@ private:
     // Labels the cell boundaries in the axis' range, as many as the plot's
     // width holds.
     void fitTicks();
-    // The cell starts' labels' width, with a gap between neighbours.
-    int labelRoom() const;
+    // Writes the vertical axis' title left of its labels.
+    void drawYTitle(QPainter* painter, const QRectF& plot);
+    // The width of a cell start's label.
+    int labelWidth() const;
 
     QCategoryAxis* axisX_;
     QValueAxis* axisY_;

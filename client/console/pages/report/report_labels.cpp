@@ -1,6 +1,8 @@
 #include "report_labels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "report_count.h"
 
@@ -58,6 +60,21 @@ QString axisFormat(const ReportPeriod& p) {
     return QStringLiteral("dd.MM.yyyy H:mm:ss");
 }
 
+namespace {
+
+// Steps between labels, in minutes, that read well on a clock; each divides a day.
+constexpr int kClockSteps[] = {1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 480, 720, 1440};
+// Steps of whole days that read well on a calendar, then doubling.
+constexpr int kDaySteps[] = {1, 2, 7, 14};
+
+// The count of multiples of `step`, offset by `offset`, in [first, last].
+int64_t marksIn(int64_t first, int64_t last, int64_t step, int64_t offset) {
+    const auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    return floorDiv(last - offset, step) - floorDiv(first - offset + step - 1, step) + 1;
+}
+
+}  // namespace
+
 std::vector<int> tickCells(const ReportPeriod& p, tdt::TDateTime min, tdt::TDateTime max,
                            int maxTicks) {
     std::vector<int> cells;
@@ -74,30 +91,66 @@ std::vector<int> tickCells(const ReportPeriod& p, tdt::TDateTime min, tdt::TDate
         return cells;
     }
     const int64_t most = std::max(1, maxTicks);
-    auto marks = [&](int64_t step) {
-        // Multiples of `step` in [first, last]; `first` may be below zero after panning.
-        const int64_t from = first >= 0 ? (first + step - 1) / step : -(-first / step);
-        const int64_t to = last >= 0 ? last / step : -((-last + step - 1) / step);
-        return to - from + 1;
+    // The minute of the day the period begins at.
+    const auto beginMinute =
+        static_cast<int64_t>(std::llround((p.begin - std::floor(p.begin)) * 1440)) % 1440;
+
+    // A step of `minutes` labels the cells that start on a multiple of it on the clock
+    // (6:00, 12:00, 18:00), steps of days the midnights every so many days from the
+    // first one. The steps are tried from the smallest; a step too big to mark any
+    // boundary of the window leaves the step before it, cut to the first marks.
+    struct Step {
+        int64_t cells = 0;   // 0: none yet
+        int64_t offset = 0;  // the first cell it marks
     };
-    // The smallest step that leaves room, among steps that read well on a clock
-    // and a calendar (an hour in quarters, a day in hours, weeks in days).
-    static const int64_t kSteps[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 14, 15, 20, 24, 28, 30, 48, 60};
-    int64_t step = 0;
-    for (int64_t s : kSteps) {
-        if (marks(s) <= most) {
-            step = s;
+    Step chosen;
+    Step before;
+    bool done = false;
+    auto tryStep = [&](Step s) {
+        const int64_t n = marksIn(first, last, s.cells, s.offset);
+        if (n == 0 && before.cells != 0) {
+            chosen = before;
+            done = true;
+        } else if (n <= most && n > 0) {
+            chosen = s;
+            done = true;
+        }
+        before = s;
+    };
+    auto tryMinutes = [&](int64_t minutes) {
+        if (minutes % p.cell != 0) {
+            return;
+        }
+        const int64_t each = minutes / p.cell;
+        const int64_t dayPart = std::min<int64_t>(minutes, 1440);
+        for (int64_t i = 0; i < each; ++i) {
+            if ((beginMinute + i * p.cell) % dayPart == 0) {
+                tryStep({each, i});
+                return;
+            }
+        }
+    };
+    for (int m : kClockSteps) {
+        if (tryMinutes(m); done) {
             break;
         }
     }
-    if (step == 0) {
-        step = 120;
-        while (marks(step) > most) {
-            step *= 2;
+    const int64_t periodDays = (last - first + 1) * p.cell / 1440 + 1;
+    for (int64_t days = 2; !done && days <= 2 * periodDays;) {
+        tryMinutes(days * 1440);
+        const auto* next = std::upper_bound(std::begin(kDaySteps), std::end(kDaySteps), days);
+        days = next != std::end(kDaySteps) ? *next : days * 2;
+    }
+    // A cell that never starts on such a moment: every step-th cell counted from the
+    // period's begin.
+    if (!done) {
+        before = {};
+        for (int64_t each = 1; !done; each *= 2) {
+            tryStep({each, 0});
         }
     }
-    for (int64_t i = first; i <= last; ++i) {
-        if (i % step == 0) {
+    for (int64_t i = first; i <= last && static_cast<int64_t>(cells.size()) < most; ++i) {
+        if (((i - chosen.offset) % chosen.cells + chosen.cells) % chosen.cells == 0) {
             cells.push_back(static_cast<int>(i));
         }
     }

@@ -30,10 +30,11 @@ QString seriesTitle(const TMySerie& s, bool multiValue);
 std::pair<tdt::TDateTime, tdt::TDateTime> viewWindow(const ReportPeriod& p, int first, int length);
 // The format of the bottom axis' labels, as pointLabel() writes them.
 QString axisFormat(const ReportPeriod& p);
-// The cells whose starts the bottom axis marks in the window [min, max]: every
-// step-th cell counted from the period's begin, the step the smallest that
-// leaves at most `maxTicks` marks in the window. Only cell boundaries are
-// marked, so a label always names the cell it stands at.
+// The cells whose starts the bottom axis marks in the window [min, max], at most
+// `maxTicks` of them, evenly spaced by the smallest step that reads well: on the
+// clock (every 1, 2, 5, 10, 15, 20, 30 minutes, every 1, 2, 3, 4, 6, 8, 12 hours, so
+// 0:00, 6:00, 12:00) or on the calendar (midnights every 1, 2, 7, 14, 28 ... days).
+// Only cell boundaries are marked, so a label always names the cell it stands at.
 std::vector<int> tickCells(const ReportPeriod& p, tdt::TDateTime min, tdt::TDateTime max,
                            int maxTicks);
 

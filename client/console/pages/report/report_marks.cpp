@@ -15,4 +15,17 @@ QRectF markBox(QPointF at, QSizeF text, const QRectF& plot) {
     return box;
 }
 
+QStringList titleLines(const QString& title, const QFontMetricsF& fm, qreal length) {
+    QStringList lines;
+    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = lines.isEmpty() ? QString() : lines.back() + QLatin1Char(' ') + word;
+        if (!lines.isEmpty() && fm.horizontalAdvance(joined) <= length) {
+            lines.back() = joined;
+        } else {
+            lines << fm.elidedText(word, Qt::ElideRight, length);
+        }
+    }
+    return lines;
+}
+
 }  // namespace report

@@ -45,15 +45,17 @@ W* named(W* w, const QString& name) {
     return w;
 }
 
-// The filter and view groups side by side where the page is wide enough for both,
-// one above the other where it is not; the page never asks for the width of both.
+// Two blocks side by side where the page is wide enough for both, one above the
+// other where it is not; the page never asks for the width of both. The filter and
+// view groups stand so, and the view window's two fields in their group.
 class GroupsRow : public QWidget {
 public:
-    GroupsRow(QWidget* first, int firstStretch, QWidget* second, int secondStretch)
+    GroupsRow(QWidget* first, int firstStretch, QWidget* second, int secondStretch,
+              const QString& name, int margin)
         : first_(first), second_(second) {
-        setObjectName(QStringLiteral("pnlReportGroups"));
+        setObjectName(name);
         layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        layout_->setContentsMargins(6, 0, 6, 0);
+        layout_->setContentsMargins(margin, 0, margin, 0);
         layout_->addWidget(first, firstStretch);
         layout_->addWidget(second, secondStretch);
     }
@@ -106,7 +108,8 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(new PageCaption(QStringLiteral("Отчеты")));
-    layout->addWidget(new GroupsRow(gbFilter_, 3, gbReportTune_, 2));
+    layout->addWidget(
+        new GroupsRow(gbFilter_, 3, gbReportTune_, 2, QStringLiteral("pnlReportGroups"), 6));
     layout->addWidget(ReportChart_, 1);
     layout->addWidget(gridReport_, 1);
 
@@ -213,14 +216,24 @@ void ReportPage::buildViewGroup() {
     kinds->addWidget(rbTable_);
     kinds->addStretch();
     kinds->addWidget(cbMarks_);
+    // The window's length and start on one row where they fit, leaving the chart
+    // the height of a row more.
+    const auto field = [](const QString& caption, QSpinBox* spin) {
+        auto* box = new QWidget;
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(caption));
+        row->addWidget(spin, 1);
+        return box;
+    };
     windowRow_ = new QWidget;
-    auto* w = new QGridLayout(windowRow_);
+    auto* w = new QVBoxLayout(windowRow_);
     w->setContentsMargins(0, 0, 0, 0);
-    w->addWidget(new QLabel(QStringLiteral("Обзор длиной (выборки):")), 0, 0);
-    w->addWidget(edViewLen_, 0, 1);
-    w->addWidget(new QLabel(QStringLiteral("Показать график с выборки №:")), 1, 0);
-    w->addWidget(edStartSample_, 1, 1);
-    w->addWidget(TrackStart_, 2, 0, 1, 2);
+    w->addWidget(
+        new GroupsRow(field(QStringLiteral("Обзор длиной (выборки):"), edViewLen_), 1,
+                      field(QStringLiteral("Показать график с выборки №:"), edStartSample_), 1,
+                      QStringLiteral("pnlReportWindow"), 0));
+    w->addWidget(TrackStart_);
     auto* v = new QVBoxLayout(gbReportTune_);
     v->addLayout(kinds);
     v->addWidget(windowRow_);

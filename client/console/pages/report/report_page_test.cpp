@@ -22,11 +22,13 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
 #include <cmath>
 
 #include "call_seed_test_util.h"
 #include "console_fixture.h"
 #include "report_chart.h"
+#include "report_marks.h"
 #include "report_page.h"
 
 namespace {
@@ -217,6 +219,77 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     EXPECT_FALSE(page().chart()->isVisible());
     EXPECT_EQ(console.form().statusText(), "Указанные события не зафиксированы.");
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+}
+
+TEST_F(ReportPageTest, AxisLabelsFollowAChangedPeriodAndStandApart) {
+    // The page opens on the first half of the calls' day, labelled by the time alone.
+    console.form().reportSettings() = {day0, day0 + 0.5, 60, 1, QString()};
+    openFromTree();
+    QCategoryAxis* x = page().chart()->axisX();
+    ASSERT_FALSE(x->categoriesLabels().isEmpty());
+    EXPECT_FALSE(x->categoriesLabels().front().contains('.'))
+        << x->categoriesLabels().front().toStdString();
+
+    // Changed to a day and a half: the labels are those of the new period, far
+    // enough apart to be read, from the window's start to its end.
+    child<QDateEdit>("dateFilterEnd")->setDate(tdt::toDateTime(day0 + 1).date());
+    child<QTimeEdit>("timeFilterEnd")->setTime(QTime(12, 0));
+    child<QPushButton>("btnFilterChange")->click();
+    guitest::pump(50);
+    ASSERT_EQ(child<QSpinBox>("edViewLen")->value(), 36);
+    guitest::saveScreen(&console.form(), "report_changed_period");
+    QChart* chart = page().chart()->chart();
+    const QFontMetrics fm(x->labelsFont());
+    const QStringList labels = x->categoriesLabels();
+    ASSERT_GE(labels.size(), 3) << labels.join('|').toStdString();
+    std::vector<qreal> at;
+    for (const QString& label : labels) {
+        const qint64 ms = static_cast<qint64>(x->endValue(label));
+        EXPECT_EQ(label, QDateTime::fromMSecsSinceEpoch(ms).toString("dd.MM.yyyy H:mm:ss"));
+        at.push_back(chart->mapToPosition(QPointF(static_cast<qreal>(ms), 0)).x());
+    }
+    const QRectF plot = chart->plotArea();
+    for (size_t i = 0; i < at.size(); ++i) {
+        const std::string label = labels[static_cast<int>(i)].toStdString();
+        const qreal half = fm.horizontalAdvance(labels[static_cast<int>(i)]) / 2.0;
+        EXPECT_GE(at[i] - half, plot.left()) << label << " is whole inside the plot";
+        EXPECT_LE(at[i] + half, plot.right()) << label << " is whole inside the plot";
+        if (i > 0) {
+            EXPECT_GE(at[i] - at[i - 1], 2 * half) << label << " overlaps the one before";
+        }
+    }
+    // Labels from the window's start to its end: no room for one more at either end.
+    const qreal step = at[1] - at[0];
+    const qreal half = fm.horizontalAdvance(labels.front()) / 2.0;
+    EXPECT_LT(at.front() - step - half, plot.left()) << "the window's start is labelled";
+    EXPECT_GT(at.back() + step + half, plot.right()) << "labels run to the window's end";
+}
+
+// The vertical axis' title stands on as many lines as the plot's height needs, each
+// whole, and the chart keeps room for the two the page's plot needs at its usual sizes.
+TEST_F(ReportPageTest, VerticalTitleWrapsAtWordsAndShortensOnlyAWordLongerThanThePlot) {
+    const QFontMetricsF fm(QApplication::font());
+    const QString title = "Количество событий";
+    const qreal whole = fm.horizontalAdvance(title);
+    const qreal first = fm.horizontalAdvance("Количество");
+    EXPECT_EQ(report::titleLines(title, fm, whole), QStringList{title});
+    EXPECT_EQ(report::titleLines(title, fm, whole - 1), (QStringList{"Количество", "событий"}));
+    EXPECT_EQ(report::titleLines(title, fm, first), (QStringList{"Количество", "событий"}));
+    const QStringList cut = report::titleLines(title, fm, first - 1);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut[0].endsWith(QChar(0x2026))) << cut[0].toStdString();
+    EXPECT_LE(fm.horizontalAdvance(cut[0]), first - 1);
+}
+
+TEST_F(ReportPageTest, VerticalTitleIsWholeAtTheUsualSizes) {
+    openFromTree();
+    for (const QSize size : {QSize(840, 665), QSize(1000, 700), QSize(1280, 800)}) {
+        console.form().resize(size);
+        guitest::pump(50);
+        const QStringList lines = page().chart()->yTitleLines();
+        EXPECT_LE(lines.size(), 2) << size.width();
+        EXPECT_EQ(lines.join(' '), "Количество событий") << size.width();
+    }
 }
 
 TEST_F(ReportPageTest, RefusedChangesAndAPeriodWithoutChannels) {

@@ -55,6 +55,11 @@ void pump(int ms) {
 }
 
 void saveScreen(QWidget* w, const QString& name) {
+    // What a change has left to lay out and repaint (a chart's axes, a header's
+    // sections) is done first; no timer runs, so no modal window is answered early.
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::sendPostedEvents();
+    }
     QDir().mkpath(QStringLiteral(SCREENS_DIR));
     w->grab().save(QDir(QStringLiteral(SCREENS_DIR)).filePath(name + QStringLiteral(".png")));
 }

@@ -27,7 +27,7 @@ bool ensureGuiApplication();
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the event loop for `ms`.
 void pump(int ms);
-// Saves a picture of `w` as build/screens/<name>.png.
+// Saves a picture of `w` as build/screens/<name>.png, once its pending layouts are done.
 void saveScreen(QWidget* w, const QString& name);
 
 // A password store that keeps nothing.
