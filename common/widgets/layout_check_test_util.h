@@ -29,8 +29,10 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -360,6 +362,37 @@ inline std::vector<QString> cutTexts(QWidget* top, const SkipWidget& skip = {}) 
             continue;
         }
         detail::checkWidget(w, out);
+    }
+    return out;
+}
+
+// The cells of `grid`'s rows in view whose text the grid shortens: each as
+// "row R, column "<title>" "<text>"". Columns in `longTexts` (a message of any
+// length) are left out: their texts end in "…" by design.
+inline std::vector<QString> cutCells(const QTableView* grid,
+                                     const std::vector<int>& longTexts = {}) {
+    std::vector<QString> out;
+    const QAbstractItemModel* model = grid->model();
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int top = std::max(0, grid->rowAt(0));
+    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    for (int row = top; row <= (bottom < 0 ? model->rowCount() - 1 : bottom); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (grid->isColumnHidden(column) ||
+                std::find(longTexts.begin(), longTexts.end(), column) != longTexts.end()) {
+                continue;
+            }
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data().toString();
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics fm(font.isValid() ? font.value<QFont>() : grid->font());
+            const int room = grid->columnWidth(column) - (grid->showGrid() ? 1 : 0) - 4 * margin;
+            if (!text.isEmpty() && fm.horizontalAdvance(text) > room) {
+                out.push_back(QStringLiteral("row %1, column \"%2\" \"%3\"")
+                                  .arg(row)
+                                  .arg(model->headerData(column, Qt::Horizontal).toString(), text));
+            }
+        }
     }
     return out;
 }

@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
+
+#include "widgets/column_fit.h"
 
 namespace widgets {
 
@@ -20,10 +23,8 @@ public:
         grid.viewport()->installEventFilter(this);
     }
 
-    void setWants(std::vector<int> wants, std::vector<int> usual) {
+    void setWants(std::vector<int> wants) {
         wants_ = std::move(wants);
-        usual_ = std::move(usual);
-        usual_.resize(wants_.size(), 0);
         apply();
     }
 
@@ -46,23 +47,19 @@ private:
     }
 
     void apply() {
-        std::vector<int> widths = wants_;
-        int total = 0;
-        std::vector<int> leastWidths(widths.size(), 0);
-        std::vector<int> usualWidths(widths.size(), 0);
-        for (size_t c = 0; c < widths.size(); ++c) {
+        std::vector<int> wants(wants_.size(), 0);
+        std::vector<int> least(wants_.size(), 0);
+        for (size_t c = 0; c < wants_.size(); ++c) {
             if (!grid_.isColumnHidden(static_cast<int>(c))) {
-                total += widths[c];
-                leastWidths[c] = least(static_cast<int>(c));
-                usualWidths[c] = std::max(leastWidths[c], std::min(usual_[c], widths[c]));
+                wants[c] = wants_[c];
+                least[c] = this->least(static_cast<int>(c));
             }
         }
-        // First what the columns have beyond their usual widths, then down to their titles.
-        int excess = total - grid_.viewport()->width();
-        excess = shrink(widths, usualWidths, excess);
-        shrink(widths, leastWidths, excess);
+        const std::vector<int> widths = fitColumns(wants, least, grid_.viewport()->width());
         for (size_t c = 0; c < widths.size(); ++c) {
-            grid_.setColumnWidth(static_cast<int>(c), widths[c]);
+            if (!grid_.isColumnHidden(static_cast<int>(c))) {
+                grid_.setColumnWidth(static_cast<int>(c), widths[c]);
+            }
         }
         // The titles' lines follow the new widths.
         if (auto* wrapping = dynamic_cast<WrappingHeader*>(grid_.horizontalHeader())) {
@@ -70,41 +67,8 @@ private:
         }
     }
 
-    // Takes `excess` from `widths`, each column in proportion to what it has above
-    // `floors`; what could not be taken.
-    int shrink(std::vector<int>& widths, const std::vector<int>& floors, int excess) const {
-        std::vector<int> spare(widths.size(), 0);
-        int totalSpare = 0;
-        for (size_t c = 0; c < widths.size(); ++c) {
-            if (!grid_.isColumnHidden(static_cast<int>(c))) {
-                spare[c] = std::max(0, widths[c] - floors[c]);
-                totalSpare += spare[c];
-            }
-        }
-        if (excess > 0 && totalSpare > 0) {
-            const int cut = std::min(excess, totalSpare);
-            int given = 0;
-            for (size_t c = 0; c < widths.size(); ++c) {
-                const int share =
-                    static_cast<int>(static_cast<qint64>(cut) * spare[c] / totalSpare);
-                widths[c] -= share;
-                spare[c] -= share;
-                given += share;
-            }
-            // What rounding left over comes from the last columns with room.
-            for (size_t c = widths.size(); c-- > 0 && given < cut;) {
-                const int more = std::min(cut - given, spare[c]);
-                widths[c] -= more;
-                given += more;
-            }
-            return excess - given;
-        }
-        return excess;
-    }
-
     QTableView& grid_;
     std::vector<int> wants_;
-    std::vector<int> usual_;
 };
 
 }  // namespace
@@ -183,7 +147,14 @@ WrappingHeader* useWrappingHeader(QTableView& grid) {
     return header;
 }
 
-void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int> usual) {
+int contentWidth(QTableView& grid, int column) {
+    const int textMargin =
+        grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    grid.resizeColumnToContents(column);
+    return grid.columnWidth(column) + 2 * textMargin;
+}
+
+void keepColumnsInView(QTableView& grid, std::vector<int> wants) {
     ColumnFitter* fitter = nullptr;
     for (QObject* child : grid.children()) {
         if (auto* f = dynamic_cast<ColumnFitter*>(child)) {
@@ -193,7 +164,7 @@ void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int
     if (!fitter) {
         fitter = new ColumnFitter(grid);
     }
-    fitter->setWants(std::move(wants), std::move(usual));
+    fitter->setWants(std::move(wants));
 }
 
 }  // namespace widgets

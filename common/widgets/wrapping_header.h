@@ -65,13 +65,17 @@ private:
 // Puts a wrapping header on `grid` (before the header is set up otherwise).
 WrappingHeader* useWrappingHeader(QTableView& grid);
 
+// The width column `column` of `grid` needs for the texts of its rows (those Qt samples):
+// the view's own measure and the cell's text margins once more, as an item view
+// draws a cell's text within margins its measure counts only once, which would
+// shorten a text that fits to the pixel.
+int contentWidth(QTableView& grid, int column);
+
 // Sets the columns of `grid` to `wants` while they fit its view; when they do not,
-// the columns wider than their titles need give up room, each in proportion to what
-// it has beyond that, so that every title stays whole (wrapped where the header
-// wraps) and the last column is not pushed out of sight. Done again whenever the
-// view's width changes.
-// `usual` (optional) are the columns' usual widths: room is taken below them only
-// when the columns do not fit otherwise.
-void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int> usual = {});
+// the widest columns give way first, down to their titles (wrapped where the header
+// wraps), as `fitColumns` says, so that columns of short values keep them whole and
+// the last column is not pushed out of sight. Done again whenever the view's width
+// changes.
+void keepColumnsInView(QTableView& grid, std::vector<int> wants);
 
 }  // namespace widgets

@@ -6,6 +6,7 @@
 
 #include "channel_page_test_util.h"
 #include "start_plan_form.h"
+#include "widgets/layout_check_test_util.h"
 
 namespace channelpagetest {
 namespace {
@@ -98,6 +99,7 @@ TEST_F(PlanPanelTest, AddChangeAndDeleteRoundTrips) {
     EXPECT_EQ(planCell(1, PlanTableModel::colStart), "30.12.2026 18:00");
     EXPECT_EQ(planCell(1, PlanTableModel::colStop), "09.01.2027");
     EXPECT_EQ(planCell(1, PlanTableModel::colActive), QStringLiteral("Нет"));
+    EXPECT_EQ(widgets::testing::cutCells(plans->gridPlan()), std::vector<QString>{});
     guitest::saveScreen(&console.form(), QStringLiteral("channel_list_with_schedules"));
 
     // Enter changes the selected schedule: the dialog shows it as stored.

@@ -71,19 +71,16 @@ EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
 void EventLogPage::sizeColumns() {
     QHeaderView* header = gridEventLog_->horizontalHeader();
     std::vector<int> wants;
-    std::vector<int> usual;
     for (int c = 0; c < eventlog::kColumns; ++c) {
-        usual.push_back(eventlog::columnWidth(c));
         // The least width, the title's, and what the first rows need.
         const int title = header->fontMetrics().horizontalAdvance(eventlog::columnTitle(c)) + 16;
         int content = 0;
         if (!model_.rows().empty()) {
-            gridEventLog_->resizeColumnToContents(c);  // samples the rows, not all of them
-            content = gridEventLog_->columnWidth(c);
+            content = widgets::contentWidth(*gridEventLog_, c);  // samples the rows
         }
         wants.push_back(std::max({eventlog::columnWidth(c), title, content}));
     }
-    widgets::keepColumnsInView(*gridEventLog_, std::move(wants), std::move(usual));
+    widgets::keepColumnsInView(*gridEventLog_, std::move(wants));
 }
 
 void EventLogPage::showPage() {

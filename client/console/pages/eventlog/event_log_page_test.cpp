@@ -23,6 +23,7 @@
 #include "console_fixture.h"
 #include "event_log_page.h"
 #include "filter_form.h"
+#include "widgets/layout_check_test_util.h"
 
 namespace {
 
@@ -137,11 +138,16 @@ TEST_F(EventLogPageTest, FilterGridRefreshAndExportStateTheQueryOfTheRows) {
         << "the last row is selected";
     console.form().resize(1280, 665);
     guitest::pump(50);
-    // Where the window has room, no column is narrower than its usual width (a
-    // narrower window narrows them so that all stay in view).
+    // Where the window has room, no column is narrower than its usual width but the
+    // message's, the widest, which gives way first (a narrower window narrows them
+    // all so that all stay in view): dates, types and codes are whole; only the
+    // message may end in "…".
     for (int c = 0; c < grid->model()->columnCount(); ++c) {
-        EXPECT_GE(grid->columnWidth(c), eventlog::columnWidth(c)) << c;
+        if (c != eventlog::colMessage) {
+            EXPECT_GE(grid->columnWidth(c), eventlog::columnWidth(c)) << c;
+        }
     }
+    EXPECT_EQ(widgets::testing::cutCells(grid, {eventlog::colMessage}), std::vector<QString>{});
     guitest::saveScreen(&console.form(), "event_log_grid");
 
     const QStringList first = exported("log");

@@ -74,13 +74,10 @@ void prepare(QTableView& grid, int rowHeight) {
 
 void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column)) {
     std::vector<int> wants;
-    std::vector<int> usual;
     for (int c = 0; c < columns; ++c) {
-        grid.resizeColumnToContents(c);
-        wants.push_back(std::max(grid.columnWidth(c), minWidth(c)));
-        usual.push_back(minWidth(c));
+        wants.push_back(std::max(widgets::contentWidth(grid, c), minWidth(c)));
     }
-    widgets::keepColumnsInView(grid, std::move(wants), std::move(usual));
+    widgets::keepColumnsInView(grid, std::move(wants));
 }
 
 void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasRecords) {

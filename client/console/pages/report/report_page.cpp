@@ -33,6 +33,7 @@
 #include "report_request.h"
 #include "server_errors.h"
 #include "time/clock.h"
+#include "widgets/wrapping_header.h"
 #include "wire/codes.h"
 
 namespace {
@@ -475,8 +476,7 @@ void ReportPage::DrawReport() {
         }
         tableModel_.setReport(p, std::move(columns), multi);
         QHeaderView* header = gridReport_->horizontalHeader();
-        gridReport_->resizeColumnToContents(0);
-        gridReport_->setColumnWidth(0, gridReport_->columnWidth(0) + 8);
+        gridReport_->setColumnWidth(0, widgets::contentWidth(*gridReport_, 0));
         for (int c = 1; c < tableModel_.columnCount(); ++c) {
             const QString title = tableModel_.headerData(c, Qt::Horizontal).toString();
             gridReport_->setColumnWidth(c, header->fontMetrics().horizontalAdvance(title) + 24);

@@ -357,8 +357,7 @@ void VoiceMailPage::sizeColumns() {
         }
         wants[c] = std::max(widths[c], need);
     }
-    widgets::keepColumnsInView(*gridVcMailList, std::move(wants),
-                               std::vector<int>(std::begin(widths), std::end(widths)));
+    widgets::keepColumnsInView(*gridVcMailList, std::move(wants));
 }
 
 void VoiceMailPage::windowClosing() {

@@ -1,0 +1,68 @@
+#include "widgets/column_fit.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace widgets {
+
+namespace {
+
+// Takes `excess` from `widths`, never below `floors`: the widest columns are cut
+// down to a common width first. What could not be taken.
+int cutToLevel(std::vector<int>& widths, const std::vector<int>& floors, int excess) {
+    const auto taken = [&](int level) {
+        int sum = 0;
+        for (size_t c = 0; c < widths.size(); ++c) {
+            sum += std::max(0, widths[c] - std::max(level, floors[c]));
+        }
+        return sum;
+    };
+    const int total = taken(0);
+    if (excess <= 0 || total == 0) {
+        return excess;
+    }
+    if (excess >= total) {
+        for (size_t c = 0; c < widths.size(); ++c) {
+            widths[c] = std::min(widths[c], floors[c]);
+        }
+        return excess - total;
+    }
+    // The highest width level that still takes the excess.
+    int low = 0;
+    int high = *std::max_element(widths.begin(), widths.end());
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (taken(mid) >= excess) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    // Cutting to the level may take a few pixels more than needed: those go back,
+    // one each, to the first columns cut to the level.
+    int back = taken(low) - excess;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        const int cutTo = std::max(low, floors[c]);
+        if (widths[c] > cutTo) {
+            const int give = back > 0 && floors[c] <= low ? 1 : 0;
+            back -= give;
+            widths[c] = cutTo + give;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<int> fitColumns(const std::vector<int>& wants, const std::vector<int>& least,
+                            int room) {
+    std::vector<int> widths = wants;
+    std::vector<int> floors(wants.size(), 0);
+    for (size_t c = 0; c < wants.size(); ++c) {
+        floors[c] = wants[c] > 0 && c < least.size() ? least[c] : 0;
+    }
+    cutToLevel(widths, floors, std::accumulate(widths.begin(), widths.end(), 0) - room);
+    return widths;
+}
+
+}  // namespace widgets
