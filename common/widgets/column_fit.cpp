@@ -54,14 +54,20 @@ int cutToLevel(std::vector<int>& widths, const std::vector<int>& floors, int exc
 
 }  // namespace
 
-std::vector<int> fitColumns(const std::vector<int>& wants, const std::vector<int>& least,
-                            int room) {
+std::vector<int> fitColumns(const std::vector<int>& wants, const std::vector<int>& needs,
+                            const std::vector<int>& least, int room) {
     std::vector<int> widths = wants;
-    std::vector<int> floors(wants.size(), 0);
+    std::vector<int> textFloors(wants.size(), 0);
+    std::vector<int> titleFloors(wants.size(), 0);
     for (size_t c = 0; c < wants.size(); ++c) {
-        floors[c] = wants[c] > 0 && c < least.size() ? least[c] : 0;
+        if (wants[c] > 0) {
+            titleFloors[c] = c < least.size() ? least[c] : 0;
+            textFloors[c] = std::max(titleFloors[c],
+                                     c < needs.size() ? std::min(needs[c], wants[c]) : wants[c]);
+        }
     }
-    cutToLevel(widths, floors, std::accumulate(widths.begin(), widths.end(), 0) - room);
+    const int excess = std::accumulate(widths.begin(), widths.end(), 0) - room;
+    cutToLevel(widths, titleFloors, cutToLevel(widths, textFloors, excess));
     return widths;
 }
 

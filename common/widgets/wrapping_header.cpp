@@ -23,8 +23,9 @@ public:
         grid.viewport()->installEventFilter(this);
     }
 
-    void setWants(std::vector<int> wants) {
+    void setWants(std::vector<int> wants, std::vector<int> needs) {
         wants_ = std::move(wants);
+        needs_ = std::move(needs);
         apply();
     }
 
@@ -55,7 +56,7 @@ private:
                 least[c] = this->least(static_cast<int>(c));
             }
         }
-        const std::vector<int> widths = fitColumns(wants, least, grid_.viewport()->width());
+        const std::vector<int> widths = fitColumns(wants, needs_, least, grid_.viewport()->width());
         for (size_t c = 0; c < widths.size(); ++c) {
             if (!grid_.isColumnHidden(static_cast<int>(c))) {
                 grid_.setColumnWidth(static_cast<int>(c), widths[c]);
@@ -69,6 +70,7 @@ private:
 
     QTableView& grid_;
     std::vector<int> wants_;
+    std::vector<int> needs_;
 };
 
 }  // namespace
@@ -154,7 +156,7 @@ int contentWidth(QTableView& grid, int column) {
     return grid.columnWidth(column) + 2 * textMargin;
 }
 
-void keepColumnsInView(QTableView& grid, std::vector<int> wants) {
+void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int> needs) {
     ColumnFitter* fitter = nullptr;
     for (QObject* child : grid.children()) {
         if (auto* f = dynamic_cast<ColumnFitter*>(child)) {
@@ -164,7 +166,7 @@ void keepColumnsInView(QTableView& grid, std::vector<int> wants) {
     if (!fitter) {
         fitter = new ColumnFitter(grid);
     }
-    fitter->setWants(std::move(wants));
+    fitter->setWants(std::move(wants), std::move(needs));
 }
 
 }  // namespace widgets

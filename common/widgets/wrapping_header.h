@@ -72,10 +72,11 @@ WrappingHeader* useWrappingHeader(QTableView& grid);
 int contentWidth(QTableView& grid, int column);
 
 // Sets the columns of `grid` to `wants` while they fit its view; when they do not,
-// the widest columns give way first, down to their titles (wrapped where the header
-// wraps), as `fitColumns` says, so that columns of short values keep them whole and
-// the last column is not pushed out of sight. Done again whenever the view's width
-// changes.
-void keepColumnsInView(QTableView& grid, std::vector<int> wants);
+// they give up first what they have beyond `needs` (optional: the widths their
+// texts and titles need), then the widest columns give way, down to their titles
+// (wrapped where the header wraps), as `fitColumns` says, so that columns of short
+// values keep them whole and the last column is not pushed out of sight. Done again
+// whenever the view's width changes.
+void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int> needs = {});
 
 }  // namespace widgets

@@ -71,16 +71,16 @@ EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
 void EventLogPage::sizeColumns() {
     QHeaderView* header = gridEventLog_->horizontalHeader();
     std::vector<int> wants;
+    std::vector<int> needs;
     for (int c = 0; c < eventlog::kColumns; ++c) {
-        // The least width, the title's, and what the first rows need.
+        // The usual width, unless the title or the texts of the first rows need more.
         const int title = header->fontMetrics().horizontalAdvance(eventlog::columnTitle(c)) + 16;
-        int content = 0;
-        if (!model_.rows().empty()) {
-            content = widgets::contentWidth(*gridEventLog_, c);  // samples the rows
-        }
-        wants.push_back(std::max({eventlog::columnWidth(c), title, content}));
+        const int content =
+            model_.rows().empty() ? 0 : widgets::contentWidth(*gridEventLog_, c);  // samples
+        needs.push_back(std::max(title, content));
+        wants.push_back(std::max(eventlog::columnWidth(c), needs.back()));
     }
-    widgets::keepColumnsInView(*gridEventLog_, std::move(wants));
+    widgets::keepColumnsInView(*gridEventLog_, std::move(wants), std::move(needs));
 }
 
 void EventLogPage::showPage() {

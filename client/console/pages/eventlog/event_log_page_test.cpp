@@ -138,15 +138,11 @@ TEST_F(EventLogPageTest, FilterGridRefreshAndExportStateTheQueryOfTheRows) {
         << "the last row is selected";
     console.form().resize(1280, 665);
     guitest::pump(50);
-    // Where the window has room, no column is narrower than its usual width but the
-    // message's, the widest, which gives way first (a narrower window narrows them
-    // all so that all stay in view): dates, types and codes are whole; only the
-    // message may end in "…".
-    for (int c = 0; c < grid->model()->columnCount(); ++c) {
-        if (c != eventlog::colMessage) {
-            EXPECT_GE(grid->columnWidth(c), eventlog::columnWidth(c)) << c;
-        }
-    }
+    // Where the window has room for the usual widths, the message keeps at least its
+    // usual width: what it wants beyond comes first from the room other columns have
+    // beyond their texts; dates, types and codes are whole; only the message may end
+    // in "…".
+    EXPECT_GE(grid->columnWidth(eventlog::colMessage), eventlog::columnWidth(eventlog::colMessage));
     EXPECT_EQ(widgets::testing::cutCells(grid, {eventlog::colMessage}), std::vector<QString>{});
     guitest::saveScreen(&console.form(), "event_log_grid");
 

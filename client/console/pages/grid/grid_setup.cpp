@@ -74,10 +74,12 @@ void prepare(QTableView& grid, int rowHeight) {
 
 void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column)) {
     std::vector<int> wants;
+    std::vector<int> needs;
     for (int c = 0; c < columns; ++c) {
-        wants.push_back(std::max(widgets::contentWidth(grid, c), minWidth(c)));
+        needs.push_back(widgets::contentWidth(grid, c));  // the title's width too
+        wants.push_back(std::max(needs.back(), minWidth(c)));
     }
-    widgets::keepColumnsInView(grid, std::move(wants));
+    widgets::keepColumnsInView(grid, std::move(wants), std::move(needs));
 }
 
 void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasRecords) {

@@ -347,6 +347,7 @@ void VoiceMailPage::sizeColumns() {
                              : style()->pixelMetric(QStyle::PM_SmallIconSize);
     std::vector<int> wants(VcMailListModel::kColumns, 0);
     wants[VcMailListModel::ColRow] = digits * fm.horizontalAdvance('9') + 24 + markRoom;
+    std::vector<int> needs = wants;
     const int widths[] = {0, 100, 110, 100, 150, 68};
     QHeaderView* header = gridVcMailList->horizontalHeader();
     for (int c = VcMailListModel::ColUser; c < VcMailListModel::kColumns; ++c) {
@@ -355,9 +356,10 @@ void VoiceMailPage::sizeColumns() {
             const QString text = model_.data(model_.index(row, c), Qt::DisplayRole).toString();
             need = std::max(need, fm.horizontalAdvance(text) + kCellPadding);
         }
+        needs[c] = need;
         wants[c] = std::max(widths[c], need);
     }
-    widgets::keepColumnsInView(*gridVcMailList, std::move(wants));
+    widgets::keepColumnsInView(*gridVcMailList, std::move(wants), std::move(needs));
 }
 
 void VoiceMailPage::windowClosing() {
