@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dialog_checks.h"
 #include "message_box.h"
@@ -22,6 +24,19 @@ QLineEdit* lineEdit(const QString& objectName, int maxLength) {
     e->setMaxLength(maxLength);
     e->setMinimumWidth(kEditWidth);
     return e;
+}
+
+// Widens `edit` to show its whole text from the start, within two thirds of the
+// screen; never narrower than usual.
+void showWhole(QLineEdit* edit) {
+    const QScreen* screen = edit->screen();
+    const int most = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
+    // A line edit's usual width is 17 "x" and its frame and margins.
+    const QFontMetrics fm = edit->fontMetrics();
+    const int frame = edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    const int need = fm.horizontalAdvance(edit->text()) + frame + 4;
+    edit->setMinimumWidth(std::clamp(need, kEditWidth, std::max(kEditWidth, most)));
+    edit->setCursorPosition(0);
 }
 
 }  // namespace
@@ -70,12 +85,15 @@ CatalogueEntryForm::CatalogueEntryForm(bool program, QWidget* parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    setFixedSize(sizeHint());
+    // As large as the contents, following the fields as they widen for their texts.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 bool CatalogueEntryForm::Execute(TPrgRec& rec) {
     name_->setText(rec.name);
     notice_->setText(rec.notice);
+    showWhole(name_);
+    showWhole(notice_);
     if (cbExclusive_) {
         cbExclusive_->setChecked(rec.isExclusive);
     }

@@ -18,6 +18,9 @@
 namespace programsgui {
 namespace {
 
+// A note near the catalogue's full length (50 characters), wider than the usual field.
+const QString kNightNotice = QStringLiteral("После 20:00, в выходные и в праздники весь день.");
+
 using CataloguePageTest = ProgramsPageTest;
 
 QString cell(const QTableView* grid, int row, int column) {
@@ -50,7 +53,7 @@ TEST_F(CataloguePageTest, TheGridsShowTheCatalogueAndTheDialogsChangeIt) {
     exec(
         QStringLiteral("update programs set notice=:prmStr, IsExclusive='true' where code=:prmInt"),
         [&](TMyQuery& q) {
-            q.ParamByName(QStringLiteral("prmStr")).SetValue(QStringLiteral("После 20:00"));
+            q.ParamByName(QStringLiteral("prmStr")).SetValue(kNightNotice);
             q.ParamByName(QStringLiteral("prmInt")).SetValue(night);
         });
     clickTool("toolbutPrgListUpdate");
@@ -60,13 +63,17 @@ TEST_F(CataloguePageTest, TheGridsShowTheCatalogueAndTheDialogsChangeIt) {
     EXPECT_EQ(programs->model()->headerData(2, Qt::Horizontal).toString(), "Примечание");
     EXPECT_EQ(cell(programs, 1, 0), "Ночной режим");
     EXPECT_EQ(cell(programs, 1, 1), "Да");
-    EXPECT_EQ(cell(programs, 1, 2), "После 20:00");
+    EXPECT_EQ(cell(programs, 1, 2), kNightNotice);
     EXPECT_EQ(cell(programs, 0, 1), "Нет");
 
     // Properties: the dialog shows the entry; an empty name keeps it open.
     console.user().add(guitest::onDialog<TformPrg>([](TformPrg* d) {
         EXPECT_EQ(d->windowTitle(), "Свойства программы");
         EXPECT_EQ(d->nameEdit()->text(), "Ночной режим");
+        for (const QLineEdit* e : {d->nameEdit(), d->noticeEdit()}) {
+            EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), e->contentsRect().width() - 4)
+                << e->text().toStdString() << " is shown whole";
+        }
         EXPECT_TRUE(d->exclusiveBox()->isChecked());
         d->nameEdit()->clear();
         d->findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
