@@ -79,15 +79,9 @@ namespace {
 
 // The names, default values and hints of every kind's parameters, made once: a big tree's
 // thousands of actions share them instead of each decoding its own.
-struct ParamTexts {
-    QString name;
-    QString value;
-    QString hint;
-};
-
-const ParamTexts* paramTexts(int kind, int slot) {
+const TMyParam* paramTexts(int kind, int slot) {
     static const auto table = [] {
-        std::array<std::array<ParamTexts, kActionParamSlots>, kActionKindCount> t;
+        std::array<std::array<TMyParam, kActionParamSlots>, kActionKindCount> t;
         for (int k = 0; k < kActionKindCount; ++k) {
             for (int s = 0; s < kActionParamSlots; ++s) {
                 if (const ParamDefault* p = paramDefault(k, s)) {
@@ -106,13 +100,13 @@ const ParamTexts* paramTexts(int kind, int slot) {
 }  // namespace
 
 QString actionParamName(int kind, int slot) {
-    const ParamTexts* p = paramTexts(kind, slot);
-    return p ? p->name : QString();
+    const TMyParam* p = paramTexts(kind, slot);
+    return p ? p->Name : QString();
 }
 
 QString actionParamHint(int kind, int slot) {
-    const ParamTexts* p = paramTexts(kind, slot);
-    return p ? p->hint : QString();
+    const TMyParam* p = paramTexts(kind, slot);
+    return p ? p->Hint : QString();
 }
 
 void NewAction(TCMD& action, int kind, const QString& value, const QString& note) {
@@ -121,8 +115,7 @@ void NewAction(TCMD& action, int kind, const QString& value, const QString& note
     action.Note = note;
     action.ParamCount = static_cast<uint8_t>(actionParamCount(kind));
     for (int slot = 0; slot < action.ParamCount; ++slot) {
-        const ParamTexts* p = paramTexts(kind, slot);
-        action.Params[slot] = {p->name, p->value, p->hint};
+        action.Params[slot] = *paramTexts(kind, slot);
     }
 }
 

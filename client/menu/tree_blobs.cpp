@@ -119,38 +119,20 @@ qsizetype treeTextSize(const MenuTree& tree) {
 bool writeTreeText(const MenuTree& tree, const BytesSink& put) {
     constexpr qsizetype kPiece = 64 * 1024;
     QByteArray piece;
-    piece.reserve(kPiece);
-    // Appends `n` bytes made by `fill`, handing on full pieces as they fill up.
-    auto add = [&](qsizetype n,
-                   const std::function<void(char*, qsizetype from, qsizetype n)>& fill) {
-        for (qsizetype done = 0; done < n;) {
-            if (piece.size() == kPiece) {
-                if (!put(piece)) {
-                    return false;
-                }
-                piece.resize(0);
-            }
-            const qsizetype at = piece.size();
-            const qsizetype step = std::min(n - done, kPiece - at);
-            piece.resize(at + step);
-            fill(piece.data() + at, done, step);
-            done += step;
-        }
-        return true;
-    };
+    piece.reserve(kPiece + 1024);
+    // Whole lines are gathered into pieces of about 64 KiB.
     for (TNodeId id : tree.preorder()) {
         const QString& name = tree.node(id)->text;
-        const bool ok = add(tree.depth(id),
-                            [](char* out, qsizetype, qsizetype n) { std::fill_n(out, n, '\t'); }) &&
-                        add(name.size(),
-                            [&](char* out, qsizetype from, qsizetype n) {
-                                cp1251::encodeTo(name.constData() + from, n, out);
-                            }) &&
-                        add(2, [](char* out, qsizetype from, qsizetype n) {
-                            std::copy_n("\r\n" + from, n, out);
-                        });
-        if (!ok) {
-            return false;
+        piece.append(tree.depth(id), '\t');
+        const qsizetype at = piece.size();
+        piece.resize(at + name.size());
+        cp1251::encodeTo(name.constData(), name.size(), piece.data() + at);
+        piece.append("\r\n", 2);
+        if (piece.size() >= kPiece) {
+            if (!put(piece)) {
+                return false;
+            }
+            piece.resize(0);
         }
     }
     return piece.isEmpty() || put(piece);

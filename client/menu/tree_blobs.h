@@ -21,7 +21,7 @@ QByteArray treeText(const MenuTree& tree);
 
 // Takes the next piece of a stored form; false stops the writing.
 using BytesSink = std::function<bool(const QByteArray& piece)>;
-// The same two forms handed on in pieces (a level's record, an action, up to 64 KiB of
+// The same two forms handed on in pieces (a level's record, an action, about 64 KiB of
 // text), so that a big tree reaches a file without either form whole in memory. Each level
 // is first given to `adjust`, when set, as a copy (an export replaces its prompt paths).
 // False when the sink refused a piece.

@@ -7,6 +7,8 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "widgets/text_width.h"
+
 namespace widgets {
 
 QString screenText(const QString& text) {
@@ -53,8 +55,10 @@ QString breakableWord(const QString& word, const QFontMetrics& metrics, int wide
     return out;
 }
 
-}  // namespace
-
+// `text` with a chance to break after each separator of a word wider than `widest`
+// pixels (a path, mostly), and after every character of a piece of it that is still
+// wider: Qt wraps a label only between words, so such a word would run past the box's
+// edge and hide its end. The chances are zero-width spaces; nothing else changes.
 QString breakableLongWords(const QString& text, const QFontMetrics& metrics, int widest) {
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines) {
@@ -66,6 +70,8 @@ QString breakableLongWords(const QString& text, const QFontMetrics& metrics, int
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+}  // namespace
 
 FittedMessageBox::FittedMessageBox(Icon icon, const QString& title, const QString& text,
                                    StandardButtons buttons, QWidget* parent)
@@ -96,10 +102,7 @@ void FittedMessageBox::showEvent(QShowEvent* event) {
     // width of its longest line instead, as far as the box may grow: inside the
     // screen and no wider than the window it belongs to. A longer line wraps.
     if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        int longest = 0;
-        for (const QString& line : label->text().split(QLatin1Char('\n'))) {
-            longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
-        }
+        const int longest = widestLine(label->text(), label->fontMetrics());
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
         const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
         // What the box needs beside the text: the icon, the margins, the buttons.

@@ -181,7 +181,7 @@ inline void checkHeader(const QHeaderView* header, std::vector<QString>& out) {
             need.rwidth() += need.height() + margin;
         }
         const int size = header->sectionSize(logical);
-        if (o == Qt::Horizontal && header->property("wrapsTitles").toBool()) {
+        if (o == Qt::Horizontal && dynamic_cast<const WrappingHeader*>(header)) {
             // The title goes on to more lines at spaces: each line must fit, and
             // the header must be high enough for them all.
             const int beside = need.width() - widestLine(opt.text, opt.fontMetrics);

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps windows, dialogs and pop-ups on the screen they open on: a window that
 // would run past the screen's edge is moved in, and one larger than the screen
-// is made as small as its layout allows.
+// is shrunk to the screen, as far as its minimum size allows.
 
 #include <QRect>
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -31,8 +32,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Only a change of width moves the columns; the header's height, which
+        // follows them, changes the view's height alone.
         if (event->type() == QEvent::Resize && !wants_.empty()) {
-            apply();
+            const auto* resize = static_cast<const QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width()) {
+                apply();
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -76,9 +82,7 @@ private:
 }  // namespace
 
 WrappingHeader::WrappingHeader(Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent) {
-    setProperty("wrapsTitles", true);  // the layout check reads titles as drawn
-}
+    : QHeaderView(orientation, parent) {}
 
 QString WrappingHeader::title(int logicalIndex) const {
     return model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "widgets/text_width.h"
+
 class QTableView;
 
 namespace widgets {
@@ -34,23 +36,12 @@ inline QString wrappedTitle(const QString& title, const QFontMetrics& fm, int wi
     return lines.join(QLatin1Char('\n'));
 }
 
-// The width of the longest line of `text`.
-inline int widestLine(const QString& text, const QFontMetrics& fm) {
-    int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        widest = std::max(widest, fm.horizontalAdvance(line));
-    }
-    return widest;
-}
-
 class WrappingHeader : public QHeaderView {
 public:
     explicit WrappingHeader(Qt::Orientation orientation, QWidget* parent = nullptr);
 
     // The least width of a section: its title's longest word, with the margins.
     int leastSectionWidth(int logicalIndex) const;
-    // The room for the title's text in a section `sectionWidth` wide.
-    int textRoom(int sectionWidth) const;
     // Makes the header as high as the titles' lines at the sections' widths need.
     void fitHeight();
 
@@ -60,6 +51,8 @@ protected:
 
 private:
     QString title(int logicalIndex) const;
+    // The room for the title's text in a section `sectionWidth` wide.
+    int textRoom(int sectionWidth) const;
 };
 
 // Puts a wrapping header on `grid` (before the header is set up otherwise).

@@ -31,8 +31,9 @@ void onSignal(int) {
     [[maybe_unused]] auto n = ::write(g_signalFds[1], &b, 1);
 }
 
+// One line on standard error, named as the program's.
 void err(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "secretaryd: %s\n", text.toLocal8Bit().constData());
 }
 
 void say(const QStringList& lines) {
@@ -77,14 +78,14 @@ int main(int argc, char* argv[]) {
         const bool ok = systemd_unit::uninstall(&error, &done);
         say(done);
         if (!ok) {
-            err(QStringLiteral("secretaryd: ") + error);
+            err(error);
             return 1;
         }
         return 0;
     }
     if (sw == QLatin1String("start")) {
         if (!systemd_unit::serviceIsActive() && !systemd_unit::startService()) {
-            err(QStringLiteral("secretaryd: the service could not be started (systemctl start %1 "
+            err(QStringLiteral("the service could not be started (systemctl start %1 "
                                "failed).")
                     .arg(QString::fromLatin1(systemd_unit::kUnitName)));
             return 1;
@@ -94,13 +95,13 @@ int main(int argc, char* argv[]) {
 
     const QString dir = parser.value(QStringLiteral("dir"));
     if (dir.isEmpty()) {
-        err(QStringLiteral("secretaryd: --dir DIR is required (the service folder)."));
+        err(QStringLiteral("--dir DIR is required (the service folder)."));
         return 2;
     }
     const bool install = sw == QLatin1String("install");
     // "install" makes a folder that is not there.
     if (install ? QFileInfo::exists(dir) && !QFileInfo(dir).isDir() : !QFileInfo(dir).isDir()) {
-        err(QStringLiteral("secretaryd: no such folder: ") + dir);
+        err(QStringLiteral("no such folder: ") + dir);
         return 2;
     }
     if (install) {
@@ -110,7 +111,7 @@ int main(int argc, char* argv[]) {
                                               QDir(dir).absolutePath(), &error, &done);
         say(done);
         if (!ok) {
-            err(QStringLiteral("secretaryd: ") + error);
+            err(error);
             return 1;
         }
         return 0;

@@ -207,7 +207,7 @@ bool SecretaryService::readSettings() {
 }
 
 void SecretaryService::tellMissingSetting(const QString& name, const QString& expected) const {
-    const QString file = serviceDir_ + QString::fromLatin1(ServiceConfig::kFileName);
+    const QString file = config_.filePath();
     tellOperator(config_.exists()
                      ? QStringLiteral("%1: %2 is missing or is not %3").arg(file, name, expected)
                      : QStringLiteral("no settings file %1").arg(file));

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -98,6 +99,11 @@ private:
     ConsoleLimits limits_;
     std::unordered_map<ConnectionHandle, State> states_;
     qsizetype held_ = 0;
-    int64_t lastRefusal_[5] = {INT64_MIN / 2, INT64_MIN / 2, INT64_MIN / 2, INT64_MIN / 2,
-                               INT64_MIN / 2};
+    static constexpr int kRefusalKinds = static_cast<int>(Refusal::GaveWay) + 1;
+    // When each kind of refusal was last logged; long ago at first.
+    std::array<int64_t, kRefusalKinds> lastRefusal_ = [] {
+        std::array<int64_t, kRefusalKinds> never{};
+        never.fill(INT64_MIN / 2);
+        return never;
+    }();
 };

@@ -4,9 +4,7 @@
 // over another, no window past a 1280x800 screen. A picture of each goes to
 // build/screens.
 
-#include <QFrame>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 
@@ -28,6 +26,7 @@ namespace {
 using widgets::testing::faultText;
 using widgets::testing::FontStep;
 using widgets::testing::layoutFaults;
+using widgets::testing::settle;
 using widgets::testing::sizeName;
 
 const bool appMade = [] {
@@ -41,21 +40,6 @@ const QSize kSizes[] = {{800, 600}, {640, 520}, {1280, 800}};
 
 QString pictureName(const QString& what, int fontStep) {
     return QStringLiteral("layout_sonalet_") + what + FontStep::suffix(fontStep);
-}
-
-// Lets the window's layouts settle after a resize: the bottom panel may stack its
-// blocks, which lays the window out once more. Events are run until the panel's
-// geometry stays the same over a few passes, however slow each pass is.
-void settle(QWidget* panel) {
-    QRect last;
-    int unchanged = 0;
-    for (int pass = 0; pass < 200 && unchanged < 3; ++pass) {
-        QApplication::sendPostedEvents();
-        QApplication::processEvents();
-        const QRect now(panel->mapTo(panel->window(), QPoint()), panel->size());
-        unchanged = now == last ? unchanged + 1 : 0;
-        last = now;
-    }
 }
 
 // The pieces of the bottom panel that one another must not cover.
@@ -121,7 +105,7 @@ TEST_P(SonaletLayout, MainWindowShowsItsTextsWholeAtEverySize) {
             const QSize frame = form->frameGeometry().size() - form->size();
             form->resize(size.boundedTo(QSize(1280, 800) - frame));
             form->move(0, 0);
-            settle(panel);
+            settle(form.get());
             const QString what =
                 QString::fromLatin1(unit + 4) + QStringLiteral("_") + sizeName(size);
             look(form.get(), what);

@@ -4,10 +4,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <cmath>
 
 #include "fake_audio_devices.h"
 #include "link/prompt_handback.h"

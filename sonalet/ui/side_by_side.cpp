@@ -21,10 +21,6 @@ SideBySide::SideBySide(QWidget* first, QWidget* second, QWidget* parent)
     layout_->addWidget(second_, 1, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-bool SideBySide::sideBySide() const {
-    return layout_->direction() == QBoxLayout::LeftToRight;
-}
-
 int SideBySide::rowWidth() const {
     const QMargins m = contentsMargins();
     return leastWidth(first_) + layout_->spacing() + leastWidth(second_) + m.left() + m.right();

@@ -14,8 +14,6 @@ class SideBySide : public QWidget {
 public:
     SideBySide(QWidget* first, QWidget* second, QWidget* parent = nullptr);
 
-    bool sideBySide() const;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -4,8 +4,6 @@
 // delete question show their texts whole and stay on a 1280x800 screen. A picture
 // of each goes to build/screens.
 
-#include <QDialog>
-#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTableView>

@@ -235,7 +235,6 @@ TformCommand::TformCommand(QWidget* parent) : QWidget(parent, Qt::Popup) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(135, 206, 235));  // sky blue
     setPalette(pal);
-    setMinimumWidth(kWidth);
 
     title_ = new TitleStrip;
     cbUseFlash_ = new QCheckBox(u("Внутренний номер АТС"));

@@ -6,11 +6,7 @@
 
 #include <QDir>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "compile_dialog.h"

@@ -5,8 +5,9 @@
 // milliseconds) to a worker of the gate's own pool; the result comes back to the
 // service thread. Repeated failures of an address are logged. Service thread only.
 //
-//     gate.submit(address, [](LoginGate::Turn turn) {
-//         ...read the user; then either turn.done(Outcome::Failed) at once, or
+//     gate.submit(address, attempt, alive, [](const LoginGate::Turn& turn) {
+//         ...read the user; then either refuse, the answer held for the address's delay:
+//         turn.done(Outcome::Failed, [reply] { reply.sendCode(...); }), or
 //         turn.gate().verify(hash, password, [turn](bool ok) { ...; turn.done(...); });
 //     });
 

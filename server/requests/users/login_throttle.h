@@ -42,8 +42,6 @@ public:
 
     explicit LoginThrottle(const LoginLimits& limits = {}) : limits_(limits) {}
 
-    const LoginLimits& limits() const { return limits_; }
-
     // Whether a check from `address` may start now; one that may is counted as running
     // until finished() or abandoned() is called for it.
     bool tryStart(const QString& address, Attempt attempt, int64_t now);

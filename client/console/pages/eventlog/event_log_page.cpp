@@ -12,11 +12,11 @@
 #include "event_log_export.h"
 #include "export_file_dialog.h"
 #include "filter_form.h"
+#include "grid_setup.h"
 #include "page_caption.h"
 #include "page_widgets.h"
 #include "server_errors.h"
 #include "time/clock.h"
-#include "widgets/wrapping_header.h"
 #include "wire/codes.h"
 
 EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
@@ -69,18 +69,8 @@ EventLogPage::EventLogPage(PageHost& host, QWidget* parent)
 }
 
 void EventLogPage::sizeColumns() {
-    QHeaderView* header = gridEventLog_->horizontalHeader();
-    std::vector<int> wants;
-    std::vector<int> needs;
-    for (int c = 0; c < eventlog::kColumns; ++c) {
-        // The usual width, unless the title or the texts of the first rows need more.
-        const int title = header->fontMetrics().horizontalAdvance(eventlog::columnTitle(c)) + 16;
-        const int content =
-            model_.rows().empty() ? 0 : widgets::contentWidth(*gridEventLog_, c);  // samples
-        needs.push_back(std::max(title, content));
-        wants.push_back(std::max(eventlog::columnWidth(c), needs.back()));
-    }
-    widgets::keepColumnsInView(*gridEventLog_, std::move(wants), std::move(needs));
+    // The usual widths, unless the titles or the texts of the first rows need more.
+    gridsetup::fitColumns(*gridEventLog_, eventlog::kColumns, &eventlog::columnWidth);
 }
 
 void EventLogPage::showPage() {

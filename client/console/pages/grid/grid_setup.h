@@ -10,9 +10,10 @@ class QTableView;
 namespace gridsetup {
 
 void prepare(QTableView& grid, int rowHeight);
-// Each column as wide as its contents and title need, and at least `minWidth(column)`,
-// while the columns fit the grid's view; when they do not, the columns wider than
-// their titles narrow (again as the view's width changes) so that every title shows.
+// Each column as wide as its contents (the rows Qt samples) and title need, and at
+// least `minWidth(column)`, while the columns fit the grid's view; when they do not,
+// they narrow as widgets::keepColumnsInView says (again as the view's width changes):
+// first the room beyond their texts, then the widest, never below their titles.
 void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column));
 // A right click on a cell selects its row and, when `hasRecords` says there are
 // records to act on, opens `menu` there.

@@ -244,12 +244,6 @@ QByteArray algorithmBody(const std::vector<TStoredCommand>& commands,
     return packCommands(commands) + packLinks(links);
 }
 
-QByteArray treeBody(const QByteArray& levels, const QByteArray& treeText) {
-    QByteArray body = levels;
-    wire::putI32(body, body.size(), static_cast<int32_t>(treeText.size()));
-    return body + treeText;
-}
-
 namespace {
 
 bool put(QIODevice& out, const QByteArray& bytes) {

@@ -76,10 +76,9 @@ bool isBarePromptName(const QString& name);
 QByteArray fileHead(uint8_t kind);
 QByteArray algorithmBody(const std::vector<TStoredCommand>& commands,
                          const std::vector<TStoredLink>& links);
-QByteArray treeBody(const QByteArray& levels, const QByteArray& treeText);
-// The same body made from the tree and written to `out` piece by piece, never whole in
-// memory; each level is first given to `adjust`, when set, as a copy. False when a write
-// failed.
+// A tree's body (the levels blob, the text's size and the text) made from the tree and
+// written to `out` piece by piece, never whole in memory; each level is first given to `adjust`,
+// when set, as a copy. False when a write failed.
 bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
                    const std::function<void(menu::TMenuLevel&)>& adjust = {});
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-// The axis position of a moment: milliseconds since the Unix epoch. The time
+// The axis position of a moment: whole milliseconds since the Unix epoch. The time
 // zone is looked up once per day, not once per point.
 class AxisTime {
 public:
@@ -27,17 +27,13 @@ public:
             day_ = day;
             dayMs_ = static_cast<qreal>(tdt::toDateTime(day).toMSecsSinceEpoch());
         }
-        return dayMs_ + (t - day) * tdt::kMsPerDay;
+        return dayMs_ + std::round((t - day) * tdt::kMsPerDay);
     }
 
 private:
     double day_ = std::nan("");
     qreal dayMs_ = 0;
 };
-
-qreal axisMs(tdt::TDateTime t) {
-    return static_cast<qreal>(tdt::toDateTime(t).toMSecsSinceEpoch());
-}
 
 tdt::TDateTime timeOf(qreal ms) {
     return tdt::fromDateTime(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms))));
@@ -173,7 +169,8 @@ void ReportChart::draw(const Drawing& d) {
 
 void ReportChart::setWindow(int first, int length) {
     const auto [min, max] = report::viewWindow(period_, first, length);
-    axisX_->setRange(axisMs(min), axisMs(max));
+    AxisTime msecsOf;
+    axisX_->setRange(msecsOf(min), msecsOf(max));
     fitTicks();
 }
 
@@ -198,6 +195,7 @@ void ReportChart::fitTicks() {
     const int gap = fm.horizontalAdvance(QStringLiteral("  ")) + 8;
     int width = labelWidth();
     int room = plotWidth > width ? static_cast<int>((plotWidth - width) / (width + gap)) + 1 : 1;
+    AxisTime msecsOf;
     std::vector<int> cells;
     for (;;) {
         const qreal halfLabel = plotWidth > 0 ? span * (width / 2.0 + 1) / plotWidth : span;
@@ -208,8 +206,8 @@ void ReportChart::fitTicks() {
         for (int i : cells) {
             widest = std::max(widest, fm.horizontalAdvance(report::pointLabel(period_, i)));
         }
-        const qreal apart = cells.size() > 1 ? (axisMs(report::cellStart(period_, cells[1])) -
-                                                axisMs(report::cellStart(period_, cells[0]))) *
+        const qreal apart = cells.size() > 1 ? (msecsOf(report::cellStart(period_, cells[1])) -
+                                                msecsOf(report::cellStart(period_, cells[0]))) *
                                                    plotWidth / span
                                              : plotWidth;
         if ((widest <= width && apart >= widest + gap) || cells.size() <= 1) {
@@ -225,7 +223,7 @@ void ReportChart::fitTicks() {
     // before the range, so that no unlabelled tick shows.
     axisX_->setStartValue(axisX_->min() - 1);
     for (int i : cells) {
-        axisX_->append(report::pointLabel(period_, i), axisMs(report::cellStart(period_, i)));
+        axisX_->append(report::pointLabel(period_, i), msecsOf(report::cellStart(period_, i)));
     }
     fitting_ = false;
 }
