@@ -199,12 +199,15 @@ private:
 struct Login {
     bool ok = false;
     double ms = 0;
+    double connectMs = 0;
 };
 Login consoleLogin(quint16 port, const QString& from) {
     const auto start = Steady::now();
     WireClient console(10000);
     Login l;
-    l.ok = console.connectTo(port, QStringLiteral("127.0.0.1"), from) &&
+    const bool connected = console.connectTo(port, QStringLiteral("127.0.0.1"), from);
+    l.connectMs = msSince(start);
+    l.ok = connected &&
            reply::isSuccess(console.login(QStringLiteral("TULPO"), QStringLiteral("tulpo")),
                             rqAuthorize);
     l.ms = msSince(start);
@@ -217,13 +220,16 @@ using Figures = std::map<std::string, double>;
 
 struct Logins {
     std::vector<double> ms;
+    std::vector<double> connectMs;
     int failed = 0;
     void add(const Login& l) {
         ms.push_back(l.ms);
+        connectMs.push_back(l.connectMs);
         failed += l.ok ? 0 : 1;
     }
     void into(Figures& f, const std::string& prefix) const {
         f[prefix + "logins"] = double(ms.size());
+        f[prefix + "connect p50 ms"] = percentile(connectMs, 0.5);
         f[prefix + "failed"] = failed;
         f[prefix + "p50 ms"] = percentile(ms, 0.5);
         f[prefix + "p99 ms"] = percentile(ms, 0.99);
@@ -281,6 +287,9 @@ Figures atOnce(int) {
             in += l.ok ? 1 : 0;
         }
         allIn += in == kConsoles ? 1 : 0;
+        if (in < kConsoles && qEnvironmentVariableIsSet("HARDENING_BENCH_LOG")) {
+            std::printf("%s\n", qPrintable(service.log()));
+        }
         QThread::msleep(200);
     }
     f["tries all in (of 5)"] = allIn;

@@ -19,6 +19,8 @@ constexpr qint64 kReadChunk = 64 * 1024;
 // Replies a logged-in console has not taken yet beyond which its further requests wait
 // (before login: ConsoleLimits::unreadBeforeLogin).
 constexpr qint64 kMaxUnsent = 1024 * 1024;
+// Connections the system keeps waiting to be accepted.
+constexpr int kListenBacklog = 1024;
 // How often connections past their deadlines are looked for.
 constexpr int64_t kSweepMs = 1000;
 
@@ -81,6 +83,9 @@ bool ConsoleServer::open(int port, QString* error, const QHostAddress& address) 
     if (server_.isListening()) {
         return true;
     }
+    // Connections that wait to be accepted: under a flood of connections a console's is
+    // queued behind them rather than dropped by the system (and tried again a second later).
+    server_.setListenBacklogSize(kListenBacklog);
     if (!server_.listen(address, static_cast<quint16>(port))) {
         if (error) {
             *error = server_.errorString();
