@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "db/password_hash.h"
@@ -461,6 +462,32 @@ TEST_F(ConsoleLimitsTest, AConsoleWhoseLoginHasComeNeverGivesWay) {
         }
     }
     EXPECT_EQ(connectionsFrom(QStringLiteral("127.0.0.1")), 16 + 2);
+}
+
+// Consoles whose connections the service accepts before it has read any of their logins
+// (it was busy when they came): a login already waiting to be read makes a console too.
+TEST_F(ConsoleLimitsTest, ALoginWaitingToBeReadKeepsItsConsolesPlace) {
+    setLimits([](ConsoleLimits& l) { l.maxBeforeLoginPerAddress = 2; });
+    std::promise<void> busy;
+    std::promise<void> free;
+    std::thread blocker([&] {
+        service_->call([&](SecretaryService&) {
+            busy.set_value();
+            free.get_future().wait();
+        });
+    });
+    busy.get_future().wait();
+    std::vector<std::unique_ptr<WireClient>> consoles;
+    for (int i = 0; i < 8; ++i) {
+        consoles.push_back(connected(QStringLiteral("127.0.0.1")));
+        consoles.back()->send(msg::login("TULPO", "tulpo"));
+    }
+    free.set_value();
+    blocker.join();
+    for (auto& c : consoles) {
+        const QByteArray r = c->readMessage();
+        EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+    }
 }
 
 TEST_F(ConsoleLimitsTest, ConnectionsPastTheCapAreClosedAndLoggedOncePerBurst) {
