@@ -729,8 +729,8 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
 
 // The checks of all addresses together are bounded: four run, sixty-four first logins wait
 // and beyond them the one that would start last gives way. Of the waiting logins those of
-// addresses with fewer refusals go first; those whose connections go are dropped before
-// their checks.
+// the addresses that sent fewer logins lately and have fewer refusals go first; those whose
+// connections go are dropped before their checks.
 TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedOverAllAddresses) {
     const LoginLimits limits;
     auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(i + 1); };
@@ -759,7 +759,8 @@ TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedOverAllAddresses) {
     // The last two found no room: closed.
     EXPECT_TRUE(guessers[68]->waitClosed());
     EXPECT_TRUE(guessers[69]->waitClosed());
-    // A console of an address without refusals: the newest of the others gives way.
+    // A console of an address that has sent nothing before: the newest login of the
+    // addresses that sent the most gives way.
     auto console = connected(QStringLiteral("127.0.0.1"));
     console->send(msg::login("TULPO", "tulpo"));
     EXPECT_TRUE(guessers[67]->waitClosed());

@@ -1,6 +1,7 @@
 #include "requests/users/login_gate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@ constexpr int64_t kWaitTickMs = 100;
 constexpr int64_t kBurstQuietMs = 60000;
 // Addresses whose bursts are logged one by one at once; the others are summed up.
 constexpr int kOwnEntries = 16;
+// How fast an address's count of recent logins fades: it halves in this time.
+constexpr double kRecentHalfLifeMs = 30000;
 
 const QString kError = QStringLiteral("Ошибка!");
 const QString kRoutine = QStringLiteral("Authorize");
@@ -58,13 +61,38 @@ void LoginGate::stop() {
     pool_.stop();
 }
 
+int LoginGate::standing(const QString& address, int64_t now) const {
+    const auto it = recent_.find(address);
+    const double logins =
+        it == recent_.end()
+            ? 0
+            : it->second.logins * std::exp2(-double(now - it->second.at) / kRecentHalfLifeMs);
+    return static_cast<int>(logins) + throttle_.failures(address, now);
+}
+
+void LoginGate::noteLogin(const QString& address, int64_t now) {
+    Recent& r = recent_[address];
+    r.logins = r.logins * std::exp2(-double(now - r.at) / kRecentHalfLifeMs) + 1;
+    r.at = now;
+    // Now and then the addresses whose counts have faded go.
+    if (now - lastRecentSweep_ >= 60000) {
+        lastRecentSweep_ = now;
+        for (auto it = recent_.begin(); it != recent_.end();) {
+            const double left =
+                it->second.logins * std::exp2(-double(now - it->second.at) / kRecentHalfLifeMs);
+            it = left < 0.05 ? recent_.erase(it) : std::next(it);
+        }
+    }
+}
+
 void LoginGate::submit(const QString& address, LoginThrottle::Attempt attempt,
                        std::function<bool()> alive, std::function<void()> giveWay, Start start) {
     if (stopped_) {
         return;
     }
-    if (attempt == LoginThrottle::Attempt::First &&
-        !roomForFirst(address, appClock().elapsedMs())) {
+    const int64_t now = appClock().elapsedMs();
+    noteLogin(address, now);
+    if (attempt == LoginThrottle::Attempt::First && !roomForFirst(address, now)) {
         if (giveWay) {
             giveWay();
         }
@@ -95,22 +123,22 @@ bool LoginGate::roomForFirst(const QString& address, int64_t now) {
     if (firstWaitingAll_ < l.maxFirstWaitingAll) {
         return true;
     }
-    // Of all: the one that would start last, of the address with the most refusals in a
-    // row, the newest; the new one itself when its address has as many as the worst.
-    const int newFailures = throttle_.failures(address, now);
+    // Of all: the one that would start last, of the address that stands worst, the newest;
+    // the new one itself when its address stands as badly as that.
+    const int newcomer = standing(address, now);
     size_t last = waiting_.size();
-    int lastFailures = -1;
+    int worst = -1;
     for (size_t i = 0; i < waiting_.size(); ++i) {
         if (waiting_[i].attempt != LoginThrottle::Attempt::First) {
             continue;
         }
-        const int f = throttle_.failures(waiting_[i].address, now);
-        if (f >= lastFailures) {
-            lastFailures = f;
+        const int st = standing(waiting_[i].address, now);
+        if (st >= worst) {
+            worst = st;
             last = i;
         }
     }
-    if (last == waiting_.size() || newFailures >= lastFailures) {
+    if (last == waiting_.size() || newcomer >= worst) {
         return false;
     }
     std::function<void()> giveWay = std::move(waiting_[last].giveWay);
@@ -309,12 +337,12 @@ void LoginGate::pump() {
                 r->gone->store(true);
             }
         }
-        // The waiting logins in the order they may start: fewer refusals in a row of their
-        // address first, then the oldest.
+        // The waiting logins in the order they may start: of the addresses that stand best
+        // first, then the oldest.
         std::vector<std::pair<int, uint64_t>> order;
         order.reserve(waiting_.size());
         for (const Waiting& w : waiting_) {
-            order.emplace_back(throttle_.failures(w.address, now), w.order);
+            order.emplace_back(standing(w.address, now), w.order);
         }
         std::sort(order.begin(), order.end());
         std::vector<std::shared_ptr<Turn::Running>> started;
