@@ -16,7 +16,8 @@
 //                the next as soon as its answer comes, on their own connections; the console
 //                logs in 3 s later, then once a second
 //   reconnecting one guesser of the console's address opens a new connection for every guess
-//   spray        300 addresses each send one wrong password, 100 connections a second
+//   spray        300 addresses each send one wrong password, 100 connections a second; a
+//                console tries every 5 s
 //   pipeline     64 addresses pipeline request 6 before login beside a logged-in console;
 //                then 64 connections pipeline request 52 without reading the replies
 //   unfinished   four headers claiming 64 MiB beside another console's 100 KB message; 48
@@ -207,9 +208,13 @@ Login consoleLogin(quint16 port, const QString& from) {
     Login l;
     const bool connected = console.connectTo(port, QStringLiteral("127.0.0.1"), from);
     l.connectMs = msSince(start);
-    l.ok = connected &&
-           reply::isSuccess(console.login(QStringLiteral("TULPO"), QStringLiteral("tulpo")),
-                            rqAuthorize);
+    const QByteArray r =
+        connected ? console.login(QStringLiteral("TULPO"), QStringLiteral("tulpo")) : QByteArray();
+    l.ok = reply::isSuccess(r, rqAuthorize);
+    if (!l.ok && qEnvironmentVariableIsSet("HARDENING_BENCH_LOG")) {
+        std::printf("login from %s failed: %s, %s\n", qPrintable(from),
+                    connected ? "connected" : "not connected", qPrintable(reply::describe(r)));
+    }
     l.ms = msSince(start);
     console.socket().abort();
     return l;
@@ -521,10 +526,23 @@ Figures spray(int seconds) {
         tick.start(10);
         loop.exec();
     });
-    QThread::msleep(3000);
-    const Logins l = loginsFor(service.port(), seconds, 1000, {"127.0.0.1"});
+    // A console tries every 5 s, as a user would after a failed login, for three times
+    // `seconds`; the first try comes 1 s into the spray.
+    QThread::msleep(1000);
+    const auto start = Steady::now();
+    double firstIn = -1;
+    Logins l;
+    while (msSince(start) < 3000.0 * seconds) {
+        const Login one = consoleLogin(service.port(), QStringLiteral("127.0.0.1"));
+        l.add(one);
+        if (one.ok && firstIn < 0) {
+            firstIn = msSince(start) + 1000;
+        }
+        QThread::msleep(5000);
+    }
     attack.stop();
     l.into(f, "during: ");
+    f["during: first in after ms"] = firstIn;
     // After the spray: how long until a console's login is answered within 1 s again.
     const auto stopped = Steady::now();
     double recovered = 0;
@@ -536,6 +554,9 @@ Figures spray(int seconds) {
         }
     }
     f["recovered after ms"] = recovered;
+    if (qEnvironmentVariableIsSet("HARDENING_BENCH_LOG")) {
+        std::printf("%s\n", qPrintable(service.log()));
+    }
     f["wrong passwords answered"] = attack.count.load();
     return f;
 }

@@ -729,8 +729,8 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
 
 // The checks of all addresses together are bounded: four run, sixty-four first logins wait
 // and beyond them the one that would start last gives way. Of the waiting logins those of
-// the addresses that sent fewer logins lately and have fewer refusals go first; those whose
-// connections go are dropped before their checks.
+// the addresses whose logins came to nothing the least go first; those whose connections
+// go are dropped before their checks.
 TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedOverAllAddresses) {
     const LoginLimits limits;
     auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(i + 1); };
@@ -744,8 +744,8 @@ TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedOverAllAddresses) {
     }
     HeldChecks checks(*service_);
     std::vector<std::unique_ptr<WireClient>> guessers;
-    for (int i = 0; i < 70; ++i) {
-        guessers.push_back(connected(address(i % 64)));
+    for (int i = 0; i < 69; ++i) {
+        guessers.push_back(connected(address(i < 68 ? i % 64 : 0)));
         guessers.back()->send(msg::login("TULPO", "guess"));
         // One after the other, so that which are the newest is plain.
         const int atGate = std::min(i + 1, limits.maxRunningAll + limits.maxFirstWaitingAll);
@@ -756,14 +756,13 @@ TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedOverAllAddresses) {
     }
     ASSERT_TRUE(waitFor(
         [&] { return gate() == std::make_pair(limits.maxRunningAll, limits.maxFirstWaitingAll); }));
-    // The last two found no room: closed.
+    // The last found no room: closed; that counts against its address.
     EXPECT_TRUE(guessers[68]->waitClosed());
-    EXPECT_TRUE(guessers[69]->waitClosed());
-    // A console of an address that has sent nothing before: the newest login of the
-    // addresses that sent the most gives way.
+    // A console of an address whose logins have come to nothing: the newest login of the
+    // address whose logins came to nothing the most gives way.
     auto console = connected(QStringLiteral("127.0.0.1"));
     console->send(msg::login("TULPO", "tulpo"));
-    EXPECT_TRUE(guessers[67]->waitClosed());
+    EXPECT_TRUE(guessers[64]->waitClosed());
     EXPECT_TRUE(log().contains(QStringLiteral("Входов, ждущих проверки пароля, больше")));
     // Ten of the waiting go: their logins are dropped.
     for (int i = 10; i < 20; ++i) {

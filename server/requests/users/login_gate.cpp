@@ -61,16 +61,18 @@ void LoginGate::stop() {
     pool_.stop();
 }
 
-int LoginGate::standing(const QString& address, int64_t now) const {
+double LoginGate::standing(const QString& address, int64_t now) const {
     const auto it = recent_.find(address);
     const double logins =
         it == recent_.end()
             ? 0
             : it->second.logins * std::exp2(-double(now - it->second.at) / kRecentHalfLifeMs);
-    return static_cast<int>(logins) + throttle_.failures(address, now);
+    const auto waiting = firstWaiting_.find(address);
+    return logins + throttle_.failures(address, now) +
+           (waiting == firstWaiting_.end() ? 0 : waiting->second);
 }
 
-void LoginGate::noteLogin(const QString& address, int64_t now) {
+void LoginGate::noteWasted(const QString& address, int64_t now) {
     Recent& r = recent_[address];
     r.logins = r.logins * std::exp2(-double(now - r.at) / kRecentHalfLifeMs) + 1;
     r.at = now;
@@ -91,8 +93,8 @@ void LoginGate::submit(const QString& address, LoginThrottle::Attempt attempt,
         return;
     }
     const int64_t now = appClock().elapsedMs();
-    noteLogin(address, now);
     if (attempt == LoginThrottle::Attempt::First && !roomForFirst(address, now)) {
+        noteWasted(address, now);
         if (giveWay) {
             giveWay();
         }
@@ -124,15 +126,15 @@ bool LoginGate::roomForFirst(const QString& address, int64_t now) {
         return true;
     }
     // Of all: the one that would start last, of the address that stands worst, the newest;
-    // the new one itself when its address stands as badly as that.
-    const int newcomer = standing(address, now);
+    // the new one itself (counted as waiting) when its address stands as badly as that.
+    const double newcomer = standing(address, now) + 1;
     size_t last = waiting_.size();
-    int worst = -1;
+    double worst = -1;
     for (size_t i = 0; i < waiting_.size(); ++i) {
         if (waiting_[i].attempt != LoginThrottle::Attempt::First) {
             continue;
         }
-        const int st = standing(waiting_[i].address, now);
+        const double st = standing(waiting_[i].address, now);
         if (st >= worst) {
             worst = st;
             last = i;
@@ -142,6 +144,7 @@ bool LoginGate::roomForFirst(const QString& address, int64_t now) {
         return false;
     }
     std::function<void()> giveWay = std::move(waiting_[last].giveWay);
+    noteWasted(waiting_[last].address, now);
     remove(last);
     if (giveWay) {
         giveWay();
@@ -329,6 +332,7 @@ void LoginGate::pump() {
         // Logins and checks whose connections have gone.
         for (size_t i = waiting_.size(); i-- > 0;) {
             if (waiting_[i].alive && !waiting_[i].alive()) {
+                noteWasted(waiting_[i].address, now);
                 remove(i);
             }
         }
@@ -339,7 +343,7 @@ void LoginGate::pump() {
         }
         // The waiting logins in the order they may start: of the addresses that stand best
         // first, then the oldest.
-        std::vector<std::pair<int, uint64_t>> order;
+        std::vector<std::pair<double, uint64_t>> order;
         order.reserve(waiting_.size());
         for (const Waiting& w : waiting_) {
             order.emplace_back(standing(w.address, now), w.order);

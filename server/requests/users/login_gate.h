@@ -10,8 +10,9 @@
 // last gives way and its connection is closed); a connection has at most one login at the
 // gate. Logins whose connections have gone are dropped, before their checks and, while a
 // check waits for a worker, before its comparison. Of the waiting logins that may start,
-// those of the addresses that sent the fewest logins lately and have the fewest refusals in
-// a row go first (a console before the addresses that flood the gate), then the oldest.
+// those of the addresses that have the fewest logins waiting and whose logins came to
+// nothing the least lately (gave way, went before their checks, or were refused) go first,
+// then the oldest: a console before the addresses that flood the gate.
 //
 // Refused logins are logged per address and burst: the refusal that first costs the
 // address time, then, once it has been quiet for a while, how many there were. Past a
@@ -123,10 +124,11 @@ private:
 
     void finish(const std::shared_ptr<Turn::Running>& running, Outcome outcome,
                 std::function<void()> answer);
-    // The logins that came from the address lately (each counts for about a minute) and
-    // its refusals in a row: the lower, the sooner its logins start.
-    int standing(const QString& address, int64_t now) const;
-    void noteLogin(const QString& address, int64_t now);
+    // The first logins of the address waiting now, those that gave way or went before their
+    // checks lately (each counts for about a minute), and its refusals in a row: the lower,
+    // the sooner its logins start.
+    double standing(const QString& address, int64_t now) const;
+    void noteWasted(const QString& address, int64_t now);
     // Makes room for a first login from `address`; false when it is the one to give way.
     bool roomForFirst(const QString& address, int64_t now);
     void remove(size_t index);
@@ -147,7 +149,8 @@ private:
     uint64_t lastOrder_ = 0;
     std::vector<std::shared_ptr<Turn::Running>> running_;
     std::vector<HeldAnswer> held_;
-    // Logins that came from each address lately: a count that halves every half minute.
+    // Logins of each address that came to nothing lately: a count that halves every half
+    // minute.
     struct Recent {
         double logins = 0;
         int64_t at = 0;
