@@ -381,8 +381,8 @@ void ConsoleServer::sweep() {
             const QString text =
                 e.why == ConnectionGuard::Refusal::LoginTime
                     ? QStringLiteral(
-                          "Соединение не вошло в систему за %1 с после подключения: "
-                          "закрыто")
+                          "Соединение не вошло в систему за %1 с после подключения "
+                          "или после отказа во входе: закрыто")
                           .arg(l.loginMs / 1000.0)
                     : QStringLiteral(
                           "Сообщение не пришло целиком за %1 с и 1 с на каждые %2 "
