@@ -127,6 +127,7 @@ void ConsoleServer::notifyStopAndClose() {
     held_.clear();
     inputHeld_.clear();
     rateHeld_.clear();
+    resumeQueued_.clear();
 }
 
 ConnectionGuard::Test ConsoleServer::keepsPlaceNow() const {
@@ -357,9 +358,14 @@ void ConsoleServer::holdInputUntilAnswered(ConnectionHandle handle) {
 
 void ConsoleServer::resumeInputLater(ConnectionHandle handle) {
     // Queued: the caller may be inside a handler or inside this connection's own read.
+    // One at a time, so that a connection's turns do not multiply.
+    if (!resumeQueued_.insert(handle).second) {
+        return;
+    }
     QMetaObject::invokeMethod(
         this,
         [this, handle] {
+            resumeQueued_.erase(handle);
             if (QTcpSocket* socket = FindSocket(handle)) {
                 onReadyRead(socket, handle);
             }
@@ -552,11 +558,6 @@ QString ConsoleServer::peerAddress(ConnectionHandle handle) const {
     return socket ? peerOf(socket) : QString();
 }
 
-QString ConsoleServer::peerKeyOf(ConnectionHandle handle) const {
-    const int index = FindClient(handle);
-    return index >= 0 ? clients_[index].Address : QString();
-}
-
 void ConsoleServer::send(const QByteArray& bytes, ConnectionHandle handle) {
     if (handle == 0) {
         return;
@@ -615,6 +616,7 @@ void ConsoleServer::forget(ConnectionHandle handle) {
     held_.erase(handle);
     inputHeld_.erase(handle);
     rateHeld_.erase(handle);
+    resumeQueued_.erase(handle);
 }
 
 void ConsoleServer::write(const QByteArray& bytes, ConnectionHandle handle) {

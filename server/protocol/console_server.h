@@ -58,8 +58,6 @@ public:
     QTcpSocket* FindSocket(ConnectionHandle handle) const;
     // The address the connection comes from (IPv4 in its own form), or empty.
     QString peerAddress(ConnectionHandle handle) const;
-    // The address the connection counts under (peer_key.h), or empty.
-    QString peerKeyOf(ConnectionHandle handle) const;
     // Sends a fixed message: the first 277 bytes of `message` (zero-padded), Len
     // set to 277. Nothing is sent for handle 0 or a connection that has gone.
     void SendMsg(QByteArray message, ConnectionHandle handle);
@@ -95,8 +93,8 @@ private:
     void onNewConnection();
     void refuse(QTcpSocket* socket);
     void onReadyRead(QTcpSocket* socket, ConnectionHandle handle);
-    // Whether the connection's requests wait: its login is being checked, or the
-    // console does not take its replies.
+    // Whether the connection's requests wait: its login is being checked, the console
+    // does not take its replies, or it has had its requests of this second before login.
     bool inputHeld(QTcpSocket* socket, ConnectionHandle handle) const;
     // Reply bytes the connection may leave unread before its requests wait.
     qint64 unsentLimit(ConnectionHandle handle) const;
@@ -158,5 +156,7 @@ private:
     std::unordered_set<ConnectionHandle> inputHeld_;
     // Connections that have had their requests of this second before login.
     std::unordered_set<ConnectionHandle> rateHeld_;
+    // Connections whose next turn is queued.
+    std::unordered_set<ConnectionHandle> resumeQueued_;
     std::function<void(const TClientRec&)> closedHandler_;
 };
