@@ -28,6 +28,11 @@ struct TClientRec {
     // The address the connection counts under: an IPv4 address, or an IPv6 /64 (peer_key.h).
     QString Address;
     LoginStage Stage = LoginStage::None;
+    // Refused first logins whose cost this connection carries: its own, and those of
+    // connections of its address that gave way to it. It pays them to its address's fresh
+    // clock when it goes; each refused repeated login of it (paid on the guess clock) clears
+    // one, and a login that succeeds clears them all.
+    int Unpaid = 0;
 
     // True when the connection holds at least one of the rights.
     bool holdsAny(std::initializer_list<int> rights) const {

@@ -190,6 +190,7 @@ void ConsoleServer::onNewConnection() {
             refuse(socket);
             continue;
         }
+        int carried = 0;
         if (admission.evict != 0) {
             if (guard_.startsBurst(ConnectionGuard::Refusal::GaveWay, now)) {
                 const ConsoleLimits& l = guard_.limits();
@@ -201,6 +202,13 @@ void ConsoleServer::onNewConnection() {
                                 .arg(l.maxBeforeLogin)
                                 .arg(l.maxBeforeLoginPerAddress));
             }
+            // A refused connection of the same address that gives way hands what it owes to
+            // the new one: a console pays nothing for the guesser it replaced, a guesser
+            // that replaces its own connections pays for each.
+            const int evicted = FindClient(admission.evict);
+            if (evicted >= 0 && clients_[evicted].Address == address) {
+                carried = std::exchange(clients_[evicted].Unpaid, 0);
+            }
             closeNow(admission.evict);
         }
         socket->setReadBufferSize(kReadChunk);
@@ -208,6 +216,7 @@ void ConsoleServer::onNewConnection() {
         TClientRec rec;
         rec.SocketHandle = handle;
         rec.Address = address;
+        rec.Unpaid = carried;
         clients_.push_back(std::move(rec));
         connect(socket, &QTcpSocket::readyRead, this,
                 [this, socket, handle] { onReadyRead(socket, handle); });

@@ -654,23 +654,60 @@ TEST_F(ConsoleLimitsTest, ARightPasswordIsAnsweredAtOnceBesidePersistentGuessers
         }
         EXPECT_GT(guessers.answers(), 0);
         EXPECT_EQ(guessers.connected(), atGate);
-        // Under way for 10 s: a console of the same address logs in with no wait.
-        auto console = connected(from);
-        console->send(msg::login("TULPO", "tulpo"));
-        const QByteArray r = console->readMessage();
-        EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+        // Under way for 10 s: a console of the same address logs in with no wait, and so do
+        // the other consoles of its site, one after another (each takes the place of a
+        // guesser, and what that guesser owed is not the console's to pay).
+        std::vector<std::unique_ptr<WireClient>> consoles;
+        for (int i = 0; i < 16; ++i) {
+            consoles.push_back(connected(from));
+            consoles.back()->send(msg::login("TULPO", "tulpo"));
+            const QByteArray r = consoles.back()->readMessage();
+            EXPECT_TRUE(reply::isSuccess(r, rqAuthorize))
+                << i << " " << reply::describe(r).toStdString();
+        }
         checks.reset();
     }
 }
 
+// Guessers that go on on their own connections pay for their guesses on the guess clock:
+// once each has had a further guess refused, its first one is paid too, and when they go
+// they leave the address's first logins nothing to pay.
+TEST_F(ConsoleLimitsTest, GuessersThatGoOnOnTheirConnectionsLeaveNothingOwed) {
+    setLimits([](ConsoleLimits& l) { l.maxBeforeLoginPerAddress = 10; });
+    service_->call([](SecretaryService& s) {
+        s.loginGate().setVerifier([](const QString&, const QString& password) {
+            return password.compare(QStringLiteral("tulpo"), Qt::CaseInsensitive) == 0;
+        });
+    });
+    const QString from = QStringLiteral("127.0.0.40");
+    auto guessers = std::make_unique<Guessers>(service_->port(), 6, from);
+    ASSERT_TRUE(waitForRefusals(6));
+    for (int i = 0; i < 400 && onService<int>([](SecretaryService& s) {
+                                   return s.loginGate().refusals();
+                               }) < 12;
+         ++i) {
+        guessers->keepGuessing();
+        settleLogins();
+        clock_.advance(500);
+    }
+    ASSERT_TRUE(waitForRefusals(12));
+    guessers.reset();
+    ASSERT_TRUE(waitFor([&] { return connectionsFrom(from) == 0; }));
+    auto console = connected(from);
+    console->send(msg::login("TULPO", "tulpo"));
+    const QByteArray r = console->readMessage();
+    EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+}
+
 // However many connections guess from one address, and whether they keep their connections
-// or open a new one for every guess, the checks do not outrun the stated limit: the first
-// logins of the connections under way at once (at most the two that run and the sixteen
-// that wait, with the address's share of four kept besides), then as many as the refusals
-// whose delays add up to the span and the lead, on the guess clock and on the fresh one.
+// or open a new one for every guess, the checks do not outrun the stated limit: the refused
+// first logins the address's open connections may owe and the two that may run besides, then
+// as many as the refusals whose delays add up to the span and the lead, on the guess clock
+// and on the fresh one. Once guessers that opened a new connection for every guess stop,
+// what they owed has been paid and the fresh clock they pushed on catches up: the address's
+// first logins are checked at once again.
 TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
     const LoginLimits limits;
-    const ConsoleLimits ports;
     constexpr int64_t kSpanMs = 120000;
     // The most refusals whose delays add up to at most `ms`.
     auto paidWithin = [&](int64_t ms) {
@@ -682,10 +719,11 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
             }
         }
     };
-    const int allowed = limits.maxRunning + limits.maxFirstWaiting +
-                        ports.maxBeforeLoginPerAddress + paidWithin(kSpanMs + limits.maxDelayMs) +
+    const int allowed = limits.maxOwed + limits.maxRunning +
+                        paidWithin(kSpanMs + limits.maxDelayMs) +
                         paidWithin(kSpanMs + limits.firstLoginLeadMs);
-    for (const int count : {0, 8, 200}) {  // 0: one guesser, a new connection for every guess
+    // 0: four guessers, each with a new connection for every guess.
+    for (const int count : {0, 8, 200}) {
         SCOPED_TRACE(count);
         auto checks = std::make_shared<std::atomic<int>>(0);
         service_->call([checks](SecretaryService& s) {
@@ -696,22 +734,22 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
         });
         const QString from = QStringLiteral("127.0.0.%1").arg(20 + count % 7);
         std::unique_ptr<Guessers> guessers;
-        std::unique_ptr<WireClient> reconnecting;
+        std::vector<std::unique_ptr<WireClient>> reconnecting(count == 0 ? 4 : 0);
         if (count > 0) {
             guessers = std::make_unique<Guessers>(service_->port(), count, from);
         }
         for (int64_t t = 0; t < kSpanMs; t += 500) {
             if (guessers) {
                 guessers->keepGuessing();
-            } else {
-                if (reconnecting) {
-                    reconnecting->socket().waitForReadyRead(0);
+            }
+            for (auto& r : reconnecting) {
+                if (r) {
+                    r->socket().waitForReadyRead(0);
                 }
-                if (!reconnecting ||
-                    reconnecting->socket().bytesAvailable() >= packet::kFixedSize ||
-                    reconnecting->socket().state() != QAbstractSocket::ConnectedState) {
-                    reconnecting = connected(from);
-                    reconnecting->send(msg::login("TULPO", "guess"));
+                if (!r || r->socket().bytesAvailable() >= packet::kFixedSize ||
+                    r->socket().state() != QAbstractSocket::ConnectedState) {
+                    r = connected(from);
+                    r->send(msg::login("TULPO", "guess"));
                 }
             }
             settleLogins();
@@ -723,7 +761,20 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
         // are left to go on depends on how fast they came.)
         EXPECT_GE(checks->load(), count == 200 ? 8 : kSpanMs / limits.maxDelayMs);
         guessers.reset();
-        reconnecting.reset();
+        if (count == 0) {
+            reconnecting.clear();
+            settleLogins();
+            // The fresh clock is within the lead and each connection refused since paid the
+            // longest delay at most: two minutes are plenty.
+            clock_.advance(kSpanMs);
+            const int before = checks->load();
+            std::vector<std::unique_ptr<WireClient>> fresh;
+            for (int i = 0; i < 4; ++i) {
+                fresh.push_back(connected(from));
+                fresh.back()->send(msg::login("TULPO", "guess"));
+            }
+            EXPECT_TRUE(waitFor([&] { return checks->load() == before + 4; }));
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // may send before it has logged in. The password of a login is compared off the
 // service thread, in the turn the login gate gives its address.
 
+#include <utility>
+
 #include "db/users_store.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
@@ -88,10 +90,20 @@ void Authorize(const Request& rq, const Deps& d) {
         }
     };
     // A refusal: the connection's next login waits its turn, and the answer waits its hold.
-    auto refuse = [&server, handle, reply](const LoginGate::Turn& turn, int32_t code) {
+    auto refuse = [&server, &gate = d.logins, handle, reply](const LoginGate::Turn& turn,
+                                                             int32_t code) {
         const int i = server.FindClient(handle);
         if (i >= 0) {
-            server.clients()[i].Stage = LoginStage::Refused;
+            TClientRec& c = server.clients()[i];
+            if (c.Stage != LoginStage::Refused) {
+                // Its first refusal is owed to its address's fresh clock.
+                ++c.Unpaid;
+            } else if (c.Unpaid > 0) {
+                // A refused repeated login ran on the guess clock: it covers one owed.
+                --c.Unpaid;
+                gate.forgive(c.Address, 1);
+            }
+            c.Stage = LoginStage::Refused;
         }
         turn.done(LoginGate::Outcome::Failed, [&server, handle, reply, code] {
             reply.sendCode(code);
@@ -107,7 +119,7 @@ void Authorize(const Request& rq, const Deps& d) {
             server.closeForLoginQueue(handle, gate.limits().maxFirstWaiting,
                                       gate.limits().maxFirstWaitingAll);
         },
-        [&server, &users, handle, reply, login, password, refuse,
+        [&server, &users, &gate, handle, reply, login, password, refuse,
          setStage](const LoginGate::Turn& turn) {
             if (server.FindClient(handle) < 0) {
                 return turn.done(LoginGate::Outcome::Abandoned);  // the console has gone
@@ -124,7 +136,7 @@ void Authorize(const Request& rq, const Deps& d) {
             const bool known = found.value.has_value();
             const QString hash = known ? found.value->passwordHash : QString();
             turn.verify(hash, password,
-                        [&server, &users, handle, reply, login, hash, known, turn, refuse,
+                        [&server, &users, &gate, handle, reply, login, hash, known, turn, refuse,
                          setStage](bool matches) {
                             if (server.FindClient(handle) < 0) {
                                 return turn.done(LoginGate::Outcome::Abandoned);
@@ -137,6 +149,12 @@ void Authorize(const Request& rq, const Deps& d) {
                             }
                             grant(server, users, handle, reply, login, hash);
                             setStage(LoginStage::None);
+                            const int i = server.FindClient(handle);
+                            if (i >= 0 && !server.clients()[i].Login.isEmpty()) {
+                                // A console after all: it owes nothing.
+                                TClientRec& c = server.clients()[i];
+                                gate.forgive(c.Address, std::exchange(c.Unpaid, 0));
+                            }
                             turn.done(LoginGate::Outcome::Passed);
                         });
         });

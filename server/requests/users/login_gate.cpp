@@ -163,12 +163,12 @@ void LoginGate::remove(size_t index) {
     waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void LoginGate::connectionClosed(const QString& address, bool refused) {
+void LoginGate::connectionClosed(const QString& address, int unpaid) {
     if (stopped_) {
         return;
     }
-    if (refused) {
-        throttle_.refusedConnectionGone(address, appClock().elapsedMs());
+    for (int i = 0; i < unpaid; ++i) {
+        throttle_.paid(address, appClock().elapsedMs());
     }
     // Its login, waiting or being checked, is dropped now rather than at the next tick.
     const bool concerned = std::any_of(waiting_.begin(), waiting_.end(),

@@ -81,9 +81,11 @@ public:
     void submit(const QString& address, LoginThrottle::Attempt attempt, std::function<bool()> alive,
                 std::function<void()> giveWay, Start start);
 
-    // A connection of `address` has gone (`refused`: a login of it had been refused, and
-    // the address's next first login pays for that). Its login, if one waits, is dropped.
-    void connectionClosed(const QString& address, bool refused);
+    // A connection of `address` has gone, owing `unpaid` refused first logins that the
+    // address's fresh clock is paid now. Its login, if one waits, is dropped.
+    void connectionClosed(const QString& address, int unpaid);
+    // A connection of `address` that owed `unpaid` refused first logins has logged in.
+    void forgive(const QString& address, int unpaid) { throttle_.forgiven(address, unpaid); }
 
     // Service stop: checks still running are dropped, waiting logins never start, held
     // answers are not sent.

@@ -16,6 +16,7 @@ int64_t LoginThrottle::delayAfter(int failures) const {
 void LoginThrottle::forgetOld(State& s, int64_t now) const {
     if (s.failures > 0 && now - s.lastFailure >= limits_.forgetMs) {
         s.failures = 0;
+        s.owed = 0;  // its guessers have been quiet as long
     }
     if (s.gone > 0 && now - s.lastGone >= limits_.forgetMs) {
         s.gone = 0;
@@ -23,7 +24,7 @@ void LoginThrottle::forgetOld(State& s, int64_t now) const {
 }
 
 bool LoginThrottle::idle(const State& s, int64_t now) const {
-    return s.running == 0 && s.failures == 0 && s.gone == 0 && s.owedUntil <= now &&
+    return s.running == 0 && s.failures == 0 && s.gone == 0 && s.owed == 0 && s.owedUntil <= now &&
            s.freshUntil <= now;
 }
 
@@ -47,7 +48,8 @@ bool LoginThrottle::tryStart(const QString& address, Attempt attempt, int64_t no
         }
         s.repeatedRunning = true;
     } else {
-        if (freshIfPaid(s, s.firstRunning + 1, now) > now + limits_.firstLoginLeadMs) {
+        const int owedBeyond = std::max(0, s.owed - limits_.maxOwed);
+        if (freshIfPaid(s, s.firstRunning + 1 + owedBeyond, now) > now + limits_.firstLoginLeadMs) {
             return false;
         }
         ++s.firstRunning;
@@ -89,6 +91,7 @@ LoginThrottle::Verdict LoginThrottle::finished(const QString& address, Attempt a
     forgetOld(s, now);
     Verdict v;
     if (failed) {
+        s.owed += attempt == Attempt::First ? 1 : 0;
         ++s.failures;
         s.lastFailure = now;
         s.owedUntil = std::max(s.owedUntil, now) + delayAfter(s.failures);
@@ -108,7 +111,7 @@ void LoginThrottle::abandoned(const QString& address, Attempt attempt) {
     }
 }
 
-void LoginThrottle::refusedConnectionGone(const QString& address, int64_t now) {
+void LoginThrottle::paid(const QString& address, int64_t now) {
     auto it = states_.find(address);
     if (it == states_.end()) {
         forgetIdle(now);
@@ -116,10 +119,19 @@ void LoginThrottle::refusedConnectionGone(const QString& address, int64_t now) {
     }
     State& s = it->second;
     forgetOld(s, now);
+    s.owed = std::max(0, s.owed - 1);
     ++s.gone;
     s.lastGone = now;
     s.freshUntil = std::max(s.freshUntil, now) + delayAfter(s.gone);
     dropIfIdle(address, now);
+}
+
+void LoginThrottle::forgiven(const QString& address, int count) {
+    const auto it = states_.find(address);
+    if (it != states_.end()) {
+        it->second.owed = std::max(0, it->second.owed - count);
+        dropIfIdle(address, kNever);
+    }
 }
 
 int64_t LoginThrottle::owedUntil(const QString& address) const {

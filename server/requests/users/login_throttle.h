@@ -9,11 +9,13 @@
 // has come, one at a time: guessers that keep their connections get one check per delay
 // between them. A connection's first login does not wait for that clock, so a console is
 // not held up by the guessing of other connections of its address; it draws on the
-// address's fresh clock instead, which a refused connection moves on by a delay when it
-// goes: a guesser that opens a new connection for every guess pays for each one there. A
-// first login starts while the fresh clock, should it and the first logins running be
-// paid for, stays within the lead. Refusals and their costs are forgotten some time after
-// the last; an address is remembered as long as that, whatever other addresses do.
+// address's fresh clock instead. A refused first login is owed to that clock until its
+// connection goes, and then paid: the clock moves on by a delay (a console that logs in
+// after all owes nothing). A first login starts while the fresh clock, should it, the
+// first logins running and what the address's open connections owe beyond a few be paid,
+// stays within the lead: a guesser that opens a new connection for every guess pays for
+// each one there. Refusals and their costs are forgotten some time after the last; an
+// address is remembered as long as that, whatever other addresses do.
 
 #include <QHashFunctions>
 #include <QString>
@@ -38,6 +40,10 @@ struct LoginLimits {
     // login that would start last gives way (its connection is closed).
     int maxFirstWaiting = 16;
     int maxFirstWaitingAll = 64;
+    // Refused first logins an address's open connections may owe before its first logins
+    // wait for them as if they had been paid: those of the connections at the gate at once
+    // and of the address's share of places.
+    int maxOwed = 22;
     int64_t forgetMs = 15 * 60 * 1000;
 };
 
@@ -61,8 +67,10 @@ public:
     Verdict finished(const QString& address, Attempt attempt, bool failed, int64_t now);
     // A started check ended without a verdict (its connection went, the database failed).
     void abandoned(const QString& address, Attempt attempt);
-    // A connection of the address whose login was refused has gone.
-    void refusedConnectionGone(const QString& address, int64_t now);
+    // A connection of the address that owed a refused first login has gone: it is paid.
+    void paid(const QString& address, int64_t now);
+    // Connections of the address that owed `count` refused first logins logged in after all.
+    void forgiven(const QString& address, int count);
 
     // The guess clock: no repeated login starts before it.
     int64_t owedUntil(const QString& address) const;
@@ -82,7 +90,8 @@ private:
         int failures = 0;  // refusals in a row
         int64_t lastFailure = kNever;
         int64_t owedUntil = kNever;  // the guess clock
-        int gone = 0;                // refused connections gone, in a row
+        int owed = 0;                // refused first logins of open connections
+        int gone = 0;                // refused first logins paid, in a row
         int64_t lastGone = kNever;
         int64_t freshUntil = kNever;  // the fresh clock
         int running = 0;

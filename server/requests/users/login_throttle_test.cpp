@@ -13,6 +13,7 @@ LoginLimits threeFree() {
     l.firstLoginLeadMs = 16000;
     l.maxRunning = 2;
     l.maxRunningAll = 4;
+    l.maxOwed = 22;
     l.forgetMs = 15 * 60 * 1000;
     return l;
 }
@@ -84,7 +85,7 @@ TEST(LoginThrottleTest, ConnectionsThatGoAfterARefusalMoveTheFreshClock) {
     const int64_t costs[] = {0, 0, 1000, 2000, 4000, 8000, 8000};
     int64_t fresh = 0;
     for (const int64_t cost : costs) {
-        t.refusedConnectionGone(kA, now);
+        t.paid(kA, now);
         fresh += cost;
         EXPECT_EQ(t.freshUntil(kA), fresh);
     }
@@ -105,11 +106,40 @@ TEST(LoginThrottleTest, ConnectionsThatGoAfterARefusalMoveTheFreshClock) {
         if (steady.tryStart(kA, Attempt::First, at)) {
             ++checks;
             steady.finished(kA, Attempt::First, true, at);
-            steady.refusedConnectionGone(kA, at);
+            steady.paid(kA, at);
         }
     }
     EXPECT_LE(checks, kSpanMs / 8000 + 6);
     EXPECT_GE(checks, kSpanMs / 8000);
+}
+
+// The refused first logins of connections still open are owed to the fresh clock: a few
+// of them (those of the connections at the gate at once, and of the address's share) are
+// let be; beyond them first logins wait as if they had been paid, until they are paid or
+// forgiven (their connections logged in after all).
+TEST(LoginThrottleTest, WhatOpenConnectionsOweCountsBeyondAFew) {
+    LoginLimits limits = threeFree();
+    limits.maxOwed = 4;
+    LoginThrottle t(limits);
+    int refused = 0;
+    while (t.tryStart(kA, Attempt::First, 0)) {
+        t.finished(kA, Attempt::First, true, 0);
+        ASSERT_LT(++refused, 100);
+    }
+    // Four owed are let be; of those beyond them, a first login counts as many as still
+    // fit the lead with its own: 0 + 0 + 1 + 2 + 4 + 8 s (with a seventh, 23 s).
+    EXPECT_EQ(refused, 4 + 6);
+    EXPECT_EQ(t.freshUntil(kA), INT64_MIN / 2);  // nothing has been paid yet
+    // One of them logged in after all: a first login starts again.
+    t.forgiven(kA, 1);
+    EXPECT_TRUE(t.tryStart(kA, Attempt::First, 0));
+    t.abandoned(kA, Attempt::First);
+    // Paid, they move the fresh clock: 0, 0, 1, 2, 4 s, and what is owed is less.
+    for (int i = 0; i < 5; ++i) {
+        t.paid(kA, 0);
+    }
+    EXPECT_EQ(t.freshUntil(kA), 7000);
+    EXPECT_TRUE(t.tryStart(kA, Attempt::First, 0));
 }
 
 TEST(LoginThrottleTest, ChecksRunTwoOfAnAddressAndFourInAllAtOnce) {
@@ -157,7 +187,7 @@ TEST(LoginThrottleTest, AnAddressIsRememberedAsLongAsItsDelaysMatter) {
     // Fifteen minutes after their last refusals they go as the table is looked through.
     const int64_t forgotten = owed + 8000 + 15 * 60 * 1000;
     for (int i = 0; i < 200; ++i) {
-        t.refusedConnectionGone(QStringLiteral("10.2.0.%1").arg(i), forgotten);
+        t.paid(QStringLiteral("10.2.0.%1").arg(i), forgotten);
     }
     EXPECT_LE(t.addresses(), 200);
     EXPECT_EQ(t.failures(kA, forgotten), 0);
