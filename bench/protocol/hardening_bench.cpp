@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -99,30 +100,11 @@ const QByteArray& wrongLogin() {
 class Secretaryd {
 public:
     bool start() {
-        QFile ini(dir_.filePath(QStringLiteral("SecretaryVelmor.ini")));
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost) || !ini.open(QIODevice::WriteOnly)) {
-            return false;
-        }
-        port_ = probe.serverPort();
-        probe.close();
-        ini.write(QStringLiteral("[General]\nMS_SQL=0\nTCP_IP_PORT=%1\n").arg(port_).toLatin1());
-        ini.close();
-        QDir(dir_.path()).mkdir(QStringLiteral("Local Tables"));
-        process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/secretaryd"));
-        process_.setArguments({QStringLiteral("--dir"), dir_.path()});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        if (!process_.waitForStarted(10000)) {
-            return false;
-        }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000 && process_.state() == QProcess::Running) {
-            if (log().contains(QStringLiteral("TCP/IP порт открыт"))) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (startOnce()) {
                 return true;
             }
-            QThread::msleep(20);
+            std::fprintf(stderr, "secretaryd did not start on port %d; trying another\n", port_);
         }
         return false;
     }
@@ -155,6 +137,48 @@ public:
     }
 
 private:
+    // A port below the system's range for outgoing connections, so that none of the
+    // attackers' own connections (thousands, some still closing) can be holding it.
+    bool startOnce() {
+        for (int tries = 0; tries < 100; ++tries) {
+            QTcpServer probe;
+            const auto candidate =
+                static_cast<quint16>(20000 + QRandomGenerator::global()->bounded(12000));
+            if (probe.listen(QHostAddress::Any, candidate)) {
+                port_ = candidate;
+                break;
+            }
+        }
+        QFile ini(dir_.filePath(QStringLiteral("SecretaryVelmor.ini")));
+        if (port_ == 0 || !ini.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        ini.write(QStringLiteral("[General]\nMS_SQL=0\nTCP_IP_PORT=%1\n").arg(port_).toLatin1());
+        ini.close();
+        QFile::remove(dir_.filePath(QStringLiteral("service.log")));
+        QDir(dir_.path()).mkdir(QStringLiteral("Local Tables"));
+        process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/secretaryd"));
+        process_.setArguments({QStringLiteral("--dir"), dir_.path()});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        if (!process_.waitForStarted(10000)) {
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && process_.state() == QProcess::Running) {
+            if (log().contains(QStringLiteral("TCP/IP порт открыт"))) {
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        if (process_.state() == QProcess::Running) {
+            process_.kill();
+        }
+        process_.waitForFinished(5000);
+        return false;
+    }
+
     QTemporaryDir dir_;
     QProcess process_;
     quint16 port_ = 0;
