@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
@@ -219,6 +220,52 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     EXPECT_FALSE(page().chart()->isVisible());
     EXPECT_EQ(console.form().statusText(), "Указанные события не зафиксированы.");
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+}
+
+// What the window shows of a widget: the picture the screen holds, as the last repaints
+// left it (a widget's grab() paints it anew, whatever the screen shows).
+QImage onScreen(QWidget* w) {
+    QWidget* top = w->window();
+    const QPixmap whole = top->screen()->grabWindow(top->winId());
+    return whole.copy(QRect(w->mapTo(top, QPoint()), w->size())).toImage();
+}
+
+// The dark pixels inside the plot: the values' figures; the axes, grid, line and bars
+// are lighter or coloured.
+int figurePixels(const QImage& chart, const QRectF& plot) {
+    int n = 0;
+    for (int y = static_cast<int>(plot.top()); y < static_cast<int>(plot.bottom()); ++y) {
+        for (int x = static_cast<int>(plot.left()); x < static_cast<int>(plot.right()); ++x) {
+            const QColor c = chart.pixelColor(x, y);
+            n += c.red() < 80 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST_F(ReportPageTest, ValuesComeAndGoOnTheScreenAsTheBoxIsTicked) {
+    openFromTree();
+    ReportChart* chart = page().chart();
+    auto* marks = child<QCheckBox>("cbMarks");
+    for (const char* view : {"rbLine", "rbBar"}) {
+        SCOPED_TRACE(view);
+        click(view);
+        const QRectF plot = chart->chart()->plotArea();
+        const auto shown = [&] { return figurePixels(onScreen(chart), plot); };
+        ASSERT_TRUE(guitest::waitUntil([&] { return shown() == 0; }));
+        marks->click();
+        const int drawn = figurePixels(chart->grab().toImage(), plot);
+        ASSERT_GT(drawn, 0) << "the values are drawn at all";
+        EXPECT_TRUE(guitest::waitUntil([&] { return shown() == drawn; }))
+            << shown() << " of " << drawn << " figure pixels on the screen";
+        if (view == std::string("rbLine")) {
+            QDir().mkpath(QStringLiteral(SCREENS_DIR));
+            onScreen(chart).save(QStringLiteral(SCREENS_DIR "/report_line_values.png"));
+        }
+        marks->click();
+        EXPECT_TRUE(guitest::waitUntil([&] { return shown() == 0; }))
+            << shown() << " figure pixels left on the screen";
+    }
 }
 
 TEST_F(ReportPageTest, AxisLabelsFollowAChangedPeriodAndStandApart) {
