@@ -21,6 +21,7 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "console_session.h"
 #include "export_file_dialog.h"
@@ -425,7 +426,8 @@ bool ReportPage::LoadReportData() {
     const QSignalBlocker blockLen(edViewLen_);
     const QSignalBlocker blockTrack(TrackStart_);
     const QSignalBlocker blockStart(edStartSample_);
-    edViewLen_->setMaximum(std::max(n, edViewLen_->minimum()));
+    // At least two cells in view, unless the report has only one.
+    edViewLen_->setRange(std::clamp(n, 1, 2), std::max(n, 1));
     edViewLen_->setValue(n);
     TrackStart_->setRange(0, std::max(n - 1, 0));
     TrackStart_->setValue(0);

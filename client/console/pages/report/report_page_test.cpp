@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QtCharts/QCategoryAxis>
@@ -148,7 +149,7 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     EXPECT_EQ(child<QSpinBox>("edStartSample")->value(), 3);
     QCategoryAxis* x = page().chart()->axisX();
     EXPECT_EQ(x->min(), tdt::toDateTime(day0 + 3 / 24.0).toMSecsSinceEpoch());
-    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 9 / 24.0).toMSecsSinceEpoch());
+    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 8 / 24.0).toMSecsSinceEpoch());
     // Every label stands at a whole hour, the start of a cell.
     ASSERT_FALSE(x->categoriesLabels().isEmpty());
     for (const QString& label : x->categoriesLabels()) {
@@ -265,6 +266,63 @@ TEST_F(ReportPageTest, ValuesComeAndGoOnTheScreenAsTheBoxIsTicked) {
         marks->click();
         EXPECT_TRUE(guitest::waitUntil([&] { return shown() == 0; }))
             << shown() << " figure pixels left on the screen";
+    }
+}
+
+// The hours typed into "С" and "По" are the report's period, whatever minutes the pickers
+// held unseen (the stored end is the moment the console started); the table's rows and the
+// chart's axis cover that period and nothing past it.
+TEST_F(ReportPageTest, TheHoursTypedAreThePeriodOfTableAndChart) {
+    const double now = day0 + (14 * 60 + 37) / 1440.0 + 12 / 86400.0;
+    console.form().reportSettings() = {day0 + (9 * 60 + 40) / 1440.0, now, 60, 1, QString()};
+    openFromTree();
+    ASSERT_TRUE(child<QRadioButton>("rbtnFilterHours")->isChecked());
+    QApplication::setActiveWindow(&console.form());
+    const auto typeHour = [](QTimeEdit* edit, const char* hour) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, hour);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    const auto hours = [&](double h) { return day0 + h / 24; };
+    QCategoryAxis* x = page().chart()->axisX();
+    const auto axisAt = [](double t) { return double(tdt::toDateTime(t).toMSecsSinceEpoch()); };
+    struct Case {
+        const char* begin;
+        const char* end;
+        double from, to;  // hours of the calls' day
+    };
+    for (const Case& c : {Case{"10", "11", 10, 11}, Case{"9", "12", 9, 12}}) {
+        SCOPED_TRACE(std::string(c.begin) + "-" + c.end);
+        typeHour(child<QTimeEdit>("timeFilterBegin"), c.begin);
+        typeHour(child<QTimeEdit>("timeFilterEnd"), c.end);
+        child<QPushButton>("btnFilterChange")->click();
+        guitest::pump(50);
+        const ReportSettings& r = console.form().reportSettings();
+        EXPECT_NEAR(r.dateBegin, hours(c.from), 1e-9);
+        EXPECT_NEAR(r.dateEnd, hours(c.to), 1e-9);
+        const int cells = static_cast<int>(c.to - c.from);
+        EXPECT_EQ(page().cellCount(), cells);
+        EXPECT_EQ(child<QSpinBox>("edViewLen")->value(), cells);
+        // The chart ends where the report does; a single hour stands in the middle with
+        // room for the labels of its start and end.
+        const double room = cells == 1 ? 0.5 : 0;
+        EXPECT_EQ(x->min(), axisAt(hours(c.from - room)));
+        EXPECT_EQ(x->max(), axisAt(hours(c.to + room)));
+        ASSERT_FALSE(x->categoriesLabels().isEmpty());
+        for (const QString& label : x->categoriesLabels()) {
+            EXPECT_GE(x->endValue(label), axisAt(hours(c.from))) << label.toStdString();
+            EXPECT_LE(x->endValue(label), axisAt(hours(c.to))) << label.toStdString();
+        }
+        if (cells == 1) {
+            EXPECT_EQ(x->categoriesLabels(), (QStringList{"10:00:00", "11:00:00"}));
+            guitest::saveScreen(&console.form(), "report_one_hour");
+        }
+        click("rbTable");
+        ASSERT_EQ(page().grid()->model()->rowCount(), cells);
+        EXPECT_EQ(page().grid()->model()->index(cells - 1, 0).data().toString(),
+                  tdt::dateTimeText(hours(c.to - 1)));
+        click("rbLine");
     }
 }
 
