@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -349,6 +350,9 @@ void LevelPanel::ShowMenuTypeGroups(int type) {
 
 void LevelPanel::ShowMenuLevel() {
     filling_ = true;
+    // A count still being typed belongs to the level shown before: hiding its group for
+    // the new level takes it in, and it must not land on this one.
+    const QSignalBlocker keepCount(gbActs_->countEdit());
     const TMenuLevel* l = editor_.currentLevel();
     if (!l) {
         labTypeMenuName_->clear();
@@ -515,8 +519,13 @@ void LevelPanel::dateFormatClicked() {
 
 void LevelPanel::commitEditing() {
     QWidget* focused = QApplication::focusWidget();
-    if (auto* edit = qobject_cast<QLineEdit*>(focused); edit && isAncestorOf(edit)) {
+    if (!focused || !isAncestorOf(focused)) {
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
         emit edit->editingFinished();
+    } else if (auto* number = qobject_cast<QAbstractSpinBox*>(focused)) {
+        number->interpretText();  // a number takes effect as it is left
     }
 }
 

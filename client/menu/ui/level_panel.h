@@ -30,7 +30,8 @@ public:
 
     // Fills the panel from the current level, or empties it when there is none.
     void ShowMenuLevel();
-    // Commits the value being typed in an edit (before a tool button acts).
+    // Commits the text or number being typed in a field (before a tool button acts or
+    // another level is shown).
     void commitEditing();
 
     ActionTable* actions() const { return gbActs_; }

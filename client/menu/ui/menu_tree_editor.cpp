@@ -72,6 +72,8 @@ MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
             &MenuTreeEditor::selectionChanged);
     connect(TreeMenu_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
+                // What is typed in the panel belongs to the level it shows until now.
+                panel_->commitEditing();
                 editor_->selectNode(MenuTreeModel::nodeOf(current));
             });
     connect(TreeMenu_, &QTreeView::doubleClicked, this, [this] { RenameMenu(); });

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <functional>
 
 #include "menu_editor_ui_test_support.h"
 #include "prompt_field.h"
@@ -118,6 +119,60 @@ TEST_F(SampleTree, ValueTableRefusals) {
     EXPECT_GT(popup()->x(), acts()->elseKind()->mapToGlobal(QPoint()).x());
     closePopup();
     EXPECT_EQ(acts()->elseParam()->text(), u("Номер: F"));
+}
+
+// "Количество значений" takes effect when the typed number is left, however it is left, and
+// always on the level it was typed for.
+TEST_F(SampleTree, TheValueCountTypedIsAppliedHoweverTheFieldIsLeft) {
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    QSpinBox* count = acts()->countEdit();
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Enter", [&] { QTest::keyClick(count, Qt::Key_Return); }},
+        {"Tab", [&] { QTest::keyClick(count, Qt::Key_Tab); }},
+        {"a click in the table",
+         [&] {
+             QTableView* grid = acts()->grid();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(0, 3)).center());
+         }},
+        {"a click on another level", [&] { click(sales); }},
+        // A tool button takes no focus: the command finds the number still typed.
+        {"a command of the tool bar", [&] { sheet->AddCommonMenu(); }},
+        {"another level made current by a command", [&] { sheet->selectNode(sales); }},
+        {"the sheet closed", [&] { sheet->hide(); }},
+    };
+    int typed = 4;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        sheet->show();
+        click(root());
+        const int salesRows = level(sales).ActionCount;
+        count->setFocus();
+        ASSERT_TRUE(count->hasFocus());
+        count->selectAll();
+        QTest::keyClicks(count, QString::number(typed));
+        ASSERT_EQ(level(root()).ActionCount, 3 + 2) << "nothing applied while typing";
+        w.leave();
+        EXPECT_EQ(level(root()).ActionCount, typed + 2);
+        EXPECT_EQ(level(sales).ActionCount, salesRows) << "the other level keeps its rows";
+        // Back to three rows for the next way.
+        sheet->show();
+        click(root());
+        setRows(3);
+        ++typed;
+    }
+    // A tree loaded over the one being edited takes nothing of what was typed there.
+    MenuTree loaded = tree();
+    click(root());
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, QStringLiteral("9"));
+    sheet->replaceTree(std::move(loaded));
+    EXPECT_EQ(level(root()).ActionCount, 3 + 2);
 }
 
 TEST_F(SampleTree, PromptFilesAndTheInputVariable) {
