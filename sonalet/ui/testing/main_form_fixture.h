@@ -59,8 +59,10 @@ protected:
             *error = startError;
             return startError.isEmpty();
         };
-        o.chooseOpen = [this] { return openName; };
-        o.chooseSave = [this] { return saveName; };
+        if (!fileDialogs) {
+            o.chooseOpen = [this] { return openName; };
+            o.chooseSave = [this] { return saveName; };
+        }
         form = std::make_unique<TformMain>(o);
         form->start(QRect(0, 0, 1280, 1024));
         form->resize(900, 640);
@@ -100,6 +102,7 @@ protected:
     QString startError;
     QString openName;
     QString saveName;
+    bool fileDialogs = false;  // the real file dialogs, not openName and saveName
 };
 
 }  // namespace sonalet::ui

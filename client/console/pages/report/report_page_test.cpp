@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <cmath>
@@ -324,6 +326,36 @@ TEST_F(ReportPageTest, TheHoursTypedAreThePeriodOfTableAndChart) {
                   tdt::dateTimeText(hours(c.to - 1)));
         click("rbLine");
     }
+}
+
+// The save dialog is Russian to its file list: a folder's "Тип" is "Папка".
+TEST_F(ReportPageTest, TheSaveDialogNamesAFoldersType) {
+    openFromTree();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Отчеты за март"));
+    QString header;
+    QString type;
+    console.user().add([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        if (!dlg) {
+            return false;
+        }
+        dlg->setDirectory(dir.path());
+        dlg->setViewMode(QFileDialog::Detail);
+        auto* files = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+        const QAbstractItemModel* m = files ? files->model() : nullptr;
+        const QModelIndex folder = m ? m->index(0, 0, files->rootIndex()) : QModelIndex();
+        if (!folder.isValid()) {
+            return false;  // still reading the folder: looked at again a moment later
+        }
+        header = m->headerData(2, Qt::Horizontal).toString();
+        type = folder.siblingAtColumn(2).data().toString();
+        guitest::saveScreen(dlg, "report_save_dialog");
+        dlg->reject();
+        return true;
+    });
+    toolButton("Сохранить отчет")->trigger();
+    EXPECT_EQ(header, "Тип");
+    EXPECT_EQ(type, "Папка");
 }
 
 TEST_F(ReportPageTest, AxisLabelsFollowAChangedPeriodAndStandApart) {
