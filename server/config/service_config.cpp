@@ -66,15 +66,13 @@ std::optional<bool> ServiceConfig::readBool(const QString& name) const {
         return std::nullopt;
     }
     const QString t = raw->trimmed().toLower();
-    if (t == QLatin1String("true")) {
+    if (t == QLatin1String("1") || t == QLatin1String("true")) {
         return true;
     }
-    if (t == QLatin1String("false")) {
+    if (t == QLatin1String("0") || t == QLatin1String("false")) {
         return false;
     }
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    return ok ? std::optional<bool>(v != 0) : std::nullopt;
+    return std::nullopt;
 }
 
 std::optional<QString> ServiceConfig::readString(const QString& name) const {

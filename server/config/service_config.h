@@ -1,7 +1,8 @@
 #pragma once
 // The service's configuration: "SecretaryVelmor.ini" in the service folder, with
 // the value names and types of the original service key. Booleans are stored as
-// the integers 0 and 1. A value of the wrong type reads as missing.
+// the integers 0 and 1 (and read from "true" and "false" too). A value of the wrong
+// type reads as missing.
 
 #include <QString>
 #include <optional>
