@@ -26,6 +26,9 @@ public:
     std::optional<bool> readBool(const QString& name) const;
     std::optional<int> readInt(const QString& name) const;
     std::optional<QString> readString(const QString& name) const;
+    // A stored text as a Boolean or an integer; nothing when it is not one.
+    static std::optional<bool> parseBool(const QString& text);
+    static std::optional<int> parseInt(const QString& text);
 
     // Writes change the file as a whole (a temporary file renamed into place), so a
     // failed write leaves the old file untouched. Each returns whether it succeeded.

@@ -28,13 +28,13 @@ const QString kZeroOrOne = QStringLiteral("0 or 1");
 const QString kZeroOrOneRu = QStringLiteral("0 или 1");
 
 // Reads one value that must be 0 or 1 when it is there.
-std::optional<Fault> readBool(const ServiceConfig& config, const QString& name, bool required,
+std::optional<Fault> readBool(const Lookup& lookup, const QString& name, bool required,
                               std::optional<bool>* out) {
-    const auto raw = config.readString(name);
+    const auto raw = lookup(name);
     if (!raw) {
         return required ? std::optional<Fault>(missing(name, kZeroOrOne)) : std::nullopt;
     }
-    *out = config.readBool(name);
+    *out = ServiceConfig::parseBool(*raw);
     if (!*out) {
         return wrong(name, *raw, kZeroOrOne, kZeroOrOneRu);
     }
@@ -50,18 +50,18 @@ struct Range {
     QString unitRu;
 };
 
-std::optional<Fault> readInt(const ServiceConfig& config, const QString& name, bool required,
+std::optional<Fault> readInt(const Lookup& lookup, const QString& name, bool required,
                              const Range& range, std::optional<int>* out) {
     const QString expected = QStringLiteral("%1 from %2 to %3%4")
                                  .arg(range.what)
                                  .arg(range.low)
                                  .arg(range.high)
                                  .arg(range.unit);
-    const auto raw = config.readString(name);
+    const auto raw = lookup(name);
     if (!raw) {
         return required ? std::optional<Fault>(missing(name, expected)) : std::nullopt;
     }
-    const auto v = config.readInt(name);
+    const auto v = ServiceConfig::parseInt(*raw);
     if (!v || *v < range.low || *v > range.high) {
         return wrong(name, *raw, expected,
                      QStringLiteral("%1 от %2 до %3%4")
@@ -81,9 +81,9 @@ struct Needed {
     QString whenRu;
 };
 
-std::optional<Fault> checkText(const ServiceConfig& config, const QString& name, int maxChars,
+std::optional<Fault> checkText(const Lookup& lookup, const QString& name, int maxChars,
                                const Needed& needed) {
-    const auto raw = config.readString(name);
+    const auto raw = lookup(name);
     if (!raw) {
         return std::nullopt;
     }
@@ -116,39 +116,45 @@ QString Fault::logMessage() const {
 }
 
 std::optional<Fault> read(const ServiceConfig& config, Values* out) {
+    return read([&config](const QString& name) { return config.readString(name); }, out);
+}
+
+std::optional<Fault> read(const Lookup& lookup, Values* out) {
     using namespace dbsourcerec;
     std::optional<bool> msSql;
-    if (auto f = readBool(config, QStringLiteral("MS_SQL"), true, &msSql)) {
+    if (auto f = readBool(lookup, QStringLiteral("MS_SQL"), true, &msSql)) {
         return f;
     }
     std::optional<int> port;
-    if (auto f = readInt(config, QStringLiteral("TCP_IP_PORT"), true,
+    if (auto f = readInt(lookup, QStringLiteral("TCP_IP_PORT"), true,
                          {kLowestPort, kHighestPort, QStringLiteral("a port number"),
                           QStringLiteral("номер порта"), QString(), QString()},
                          &port)) {
         return f;
     }
     std::optional<bool> handset;
-    if (auto f = readBool(config, QStringLiteral("PhoneHandsetOn"), false, &handset)) {
+    if (auto f = readBool(lookup, QStringLiteral("PhoneHandsetOn"), false, &handset)) {
         return f;
     }
     std::optional<int> flashTime;
-    if (auto f = readInt(config, QStringLiteral("FlashTime"), false,
-                         {kMinFlashTime, kMaxFlashTime, QStringLiteral("a flash time"),
-                          QStringLiteral("время"), QStringLiteral(" ms"), QStringLiteral(" мс")},
-                         &flashTime)) {
+    if (auto f =
+            readInt(lookup, QStringLiteral("FlashTime"), false,
+                    {kMinFlashTime, kMaxFlashTime, QStringLiteral("a flash time"),
+                     QStringLiteral("Flash-пауза"), QStringLiteral(" ms"), QStringLiteral(" мс")},
+                    &flashTime)) {
         return f;
     }
 
     // The MS SQL Server connection: read by the connection step when MS_SQL is 1.
     std::optional<bool> windows;
-    if (auto f = readBool(config, QStringLiteral("Win_NT_Authorize"), false, &windows)) {
+    if (auto f = readBool(lookup, QStringLiteral("Win_NT_Authorize"), false, &windows)) {
         return f;
     }
     std::optional<int> timeout;
-    if (auto f = readInt(config, QStringLiteral("ADO_Connect_TimeOut"), false,
+    if (auto f = readInt(lookup, QStringLiteral("ADO_Connect_TimeOut"), false,
                          {0, kMaxConnectTimeoutMs, QStringLiteral("a connect time-out"),
-                          QStringLiteral("время"), QStringLiteral(" ms"), QStringLiteral(" мс")},
+                          QStringLiteral("время ожидания подключения"), QStringLiteral(" ms"),
+                          QStringLiteral(" мс")},
                          &timeout)) {
         return f;
     }
@@ -158,24 +164,24 @@ std::optional<Fault> read(const ServiceConfig& config, Values* out) {
                                  ? Needed{QStringLiteral("MS_SQL is 1 and Win_NT_Authorize is 0"),
                                           QStringLiteral("MS_SQL = 1 и Win_NT_Authorize = 0")}
                                  : Needed{};
-    if (auto f = checkText(config, QStringLiteral("ADO_Server_SQL_Name"), kServerChars, onServer)) {
+    if (auto f = checkText(lookup, QStringLiteral("ADO_Server_SQL_Name"), kServerChars, onServer)) {
         return f;
     }
-    if (auto f = checkText(config, QStringLiteral("ADO_SQL_DB_Name"), kDbChars, onServer)) {
+    if (auto f = checkText(lookup, QStringLiteral("ADO_SQL_DB_Name"), kDbChars, onServer)) {
         return f;
     }
     // The name goes into the statements that create and open the database.
-    const QString db = config.readString(QStringLiteral("ADO_SQL_DB_Name")).value_or(QString());
+    const QString db = lookup(QStringLiteral("ADO_SQL_DB_Name")).value_or(QString());
     if (!db.trimmed().isEmpty() && !isPlainDatabaseName(db)) {
         return wrong(QStringLiteral("ADO_SQL_DB_Name"), db,
                      QStringLiteral("a plain name (Latin letters, digits and \"_\", not "
                                     "beginning with a digit)"),
                      QStringLiteral("латинские буквы, цифры и знак подчёркивания, не с цифры"));
     }
-    if (auto f = checkText(config, QStringLiteral("ADO_Login"), kLoginChars, withLogin)) {
+    if (auto f = checkText(lookup, QStringLiteral("ADO_Login"), kLoginChars, withLogin)) {
         return f;
     }
-    if (auto f = checkText(config, QStringLiteral("ADO_Password"), kPasswordChars, withLogin)) {
+    if (auto f = checkText(lookup, QStringLiteral("ADO_Password"), kPasswordChars, withLogin)) {
         return f;
     }
 

@@ -6,6 +6,7 @@
 // which falls back to the local tables without them.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class ServiceConfig;
@@ -40,8 +41,13 @@ struct Fault {
     QString logMessage() const;
 };
 
-// Reads and checks the settings of `config` (whose file exists); the first fault, in the
-// order start-up reads the values, or nothing with `out` filled.
+// A value by its name as stored, nothing when it is not there.
+using Lookup = std::function<std::optional<QString>(const QString& name)>;
+
+// Reads and checks the settings `lookup` gives; the first fault, in the order start-up
+// reads the values, or nothing with `out` filled.
+std::optional<Fault> read(const Lookup& lookup, Values* out);
+// The same for the settings file of `config` (which exists).
 std::optional<Fault> read(const ServiceConfig& config, Values* out);
 
 }  // namespace startsettings

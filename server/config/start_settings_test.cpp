@@ -90,7 +90,8 @@ TEST(StartSettings, TheFirstWrongValueIsNamedForTheOperatorAndTheLog) {
         {"MS_SQL=0\nTCP_IP_PORT=port\n", "TCP_IP_PORT=port " + port, {}},
         {kBase + "PhoneHandsetOn=2\n", "PhoneHandsetOn=2 is not 0 or 1", {}},
         {kBase + "FlashTime=99\n", "FlashTime=99 is not a flash time from 100 to 990 ms",
-         "Недопустимое значение ключа \"FlashTime\": \"99\", допустимо: время от 100 до 990 мс"},
+         "Недопустимое значение ключа \"FlashTime\": \"99\", допустимо: Flash-пауза от 100 до 990 "
+         "мс"},
         {kBase + "FlashTime=991\n", "FlashTime=991 is not a flash time from 100 to 990 ms", {}},
         {kBase + "Win_NT_Authorize=yes\n", "Win_NT_Authorize=yes is not 0 or 1", {}},
         {kBase + "ADO_Connect_TimeOut=-1\n",
