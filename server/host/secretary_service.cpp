@@ -277,34 +277,14 @@ bool SecretaryService::connectDatabase() {
 }
 
 void SecretaryService::sweepOrphanFiles() {
-    const QString audio = QStringLiteral("Audio Files Bank");
-    const QString voiceMail = QStringLiteral("Voice Mail Bank");
     if (database_->createdThisStart()) {
         // No row of a new database names a file that was there before: the files stay for
         // a database restored from a backup, and nothing is removed.
-        const QStringList prompts = orphans::madePrompts(audioDir_);
-        const QStringList messages = orphans::madeVoiceMessages(voiceMailDir_);
-        for (const auto& [folder, names] : {std::pair{audio, prompts}, {voiceMail, messages}}) {
-            if (!names.isEmpty()) {
-                logStep(QStringLiteral("Ошибка"), folder,
-                        QStringLiteral("База данных создана заново, а в папке есть файлы, "
-                                       "которых в ней нет; они оставлены на месте: ") +
-                            names.join(QStringLiteral(", ")));
-            }
-        }
-        if (!prompts.isEmpty() || !messages.isEmpty()) {
-            tellOperator(QStringLiteral("%1 was missing or empty and is made anew, while the audio "
-                                        "banks hold %2 prompts and %3 voice messages that it does "
-                                        "not name: they are left in place and named in "
-                                        "service.log; restore the database from its backup to "
-                                        "get their rows back")
-                             .arg(databaseDescription())
-                             .arg(prompts.size())
-                             .arg(messages.size()));
-        }
+        tellFilesANewDatabaseDoesNotName();
         return;
     }
-
+    const QString audio = QStringLiteral("Audio Files Bank");
+    const QString voiceMail = QStringLiteral("Voice Mail Bank");
     orphans::NamedFiles named;
     const orphans::NamedFiles* known = readNamedFiles(named) ? &named : nullptr;
     const QString aside = orphans::kSetAsideFolder + QLatin1Char('/') +
@@ -355,6 +335,29 @@ void SecretaryService::sweepOrphanFiles() {
                 QStringLiteral("; %1 could not be moved and stay where they were").arg(notMoved);
         }
         tellOperator(line + QStringLiteral(" (service.log names them)"));
+    }
+}
+
+void SecretaryService::tellFilesANewDatabaseDoesNotName() {
+    const QStringList prompts = orphans::madePrompts(audioDir_);
+    const QStringList messages = orphans::madeVoiceMessages(voiceMailDir_);
+    for (const auto& [folder, names] : {std::pair{QStringLiteral("Audio Files Bank"), prompts},
+                                        {QStringLiteral("Voice Mail Bank"), messages}}) {
+        if (!names.isEmpty()) {
+            logStep(QStringLiteral("Ошибка"), folder,
+                    QStringLiteral("База данных создана заново, а в папке есть файлы, которых в "
+                                   "ней нет; они оставлены на месте: ") +
+                        names.join(QStringLiteral(", ")));
+        }
+    }
+    if (!prompts.isEmpty() || !messages.isEmpty()) {
+        tellOperator(QStringLiteral("%1 was missing or empty and is made anew, while the audio "
+                                    "banks hold %2 prompts and %3 voice messages that it does not "
+                                    "name: they are left in place and named in service.log; "
+                                    "restore the database from its backup to get their rows back")
+                         .arg(databaseDescription())
+                         .arg(prompts.size())
+                         .arg(messages.size()));
     }
 }
 

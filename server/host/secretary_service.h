@@ -136,6 +136,8 @@ private:
     // when this start made the database.
     void sweepOrphanFiles();
     bool readNamedFiles(orphans::NamedFiles& named);
+    // Logs and says the files of the banks that a database made by this start does not name.
+    void tellFilesANewDatabaseDoesNotName();
     // The database in use, for the operator.
     QString databaseDescription() const;
     void createStores();
