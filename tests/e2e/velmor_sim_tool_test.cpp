@@ -14,6 +14,7 @@
 
 #include "control/control_protocol.h"
 #include "control/simulator_host.h"
+#include "harness/free_port.h"
 #include "velmor/velmor_client.h"
 #include "wave/wave_header.h"
 
@@ -175,7 +176,8 @@ TEST(VelmorSimWithService, StatusListsTheChannelsOfARunningService) {
     {
         QFile f(dir.filePath("SecretaryVelmor.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nMS_SQL=0\nTCP_IP_PORT=0\n");
+        f.write("[General]\nMS_SQL=0\nTCP_IP_PORT=" + QByteArray::number(harness::reservedPort()) +
+                "\n");
     }
     QDir(dir.path()).mkdir("Local Tables");
     QProcess service;
