@@ -7,6 +7,8 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 #include "action_rules.h"
 #include "flowchart/ui/question_box.h"
@@ -72,8 +74,13 @@ MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
             &MenuTreeEditor::selectionChanged);
     connect(TreeMenu_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                editor_->selectNode(MenuTreeModel::nodeOf(current));
+                if (!changing_) {
+                    editor_->selectNode(MenuTreeModel::nodeOf(current));
+                }
             });
+    // A new or loaded tree hands out identities again.
+    connect(&editor_->model(), &QAbstractItemModel::modelReset, this,
+            [this] { selectedAt_.clear(); });
     connect(TreeMenu_, &QTreeView::doubleClicked, this, [this] { RenameMenu(); });
     connect(TreeMenu_, &QTreeView::customContextMenuRequested, this,
             &MenuTreeEditor::popupTreeMenuPopup);
@@ -153,14 +160,13 @@ void MenuTreeEditor::popupTreeMenuPopup(const QPoint& pos) {
 void MenuTreeEditor::selectionChanged(const QItemSelection& selected,
                                       const QItemSelection& deselected) {
     for (const QModelIndex& i : deselected.indexes()) {
-        std::erase(selectionOrder_, MenuTreeModel::nodeOf(i));
+        selectedAt_.remove(MenuTreeModel::nodeOf(i));
     }
     for (const QModelIndex& i : selected.indexes()) {
-        const TNodeId id = MenuTreeModel::nodeOf(i);
-        if (std::find(selectionOrder_.begin(), selectionOrder_.end(), id) ==
-            selectionOrder_.end()) {
-            selectionOrder_.push_back(id);
-        }
+        selectedAt_.insert(MenuTreeModel::nodeOf(i), ++selectionTick_);
+    }
+    if (changing_) {
+        return;  // the command settles the selection and the commands' states once it is done
     }
     if (!trimming_) {
         const QModelIndex current = TreeMenu_->currentIndex();
@@ -178,13 +184,45 @@ void MenuTreeEditor::selectionChanged(const QItemSelection& selected,
 }
 
 std::vector<TNodeId> MenuTreeEditor::selectedNodes() const {
-    std::vector<TNodeId> out;
-    for (TNodeId id : selectionOrder_) {
+    std::vector<std::pair<quint64, TNodeId>> chosen;
+    for (const QModelIndex& i : TreeMenu_->selectionModel()->selectedRows()) {
+        const TNodeId id = MenuTreeModel::nodeOf(i);
         if (editor_->tree().contains(id)) {
-            out.push_back(id);
+            chosen.emplace_back(selectedAt_.value(id, std::numeric_limits<quint64>::max()), id);
         }
     }
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TNodeId> out;
+    out.reserve(chosen.size());
+    for (const auto& c : chosen) {
+        out.push_back(c.second);
+    }
     return out;
+}
+
+void MenuTreeEditor::changeTree(const std::function<void()>& command) {
+    std::vector<TNodeId> shown;
+    const MenuTree& tree = editor_->tree();
+    TNodeId at = editor_->currentNode();
+    if (at == 0) {
+        at = MenuTreeModel::nodeOf(TreeMenu_->currentIndex());
+    }
+    for (; at != 0; at = tree.parentOf(at)) {
+        shown.push_back(at);
+    }
+    changing_ = true;
+    command();
+    changing_ = false;
+    if (!shown.empty() && !tree.contains(shown.front())) {
+        for (TNodeId id : shown) {
+            if (tree.contains(id)) {
+                selectNode(id);
+                break;
+            }
+        }
+    }
+    emit commandsChanged();
 }
 
 void MenuTreeEditor::selectNode(TNodeId id) {
@@ -235,8 +273,8 @@ void MenuTreeEditor::AddHearMenu() {
 }
 
 void MenuTreeEditor::DeleteMenus() {
-    editor_->DeleteSelectedMenus(selectedNodes());
-    emit commandsChanged();
+    const std::vector<TNodeId> chosen = selectedNodes();
+    changeTree([&] { editor_->DeleteSelectedMenus(chosen); });
 }
 
 void MenuTreeEditor::CopyMenus() {
@@ -254,9 +292,8 @@ void MenuTreeEditor::PasteMenus() {
     if (target == 0) {
         return;
     }
-    editor_->PasteMenus(target);
+    changeTree([&] { editor_->PasteMenus(target); });
     TreeMenu_->expand(editor_->model().indexOf(target));
-    emit commandsChanged();
 }
 
 void MenuTreeEditor::RenameMenu() {
@@ -276,12 +313,12 @@ void MenuTreeEditor::CollapseAll() {
 
 void MenuTreeEditor::Undo() {
     panel_->commitEditing();
-    editor_->UndoMenuTree();
+    changeTree([&] { editor_->UndoMenuTree(); });
 }
 
 void MenuTreeEditor::Redo() {
     panel_->commitEditing();
-    editor_->RedoMenuTree();
+    changeTree([&] { editor_->RedoMenuTree(); });
 }
 
 bool MenuTreeEditor::NewTree() {

@@ -4,8 +4,10 @@
 // tree's pop-up menu and the action parameter pop-up. It is the editor's host: messages,
 // questions and the panel's refresh come through here.
 
+#include <QHash>
 #include <QItemSelection>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,7 +38,7 @@ public:
     QMenu* popupMenu() const { return popupTreeMenu_; }
     TformCommand* commandPopup() const { return formCommand_.get(); }
 
-    // The selected nodes in the order they were selected.
+    // The nodes the view shows selected, in the order they were selected.
     std::vector<TNodeId> selectedNodes() const;
     // Selects one node and makes it current.
     void selectNode(TNodeId id);
@@ -78,6 +80,10 @@ private:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void editParams(int entry, QPoint at);
     void added(TNodeId parent, TNodeId node);
+    // Runs a command that may take nodes away. The view's moves of its current row meanwhile
+    // are not the user's choice of a level; when the level shown went away, its nearest
+    // remaining ancestor is selected and shown.
+    void changeTree(const std::function<void()>& command);
 
     MenuServices services_;
     std::unique_ptr<MenuEditor> editor_;
@@ -93,8 +99,12 @@ private:
     QAction* pmnuTreeExpandAll_ = nullptr;
     QAction* pmnuTreeCollapsAll_ = nullptr;
     std::unique_ptr<TformCommand> formCommand_;
-    std::vector<TNodeId> selectionOrder_;
+    // When each selected node was selected, for the order the commands take them in (the
+    // view's selection alone says which nodes are selected).
+    QHash<TNodeId, quint64> selectedAt_;
+    quint64 selectionTick_ = 0;
     bool trimming_ = false;
+    bool changing_ = false;
     QStringList logins_;
     QStringList subroutines_;
 };
