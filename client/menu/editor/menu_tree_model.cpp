@@ -1,5 +1,11 @@
 #include "menu_tree_model.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "tree_naming.h"
 
 namespace menu {
@@ -33,13 +39,112 @@ bool MenuTreeModel::insertNode(TNodeId id, TNodeId parent, int position, const Q
 }
 
 void MenuTreeModel::removeNode(TNodeId id) {
-    const int row = tree_.positionOf(id);
-    if (row < 0) {
-        return;
+    removeNodes({id});
+}
+
+void MenuTreeModel::removeNodes(const std::vector<TNodeId>& nodes) {
+    const std::unordered_set<TNodeId> given(nodes.begin(), nodes.end());
+    // The rows to take, by parent; a node whose parent goes too goes with it.
+    std::map<TNodeId, std::vector<int>> rowsOf;
+    std::vector<TNodeId> subtrees;
+    for (TNodeId id : given) {
+        if (tree_.contains(id) && given.count(tree_.parentOf(id)) == 0) {
+            rowsOf[tree_.parentOf(id)].push_back(tree_.positionOf(id));
+            if (!tree_.childrenOf(id).empty()) {
+                subtrees.push_back(id);
+            }
+        }
     }
-    beginRemoveRows(indexOf(tree_.parentOf(id)), row, row);
-    tree_.removeNode(id);
-    endRemoveRows();
+    if (!subtrees.empty()) {
+        emit subtreesAboutToGo(subtrees);
+    }
+    std::unordered_set<TNodeId> taken;
+    for (auto& [parent, rows] : rowsOf) {
+        // A parent below another given node went with it already.
+        if (parent != 0 && !tree_.contains(parent)) {
+            continue;
+        }
+        // Runs of neighbouring rows, the last first, so that the rows before stay put.
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        for (size_t i = 0; i < rows.size();) {
+            size_t j = i + 1;
+            while (j < rows.size() && rows[j] == rows[j - 1] - 1) {
+                ++j;
+            }
+            const int first = rows[j - 1];
+            const int last = rows[i];
+            beginRemoveRows(indexOf(parent), first, last);
+            tree_.detachChildren(parent, first, last - first + 1, taken);
+            endRemoveRows();
+            i = j;
+        }
+    }
+    tree_.removeLevelsOf(taken);
+}
+
+bool MenuTreeModel::insertNodes(const std::vector<NewNode>& nodes) {
+    // Everything is checked before the first change.
+    std::unordered_map<TNodeId, size_t> made;  // identity -> its place in `nodes`
+    std::map<TNodeId, std::vector<size_t>> topsOf;
+    std::vector<size_t> topOf(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const NewNode& n = nodes[i];
+        if (n.id <= 0 || tree_.contains(n.id) || made.count(n.id) != 0) {
+            return false;
+        }
+        if (auto parent = made.find(n.parent); parent != made.end()) {
+            topOf[i] = topOf[parent->second];
+        } else if (n.parent == 0 || tree_.contains(n.parent)) {
+            topOf[i] = i;
+            topsOf[n.parent].push_back(i);
+        } else {
+            return false;
+        }
+        made.emplace(n.id, i);
+    }
+    std::vector<std::vector<size_t>> below(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (topOf[i] != i) {
+            below[topOf[i]].push_back(i);
+        }
+    }
+    for (auto& [parent, tops] : topsOf) {
+        std::sort(tops.begin(), tops.end(),
+                  [&](size_t a, size_t b) { return nodes[a].row < nodes[b].row; });
+        const int count = static_cast<int>(tree_.childrenOf(parent).size() + tops.size());
+        for (size_t k = 0; k < tops.size(); ++k) {
+            const int row = nodes[tops[k]].row;
+            if (row < 0 || row >= count || (k > 0 && row == nodes[tops[k - 1]].row)) {
+                return false;
+            }
+        }
+    }
+    for (const auto& [parent, tops] : topsOf) {
+        // Runs of neighbouring rows, the first first: the rows before a run are in place.
+        for (size_t i = 0; i < tops.size();) {
+            size_t j = i + 1;
+            while (j < tops.size() && nodes[tops[j]].row == nodes[tops[j - 1]].row + 1) {
+                ++j;
+            }
+            const int first = nodes[tops[i]].row;
+            std::vector<std::pair<TNodeId, QString>> run;
+            for (size_t k = i; k < j; ++k) {
+                run.emplace_back(nodes[tops[k]].id, nodes[tops[k]].text);
+            }
+            beginInsertRows(indexOf(parent), first, first + static_cast<int>(run.size()) - 1);
+            tree_.insertChildren(parent, first, run);
+            for (size_t k = i; k < j; ++k) {
+                for (size_t b : below[tops[k]]) {
+                    const NewNode& n = nodes[b];
+                    tree_.insertNode(n.id, n.parent,
+                                     static_cast<int>(tree_.childrenOf(n.parent).size()), n.text);
+                }
+            }
+            endInsertRows();
+            i = j;
+        }
+    }
+    return true;
 }
 
 void MenuTreeModel::setText(TNodeId id, const QString& text) {

@@ -114,6 +114,77 @@ TEST(TreeEdits, DeletingAndItsUndo) {
     EXPECT_EQ(r.stored(), before);
 }
 
+// What the tree view hears: one change for a subtree, however deep, and one for a run of
+// neighbouring siblings, however many, whether they go or come back, are pasted or the paste
+// is undone; siblings apart are one change each.
+TEST(TreeEdits, SubtreesAndRunsOfSiblingsAreOneChangeOfTheView) {
+    EditorRig r;
+    int removed = 0;
+    int inserted = 0;
+    QObject::connect(
+        &r.editor.model(), &QAbstractItemModel::rowsRemoved,
+        [&](const QModelIndex&, int first, int last) { removed += last - first + 1 > 0; });
+    QObject::connect(
+        &r.editor.model(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { inserted += last - first + 1 > 0; });
+    const auto changes = [&] {
+        const std::pair<int, int> seen{removed, inserted};
+        removed = inserted = 0;
+        return seen;
+    };
+    // A chain of five below the root, then four siblings beside it.
+    TNodeId at = r.root();
+    for (int i = 0; i < 5; ++i) {
+        at = r.editor.AddCommonMenu(at);
+    }
+    const TNodeId chain = r.child(r.root(), 0);
+    std::vector<TNodeId> row;
+    for (int i = 0; i < 4; ++i) {
+        row.push_back(r.editor.AddCommonMenu(r.root()));
+    }
+    const QByteArray before = r.stored();
+    const std::vector<TNodeId> ids = r.identities();
+    changes();
+
+    r.editor.DeleteSelectedMenus({chain});
+    EXPECT_EQ(changes(), std::make_pair(1, 0));
+    r.editor.UndoMenuTree();
+    EXPECT_EQ(changes(), std::make_pair(0, 1));
+    EXPECT_EQ(r.stored(), before);
+    r.editor.RedoMenuTree();
+    EXPECT_EQ(changes(), std::make_pair(1, 0));
+    r.editor.UndoMenuTree();
+    changes();
+
+    r.editor.DeleteSelectedMenus({row[2], row[0], row[1], row[3]});
+    EXPECT_EQ(changes(), std::make_pair(1, 0));
+    r.editor.UndoMenuTree();
+    EXPECT_EQ(changes(), std::make_pair(0, 1));
+    EXPECT_EQ(r.stored(), before);
+    r.editor.DeleteSelectedMenus({row[3], row[0]});
+    EXPECT_EQ(changes(), std::make_pair(2, 0));
+    r.editor.UndoMenuTree();
+    EXPECT_EQ(changes(), std::make_pair(0, 2));
+    EXPECT_EQ(r.stored(), before);
+
+    // The chain and the row copied below the root: one change each way.
+    r.editor.CopyMenus({chain, row[0], row[1], row[2], row[3]}, false);
+    r.editor.PasteMenus(r.root());
+    EXPECT_EQ(changes(), std::make_pair(0, 1));
+    EXPECT_EQ(r.tree().nodeCount(), 2 * 10 - 1);
+    r.editor.UndoMenuTree();
+    EXPECT_EQ(changes(), std::make_pair(1, 0));
+    EXPECT_EQ(r.stored(), before);
+    // Moved there: the cut nodes go in one change and come in another.
+    r.editor.CopyMenus({row[0], row[1], row[2]}, true);
+    r.editor.PasteMenus(row[3]);
+    EXPECT_EQ(changes(), std::make_pair(1, 1));
+    r.editor.UndoMenuTree();
+    EXPECT_EQ(changes(), std::make_pair(1, 1));
+    EXPECT_EQ(r.stored(), before);
+    EXPECT_EQ(r.identities(), ids);
+}
+
 TEST(TreeEdits, ListenChainGoesWholeOrNotAtAll) {
     EditorRig r;
     const TNodeId box = r.editor.AddListenChain(r.root());

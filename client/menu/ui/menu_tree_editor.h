@@ -32,7 +32,7 @@ public:
     ~MenuTreeEditor() override;
 
     MenuEditor& editor() { return *editor_; }
-    QTreeView* treeView() const { return TreeMenu_; }
+    QTreeView* treeView() const;
     LevelPanel* panel() const { return panel_; }
     QScrollArea* panelScroll() const { return ScrollBoxMenuTune_; }
     QMenu* popupMenu() const { return popupTreeMenu_; }
@@ -84,11 +84,13 @@ private:
     // are not the user's choice of a level; when the level shown went away, its nearest
     // remaining ancestor is selected and shown.
     void changeTree(const std::function<void()>& command);
+    void foldSubtrees(const std::vector<TNodeId>& tops);
 
     MenuServices services_;
     std::unique_ptr<MenuEditor> editor_;
     QSplitter* splitter_;
-    QTreeView* TreeMenu_;
+    class TreeView;
+    TreeView* TreeMenu_;
     QScrollArea* ScrollBoxMenuTune_;
     LevelPanel* panel_;
     QMenu* popupTreeMenu_ = nullptr;
