@@ -3,7 +3,9 @@
 // - a chain of 5,000 nested levels below the main menu: its top selected and deleted, and
 //   the deletion undone;
 // - 6,000 sibling levels below the main menu, all selected: copied and pasted below the main
-//   menu, the paste undone, then deleted, and the deletion undone.
+//   menu, the paste undone, then deleted, and the deletion undone; then every second one of
+//   them selected (3,000 rows apart, each a change of its own for the view) deleted, and that
+//   undone.
 // The clock stops once the view has taken the change and laid itself out again. Min and
 // median of 3 runs each; goal under one second. Offscreen.
 //
@@ -69,14 +71,21 @@ public:
         settle();
     }
 
-    void selectChildren(TNodeId parent) {
+    // The children of a node selected, all of them or every `step`-th from the first.
+    void selectChildren(TNodeId parent, int step = 1) {
         const auto& kids = tree().childrenOf(parent);
         QItemSelectionModel* s = sheet_->treeView()->selectionModel();
-        const QModelIndex first = sheet_->editor().model().indexOf(kids.front());
-        const QModelIndex last = sheet_->editor().model().indexOf(kids.back());
-        s->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-        s->select(QItemSelection(first, last),
-                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const MenuTreeModel& model = sheet_->editor().model();
+        QItemSelection chosen;
+        if (step == 1) {
+            chosen.select(model.indexOf(kids.front()), model.indexOf(kids.back()));
+        } else {
+            for (size_t i = 0; i < kids.size(); i += static_cast<size_t>(step)) {
+                chosen.select(model.indexOf(kids[i]), model.indexOf(kids[i]));
+            }
+        }
+        s->setCurrentIndex(model.indexOf(kids.front()), QItemSelectionModel::NoUpdate);
+        s->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         settle();
     }
 
@@ -192,6 +201,30 @@ int main(int argc, char** argv) {
         "undo the deletion",
         [&] {
             rowSelected();
+            sheet.DeleteMenus();
+            b.settle();
+        },
+        [&] {
+            sheet.Undo();
+            b.settle();
+        },
+        [&] { return b.tree().nodeCount() == rowNodes; });
+    const auto everySecond = [&] {
+        b.show(row);
+        b.selectChildren(b.tree().nodeAt(0), 2);
+    };
+    const int half = (siblings + 1) / 2;
+    ok &= measure(
+        "delete every second one", everySecond,
+        [&] {
+            sheet.DeleteMenus();
+            b.settle();
+        },
+        [&] { return b.tree().nodeCount() == rowNodes - half; });
+    ok &= measure(
+        "undo that deletion",
+        [&] {
+            everySecond();
             sheet.DeleteMenus();
             b.settle();
         },

@@ -141,6 +141,15 @@ TNodeId MenuEditor::AddListenChain(TNodeId selected) {
     return box;
 }
 
+bool MenuEditor::belowAnother(TNodeId id, const std::unordered_set<TNodeId>& given) const {
+    for (TNodeId up = tree().parentOf(id); up != 0; up = tree().parentOf(up)) {
+        if (given.count(up) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MenuEditor::canDelete(TNodeId id) const {
     const TMenuLevel* l = tree().levelOf(id);
     return tree().contains(id) && id != tree().nodeAt(0) &&
@@ -155,11 +164,7 @@ void MenuEditor::DeleteSelectedMenus(const std::vector<TNodeId>& selection) {
     const std::unordered_set<TNodeId> chosen(selection.begin(), selection.end());
     std::vector<TNodeId> tops;
     for (TNodeId id : selection) {
-        bool below = false;
-        for (TNodeId up = tree().parentOf(id); up != 0 && !below; up = tree().parentOf(up)) {
-            below = chosen.count(up) != 0;
-        }
-        if (canDelete(id) && !below) {
+        if (canDelete(id) && !belowAnother(id, chosen)) {
             tops.push_back(id);
         }
     }
@@ -186,12 +191,10 @@ void MenuEditor::CopyMenus(const std::vector<TNodeId>& selection, bool cut) {
         return;
     }
     clipboard_.clear();
+    const std::unordered_set<TNodeId> chosen(selection.begin(), selection.end());
     for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
         // A node below another noted one comes with it.
-        const bool below = std::any_of(selection.begin(), selection.end(), [&](TNodeId other) {
-            return other != *it && tree().isWithin(*it, other);
-        });
-        if (tree().contains(*it) && !below) {
+        if (tree().contains(*it) && !belowAnother(*it, chosen)) {
             clipboard_.push_back(*it);
         }
     }

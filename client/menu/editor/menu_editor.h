@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "menu_history.h"
@@ -162,6 +163,8 @@ private:
     struct Paste;
 
     TMenuLevel* levelOfNode(TNodeId id);
+    // Whether one of the node's ancestors is among `given`.
+    bool belowAnother(TNodeId id, const std::unordered_set<TNodeId>& given) const;
     // Why the stored field cannot hold a prompt path; empty when it can.
     static QString promptPathRefusal(const QString& file);
     TCMD* actionRef(TNodeId node, int entry);

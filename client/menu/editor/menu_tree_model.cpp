@@ -42,6 +42,46 @@ void MenuTreeModel::removeNode(TNodeId id) {
     removeNodes({id});
 }
 
+namespace {
+
+// Splits rows sorted one way into runs of neighbours: [first, last) index ranges.
+template <typename Rows, typename Next>
+std::vector<std::pair<size_t, size_t>> runsOf(const Rows& rows, Next neighbours) {
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && neighbours(rows[j - 1], rows[j])) {
+            ++j;
+        }
+        runs.emplace_back(i, j);
+        i = j;
+    }
+    return runs;
+}
+
+}  // namespace
+
+// Rows apart under one parent cannot be one removal or insertion for the view: the whole
+// change is then told as one change of the layout, the persistent indexes (selection, current
+// row, expanded rows) moved to where their nodes now stand.
+void MenuTreeModel::changeLayout(const std::vector<TNodeId>& parents,
+                                 const std::function<void()>& change) {
+    QList<QPersistentModelIndex> at;
+    for (TNodeId p : parents) {
+        at << QPersistentModelIndex(indexOf(p));
+    }
+    emit layoutAboutToBeChanged(at);
+    const QModelIndexList before = persistentIndexList();
+    change();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        after << indexOf(nodeOf(i));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged(at);
+}
+
 void MenuTreeModel::removeNodes(const std::vector<TNodeId>& nodes) {
     const std::unordered_set<TNodeId> given(nodes.begin(), nodes.end());
     // The rows to take, by parent; a node whose parent goes too goes with it.
@@ -55,28 +95,46 @@ void MenuTreeModel::removeNodes(const std::vector<TNodeId>& nodes) {
             }
         }
     }
+    if (rowsOf.empty()) {
+        return;
+    }
     if (!subtrees.empty()) {
         emit subtreesAboutToGo(subtrees);
     }
-    std::unordered_set<TNodeId> taken;
+    // Runs of neighbouring rows, the last first, so that the rows before a run stay put.
+    bool apart = false;
+    std::vector<TNodeId> parents;
+    std::map<TNodeId, std::vector<std::pair<size_t, size_t>>> runs;
     for (auto& [parent, rows] : rowsOf) {
-        // A parent below another given node went with it already.
-        if (parent != 0 && !tree_.contains(parent)) {
-            continue;
-        }
-        // Runs of neighbouring rows, the last first, so that the rows before stay put.
         std::sort(rows.begin(), rows.end(), std::greater<>());
-        for (size_t i = 0; i < rows.size();) {
-            size_t j = i + 1;
-            while (j < rows.size() && rows[j] == rows[j - 1] - 1) {
-                ++j;
-            }
-            const int first = rows[j - 1];
-            const int last = rows[i];
+        runs[parent] = runsOf(rows, [](int a, int b) { return b == a - 1; });
+        apart = apart || runs[parent].size() > 1;
+        parents.push_back(parent);
+    }
+    std::unordered_set<TNodeId> taken;
+    const auto take = [&](TNodeId parent, const std::pair<size_t, size_t>& run, bool tell) {
+        const std::vector<int>& rows = rowsOf[parent];
+        const int first = rows[run.second - 1];
+        const int last = rows[run.first];
+        if (tell) {
             beginRemoveRows(indexOf(parent), first, last);
-            tree_.detachChildren(parent, first, last - first + 1, taken);
+        }
+        tree_.detachChildren(parent, first, last - first + 1, taken);
+        if (tell) {
             endRemoveRows();
-            i = j;
+        }
+    };
+    if (apart) {
+        changeLayout(parents, [&] {
+            for (TNodeId parent : parents) {
+                for (const auto& run : runs[parent]) {
+                    take(parent, run, false);
+                }
+            }
+        });
+    } else {
+        for (TNodeId parent : parents) {
+            take(parent, runs[parent].front(), true);
         }
     }
     tree_.removeLevelsOf(taken);
@@ -108,6 +166,10 @@ bool MenuTreeModel::insertNodes(const std::vector<NewNode>& nodes) {
             below[topOf[i]].push_back(i);
         }
     }
+    // Runs of neighbouring rows, the first first: the rows before a run are in place.
+    bool apart = false;
+    std::vector<TNodeId> parents;
+    std::map<TNodeId, std::vector<std::pair<size_t, size_t>>> runs;
     for (auto& [parent, tops] : topsOf) {
         std::sort(tops.begin(), tops.end(),
                   [&](size_t a, size_t b) { return nodes[a].row < nodes[b].row; });
@@ -118,30 +180,44 @@ bool MenuTreeModel::insertNodes(const std::vector<NewNode>& nodes) {
                 return false;
             }
         }
+        runs[parent] =
+            runsOf(tops, [&](size_t a, size_t b) { return nodes[b].row == nodes[a].row + 1; });
+        apart = apart || runs[parent].size() > 1;
+        parents.push_back(parent);
     }
-    for (const auto& [parent, tops] : topsOf) {
-        // Runs of neighbouring rows, the first first: the rows before a run are in place.
-        for (size_t i = 0; i < tops.size();) {
-            size_t j = i + 1;
-            while (j < tops.size() && nodes[tops[j]].row == nodes[tops[j - 1]].row + 1) {
-                ++j;
+    const auto make = [&](TNodeId parent, const std::pair<size_t, size_t>& run, bool tell) {
+        const std::vector<size_t>& tops = topsOf[parent];
+        const int first = nodes[tops[run.first]].row;
+        std::vector<std::pair<TNodeId, QString>> row;
+        for (size_t k = run.first; k < run.second; ++k) {
+            row.emplace_back(nodes[tops[k]].id, nodes[tops[k]].text);
+        }
+        if (tell) {
+            beginInsertRows(indexOf(parent), first, first + static_cast<int>(row.size()) - 1);
+        }
+        tree_.insertChildren(parent, first, row);
+        for (size_t k = run.first; k < run.second; ++k) {
+            for (size_t b : below[tops[k]]) {
+                const NewNode& n = nodes[b];
+                tree_.insertNode(n.id, n.parent,
+                                 static_cast<int>(tree_.childrenOf(n.parent).size()), n.text);
             }
-            const int first = nodes[tops[i]].row;
-            std::vector<std::pair<TNodeId, QString>> run;
-            for (size_t k = i; k < j; ++k) {
-                run.emplace_back(nodes[tops[k]].id, nodes[tops[k]].text);
-            }
-            beginInsertRows(indexOf(parent), first, first + static_cast<int>(run.size()) - 1);
-            tree_.insertChildren(parent, first, run);
-            for (size_t k = i; k < j; ++k) {
-                for (size_t b : below[tops[k]]) {
-                    const NewNode& n = nodes[b];
-                    tree_.insertNode(n.id, n.parent,
-                                     static_cast<int>(tree_.childrenOf(n.parent).size()), n.text);
+        }
+        if (tell) {
+            endInsertRows();
+        }
+    };
+    if (apart) {
+        changeLayout(parents, [&] {
+            for (TNodeId parent : parents) {
+                for (const auto& run : runs[parent]) {
+                    make(parent, run, false);
                 }
             }
-            endInsertRows();
-            i = j;
+        });
+    } else {
+        for (TNodeId parent : parents) {
+            make(parent, runs[parent].front(), true);
         }
     }
     return true;

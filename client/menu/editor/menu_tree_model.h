@@ -2,10 +2,13 @@
 // The menu tree as the tree view sees it: one row per node, its text as the display and edit
 // value. The model owns the tree; every change of its shape or texts goes through the
 // methods here, so that the view is told of it. A subtree comes and goes with its top row,
-// and rows side by side under one parent come and go together: the view hears of one change
-// for each such run of rows, however many nodes it carries.
+// and rows side by side under one parent come and go together: the view hears of one
+// removal or insertion for each parent, however many nodes it carries, or, when some rows
+// stand apart from the others, of one change of the layout for all of them.
 
 #include <QAbstractItemModel>
+#include <functional>
+#include <vector>
 
 #include "menu_tree.h"
 
@@ -68,6 +71,8 @@ signals:
     void subtreesAboutToGo(const std::vector<menu::TNodeId>& tops);
 
 private:
+    void changeLayout(const std::vector<TNodeId>& parents, const std::function<void()>& change);
+
     MenuTree tree_;
 };
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editor_test_support.h"
 #include "tree_naming.h"
 
@@ -114,24 +116,25 @@ TEST(TreeEdits, DeletingAndItsUndo) {
     EXPECT_EQ(r.stored(), before);
 }
 
-// What the tree view hears: one change for a subtree, however deep, and one for a run of
-// neighbouring siblings, however many, whether they go or come back, are pasted or the paste
-// is undone; siblings apart are one change each.
+// What the tree view hears: one removal or insertion for a subtree, however deep, and one
+// for a run of neighbouring siblings, however many, whether they go or come back, are pasted
+// or the paste is undone; siblings apart are one change of the layout.
 TEST(TreeEdits, SubtreesAndRunsOfSiblingsAreOneChangeOfTheView) {
     EditorRig r;
-    int removed = 0;
-    int inserted = 0;
-    QObject::connect(
-        &r.editor.model(), &QAbstractItemModel::rowsRemoved,
-        [&](const QModelIndex&, int first, int last) { removed += last - first + 1 > 0; });
-    QObject::connect(
-        &r.editor.model(), &QAbstractItemModel::rowsInserted,
-        [&](const QModelIndex&, int first, int last) { inserted += last - first + 1 > 0; });
-    const auto changes = [&] {
-        const std::pair<int, int> seen{removed, inserted};
-        removed = inserted = 0;
-        return seen;
-    };
+    struct Heard {
+        int removed = 0;
+        int inserted = 0;
+        int layouts = 0;
+        bool operator==(const Heard&) const = default;
+    } heard;
+    const QAbstractItemModel* model = &r.editor.model();
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++heard.removed; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++heard.inserted; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++heard.layouts; });
+    const auto changes = [&] { return std::exchange(heard, Heard{}); };
+    const Heard removal{1, 0, 0};
+    const Heard insertion{0, 1, 0};
+    const Heard layout{0, 0, 1};
     // A chain of five below the root, then four siblings beside it.
     TNodeId at = r.root();
     for (int i = 0; i < 5; ++i) {
@@ -147,40 +150,42 @@ TEST(TreeEdits, SubtreesAndRunsOfSiblingsAreOneChangeOfTheView) {
     changes();
 
     r.editor.DeleteSelectedMenus({chain});
-    EXPECT_EQ(changes(), std::make_pair(1, 0));
+    EXPECT_TRUE(changes() == removal);
     r.editor.UndoMenuTree();
-    EXPECT_EQ(changes(), std::make_pair(0, 1));
+    EXPECT_TRUE(changes() == insertion);
     EXPECT_EQ(r.stored(), before);
     r.editor.RedoMenuTree();
-    EXPECT_EQ(changes(), std::make_pair(1, 0));
+    EXPECT_TRUE(changes() == removal);
     r.editor.UndoMenuTree();
     changes();
 
     r.editor.DeleteSelectedMenus({row[2], row[0], row[1], row[3]});
-    EXPECT_EQ(changes(), std::make_pair(1, 0));
+    EXPECT_TRUE(changes() == removal);
     r.editor.UndoMenuTree();
-    EXPECT_EQ(changes(), std::make_pair(0, 1));
+    EXPECT_TRUE(changes() == insertion);
     EXPECT_EQ(r.stored(), before);
-    r.editor.DeleteSelectedMenus({row[3], row[0]});
-    EXPECT_EQ(changes(), std::make_pair(2, 0));
+    r.editor.DeleteSelectedMenus({row[3], chain, row[1]});
+    EXPECT_TRUE(changes() == layout);
+    EXPECT_EQ(r.tree().childrenOf(r.root()), (std::vector<TNodeId>{row[0], row[2]}));
     r.editor.UndoMenuTree();
-    EXPECT_EQ(changes(), std::make_pair(0, 2));
+    EXPECT_TRUE(changes() == layout);
     EXPECT_EQ(r.stored(), before);
+    EXPECT_EQ(r.identities(), ids);
 
     // The chain and the row copied below the root: one change each way.
     r.editor.CopyMenus({chain, row[0], row[1], row[2], row[3]}, false);
     r.editor.PasteMenus(r.root());
-    EXPECT_EQ(changes(), std::make_pair(0, 1));
+    EXPECT_TRUE(changes() == insertion);
     EXPECT_EQ(r.tree().nodeCount(), 2 * 10 - 1);
     r.editor.UndoMenuTree();
-    EXPECT_EQ(changes(), std::make_pair(1, 0));
+    EXPECT_TRUE(changes() == removal);
     EXPECT_EQ(r.stored(), before);
     // Moved there: the cut nodes go in one change and come in another.
     r.editor.CopyMenus({row[0], row[1], row[2]}, true);
     r.editor.PasteMenus(row[3]);
-    EXPECT_EQ(changes(), std::make_pair(1, 1));
+    EXPECT_TRUE(changes() == (Heard{1, 1, 0}));
     r.editor.UndoMenuTree();
-    EXPECT_EQ(changes(), std::make_pair(1, 1));
+    EXPECT_TRUE(changes() == (Heard{1, 1, 0}));
     EXPECT_EQ(r.stored(), before);
     EXPECT_EQ(r.identities(), ids);
 }

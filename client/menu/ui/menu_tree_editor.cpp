@@ -192,7 +192,7 @@ void MenuTreeEditor::selectionChanged(const QItemSelection& selected,
         const QModelIndex current = TreeMenu_->currentIndex();
         const TNodeId parent = editor_->tree().parentOf(MenuTreeModel::nodeOf(current));
         trimming_ = true;
-        for (const QModelIndex& i : TreeMenu_->selectionModel()->selectedRows()) {
+        for (const QModelIndex& i : selectedRows()) {
             if (editor_->tree().parentOf(MenuTreeModel::nodeOf(i)) != parent) {
                 TreeMenu_->selectionModel()->select(
                     i, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -203,9 +203,27 @@ void MenuTreeEditor::selectionChanged(const QItemSelection& selected,
     emit commandsChanged();
 }
 
+// The rows of the selection's ranges, each once: the selection model's own list asks each row
+// whether some range holds it, which grows with the square of rows selected apart.
+QModelIndexList MenuTreeEditor::selectedRows() const {
+    QModelIndexList rows;
+    QSet<TNodeId> seen;
+    const QAbstractItemModel* model = TreeMenu_->model();
+    for (const QItemSelectionRange& range : TreeMenu_->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QModelIndex at = model->index(row, 0, range.parent());
+            if (at.isValid() && !seen.contains(MenuTreeModel::nodeOf(at))) {
+                seen.insert(MenuTreeModel::nodeOf(at));
+                rows << at;
+            }
+        }
+    }
+    return rows;
+}
+
 std::vector<TNodeId> MenuTreeEditor::selectedNodes() const {
     std::vector<std::pair<quint64, TNodeId>> chosen;
-    for (const QModelIndex& i : TreeMenu_->selectionModel()->selectedRows()) {
+    for (const QModelIndex& i : selectedRows()) {
         const TNodeId id = MenuTreeModel::nodeOf(i);
         if (editor_->tree().contains(id)) {
             chosen.emplace_back(selectedAt_.value(id, std::numeric_limits<quint64>::max()), id);

@@ -85,6 +85,7 @@ private:
     // remaining ancestor is selected and shown.
     void changeTree(const std::function<void()>& command);
     void foldSubtrees(const std::vector<TNodeId>& tops);
+    QModelIndexList selectedRows() const;
 
     MenuServices services_;
     std::unique_ptr<MenuEditor> editor_;
