@@ -23,10 +23,13 @@ int32_t SaveMenuTree(ConsoleSession& session, int32_t programCode, const menu::M
     if (programCode < 0) {
         return -1;
     }
-    const QByteArray levels = menu::buildSaveLevelsRequest(programCode, tree);
-    const QByteArray text = menu::buildSaveTreeTextRequest(programCode, tree);
+    const QString refused = menu::storedSizeRefusal(tree);
+    const QByteArray levels =
+        refused.isEmpty() ? menu::buildSaveLevelsRequest(programCode, tree) : QByteArray();
+    const QByteArray text =
+        refused.isEmpty() ? menu::buildSaveTreeTextRequest(programCode, tree) : QByteArray();
     if (levels.isEmpty() || text.isEmpty()) {
-        session.myMessageBox(u("Дерево меню слишком велико, чтобы сохранить его."),
+        session.myMessageBox(u("Дерево меню не может быть сохранено.\r") + refused,
                              static_cast<int>(MsgType::Error));
         return -1;
     }

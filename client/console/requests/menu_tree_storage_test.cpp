@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "sample_trees.h"
 #include "session_rig_test_util.h"
 #include "tree_blobs.h"
 #include "wire/byte_io.h"
@@ -108,6 +109,17 @@ TEST_F(MenuTreeStorageTest, SavingSendsLevelsThenShape) {
     rig.server.requests.clear();
     EXPECT_EQ(SaveMenuTree(session, -1, tree), -1);
     EXPECT_TRUE(rig.server.requests.empty());
+
+    // A tree whose text passes what one message carries is refused before any request,
+    // the message naming the limit.
+    rig.ui.events.clear();
+    EXPECT_EQ(SaveMenuTree(session, 12, menu::sample::chainTree(11600)), -1);
+    EXPECT_TRUE(rig.server.requests.empty());
+    EXPECT_EQ(rig.ui.events,
+              QStringList(u("box 16: Дерево меню не может быть сохранено.\rНазвания уровней "
+                            "дерева меню с отступами по глубине занимают 67\u00a0437\u00a0093 "
+                            "байт, а сервер и импорт программы принимают не больше "
+                            "67\u00a0108\u00a0826 байт.")));
 }
 
 TEST_F(MenuTreeStorageTest, LoadingTakesTheTreeWholeOrNotAtAll) {
