@@ -320,8 +320,10 @@ void ProgramCommands::toolbutImportClick() {
     }
     if (in.diagram) {
         page_.constructor()->replaceDiagram(std::move(*in.diagram));
+        page_.forgetEntry(ProgramsPage::SheetConstructor);
     } else if (in.tree) {
         page_.menuSheet()->editor()->replaceTree(std::move(*in.tree));
+        page_.forgetEntry(ProgramsPage::SheetMenus);
     }
     for (const programfile::Notice& n : programfile::importNotices(in)) {
         session.myMessageBox(n.text, n.type);

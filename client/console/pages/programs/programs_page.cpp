@@ -122,6 +122,7 @@ void ProgramsPage::connectMenuSheet() {
         }
     });
     connect(sheetList_, &ProgramListSheet::entryChanged, this, &ProgramsPage::entryChanged);
+    connect(sheetList_, &ProgramListSheet::entryDeleted, this, &ProgramsPage::entryDeleted);
 }
 
 QAction* ProgramsPage::deleteAction() const {
@@ -133,7 +134,9 @@ ProgramsPage::~ProgramsPage() = default;
 void ProgramsPage::setSheetCaption(Sheet sheet, const QString& name) {
     QString caption = QString::fromUtf8(kSheetCaptions[sheet]);
     if (!name.isEmpty()) {
-        caption += QStringLiteral(" [") + name + QLatin1Char(']');
+        // A single "&" would mark the next letter as the tab's shortcut and vanish.
+        caption +=
+            QStringLiteral(" [") + QString(name).replace(QLatin1Char('&'), "&&") + QLatin1Char(']');
     }
     pcPrograms_->setTabText(sheet, caption);
     entries_[sheet].reset();
@@ -160,6 +163,24 @@ void ProgramsPage::entryChanged(bool program, const TPrgRec& before, const TPrgR
     if (storage_->SaveAsProgram == program && storage_->SaveName == before.name) {
         storage_->SaveName = after.name;
     }
+}
+
+// A deleted entry is held by no sheet any more, nor offered as the name to save under.
+void ProgramsPage::entryDeleted(bool program, const TPrgRec& rec) {
+    for (Sheet s : {SheetMenus, SheetConstructor}) {
+        const std::optional<ProgramStorage::Target>& held = entries_[s];
+        if (held && held->isProgram == program && held->rec.code == rec.code) {
+            setSheetCaption(s, {});
+        }
+    }
+    if (storage_->SaveAsProgram == program && storage_->SaveName == rec.name) {
+        storage_->SaveName.clear();
+    }
+}
+
+void ProgramsPage::forgetEntry(Sheet sheet) {
+    setSheetCaption(sheet, {});
+    storage_->SaveName.clear();
 }
 
 void ProgramsPage::renewPromptClient() {
