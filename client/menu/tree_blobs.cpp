@@ -191,6 +191,40 @@ QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree) {
                            [&](const BytesSink& put) { return writeTreeText(tree, put); });
 }
 
+QByteArray buildSaveLevelsRequest(int32_t programCode, const QByteArray& levelsBlob) {
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    return streamedRequest(rqSaveTreeMenu, lead, levelsBlob.size(), 0,
+                           [&](const BytesSink& put) { return put(levelsBlob); });
+}
+
+QByteArray buildSaveTreeTextRequest(int32_t programCode, const QByteArray& text) {
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    wire::putI32(lead, 4, static_cast<int32_t>(text.size()));
+    return streamedRequest(rqSaveTree, lead, text.size(), 4,
+                           [&](const BytesSink& put) { return put(text); });
+}
+
+std::optional<qsizetype> levelsBlobLength(const QByteArray& bytes) {
+    if (!wire::fits(bytes, 0, 4) || wire::getI32(bytes, 0) < 0) {
+        return std::nullopt;
+    }
+    qsizetype at = 4;
+    for (int32_t i = wire::getI32(bytes, 0); i > 0; --i) {
+        if (!wire::fits(bytes, at, kStoredMenuLevelSize)) {
+            return std::nullopt;
+        }
+        const int32_t actions = wire::getI32(bytes, at + storedlevel::kActionCount);
+        const qsizetype size = kStoredMenuLevelSize + qsizetype(actions) * kStoredActionSize;
+        if (actions < 0 || !wire::fits(bytes, at, size)) {
+            return std::nullopt;
+        }
+        at += size;
+    }
+    return at;
+}
+
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode) {
     QByteArray m = packet::make(requestCode);
     wire::putI32(m, packet::kOffBody, programCode);

@@ -47,6 +47,12 @@ QString storedSizeRefusal(const MenuTree& tree);
 // exceed the largest message the service takes.
 QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree);
 QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree);
+// The same two requests for stored forms as they are, a levels blob or a tree text.
+QByteArray buildSaveLevelsRequest(int32_t programCode, const QByteArray& levelsBlob);
+QByteArray buildSaveTreeTextRequest(int32_t programCode, const QByteArray& text);
+// The length of the levels blob that starts `bytes` (its count, then each level with its
+// actions); nothing when the count is negative or the levels run past `bytes`.
+std::optional<qsizetype> levelsBlobLength(const QByteArray& bytes);
 // Request 44 (levels) or 46 (tree text) for a program: 277 bytes.
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode);
 

@@ -15,6 +15,7 @@
 #include "edit_commands.h"
 #include "flowchart/ui/flowchart_editor.h"
 #include "menu_sheet.h"
+#include "menu_tree_storage.h"
 #include "program_commands.h"
 #include "program_list_sheet.h"
 #include "program_storage.h"
@@ -90,22 +91,48 @@ void ProgramsPage::connectMenuSheet() {
     };
     hooks.checkProgram = [this] { return !sheetConstructor_->CheckConstructor(); };
     hooks.storeProgram = [this](int32_t code) {
+        const QByteArray* before = compiledTo_ && compiledTo_->rec.code == code && previous_
+                                       ? &previous_->commands
+                                       : nullptr;
         return storedalgorithm::SaveConstructorProgram(host().session(), code,
-                                                       sheetConstructor_->diagram()) ==
+                                                       sheetConstructor_->diagram(), before) ==
                storedalgorithm::SaveResult::Saved;
     };
+    // A program that was there is read before the compile changes it, so that a compile
+    // that stops part way can put it back.
     hooks.chooseProgram = [this](const std::vector<TPrgRec>&) -> std::optional<TPrgRec> {
+        previous_.reset();
         compiledTo_ = programCommands_->chooseTarget(true, true);
+        if (compiledTo_ && !compiledTo_->created) {
+            ConsoleSession& session = host().session();
+            std::optional<StoredTreeForms> tree = ReadStoredTree(session, compiledTo_->rec.code);
+            std::optional<QByteArray> commands =
+                tree ? storedalgorithm::StoredCommands(session, true, compiledTo_->rec.code)
+                     : std::nullopt;
+            if (!commands) {
+                compiledTo_.reset();
+            } else {
+                previous_ = Stored{std::move(*tree), std::move(*commands)};
+            }
+        }
         return compiledTo_ ? std::optional<TPrgRec>(compiledTo_->rec) : std::nullopt;
     };
     connect(sheetMenus_, &MenuSheet::compiled, this, [this](const QString& name, int result) {
         std::optional<ProgramStorage::Target> to = std::exchange(compiledTo_, std::nullopt);
+        std::optional<Stored> previous = std::exchange(previous_, std::nullopt);
         if (to && to->rec.name != name) {
             to.reset();
         }
-        // A program made for this compile holds nothing when the tree could not be saved.
-        if (result == menu::crTreeNotSaved && to && storage_->dropCreated(*to)) {
-            return;
+        // A compile that stopped part way leaves nothing of itself: a program made for it
+        // goes again, one that was there gets back the tree it held (its commands went back
+        // with the failed step that changed them).
+        if (result != menu::crDone && to) {
+            if (storage_->dropCreated(*to)) {
+                return;
+            }
+            if (previous) {
+                RestoreStoredTree(host().session(), to->rec.code, previous->tree);
+            }
         }
         const auto show = [&](Sheet sheet) {
             if (to) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "menu_tree_storage.h"
 #include "page_host.h"
 #include "program_storage.h"
 #include "undo/ctrl_z.h"
@@ -91,6 +92,11 @@ private:
     int shownSheet_ = SheetLists;
     // The entry each sheet holds, by sheet; none for the list and for unsaved work.
     std::array<std::optional<ProgramStorage::Target>, 3> entries_;
-    // The program the last compile went to.
+    // The program the last compile went to, and what it held before when it was there.
     std::optional<ProgramStorage::Target> compiledTo_;
+    struct Stored {
+        StoredTreeForms tree;
+        QByteArray commands;
+    };
+    std::optional<Stored> previous_;
 };
