@@ -84,11 +84,32 @@ void MenuTreeModel::changeLayout(const std::vector<TNodeId>& parents,
 
 void MenuTreeModel::removeNodes(const std::vector<TNodeId>& nodes) {
     const std::unordered_set<TNodeId> given(nodes.begin(), nodes.end());
-    // The rows to take, by parent; a node whose parent goes too goes with it.
+    // Whether a node lies below a given one, each node's answer kept for those below it.
+    std::unordered_map<TNodeId, bool> below;
+    const auto isBelow = [&](TNodeId id) {
+        std::vector<TNodeId> path;
+        bool answer = false;
+        for (TNodeId up = tree_.parentOf(id); up != 0; up = tree_.parentOf(up)) {
+            if (given.count(up) != 0) {
+                answer = true;
+                break;
+            }
+            if (auto known = below.find(up); known != below.end()) {
+                answer = known->second;
+                break;
+            }
+            path.push_back(up);
+        }
+        for (TNodeId p : path) {
+            below.emplace(p, answer);
+        }
+        return answer;
+    };
+    // The rows to take, by parent; a node below another given one goes with it.
     std::map<TNodeId, std::vector<int>> rowsOf;
     std::vector<TNodeId> subtrees;
     for (TNodeId id : given) {
-        if (tree_.contains(id) && given.count(tree_.parentOf(id)) == 0) {
+        if (tree_.contains(id) && !isBelow(id)) {
             rowsOf[tree_.parentOf(id)].push_back(tree_.positionOf(id));
             if (!tree_.childrenOf(id).empty()) {
                 subtrees.push_back(id);

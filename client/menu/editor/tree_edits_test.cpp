@@ -190,6 +190,22 @@ TEST(TreeEdits, SubtreesAndRunsOfSiblingsAreOneChangeOfTheView) {
     EXPECT_EQ(r.identities(), ids);
 }
 
+// Nodes given to go with one of their ancestors go with it: one removal for the view.
+TEST(TreeEdits, ANodeGivenWithItsAncestorGoesWithIt) {
+    EditorRig r;
+    const TNodeId top = r.editor.AddCommonMenu(r.root());
+    const TNodeId middle = r.editor.AddCommonMenu(top);
+    const TNodeId low = r.editor.AddCommonMenu(middle);
+    r.editor.AddCommonMenu(r.root());
+    int removed = 0;
+    QObject::connect(&r.editor.model(), &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    r.editor.model().removeNodes({low, top});
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(r.tree().nodeCount(), 2);
+    EXPECT_EQ(r.tree().levels.size(), 2u);
+    EXPECT_EQ(r.editor.model().rowCount(r.editor.model().indexOf(r.root())), 1);
+}
+
 TEST(TreeEdits, ListenChainGoesWholeOrNotAtAll) {
     EditorRig r;
     const TNodeId box = r.editor.AddListenChain(r.root());
