@@ -1,5 +1,6 @@
 #include "tree_blobs.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <unordered_set>
 
@@ -24,14 +25,6 @@ QString noTreeMessage() {
 
 QString damaged(const QString& what) {
     return u("Сохранённое дерево меню повреждено: ") + what;
-}
-
-qsizetype levelsBlobSize(const MenuTree& tree) {
-    qsizetype size = 4;
-    for (const TMenuLevel& level : tree.levels) {
-        size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
-    }
-    return size;
 }
 
 // A request whose body is `lead` and then a stored form of `formSize` bytes written straight
@@ -72,6 +65,44 @@ QByteArray gathered(qsizetype size, const std::function<bool(const BytesSink&)>&
 }
 
 }  // namespace
+
+qsizetype levelsBlobSize(const MenuTree& tree) {
+    qsizetype size = 4;
+    for (const TMenuLevel& level : tree.levels) {
+        size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
+    }
+    return size;
+}
+
+// Request 43: the header, the program's code, then the blob. Request 45: the header, the
+// code, the text's size, the text and four bytes more.
+qsizetype maxLevelsBlobSize() {
+    return packet::kMaxMessage - packet::kHeaderSize - 4;
+}
+
+qsizetype maxTreeTextSize() {
+    return packet::kMaxMessage - packet::kHeaderSize - 4 - 4 - 4;
+}
+
+QString storedSizeRefusal(qsizetype levelsBlob, qsizetype text) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const auto bytes = [&](qsizetype n) { return russian.toString(static_cast<qlonglong>(n)); };
+    if (levelsBlob > maxLevelsBlobSize()) {
+        return u("Уровни дерева меню с их действиями занимают %1 байт, а сервер и импорт "
+                 "программы принимают не больше %2 байт.")
+            .arg(bytes(levelsBlob), bytes(maxLevelsBlobSize()));
+    }
+    if (text > maxTreeTextSize()) {
+        return u("Названия уровней дерева меню с отступами по глубине занимают %1 байт, а "
+                 "сервер и импорт программы принимают не больше %2 байт.")
+            .arg(bytes(text), bytes(maxTreeTextSize()));
+    }
+    return {};
+}
+
+QString storedSizeRefusal(const MenuTree& tree) {
+    return storedSizeRefusal(levelsBlobSize(tree), treeTextSize(tree));
+}
 
 bool writeLevelsBlob(const MenuTree& tree, const BytesSink& put,
                      const std::function<void(TMenuLevel&)>& adjust) {
@@ -158,6 +189,40 @@ QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree) {
     // The trailing four bytes are not significant.
     return streamedRequest(rqSaveTree, lead, size, 4,
                            [&](const BytesSink& put) { return writeTreeText(tree, put); });
+}
+
+QByteArray buildSaveLevelsRequest(int32_t programCode, const QByteArray& levelsBlob) {
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    return streamedRequest(rqSaveTreeMenu, lead, levelsBlob.size(), 0,
+                           [&](const BytesSink& put) { return put(levelsBlob); });
+}
+
+QByteArray buildSaveTreeTextRequest(int32_t programCode, const QByteArray& text) {
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    wire::putI32(lead, 4, static_cast<int32_t>(text.size()));
+    return streamedRequest(rqSaveTree, lead, text.size(), 4,
+                           [&](const BytesSink& put) { return put(text); });
+}
+
+std::optional<qsizetype> levelsBlobLength(const QByteArray& bytes) {
+    if (!wire::fits(bytes, 0, 4) || wire::getI32(bytes, 0) < 0) {
+        return std::nullopt;
+    }
+    qsizetype at = 4;
+    for (int32_t i = wire::getI32(bytes, 0); i > 0; --i) {
+        if (!wire::fits(bytes, at, kStoredMenuLevelSize)) {
+            return std::nullopt;
+        }
+        const int32_t actions = wire::getI32(bytes, at + storedlevel::kActionCount);
+        const qsizetype size = kStoredMenuLevelSize + qsizetype(actions) * kStoredActionSize;
+        if (actions < 0 || !wire::fits(bytes, at, size)) {
+            return std::nullopt;
+        }
+        at += size;
+    }
+    return at;
 }
 
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode) {

@@ -31,10 +31,28 @@ bool writeTreeText(const MenuTree& tree, const BytesSink& put);
 // The size of the tree text in bytes.
 qsizetype treeTextSize(const MenuTree& tree);
 
+// The size of the levels blob in bytes.
+qsizetype levelsBlobSize(const MenuTree& tree);
+
+// The largest levels blob and tree text the service takes: each travels whole in one
+// message to it (requests 43 and 45). An import takes no bigger ones either.
+qsizetype maxLevelsBlobSize();
+qsizetype maxTreeTextSize();
+// Why a tree whose stored forms have these sizes cannot be stored with the service, naming
+// the limit passed; empty when it can.
+QString storedSizeRefusal(qsizetype levelsBlob, qsizetype text);
+QString storedSizeRefusal(const MenuTree& tree);
+
 // Request 43 (levels) and 45 (tree text) for a program. Empty when the message would
 // exceed the largest message the service takes.
 QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree);
 QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree);
+// The same two requests for stored forms as they are, a levels blob or a tree text.
+QByteArray buildSaveLevelsRequest(int32_t programCode, const QByteArray& levelsBlob);
+QByteArray buildSaveTreeTextRequest(int32_t programCode, const QByteArray& text);
+// The length of the levels blob that starts `bytes` (its count, then each level with its
+// actions); nothing when the count is negative or the levels run past `bytes`.
+std::optional<qsizetype> levelsBlobLength(const QByteArray& bytes);
 // Request 44 (levels) or 46 (tree text) for a program: 277 bytes.
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode);
 

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 #include "stored_menu.h"
 #include "text/cp1251.h"
@@ -256,31 +257,43 @@ bool putI32(QIODevice& out, int32_t v) {
     return put(out, b);
 }
 
+// A count or size into its int32 field; false, writing nothing, when it does not fit.
+bool putSize(QIODevice& out, qint64 v) {
+    return v >= 0 && v <= std::numeric_limits<int32_t>::max() &&
+           putI32(out, static_cast<int32_t>(v));
+}
+
 }  // namespace
 
 bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
                    const std::function<void(menu::TMenuLevel&)>& adjust) {
     const menu::BytesSink sink = [&](const QByteArray& piece) { return put(out, piece); };
-    return menu::writeLevelsBlob(tree, sink, adjust) &&
-           putI32(out, static_cast<int32_t>(menu::treeTextSize(tree))) &&
+    return menu::writeLevelsBlob(tree, sink, adjust) && putSize(out, menu::treeTextSize(tree)) &&
            menu::writeTreeText(tree, sink);
 }
 
-SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files) {
-    if (!putI32(out, static_cast<int32_t>(files.size()))) {
+SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files,
+                              TFileItem* failed) {
+    if (!putSize(out, static_cast<qint64>(files.size()))) {
         return SectionWrite::DeviceFailed;
     }
     for (const TFileItem& item : files) {
         const QByteArray name = cp1251::encode(item.ShortName) + '\0';
-        if (!putI32(out, static_cast<int32_t>(name.size())) || !put(out, name)) {
+        if (!putSize(out, name.size()) || !put(out, name)) {
             return SectionWrite::DeviceFailed;
         }
+        if (failed) {
+            *failed = item;
+        }
         QFile prompt(item.Path);
-        if (!prompt.open(QIODevice::ReadOnly) || prompt.size() > kMaxPromptBytes) {
+        if (!prompt.open(QIODevice::ReadOnly)) {
             return SectionWrite::PromptUnreadable;
         }
+        if (prompt.size() > kMaxPromptBytes) {
+            return SectionWrite::PromptTooBig;
+        }
         const qint64 size = prompt.size();
-        if (!putI32(out, static_cast<int32_t>(size))) {
+        if (!putSize(out, size)) {
             return SectionWrite::DeviceFailed;
         }
         for (qint64 copied = 0; copied < size;) {

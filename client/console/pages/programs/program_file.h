@@ -78,7 +78,7 @@ QByteArray algorithmBody(const std::vector<TStoredCommand>& commands,
                          const std::vector<TStoredLink>& links);
 // A tree's body (the levels blob, the text's size and the text) made from the tree and
 // written to `out` piece by piece, never whole in memory; each level is first given to `adjust`,
-// when set, as a copy. False when a write failed.
+// when set, as a copy. False when a write failed or a count or size does not fit its field.
 bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
                    const std::function<void(menu::TMenuLevel&)>& adjust = {});
 
@@ -90,10 +90,13 @@ struct TFileItem {
 
 enum class SectionWrite {
     Done,
-    PromptUnreadable,  // a prompt cannot be read whole, or is larger than a prompt may be
+    PromptUnreadable,  // a prompt cannot be read whole
+    PromptTooBig,      // a prompt is larger than an import takes
     DeviceFailed,      // the program file refused a write
 };
-// Writes the file section, copying each prompt from its file piece by piece.
-SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files);
+// Writes the file section, copying each prompt from its file piece by piece. A prompt that
+// could not be written is named in `failed`, when given.
+SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files,
+                              TFileItem* failed = nullptr);
 
 }  // namespace programfile

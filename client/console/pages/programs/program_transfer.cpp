@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 #include <array>
 
@@ -46,12 +47,23 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
     }
     const QByteArray head = fileHead(kind);
     SectionWrite written = SectionWrite::DeviceFailed;
+    TFileItem prompt;
     if (out.write(head) == head.size() && writeBody(out)) {
-        written = writeFileSection(out, files.items());
+        written = writeFileSection(out, files.items(), &prompt);
     }
     if (written == SectionWrite::PromptUnreadable) {
         out.cancelWriting();
         return QStringLiteral("Ошибка при экспорте аудиофайлов!");
+    }
+    if (written == SectionWrite::PromptTooBig) {
+        out.cancelWriting();
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        return QStringLiteral(
+                   "Ошибка при экспорте аудиофайлов!\rАудиофайл \"%1\" занимает %2 байт, а "
+                   "импорт программы принимает аудиофайлы не больше %3 байт.")
+            .arg(shownPath(prompt.Path),
+                 russian.toString(static_cast<qlonglong>(QFileInfo(prompt.Path).size())),
+                 russian.toString(static_cast<qlonglong>(kMaxPromptBytes)));
     }
     if (written != SectionWrite::Done || !out.commit()) {
         out.cancelWriting();
@@ -87,6 +99,10 @@ QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagr
 }
 
 QString ExportTree(const QString& fileName, const menu::MenuTree& tree) {
+    // Neither an import nor the service would take it: the work could not be kept.
+    if (const QString big = menu::storedSizeRefusal(tree); !big.isEmpty()) {
+        return QStringLiteral("Дерево меню не может быть экспортировано.\r") + big;
+    }
     ExportFiles files;
     // Each level goes out with its prompts under their short names, registered level by
     // level as the levels are written.

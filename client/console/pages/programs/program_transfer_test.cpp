@@ -400,6 +400,37 @@ TEST_F(ProgramTransferTest, AnAlgorithmTheImportWouldRefuseIsNotExported) {
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
+// A tree too big for the service (each stored form travels to it in one message of at most
+// 64 MiB, and an import takes none bigger) is not exported, and the message says which form
+// passes which limit: a chain of 11,600 levels by its text, 17,300 siblings by their levels.
+TEST_F(ProgramTransferTest, ATreeTheServiceOrTheImportWouldRefuseIsNotExported) {
+    const struct {
+        const char* name;
+        menu::MenuTree tree;
+        const char* message;
+    } cases[] = {
+        {"chain", menu::sample::chainTree(11600),
+         "Названия уровней дерева меню с отступами по глубине занимают 67\u00a0437\u00a0"
+         "093 байт, а сервер и импорт программы принимают не больше 67\u00a0108\u00a0826 "
+         "байт."},
+        {"siblings", menu::sample::siblingTree(17300),
+         "Уровни дерева меню с их действиями занимают 67\u00a0330\u00a0244 байт, а сервер и "
+         "импорт программы принимают не больше 67\u00a0108\u00a0834 байт."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + ".mnu");
+        EXPECT_EQ(ExportTree(file, c.tree).toStdString(),
+                  std::string("Дерево меню не может быть экспортировано.\r") + c.message);
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    // At the limits a tree is stored and exported; a byte beyond, it is not.
+    EXPECT_EQ(menu::storedSizeRefusal(menu::maxLevelsBlobSize(), menu::maxTreeTextSize()),
+              QString());
+    EXPECT_NE(menu::storedSizeRefusal(menu::maxLevelsBlobSize() + 1, 0), QString());
+    EXPECT_NE(menu::storedSizeRefusal(0, menu::maxTreeTextSize() + 1), QString());
+}
+
 TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {
     const QString file = writeFile(path("kept.alg"), "earlier");
     // A prompt too big to travel.
@@ -410,7 +441,9 @@ TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {
         ASSERT_TRUE(f.resize(kMaxPromptBytes + 1));
     }
     EXPECT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, huge)),
-              QStringLiteral("Ошибка при экспорте аудиофайлов!"));
+              "Ошибка при экспорте аудиофайлов!\rАудиофайл \"" + QDir::toNativeSeparators(huge) +
+                  "\" занимает 67\u00a0107\u00a0841 байт, а импорт программы принимает "
+                  "аудиофайлы не больше 67\u00a0107\u00a0840 байт.");
     EXPECT_EQ(readFile(file), QByteArray("earlier"));
 
     const QString nowhere = path("no/such/folder/x.alg");
