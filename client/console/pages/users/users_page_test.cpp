@@ -69,35 +69,6 @@ QString lastBox(guitest::ModalUser& user) {
     return user.boxes().isEmpty() ? QString() : user.boxes().last();
 }
 
-// Holds the service's thread, as kill -STOP holds the service, until released.
-class Frozen {
-public:
-    explicit Frozen(harness::TestService& service)
-        : thread_([this, &service] {
-              service.call([this](SecretaryService&) {
-                  holding_ = true;
-                  released_.wait();
-              });
-          }) {}
-    ~Frozen() {
-        release();
-        thread_.join();
-    }
-    bool holding() const { return holding_; }
-    void release() {
-        if (!std::exchange(done_, true)) {
-            promise_.set_value();
-        }
-    }
-
-private:
-    std::promise<void> promise_;
-    std::shared_future<void> released_ = promise_.get_future().share();
-    std::atomic<bool> holding_{false};
-    bool done_ = false;
-    std::thread thread_;  // last: it starts once the rest is there
-};
-
 struct UsersConsole : ::testing::Test {
     guitest::ConsoleFixture console;
     std::unique_ptr<Admin> admin;
@@ -239,7 +210,7 @@ TEST_F(UsersConsole, APageWhoseLoadTheLostLinkCutComesBackLoadedOrNotAtAll) {
         ASSERT_EQ(form.currentPage(), TaskPage::ChannelList);
         console.user().clearBoxes();
         form.session().setReplyTimeout(400);  // the frozen service's time-out comes soon
-        Frozen frozen(console.service());
+        guitest::FrozenService frozen(console.service());
         ASSERT_TRUE(guitest::waitUntil([&] { return frozen.holding(); }));
         bool loggedInAgain = false;
         const quint16 port = console.service().port();
