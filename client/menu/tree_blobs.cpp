@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "stored_menu.h"
@@ -253,40 +255,86 @@ QByteArray levelsBlobFromReply(QByteArray reply) {
 
 namespace {
 
-// Reads the tree text into `tree`; an error text, or empty on success. Lines end with LF (a
-// CR before it is dropped) and empty ones are skipped; only the names are decoded, so a deep
-// tree's many tabs cost no more than reading them.
-QString readShape(const QByteArray& bytes, MenuTree& tree) {
-    std::vector<TNodeId> path;  // path[d] is the last node seen at depth d
-    int lineNo = 0;
-    for (qsizetype start = 0; start <= bytes.size();) {
-        ++lineNo;
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0) {
-            end = bytes.size();
+// The tree text taken a piece at a time: the lines that run into the next piece are the only
+// bytes copied.
+constexpr qint64 kTextPiece = 64 * 1024;
+
+// Builds the tree's shape from the lines of its text. Lines end with LF (a CR before it is
+// dropped) and empty ones are skipped; only the names are decoded, so a deep tree's many tabs
+// cost no more than reading them.
+class ShapeBuilder {
+public:
+    explicit ShapeBuilder(MenuTree& tree) : tree_(tree) {}
+
+    // One line without its LF; false, with the error set, when it breaks the shape.
+    bool line(const char* text, qint64 size) {
+        ++lineNo_;
+        if (size > 0 && text[size - 1] == '\r') {
+            --size;
         }
-        const qsizetype next = end + 1;
-        if (end > start && bytes[end - 1] == '\r') {
-            --end;
+        if (size == 0) {
+            return true;
         }
-        if (end > start) {
-            qsizetype name = start;
-            while (name < end && bytes[name] == '\t') {
-                ++name;
-            }
-            const auto depth = static_cast<size_t>(name - start);
-            if (depth > path.size()) {
-                return damaged(u("неверный отступ в строке %1.").arg(lineNo));
-            }
-            if (depth == 0 && !path.empty()) {
-                return damaged(u("больше одного корня."));
-            }
-            path.resize(depth);
-            const TNodeId id = tree.addNode(depth == 0 ? 0 : path.back(),
-                                            cp1251::decode(bytes.constData() + name, end - name));
-            path.push_back(id);
+        qint64 name = 0;
+        while (name < size && text[name] == '\t') {
+            ++name;
         }
-        start = next;
+        const auto depth = static_cast<size_t>(name);
+        if (depth > path_.size()) {
+            error_ = damaged(u("неверный отступ в строке %1.").arg(lineNo_));
+            return false;
+        }
+        if (depth == 0 && !path_.empty()) {
+            error_ = damaged(u("больше одного корня."));
+            return false;
+        }
+        path_.resize(depth);
+        const TNodeId id =
+            tree_.addNode(depth == 0 ? 0 : path_.back(), cp1251::decode(text + name, size - name));
+        path_.push_back(id);
+        return true;
+    }
+    const QString& error() const { return error_; }
+
+private:
+    MenuTree& tree_;
+    std::vector<TNodeId> path_;  // path_[d] is the last node seen at depth d
+    int lineNo_ = 0;
+    QString error_;
+};
+
+// Reads the tree text into `tree`; an error text, or empty on success.
+QString readShape(FormReader& text, MenuTree& tree) {
+    ShapeBuilder shape(tree);
+    std::string pending;  // the start of a line that runs into the next piece
+    while (text.left() > 0) {
+        const qint64 size = std::min(text.left(), kTextPiece);
+        const char* piece = text.take(size);
+        if (!piece) {
+            return damaged(u("текст дерева обрывается."));
+        }
+        const char* from = piece;
+        const char* const end = piece + size;
+        while (const void* found = std::memchr(from, '\n', static_cast<size_t>(end - from))) {
+            const char* lf = static_cast<const char*>(found);
+            bool ok = false;
+            if (pending.empty()) {
+                ok = shape.line(from, lf - from);
+            } else {
+                pending.append(from, lf);
+                ok = shape.line(pending.data(), static_cast<qint64>(pending.size()));
+                pending.clear();
+            }
+            if (!ok) {
+                return shape.error();
+            }
+            from = lf + 1;
+        }
+        pending.append(from, end);
+    }
+    // The last line, which no LF ends (empty when the text ends with one).
+    if (!shape.line(pending.data(), static_cast<qint64>(pending.size()))) {
+        return shape.error();
     }
     return {};
 }
@@ -299,11 +347,15 @@ QString checkParamCount(const TCMD& action, int levelNo) {
 }
 
 // Reads the levels into `tree`, whose shape is already there.
-QString readLevels(const QByteArray& blob, MenuTree& tree) {
-    if (!wire::fits(blob, 0, 4)) {
+QString readLevels(FormReader& blob, MenuTree& tree) {
+    if (blob.left() < 4) {
         return noTreeMessage();
     }
-    const int32_t count = wire::getI32(blob, 0);
+    const char* head = blob.take(4);
+    if (!head) {
+        return damaged(u("уровни обрываются."));
+    }
+    const int32_t count = wire::readLE<int32_t>(head);
     if (count == 0) {
         return noTreeMessage();
     }
@@ -315,13 +367,14 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
     std::unordered_set<TNodeId> seen;
     seen.reserve(static_cast<size_t>(count));
     tree.levels.reserve(static_cast<size_t>(count));
-    qsizetype pos = 4;
     for (int i = 1; i <= count; ++i) {
-        if (!wire::fits(blob, pos, kStoredMenuLevelSize)) {
+        const char* stored =
+            blob.left() >= kStoredMenuLevelSize ? blob.take(kStoredMenuLevelSize) : nullptr;
+        if (!stored) {
             return damaged(u("уровень %1 обрывается.").arg(i));
         }
-        const QByteArray image = blob.mid(pos, kStoredMenuLevelSize);
-        pos += kStoredMenuLevelSize;
+        // A copy: the reader may hand the next bytes over in the same place.
+        const QByteArray image(stored, kStoredMenuLevelSize);
         const TNodeId id = tree.nodeAt(wire::getI32(image, storedlevel::kNodeIndex));
         if (id == 0 || !seen.insert(id).second) {
             return damaged(u("уровень %1 ссылается на неверный узел.").arg(i));
@@ -330,15 +383,19 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
             return damaged(u("неизвестный тип уровня %1.").arg(i));
         }
         const int32_t actionCount = wire::getI32(image, storedlevel::kActionCount);
-        if (actionCount < 2 ||
-            !wire::fits(blob, pos, static_cast<qint64>(actionCount) * kStoredActionSize)) {
+        if (actionCount < 2 || static_cast<qint64>(actionCount) * kStoredActionSize > blob.left()) {
             return damaged(u("неверное число действий уровня %1.").arg(i));
         }
         const TCMD oneAction = UnpackAction(image, storedlevel::kOneAction, tree);
         std::vector<TCMD> actions;
         actions.reserve(actionCount);
-        for (int a = 0; a < actionCount; ++a, pos += kStoredActionSize) {
-            actions.push_back(UnpackAction(blob, pos, tree));
+        for (int a = 0; a < actionCount; ++a) {
+            const char* action = blob.take(kStoredActionSize);
+            if (!action) {
+                return damaged(u("уровень %1 обрывается.").arg(i));
+            }
+            actions.push_back(
+                UnpackAction(QByteArray::fromRawData(action, kStoredActionSize), 0, tree));
         }
         for (const TCMD& action : actions) {
             if (QString e = checkParamCount(action, i); !e.isEmpty()) {
@@ -406,6 +463,12 @@ QString checkStructure(const MenuTree& tree) {
 }  // namespace
 
 LoadedTree loadStoredTree(const QByteArray& text, const QByteArray& levelsBlob) {
+    BytesReader textReader(text);
+    BytesReader levelsReader(levelsBlob);
+    return loadStoredTree(textReader, levelsReader);
+}
+
+LoadedTree loadStoredTree(FormReader& text, FormReader& levelsBlob) {
     LoadedTree result;
     MenuTree tree;
     QString error = readShape(text, tree);

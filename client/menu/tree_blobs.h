@@ -63,6 +63,36 @@ std::optional<QByteArray> treeTextFromReply(QByteArray reply);
 // place, without copying a big tree's bytes.
 QByteArray levelsBlobFromReply(QByteArray reply);
 
+// A stored form read front to back: from bytes in memory, or piece by piece from a file.
+class FormReader {
+public:
+    virtual ~FormReader() = default;
+    // Bytes not yet taken.
+    virtual qint64 left() const = 0;
+    // The next `n` bytes (0 < n <= left()), good until the next call; null when they cannot
+    // be had whole (a file that shrank since it was measured).
+    virtual const char* take(qint64 n) = 0;
+};
+
+// A form in memory, read where it lies.
+class BytesReader final : public FormReader {
+public:
+    explicit BytesReader(const QByteArray& bytes) : bytes_(bytes) {}
+    qint64 left() const override { return bytes_.size() - pos_; }
+    const char* take(qint64 n) override {
+        if (n < 0 || n > left()) {
+            return nullptr;
+        }
+        const char* p = bytes_.constData() + pos_;
+        pos_ += n;
+        return p;
+    }
+
+private:
+    const QByteArray& bytes_;
+    qint64 pos_ = 0;
+};
+
 struct LoadedTree {
     std::optional<MenuTree> tree;  // set when the stored tree is whole and consistent
     bool empty = false;            // the program holds no tree (no text or no levels)
@@ -79,5 +109,8 @@ struct LoadedTree {
 // child is the password level, which has one message level among its children),
 // or more than one of them.
 LoadedTree loadStoredTree(const QByteArray& text, const QByteArray& levelsBlob);
+// The same from the two forms read front to back, piece by piece: neither needs to be
+// whole in memory. A form whose bytes cannot be had whole is damaged.
+LoadedTree loadStoredTree(FormReader& text, FormReader& levels);
 
 }  // namespace menu

@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +32,7 @@
 #include "main_form.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "widgets/fitted_message_box.h"
 #include "widgets/shown_text_test_util.h"
 
 namespace {
@@ -296,6 +299,63 @@ TEST(Dialogs, ShortMessagesStayOnOneLine) {
     });
     ui::showMessage(&owner, text, MsgType::Warning);
     EXPECT_TRUE(seen);
+}
+
+// Ctrl+C pressed on a window.
+void pressCopy(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// A name too wide for the box wraps on screen, and the box's text copied with Ctrl+C is the
+// message as written: a path copied from it opens.
+TEST(Dialogs, ABoxWrapsALongNameButCopiesItAsWritten) {
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    const QString path = QStringLiteral(
+        "/home/ivanov/.porterly/Import/Prodazhi~1a2b3/"
+        "privetstvie_v_nerabochee_vremya_variant_dlya_prazdnikov_i_vyhodnyh_dney_"
+        "dlya_otdela_prodazh_i_obsluzhivaniya_klientov.wav");
+    bool wrapped = false;
+    QString copied;
+    QTimer::singleShot(50, [&] {
+        QMessageBox* box = visibleBox();
+        ASSERT_TRUE(box);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_TRUE(label);
+        wrapped = label->text().contains(QChar(0x200B)) &&
+                  label->width() < label->fontMetrics().horizontalAdvance(path);
+        QApplication::clipboard()->clear();
+        pressCopy(box);
+        copied = QApplication::clipboard()->text();
+        box->accept();
+    });
+    ui::showMessage(&owner, QStringLiteral("Ошибка открытия файла!\r") + path, MsgType::Error);
+    EXPECT_TRUE(wrapped) << "the path wraps inside the box";
+    EXPECT_TRUE(copied.contains(QStringLiteral("Ошибка!\n")) &&
+                copied.contains(QStringLiteral("\nОшибка открытия файла!\n") + path + '\n'))
+        << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QChar(0x200B)));
+
+    // Where the style lets the text be selected, a wrapped one is not: a selection would
+    // carry the wrapping chances; Ctrl+C still copies all of it.
+    widgets::FittedMessageBox selectable(QMessageBox::Critical, QStringLiteral("Ошибка!"), path,
+                                         QMessageBox::Ok, &owner);
+    selectable.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectable.show();
+    auto* label = selectable.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    pressCopy(&selectable);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains('\n' + path + '\n'));
+    // A short text stays selectable as the style has it.
+    widgets::FittedMessageBox plain(QMessageBox::Critical, QStringLiteral("Ошибка!"),
+                                    QStringLiteral("Неверный пароль."), QMessageBox::Ok, &owner);
+    plain.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    plain.show();
+    EXPECT_TRUE(plain.findChild<QLabel*>("qt_msgbox_label")->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
 }
 
 TEST(Dialogs, LoginDialogComesBackInFrontAfterAMessage) {

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <utility>
 
 #include "about_form.h"
 #include "authorize_form.h"
@@ -60,6 +61,8 @@ public:
 };
 
 constexpr int kTaskIconSize = 20;
+// How soon a page owed a reload after a lost link looks again for the link to be free.
+constexpr int kReopenRetryMs = 50;
 
 // The standard picture of an image index.
 QIcon standardTaskIcon(int image) {
@@ -349,12 +352,24 @@ void TMainForm::showPanel(TaskPage page) {
     pages_->setCurrentWidget(panels_.at(page));
     ShowViewMenus(viewKindOf(page));
     // The tree's highlight follows the page, however it was opened.
+    followShownPage();
+}
+
+QTreeWidgetItem* TMainForm::treeNodeOf(TaskPage page) const {
     for (int i = 0; i < taskTree_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = taskTree_->topLevelItem(i);
-        if (item->data(0, kPageRole).toInt() == static_cast<int>(page)) {
-            taskTree_->setCurrentItem(item);
-            break;
+        if (page != TaskPage::None && item->data(0, kPageRole).toInt() == static_cast<int>(page)) {
+            return item;
         }
+    }
+    return nullptr;
+}
+
+void TMainForm::followShownPage() {
+    if (QTreeWidgetItem* item = treeNodeOf(currentPage())) {
+        taskTree_->setCurrentItem(item);
+    } else {
+        taskTree_->setCurrentItem(nullptr);
     }
 }
 
@@ -362,7 +377,11 @@ void TMainForm::openPage(TaskPage page) {
     if (page == TaskPage::None) {
         return;
     }
+    const TaskPage outer = std::exchange(opening_, page);
     panels_.at(page)->showPage();
+    opening_ = outer;
+    // A page whose load failed is not shown: the highlight goes back to the one that is.
+    followShownPage();
 }
 
 void TMainForm::refreshPage(TaskPage page) {
@@ -370,6 +389,11 @@ void TMainForm::refreshPage(TaskPage page) {
 }
 
 void TMainForm::BuildTaskTree(const packet::Rights& rights) {
+    fillTaskTree(rights);
+    selectFirstPage();
+}
+
+void TMainForm::fillTaskTree(const packet::Rights& rights) {
     taskTree_->clear();
     for (const TaskNode& node : buildTaskTree(rights)) {
         auto* item = new QTreeWidgetItem(taskTree_, QStringList(node.text));
@@ -382,7 +406,6 @@ void TMainForm::BuildTaskTree(const packet::Rights& rights) {
         }
     }
     fitTaskTreeWidth();
-    selectFirstPage();
 }
 
 void TMainForm::fitTaskTreeWidth() {
@@ -509,10 +532,38 @@ void TMainForm::closeMain() {
 void TMainForm::hideViews() {
     ShowViewMenus(TViewKind::None);
     hidePanels();
+    owedReopen_ = TaskPage::None;
 }
 
-void TMainForm::rightsApplied() {
-    BuildTaskTree(session_->userRights());
+void TMainForm::rightsApplied(Reopen reopen) {
+    // The page being opened when the link was lost, else the one shown.
+    const TaskPage inView = opening_ != TaskPage::None ? opening_ : currentPage();
+    fillTaskTree(session_->userRights());
+    QTreeWidgetItem* node = reopen == Reopen::PageInView ? treeNodeOf(inView) : nullptr;
+    if (!node) {
+        owedReopen_ = TaskPage::None;
+        selectFirstPage();
+        return;
+    }
+    // Loaded again once what the link was lost in has run to its end: a load that failed
+    // then leaves the page as it was, and this one shows what the service holds now.
+    taskTree_->setCurrentItem(node);
+    owedReopen_ = inView;
+    QTimer::singleShot(0, this, &TMainForm::reopenPageInView);
+}
+
+void TMainForm::reopenPageInView() {
+    if (owedReopen_ == TaskPage::None) {
+        return;
+    }
+    if (!session_->link().replyReady()) {
+        QTimer::singleShot(kReopenRetryMs, this, &TMainForm::reopenPageInView);
+        return;
+    }
+    const TaskPage page = std::exchange(owedReopen_, TaskPage::None);
+    if (treeNodeOf(page)) {
+        openPage(page);
+    }
 }
 
 void TMainForm::setCaption(const QString& caption) {

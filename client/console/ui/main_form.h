@@ -82,7 +82,7 @@ public:
     bool askLogin(LoginDialogValues& values) override;
     void closeMain() override;
     void hideViews() override;
-    void rightsApplied() override;
+    void rightsApplied(Reopen reopen) override;
     void setCaption(const QString& caption) override;
     void setStatusText(const QString& text) override;
     void beep() override;
@@ -105,9 +105,17 @@ private:
                  const std::function<void()>& refresh, QKeySequence refreshKey = {});
     void hidePanels();
     void openPage(TaskPage page);
+    // The tree's node of `page`, or null when the tree has none.
+    QTreeWidgetItem* treeNodeOf(TaskPage page) const;
+    // The tree's highlight on the page shown (none without one).
+    void followShownPage();
+    // Opens the page owed since a login that followed a lost link, once no request is
+    // outstanding.
+    void reopenPageInView();
     // "Обновить" of a view.
     void refreshPage(TaskPage page);
     void selectFirstPage();
+    void fillTaskTree(const packet::Rights& rights);
     void fitTaskTreeWidth();
 
     void mnuOptionsClick();
@@ -122,6 +130,8 @@ private:
     bool FirstActivation = true;
     bool loginOnShow_;
     QTreeWidget* taskTree_ = nullptr;
+    TaskPage opening_ = TaskPage::None;     // the page whose opener runs
+    TaskPage owedReopen_ = TaskPage::None;  // to be opened again after a lost link
     QStackedWidget* pages_ = nullptr;
     std::map<TaskPage, ConsolePage*> panels_;
     std::map<TViewKind, View> views_;

@@ -164,6 +164,76 @@ TEST_F(ProgramTransferTest, EveryTruncationIsRefusedWithNothingWritten) {
     EXPECT_FALSE(QFileInfo::exists(root));
 }
 
+// A file measured when it was opened, that keeps telling that size after it was cut short:
+// a program file between its check and its use while another console exports over it.
+class CutAfterItsCheck : public QFile {
+public:
+    using QFile::QFile;
+    bool open(OpenMode mode) override {
+        const bool ok = QFile::open(mode);
+        measured_ = QFile::size();
+        return ok;
+    }
+    qint64 size() const override { return measured_; }
+    // Cuts the file on disk to `size` bytes.
+    bool cut(qint64 size) { return QFile(fileName()).resize(size); }
+
+private:
+    qint64 measured_ = 0;
+};
+
+// What the file no longer holds when the import comes to read it (a tree's levels or text, a
+// prompt) refuses the import, never crashes it, and leaves the editor's content as it was.
+TEST_F(ProgramTransferTest, AFileCutBetweenItsCheckAndItsUseIsRefused) {
+    const QString mnu = path("shrinking.mnu");
+    menu::MenuTree chain = menu::sample::chainTree(300);
+    chain.levels[0].AudioFile = hello;
+    ASSERT_EQ(ExportTree(mnu, chain), QString());
+    const QString alg = path("shrinking.alg");
+    ASSERT_EQ(ExportAlgorithm(alg, promptAlgorithm(hello, greet, other)), QString());
+    const QByteArray wholeTree = readFile(mnu);
+    const QByteArray wholeAlgorithm = readFile(alg);
+
+    // The tree's forms are read again once the file is checked: cut meanwhile, they are damaged.
+    QFile file(mnu);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ParsedFile tree = readProgramFile(file);
+    ASSERT_EQ(tree.error, ReadError::None);
+    ASSERT_GT(tree.levels.size, 16 * 4096) << "the levels run over pages of their own";
+    ASSERT_GT(tree.treeText.size, 4 * 4096) << "and so does the text";
+    for (const qint64 cut : {tree.treeText.offset + 1, tree.levels.offset + 4096}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(QFile(mnu).resize(cut));
+        const menu::LoadedTree loaded = loadTree(file, tree);
+        EXPECT_FALSE(loaded.tree);
+        EXPECT_TRUE(loaded.error.startsWith(QStringLiteral("Сохранённое дерево меню повреждено")))
+            << loaded.error.toStdString();
+        writeFile(mnu, wholeTree);
+    }
+    EXPECT_TRUE(loadTree(file, tree).tree);
+    file.close();
+
+    // A prompt that is no longer there when it is unpacked.
+    struct Case {
+        const char* what;
+        QString file;
+        const QByteArray& whole;
+    } cases[] = {{"a tree", mnu, wholeTree}, {"an algorithm", alg, wholeAlgorithm}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CutAfterItsCheck in(c.file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(in.cut(c.whole.size() - 10));
+        const Imported r = ImportProgram(in, c.file, root);
+        EXPECT_EQ(r.error, QStringLiteral("Файл программы повреждён!")) << r.error.toStdString();
+        EXPECT_FALSE(r.tree || r.diagram);
+        writeFile(c.file, c.whole);
+    }
+    // Whole again, both come in whole.
+    EXPECT_TRUE(ImportProgram(mnu, root).tree);
+    EXPECT_TRUE(ImportProgram(alg, root).diagram);
+}
+
 TEST_F(ProgramTransferTest, HostileFilesAreRefusedAndNothingLandsOutsideTheFolder) {
     const QString exported = path("good.alg");
     ASSERT_EQ(ExportAlgorithm(exported, promptAlgorithm(hello, greet, other)), QString());

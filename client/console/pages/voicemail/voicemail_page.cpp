@@ -307,7 +307,9 @@ void VoiceMailPage::showPage() {
 
 void VoiceMailPage::showList(bool bringUp) {
     const int row = currentRow();
-    RequestVcMailList();
+    if (!RequestVcMailList()) {
+        return;  // the list stays as it was, and a hidden page hidden
+    }
     showVolume();
     sizeColumns();
     if (model_.rowCount() > 0) {
@@ -321,20 +323,20 @@ void VoiceMailPage::showList(bool bringUp) {
     }
 }
 
-void VoiceMailPage::RequestVcMailList() {
+bool VoiceMailPage::RequestVcMailList() {
     ConsoleSession& s = host().session();
     const QByteArray reply = s.request(vcmail::listRequest());
     if (!s.replySucceeded(reply, rqSendVcMailList)) {
-        model_.setList({});
-        return;
+        return false;
     }
-    if (auto list = vcmail::readList(reply)) {
-        model_.setList(std::move(*list));
-    } else {
-        model_.setList({});
+    auto list = vcmail::readList(reply);
+    if (!list) {
         s.myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
                        static_cast<int>(MsgType::Error));
+        return false;
     }
+    model_.setList(std::move(*list));
+    return true;
 }
 
 void VoiceMailPage::sizeColumns() {
