@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -117,9 +118,18 @@ struct MainFormTest : ::testing::Test {
     }
 };
 
-TEST_F(MainFormTest, OpensCentredAtItsDefaultSize) {
+TEST_F(MainFormTest, OpensCentredAsLargeAsItsPagesAsk) {
     ASSERT_TRUE(linked);
-    EXPECT_EQ(form.size(), QSize(840, 665));
+    // No size remembered: 840 x 665 at least, as large as the pages ask at the font, and
+    // no larger than the screen, centred on it.
+    const QRect screen = form.screen()->availableGeometry();
+    const QSize least = QSize(840, 665).boundedTo(screen.size());
+    EXPECT_GE(form.width(), least.width());
+    EXPECT_GE(form.height(), least.height());
+    EXPECT_LE(form.width(), screen.width());
+    EXPECT_LE(form.height(), screen.height());
+    EXPECT_EQ(form.geometry().center().x() / 2, screen.center().x() / 2);
+    EXPECT_EQ(form.geometry().center().y() / 2, screen.center().y() / 2);
     EXPECT_TRUE(shownViews().empty());
     EXPECT_EQ(form.currentPage(), TaskPage::None);
 }

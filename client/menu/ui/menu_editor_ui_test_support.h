@@ -58,12 +58,13 @@ protected:
     ActionTable* acts() { return panel()->actions(); }
     const TMenuLevel& level(TNodeId id) { return *tree().levelOf(id); }
 
-    // Clicks a node in the tree view.
+    // Clicks a node in the tree view, on the part of it in view.
     void click(TNodeId id) {
         QTreeView* view = sheet->treeView();
         const QModelIndex at = editor().model().indexOf(id);
         view->scrollTo(at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        const QRect shown = view->visualRect(at).intersected(view->viewport()->rect());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, shown.center());
         ASSERT_EQ(editor().currentNode(), id);
     }
     // Puts a text into a line edit and presses Enter (QTest types only Latin keys).
