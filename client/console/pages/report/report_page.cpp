@@ -155,6 +155,11 @@ void ReportPage::buildFilterGroup() {
     connect(cbFilterChannel_, &QComboBox::activated, this, &ReportPage::cbFilterChannelChange);
     cbValue_ = named(new QComboBox, QStringLiteral("cbValue"));
     cbValue_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A list filled later would keep the least width of the empty list: the width of
+    // its texts is the least.
+    for (QComboBox* box : {cbFilterChannel_, cbValue_}) {
+        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
     connect(cbValue_, &QComboBox::activated, this, [this] { DrawReport(); });
 
     auto* g = new QGridLayout(gbFilter_);
@@ -176,9 +181,10 @@ void ReportPage::buildFilterGroup() {
     g->addWidget(new QLabel(QStringLiteral("Событие:")), 2, 0);
     g->addWidget(cbEvent_, 2, 1, 1, 5);
     g->addWidget(labFilterChannel_, 3, 0, 1, 6);
-    g->addWidget(cbFilterChannel_, 4, 0, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Значение:")), 4, 3, Qt::AlignRight);
-    g->addWidget(cbValue_, 4, 4, 1, 2);
+    // A channel's name may be long: its list has a row of its own.
+    g->addWidget(cbFilterChannel_, 4, 0, 1, 6, Qt::AlignLeft);
+    g->addWidget(new QLabel(QStringLiteral("Значение:")), 5, 0);
+    g->addWidget(cbValue_, 5, 1, 1, 5, Qt::AlignLeft);
 }
 
 void ReportPage::buildViewGroup() {
