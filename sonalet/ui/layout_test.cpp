@@ -23,8 +23,8 @@ namespace sonalet::ui {
 
 namespace {
 
+using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
-using widgets::testing::FontStep;
 using widgets::testing::layoutFaults;
 using widgets::testing::settle;
 using widgets::testing::sizeName;
@@ -39,7 +39,7 @@ const bool appMade = [] {
 const QSize kSizes[] = {{800, 600}, {640, 520}, {1280, 800}};
 
 QString pictureName(const QString& what, int fontStep) {
-    return QStringLiteral("layout_sonalet_") + what + FontStep::suffix(fontStep);
+    return QStringLiteral("layout_sonalet_") + what + DesktopFont::suffix(fontStep);
 }
 
 // The pieces of the bottom panel that one another must not cover.
@@ -105,7 +105,7 @@ TEST_P(SonaletLayout, MainWindowShowsItsTextsWholeAtEverySize) {
             const QSize frame = form->frameGeometry().size() - form->size();
             form->resize(size.boundedTo(QSize(1280, 800) - frame));
             form->move(0, 0);
-            settle(form.get());
+            ASSERT_TRUE(settle(form.get())) << "the layouts never came to rest";
             const QString what =
                 QString::fromLatin1(unit + 4) + QStringLiteral("_") + sizeName(size);
             look(form.get(), what);
@@ -171,7 +171,8 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
     EXPECT_TRUE(looked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, SonaletLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         widgets::testing::fontStepName);
+INSTANTIATE_TEST_SUITE_P(Fonts, SonaletLayout,
+                         ::testing::ValuesIn(widgets::testing::kDesktopFontSizes),
+                         widgets::testing::fontName);
 
 }  // namespace sonalet::ui
