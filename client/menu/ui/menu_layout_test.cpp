@@ -4,6 +4,7 @@
 // dialog show their texts whole and stay on a 1280x800 screen. A picture of each
 // goes to build/screens.
 
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
@@ -121,6 +122,20 @@ TEST_P(MenuLayout, ParameterPopupsShowEveryRowWhole) {
     lookAtPopup(QStringLiteral("subroutine"));
     closePopup();
     chooseRowKind(2, akGoToMenu);
+    // "Меню": the list of menus shows every name whole, and the longest, once chosen,
+    // shows whole in its cell.
+    auto* menus = qobject_cast<QComboBox*>(cellEditor(popup()->grid(), 0, 1));
+    ASSERT_NE(menus, nullptr);
+    EXPECT_GE(menus->width(), menus->sizeHint().width());
+    QString longest;
+    for (int i = 0; i < menus->count(); ++i) {
+        if (menus->fontMetrics().horizontalAdvance(menus->itemText(i)) >
+            menus->fontMetrics().horizontalAdvance(longest)) {
+            longest = menus->itemText(i);
+        }
+    }
+    popupSet(0, longest);
+    popup()->grid()->setCurrentIndex(QModelIndex());  // the cell as it shows the value
     lookAtPopup(QStringLiteral("go_to_menu"));
     closePopup();
 }
