@@ -313,6 +313,23 @@ inline void checkScene(const QGraphicsView* view, std::vector<QString>& out) {
     }
 }
 
+// A view that cannot scroll (its scroll bar switched off) whose contents run past its
+// bottom or right edge: what is past it is never seen.
+inline void checkUnscrolled(const QAbstractScrollArea* area, std::vector<QString>& out) {
+    const QScrollBar* down = area->verticalScrollBar();
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+        down->maximum() > down->minimum()) {
+        out.push_back(QStringLiteral("%1: contents run past its bottom, which cannot scroll")
+                          .arg(nameOf(area)));
+    }
+    const QScrollBar* across = area->horizontalScrollBar();
+    if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+        across->maximum() > across->minimum()) {
+        out.push_back(QStringLiteral("%1: contents run past its right edge, which cannot scroll")
+                          .arg(nameOf(area)));
+    }
+}
+
 inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
     if (auto* label = qobject_cast<const QLabel*>(w)) {
         checkLabel(label, out);
@@ -332,6 +349,10 @@ inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
         checkComboBox(combo, out);
     } else if (auto* view = qobject_cast<const QGraphicsView*>(w)) {
         checkScene(view, out);
+    }
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+        area && !qobject_cast<const QHeaderView*>(w)) {
+        checkUnscrolled(area, out);
     }
 }
 

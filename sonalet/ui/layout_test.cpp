@@ -137,11 +137,28 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
     });
     chunk.Execute(11025, 11025, 27563, false);
 
-    TformProperties props;
-    props.load(uitest::promptProperties(QStringLiteral("приветствие в нерабочее время.wav")));
-    props.show();
-    look(&props, QStringLiteral("properties"));
-    props.hide();
+    // A file's name as long as a prompt's gets, and one longer than the screen is wide:
+    // whole, the longer on more lines, and the box on the screen.
+    const QString longName = QStringLiteral(
+        "приветствие_в_нерабочее_время_для_отдела_продаж_и_обслуживания_клиентов_СПб_"
+        "вариант_2а.wav");
+    const struct {
+        QString name;
+        const char* picture;
+    } names[] = {
+        {QStringLiteral("приветствие в нерабочее время.wav"), "properties"},
+        {longName, "properties_long_name"},
+        {QString(longName).replace(QStringLiteral(".wav"), QStringLiteral("_")).repeated(2) +
+             QStringLiteral(".wav"),
+         "properties_longer_than_the_screen"},
+    };
+    for (const auto& n : names) {
+        TformProperties props;
+        props.load(uitest::promptProperties(n.name));
+        props.show();
+        look(&props, QString::fromLatin1(n.picture));
+        props.hide();
+    }
 
     TformBadFormat warning;
     warning.show();
