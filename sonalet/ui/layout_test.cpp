@@ -5,6 +5,7 @@
 // build/screens.
 
 #include <QMessageBox>
+#include <cmath>
 #include <QSlider>
 #include <QToolButton>
 
@@ -113,6 +114,24 @@ TEST_P(SonaletLayout, MainWindowShowsItsTextsWholeAtEverySize) {
             EXPECT_TRUE(covered.empty()) << what.toStdString() << ":\n" << faultText(covered);
         }
     }
+}
+
+// A 16-bit sound at the default size: its amplitude ruler, "-32000" and all, for a look.
+TEST_P(SonaletLayout, SixteenBitSoundAtTheDefaultSize) {
+    QByteArray samples(2 * 11025, Qt::Uninitialized);
+    for (int i = 0; i < 11025; ++i) {
+        const auto v = static_cast<int16_t>(30000 * std::sin(i * 2 * M_PI * 440 / 11025));
+        samples[2 * i] = static_cast<char>(v & 0xFF);
+        samples[2 * i + 1] = static_cast<char>((v >> 8) & 0xFF);
+    }
+    link::CommandLine cl;
+    cl.fileName = dir.filePath(QStringLiteral("приветствие 16 бит.wav"));
+    fixture::writeBytes(cl.fileName,
+                        fixture::wavFile(WaveFormatEx::pcmMono(11025, 16), samples, 18));
+    make(cl);
+    form->resize(kSizes[0]);
+    ASSERT_TRUE(settle(form.get())) << "the layouts never came to rest";
+    look(form.get(), QStringLiteral("16_bit_") + sizeName(kSizes[0]));
 }
 
 TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
