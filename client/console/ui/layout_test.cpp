@@ -36,6 +36,7 @@
 #include "message_box.h"
 #include "options_form.h"
 #include "programs_page.h"
+#include "report_chart.h"
 #include "save_load_form.h"
 #include "set_prg_form.h"
 #include "start_plan_form.h"
@@ -301,7 +302,16 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
             ASSERT_TRUE(fx.clickTreeNode(node));
             guitest::pump(30);
             ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
-            const auto found = faults({});
+            auto found = faults({});
+            // The report chart writes its count axis' title itself, over the drawing.
+            for (const ReportChart* chart : form.findChildren<ReportChart*>()) {
+                if (chart->isVisible() &&
+                    chart->yTitleLines().join(QLatin1Char(' ')).contains(QChar(0x2026))) {
+                    found.push_back(QStringLiteral("ReportChart \"") +
+                                    chart->yTitleLines().join(QLatin1Char('|')) +
+                                    QStringLiteral("\": axis title shortened"));
+                }
+            }
             EXPECT_TRUE(found.empty())
                 << node.toStdString() << " at " << size.name.toStdString() << ":\n"
                 << faultText(found);

@@ -21,6 +21,8 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "console_session.h"
 #include "export_file_dialog.h"
@@ -97,6 +99,24 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
 
     ReportChart_ = new ReportChart;
     ReportChart_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Never so low that the count axis' title is shortened: the plot keeps the length
+    // of the title's longest word, beside what the chart takes round it.
+    connect(ReportChart_->chart(), &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+        const QList<QAbstractAxis*> counts = ReportChart_->chart()->axes(Qt::Vertical);
+        if (counts.isEmpty() || plot.isEmpty()) {
+            return;
+        }
+        const QFontMetricsF fm(counts.front()->titleFont());
+        qreal longest = 0;
+        for (const QString& word : counts.front()->titleText().split(QLatin1Char(' '))) {
+            longest = std::max(longest, fm.horizontalAdvance(word));
+        }
+        const int least =
+            static_cast<int>(std::ceil(ReportChart_->height() - plot.height() + longest)) + 1;
+        if (ReportChart_->minimumHeight() != least) {
+            ReportChart_->setMinimumHeight(least);
+        }
+    });
     connect(ReportChart_, &QWidget::customContextMenuRequested, this, &ReportPage::showChartMenu);
     ReportChart_->hide();
 
