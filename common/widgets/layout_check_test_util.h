@@ -389,6 +389,36 @@ inline std::vector<QString> cutCells(const QTableView* grid,
     return out;
 }
 
+namespace detail {
+
+// A free text is shortened only when no other column has room beyond its texts (its
+// title's longest word, its rows' texts) to give it.
+inline void checkRoomBeyondTexts(const QTableView* grid, const std::vector<int>& freeText,
+                                 std::vector<QString>& out) {
+    if (cutCells(grid).empty()) {
+        return;
+    }
+    const auto* header = dynamic_cast<const WrappingHeader*>(grid->horizontalHeader());
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) ||
+            std::find(freeText.begin(), freeText.end(), c) != freeText.end()) {
+            continue;
+        }
+        const int title = header ? header->leastSectionWidth(c) : 0;
+        const int texts =
+            std::max({title, dataWidth(*grid, c), grid->horizontalHeader()->minimumSectionSize()});
+        if (grid->columnWidth(c) > texts + 1) {
+            out.push_back(cut(grid, grid->model()->headerData(c, Qt::Horizontal).toString(),
+                              QStringLiteral("column %1 px where its texts take %2, while a "
+                                             "free text is shortened")
+                                  .arg(grid->columnWidth(c))
+                                  .arg(texts)));
+        }
+    }
+}
+
+}  // namespace detail
+
 // Says which parts of a window another check covers: `skip(w)` true leaves out `w`
 // and everything inside it.
 using SkipWidget = std::function<bool(const QWidget*)>;
@@ -433,6 +463,7 @@ inline std::vector<QString> cutTexts(QWidget* top, const SkipWidget& skip = {}) 
                 for (const QString& cell : cutCells(grid, freeText)) {
                     out.push_back(detail::cut(grid, cell, QStringLiteral("cell shortened")));
                 }
+                detail::checkRoomBeyondTexts(grid, freeText, out);
             }
         }
     }
