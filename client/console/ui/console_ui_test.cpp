@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -467,7 +468,11 @@ TEST(Dialogs, AboutAndErrorReport) {
               QStringLiteral("Сервер, версия 1.0.0.0"));
     EXPECT_TRUE(
         about.findChild<QLabel*>("labVer")->text().startsWith(QStringLiteral("Клиент, версия ")));
-    EXPECT_EQ(about.size(), QSize(360, 186));
+    // One size, 360 pixels wide at least, as large as its texts are in the font.
+    about.layout()->activate();
+    EXPECT_GE(about.width(), 360);
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_EQ(about.size(), about.sizeHint());
     save(about, "about_box");
 
     TformException report(QDir::tempPath());

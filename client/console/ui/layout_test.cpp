@@ -68,13 +68,15 @@ const QSize kSmallWindow(840, 665);
 // scrolling on a 1280x800 screen; at a larger one the screen is too small for that.
 constexpr int kLargestRoomyFont = 12;
 
-// The window's frame `size` large, inside the screen.
+// The window's frame `size` large (or as small as its least size lets it be), centred on
+// the screen.
 void resizeFrame(QWidget& w, QSize size) {
     const QSize frame = w.frameGeometry().size() - w.geometry().size();
     w.resize(size - frame);
+    const QSize made = w.frameGeometry().size();
     const QRect screen = w.screen()->availableGeometry();
-    w.move(screen.left() + (screen.width() - size.width()) / 2,
-           screen.top() + (screen.height() - size.height()) / 2);
+    w.move(screen.left() + (screen.width() - made.width()) / 2,
+           screen.top() + (screen.height() - made.height()) / 2);
     guitest::pump(20);
     ASSERT_TRUE(settle(&w)) << "the layouts never came to rest";
 }

@@ -70,6 +70,14 @@ public:
             m.left() + m.right();
         return {width, QWidget::minimumSizeHint().height()};
     }
+    // Side by side where there is room, and the height of one above the other where
+    // there is not: a window sized from its hint has room for either.
+    QSize sizeHint() const override {
+        const QMargins m = layout_->contentsMargins();
+        const int stacked = first_->sizeHint().height() + layout_->spacing() +
+                            second_->sizeHint().height() + m.top() + m.bottom();
+        return {QWidget::sizeHint().width(), std::max(QWidget::sizeHint().height(), stacked)};
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -99,11 +107,16 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
 
     ReportChart_ = new ReportChart;
     ReportChart_->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Never so low that the count axis' title is shortened: the plot keeps the length
-    // of the title's longest word, beside what the chart takes round it.
-    connect(ReportChart_->chart(), &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+    // The chart or the table, below the groups. The room is never so low that the count
+    // axis' title is shortened: the plot keeps the length of the title's longest word,
+    // beside what the chart takes round it (its title, the time axis' values and title,
+    // its margins). That is reckoned from the fonts before the chart is first laid out,
+    // so that the window's first size makes room for it whichever shows, and measured
+    // once it is.
+    auto* reportView = new QWidget;
+    const auto fitChartHeight = [this, reportView](qreal aroundPlot) {
         const QList<QAbstractAxis*> counts = ReportChart_->chart()->axes(Qt::Vertical);
-        if (counts.isEmpty() || plot.isEmpty()) {
+        if (counts.isEmpty()) {
             return;
         }
         const QFontMetricsF fm(counts.front()->titleFont());
@@ -111,12 +124,23 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
         for (const QString& word : counts.front()->titleText().split(QLatin1Char(' '))) {
             longest = std::max(longest, fm.horizontalAdvance(word));
         }
-        const int least =
-            static_cast<int>(std::ceil(ReportChart_->height() - plot.height() + longest)) + 1;
-        if (ReportChart_->minimumHeight() != least) {
-            ReportChart_->setMinimumHeight(least);
+        const int least = static_cast<int>(std::ceil(aroundPlot + longest)) + 1;
+        if (reportView->minimumHeight() < least) {
+            reportView->setMinimumHeight(least);
         }
-    });
+    };
+    if (const QList<QAbstractAxis*> times = ReportChart_->chart()->axes(Qt::Horizontal);
+        !times.isEmpty()) {
+        const QFontMetricsF title(times.front()->titleFont());
+        const QFontMetricsF values(times.front()->labelsFont());
+        fitChartHeight(5 * title.lineSpacing() + values.lineSpacing());
+    }
+    connect(ReportChart_->chart(), &QChart::plotAreaChanged, this,
+            [this, fitChartHeight](const QRectF& plot) {
+                if (!plot.isEmpty()) {
+                    fitChartHeight(ReportChart_->chart()->size().height() - plot.height());
+                }
+            });
     connect(ReportChart_, &QWidget::customContextMenuRequested, this, &ReportPage::showChartMenu);
     ReportChart_->hide();
 
@@ -131,8 +155,11 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
     layout->addWidget(new PageCaption(QStringLiteral("Отчеты")));
     layout->addWidget(
         new GroupsRow(gbFilter_, 3, gbReportTune_, 2, QStringLiteral("pnlReportGroups"), 6));
-    layout->addWidget(ReportChart_, 1);
-    layout->addWidget(gridReport_, 1);
+    auto* views = new QVBoxLayout(reportView);
+    views->setContentsMargins(0, 0, 0, 0);
+    views->addWidget(ReportChart_, 1);
+    views->addWidget(gridReport_, 1);
+    layout->addWidget(reportView, 1);
 
     buildCommands();
     setView(View::Line);
