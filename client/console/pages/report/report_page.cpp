@@ -70,13 +70,11 @@ public:
             m.left() + m.right();
         return {width, QWidget::minimumSizeHint().height()};
     }
-    // Side by side where there is room, and the height of one above the other where
-    // there is not: a window sized from its hint has room for either.
-    QSize sizeHint() const override {
+    // The height of the two blocks one above the other.
+    int stackedHeight() const {
         const QMargins m = layout_->contentsMargins();
-        const int stacked = first_->sizeHint().height() + layout_->spacing() +
-                            second_->sizeHint().height() + m.top() + m.bottom();
-        return {QWidget::sizeHint().width(), std::max(QWidget::sizeHint().height(), stacked)};
+        return first_->sizeHint().height() + layout_->spacing() + second_->sizeHint().height() +
+               m.top() + m.bottom();
     }
 
 protected:
@@ -111,10 +109,14 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
     // axis' title is shortened: the plot keeps the length of the title's longest word,
     // beside what the chart takes round it (its title, the time axis' values and title,
     // its margins). That is reckoned from the fonts before the chart is first laid out,
-    // so that the window's first size makes room for it whichever shows, and measured
-    // once it is.
+    // and measured once it is. The groups and that room together are as high as they are
+    // with the groups one above the other, however they stand: so the window's first
+    // size has room for them, and the page asks for no more when they come to stand so.
+    auto* groups =
+        new GroupsRow(gbFilter_, 3, gbReportTune_, 2, QStringLiteral("pnlReportGroups"), 6);
+    auto* below = new QWidget;
     auto* reportView = new QWidget;
-    const auto fitChartHeight = [this, reportView](qreal aroundPlot) {
+    const auto fitChartHeight = [this, groups, below, reportView](qreal aroundPlot) {
         const QList<QAbstractAxis*> counts = ReportChart_->chart()->axes(Qt::Vertical);
         if (counts.isEmpty()) {
             return;
@@ -127,8 +129,32 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
         const int least = static_cast<int>(std::ceil(aroundPlot + longest)) + 1;
         if (reportView->minimumHeight() < least) {
             reportView->setMinimumHeight(least);
+            below->setMinimumHeight(groups->stackedHeight() + below->layout()->spacing() + least);
         }
     };
+    connect(ReportChart_, &QWidget::customContextMenuRequested, this, &ReportPage::showChartMenu);
+    ReportChart_->hide();
+
+    gridReport_ =
+        makeGrid(QStringLiteral("gridReport"), &tableModel_, QAbstractItemView::SelectItems);
+    connect(gridReport_, &QWidget::customContextMenuRequested, this, &ReportPage::showGridMenu);
+    gridReport_->hide();
+
+    auto* views = new QVBoxLayout(reportView);
+    views->setContentsMargins(0, 0, 0, 0);
+    views->addWidget(ReportChart_, 1);
+    views->addWidget(gridReport_, 1);
+    auto* belowLayout = new QVBoxLayout(below);
+    belowLayout->setContentsMargins(0, 0, 0, 0);
+    belowLayout->setSpacing(4);
+    belowLayout->addWidget(groups);
+    belowLayout->addWidget(reportView, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(new PageCaption(QStringLiteral("Отчеты")));
+    layout->addWidget(below, 1);
+
     if (const QList<QAbstractAxis*> times = ReportChart_->chart()->axes(Qt::Horizontal);
         !times.isEmpty()) {
         const QFontMetricsF title(times.front()->titleFont());
@@ -141,25 +167,6 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
                     fitChartHeight(ReportChart_->chart()->size().height() - plot.height());
                 }
             });
-    connect(ReportChart_, &QWidget::customContextMenuRequested, this, &ReportPage::showChartMenu);
-    ReportChart_->hide();
-
-    gridReport_ =
-        makeGrid(QStringLiteral("gridReport"), &tableModel_, QAbstractItemView::SelectItems);
-    connect(gridReport_, &QWidget::customContextMenuRequested, this, &ReportPage::showGridMenu);
-    gridReport_->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(new PageCaption(QStringLiteral("Отчеты")));
-    layout->addWidget(
-        new GroupsRow(gbFilter_, 3, gbReportTune_, 2, QStringLiteral("pnlReportGroups"), 6));
-    auto* views = new QVBoxLayout(reportView);
-    views->setContentsMargins(0, 0, 0, 0);
-    views->addWidget(ReportChart_, 1);
-    views->addWidget(gridReport_, 1);
-    layout->addWidget(reportView, 1);
 
     buildCommands();
     setView(View::Line);
