@@ -5,9 +5,9 @@
 // build/screens.
 
 #include <QMessageBox>
-#include <cmath>
 #include <QSlider>
 #include <QToolButton>
+#include <cmath>
 
 #include "about_form.h"
 #include "bad_format_form.h"
@@ -82,7 +82,12 @@ protected:
     SonaletLayout() : FontFirst(GetParam()) {}
 
     void look(QWidget* w, const QString& what) {
-        uitest::pump(30);
+        // A modal window is looked at from its watcher's timer, where only posted events run.
+        if (w->isModal()) {
+            QCoreApplication::sendPostedEvents();
+        } else {
+            ASSERT_TRUE(settle(w)) << "the layouts never came to rest";
+        }
         const auto faults = layoutFaults(w);
         EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
         uitest::saveScreen(w, pictureName(what, GetParam()));

@@ -77,7 +77,6 @@ void resizeFrame(QWidget& w, QSize size) {
     const QRect screen = w.screen()->availableGeometry();
     w.move(screen.left() + (screen.width() - made.width()) / 2,
            screen.top() + (screen.height() - made.height()) / 2);
-    guitest::pump(20);
     ASSERT_TRUE(settle(&w)) << "the layouts never came to rest";
 }
 
@@ -264,7 +263,6 @@ protected:
     // Shows a dialog that is not modal, checks it, saves its picture and hides it.
     void checkShown(QDialog* dlg, const QString& name) {
         dlg->show();
-        guitest::pump(20);
         ASSERT_TRUE(settle(dlg)) << "the layouts never came to rest";
         const auto faults = layoutFaults(dlg);
         EXPECT_TRUE(faults.empty()) << name.toStdString() << ":\n" << faultText(faults);
@@ -302,7 +300,6 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
         };
         for (const QString& node : pageNodes(form)) {
             ASSERT_TRUE(fx.clickTreeNode(node));
-            guitest::pump(30);
             ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
             auto found = faults({});
             // The report chart writes its count axis' title itself, over the drawing.
@@ -330,7 +327,6 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
                         continue;
                     }
                     tabs->setCurrentIndex(i);
-                    guitest::pump(20);
                     ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
                     const auto tabFaults = faults(isProgramEditor);
                     EXPECT_TRUE(tabFaults.empty())
@@ -376,7 +372,6 @@ TEST_P(ConsoleLayout, VoiceMenuEditorShowsEveryLevelAtTheFirstSize) {
     ASSERT_EQ(levels.size(), 6u);
     for (const auto& [type, node] : levels) {
         editor->selectNode(node);
-        guitest::pump(20);
         ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
         auto found = cutTexts(editor);
         if (GetParam() <= kLargestRoomyFont) {
@@ -401,7 +396,6 @@ TEST_P(ConsoleLayout, SwitchingPagesKeepsTheWindowAndTheTree) {
     // There and back again, so that every page follows every kind of page.
     for (const QString& node : nodes + QStringList(nodes.rbegin(), nodes.rend())) {
         ASSERT_TRUE(fx.clickTreeNode(node));
-        guitest::pump(10);
         ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
         EXPECT_EQ(form.size(), size) << node.toStdString();
         EXPECT_EQ(form.taskTree()->mapTo(&form, QPoint()), tree) << node.toStdString();
@@ -417,7 +411,6 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
     DialogWatch watch(fx.user(), GetParam());
     for (const QString& node : pageNodes(form)) {
         ASSERT_TRUE(fx.clickTreeNode(node));
-        guitest::pump(30);
         QMenu* menu = form.viewMenuGroup(viewKindOf(form.currentPage()));
         if (!menu) {
             continue;
@@ -427,7 +420,7 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
             if (a->text().endsWith(QStringLiteral("...")) && a->isEnabled()) {
                 watch.label = panelName(form);
                 a->trigger();
-                guitest::pump(30);
+                ASSERT_TRUE(guitest::waitUntil([] { return !QApplication::activeModalWidget(); }));
             }
         }
     }
@@ -538,7 +531,7 @@ TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
             }
         }
     }
-    guitest::pump(20);
+    ASSERT_TRUE(guitest::waitUntil([] { return !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(watch.seen.size(), 4) << watch.seen.join(QLatin1Char(' ')).toStdString();
 }

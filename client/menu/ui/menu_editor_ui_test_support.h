@@ -20,6 +20,7 @@
 #include "menu_tree_editor.h"
 #include "prompt_field.h"
 #include "test_history.h"
+#include "widgets/layout_check_test_util.h"
 
 namespace menu::ui::testing {
 
@@ -138,7 +139,7 @@ protected:
 
     // A picture of the sheet with the pop-up over it where it stands.
     QImage picture() {
-        QTest::qWait(50);  // the layouts settle
+        EXPECT_TRUE(widgets::testing::settle(sheet.get())) << "the layouts never came to rest";
         QImage image = sheet->grab().toImage();
         if (popup()->isVisible()) {
             QPainter p(&image);
