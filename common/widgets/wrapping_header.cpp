@@ -28,6 +28,7 @@ public:
     void setColumns(std::vector<int> usual, std::vector<int> freeText) {
         usual_ = std::move(usual);
         freeText_ = std::move(freeText);
+        measured_.clear();
         fit();
     }
 
@@ -40,6 +41,7 @@ protected:
         }
         // A grid fitted while hidden measured a view that is not the one shown.
         if (watched == &grid_ && event->type() == QEvent::Show) {
+            measured_.clear();
             fit();
         }
         // Only a change of width moves the columns; the header's height, which
@@ -63,23 +65,27 @@ private:
                                                                : header->sectionSizeHint(column));
     }
 
+    // The texts are measured once for the rows they belong to (a measure walks the
+    // rows), and the columns fitted to the view's width as often as it changes.
     void fit() {
         if (!grid_.isVisible()) {
             return;  // done when it is shown
         }
-        std::vector<ColumnTexts> columns(usual_.size());
-        for (size_t c = 0; c < usual_.size(); ++c) {
-            const int column = static_cast<int>(c);
-            if (grid_.isColumnHidden(column)) {
-                continue;
+        if (measured_.size() != usual_.size()) {
+            measured_.assign(usual_.size(), ColumnTexts{});
+            for (size_t c = 0; c < usual_.size(); ++c) {
+                const int column = static_cast<int>(c);
+                if (grid_.isColumnHidden(column)) {
+                    continue;
+                }
+                measured_[c].usual = std::max(1, usual_[c]);
+                measured_[c].data = dataWidth(grid_, column);
+                measured_[c].title = titleWidth(column);
+                measured_[c].freeText =
+                    std::find(freeText_.begin(), freeText_.end(), column) != freeText_.end();
             }
-            columns[c].usual = std::max(1, usual_[c]);
-            columns[c].data = dataWidth(grid_, column);
-            columns[c].title = titleWidth(column);
-            columns[c].freeText =
-                std::find(freeText_.begin(), freeText_.end(), column) != freeText_.end();
         }
-        const std::vector<int> widths = fitColumns(columns, grid_.viewport()->width());
+        const std::vector<int> widths = fitColumns(measured_, grid_.viewport()->width());
         for (size_t c = 0; c < widths.size(); ++c) {
             if (!grid_.isColumnHidden(static_cast<int>(c))) {
                 grid_.setColumnWidth(static_cast<int>(c), widths[c]);
@@ -94,6 +100,7 @@ private:
     QTableView& grid_;
     std::vector<int> usual_;
     std::vector<int> freeText_;
+    std::vector<ColumnTexts> measured_;  // empty until the texts are measured
 };
 
 ColumnFitter* fitterOf(const QTableView& grid) {
