@@ -20,9 +20,10 @@ int margins(const QHeaderView* header) {
 
 class ColumnFitter : public QObject {
 public:
-    explicit ColumnFitter(QTableView& grid) : QObject(&grid), grid_(grid) {
+    explicit ColumnFitter(QTableView& grid)
+        : QObject(&grid), grid_(grid), viewport_(grid.viewport()) {
         grid.installEventFilter(this);
-        grid.viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
 
     void setColumns(std::vector<int> usual, std::vector<int> freeText) {
@@ -35,6 +36,8 @@ public:
     const std::vector<int>& freeText() const { return freeText_; }
 
 protected:
+    // The grid is not asked anything here for other events: some come while it is
+    // being destroyed, when it is a grid no more.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (usual_.empty()) {
             return QObject::eventFilter(watched, event);
@@ -46,7 +49,7 @@ protected:
         }
         // Only a change of width moves the columns; the header's height, which
         // follows them, changes the view's height alone.
-        if (watched == grid_.viewport() && event->type() == QEvent::Resize) {
+        if (watched == viewport_ && event->type() == QEvent::Resize) {
             const auto* resize = static_cast<const QResizeEvent*>(event);
             if (resize->size().width() != resize->oldSize().width()) {
                 fit();
@@ -98,6 +101,7 @@ private:
     }
 
     QTableView& grid_;
+    QWidget* viewport_;
     std::vector<int> usual_;
     std::vector<int> freeText_;
     std::vector<ColumnTexts> measured_;  // empty until the texts are measured
