@@ -12,10 +12,12 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -120,9 +122,18 @@ struct MainFormTest : ::testing::Test {
     }
 };
 
-TEST_F(MainFormTest, OpensCentredAtItsDefaultSize) {
+TEST_F(MainFormTest, OpensCentredAsLargeAsItsPagesAsk) {
     ASSERT_TRUE(linked);
-    EXPECT_EQ(form.size(), QSize(840, 665));
+    // No size remembered: 840 x 665 at least, as large as the pages ask at the font, and
+    // no larger than the screen, centred on it.
+    const QRect screen = form.screen()->availableGeometry();
+    const QSize least = QSize(840, 665).boundedTo(screen.size());
+    EXPECT_GE(form.width(), least.width());
+    EXPECT_GE(form.height(), least.height());
+    EXPECT_LE(form.width(), screen.width());
+    EXPECT_LE(form.height(), screen.height());
+    EXPECT_EQ(form.geometry().center().x() / 2, screen.center().x() / 2);
+    EXPECT_EQ(form.geometry().center().y() / 2, screen.center().y() / 2);
     EXPECT_TRUE(shownViews().empty());
     EXPECT_EQ(form.currentPage(), TaskPage::None);
 }
@@ -517,7 +528,11 @@ TEST(Dialogs, AboutAndErrorReport) {
               QStringLiteral("Сервер, версия 1.0.0.0"));
     EXPECT_TRUE(
         about.findChild<QLabel*>("labVer")->text().startsWith(QStringLiteral("Клиент, версия ")));
-    EXPECT_EQ(about.size(), QSize(360, 186));
+    // One size, 360 pixels wide at least, as large as its texts are in the font.
+    about.layout()->activate();
+    EXPECT_GE(about.width(), 360);
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_EQ(about.size(), about.sizeHint());
     save(about, "about_box");
 
     TformException report(QDir::tempPath());

@@ -115,8 +115,13 @@ private:
     // "Обновить" of a view.
     void refreshPage(TaskPage page);
     void selectFirstPage();
-    void fillTaskTree(const packet::Rights& rights);
+    void fillTaskTree(const std::vector<TaskNode>& nodes);
+    // The width the tree's nodes take, whatever the font's size.
+    int taskTreeWidth();
     void fitTaskTreeWidth();
+    // The window's size when no size is remembered: as large as its pages ask at the
+    // desktop's font, at least 840 x 665, inside `available`.
+    QSize firstSize(QSize available);
 
     void mnuOptionsClick();
     void mnuAuthorizeClick();

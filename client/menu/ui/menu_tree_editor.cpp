@@ -12,6 +12,7 @@
 
 #include "action_rules.h"
 #include "flowchart/ui/question_box.h"
+#include "widgets/splitter.h"
 
 namespace menu::ui {
 
@@ -60,16 +61,16 @@ MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
 
     panel_ = new LevelPanel(*editor_, services_);
     panel_->actions()->editParams = [this](int entry, QPoint at) { editParams(entry, at); };
-    ScrollBoxMenuTune_ = new QScrollArea;
-    ScrollBoxMenuTune_->setWidget(panel_);
-    ScrollBoxMenuTune_->setWidgetResizable(true);
+    ScrollBoxMenuTune_ = new LevelPanelScroll(panel_);
 
-    splitter_ = new QSplitter(Qt::Horizontal);
+    splitter_ = new widgets::Splitter(Qt::Horizontal);
     splitter_->addWidget(TreeMenu_);
     splitter_->addWidget(ScrollBoxMenuTune_);
-    splitter_->setStretchFactor(0, 0);
-    splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({260, 600});
+    // Room beyond the panel's goes to the tree and its long names; the panel keeps its
+    // width while the tree can give.
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setSizes({TreeMenu_->sizeHint().width(), ScrollBoxMenuTune_->sizeHint().width()});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);

@@ -82,12 +82,12 @@ protected:
     void drag(int x1, int x2) {
         WaveformWidget* w = form->waveform();
         const int y = w->paintRect().center().y();
-        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(view::kVertWidth + x1, y));
-        QMouseEvent move(QEvent::MouseMove, QPointF(view::kVertWidth + x2, y),
-                         w->mapToGlobal(QPointF(view::kVertWidth + x2, y)), Qt::NoButton,
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(view::vertWidth() + x1, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(view::vertWidth() + x2, y),
+                         w->mapToGlobal(QPointF(view::vertWidth() + x2, y)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w, &move);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(view::kVertWidth + x2, y));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(view::vertWidth() + x2, y));
     }
     void key(int k, Qt::KeyboardModifiers m = {}) {
         QTest::keyClick(form->waveform(), Qt::Key(k), m);
