@@ -9,17 +9,19 @@
 #include <functional>
 #include <optional>
 
+#include "settings/service_limits.h"
+
 class ServiceConfig;
 
 namespace startsettings {
 
 // The limits of the settings page.
-inline constexpr int kLowestPort = 1001;
-inline constexpr int kHighestPort = 65535;
-inline constexpr int kMinFlashTime = 100;
-inline constexpr int kMaxFlashTime = 990;
+using servicelimits::kHighestPort;
+using servicelimits::kLowestPort;
+using servicelimits::kMaxFlashTime;
+using servicelimits::kMinFlashTime;
 inline constexpr int kDefaultFlashTime = 100;
-inline constexpr int kMaxConnectTimeoutMs = 600 * 1000;
+inline constexpr int kMaxConnectTimeoutMs = servicelimits::kMaxConnectTimeoutSeconds * 1000;
 
 struct Values {
     bool msSql = false;
