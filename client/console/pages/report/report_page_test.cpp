@@ -31,6 +31,7 @@
 
 #include "call_seed_test_util.h"
 #include "console_fixture.h"
+#include "report_cells.h"
 #include "report_chart.h"
 #include "report_marks.h"
 #include "report_page.h"
@@ -77,12 +78,13 @@ struct ReportPageTest : ::testing::Test {
         }
         return nullptr;
     }
-    // The cell (hour of the two days) of this channel's call rows of a kind.
+    // The cell (hour of the two days) of this channel's call rows of a kind; a
+    // call in the first minute of an hour belongs to the hour before.
     std::vector<int> hoursOf(int32_t type, int32_t code) {
         std::vector<int> hours;
         for (const TEventRec& r : seeder.rows("CH1")) {
             if (r.msgType == type && r.msgCode == code) {
-                hours.push_back(static_cast<int>((r.dateTime - day0) * 24));
+                hours.push_back(report::cellOf({day0, day0 + 2, 60}, r.dateTime));
             }
         }
         return hours;
