@@ -9,6 +9,7 @@ packages=(
     libsodium-dev libsqlite3-dev unixodbc-dev tdsodbc
     libgtest-dev libgmock-dev
     qt6-translations-l10n
+    fonts-dejavu-core  # DejaVu Sans, the desktop font the layout tests measure with
     espeak-ng sox sqlite3
     systemd  # systemd-analyze, with which the tests check the service's unit
 )

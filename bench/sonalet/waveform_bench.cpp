@@ -34,7 +34,7 @@ using namespace sonalet::view;
 namespace {
 
 constexpr uint32_t kRate = 44100;
-constexpr int kWidth = 3840 + kVertWidth;  // a waveform 3840 pixels wide
+const int kWidth = 3840 + vertWidth();  // a waveform 3840 pixels wide
 constexpr int kHeight = 1080;
 
 QByteArray tone(int64_t samples, int64_t phase = 0) {

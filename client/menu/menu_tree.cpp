@@ -1,7 +1,6 @@
 #include "menu_tree.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "tree_naming.h"
 
@@ -75,6 +74,63 @@ void MenuTree::removeNode(TNodeId id) {
     }
     std::erase_if(levels, [&](const TMenuLevel& l) { return goneSet.count(l.NodeId) != 0; });
     orderValid_ = false;
+}
+
+void MenuTree::detachChildren(TNodeId parent, int first, int count,
+                              std::unordered_set<TNodeId>& taken) {
+    if (parent != 0 && !contains(parent)) {
+        return;
+    }
+    auto& siblings = parent == 0 ? top_ : nodes_[parent].children;
+    first = std::clamp(first, 0, static_cast<int>(siblings.size()));
+    count = std::clamp(count, 0, static_cast<int>(siblings.size()) - first);
+    std::vector<TNodeId> stack(siblings.begin() + first, siblings.begin() + first + count);
+    siblings.erase(siblings.begin() + first, siblings.begin() + first + count);
+    // Iterative: a chain may be deeper than the stack.
+    while (!stack.empty()) {
+        const TNodeId n = stack.back();
+        stack.pop_back();
+        auto it = nodes_.find(n);
+        if (it == nodes_.end()) {
+            continue;
+        }
+        stack.insert(stack.end(), it->second.children.begin(), it->second.children.end());
+        nodes_.erase(it);
+        positionHint_.erase(n);
+        taken.insert(n);
+    }
+    orderValid_ = false;
+}
+
+bool MenuTree::insertChildren(TNodeId parent, int position,
+                              const std::vector<std::pair<TNodeId, QString>>& nodes) {
+    if (parent != 0 && !contains(parent)) {
+        return false;
+    }
+    std::unordered_set<TNodeId> fresh;
+    for (const auto& [id, text] : nodes) {
+        if (id <= 0 || contains(id) || !fresh.insert(id).second) {
+            return false;
+        }
+    }
+    std::vector<TNodeId> ids;
+    ids.reserve(nodes.size());
+    for (const auto& [id, text] : nodes) {
+        nodes_[id] = MenuNode{id, text, parent, {}};
+        ids.push_back(id);
+        nextId_ = std::max(nextId_, id + 1);
+    }
+    auto& siblings = parent == 0 ? top_ : nodes_[parent].children;
+    position = std::clamp(position, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + position, ids.begin(), ids.end());
+    orderValid_ = false;
+    return true;
+}
+
+void MenuTree::removeLevelsOf(const std::unordered_set<TNodeId>& nodes) {
+    if (!nodes.empty()) {
+        std::erase_if(levels, [&](const TMenuLevel& l) { return nodes.count(l.NodeId) != 0; });
+    }
 }
 
 void MenuTree::clear() {

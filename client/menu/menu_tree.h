@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "menu_level.h"
@@ -44,6 +46,18 @@ public:
     bool insertNode(TNodeId id, TNodeId parent, int position, const QString& text);
     // Removes the node, its descendants and their levels.
     void removeNode(TNodeId id);
+    // Takes the children at rows [first, first + count) of `parent` (0: the top nodes) out of
+    // the tree with everything below them; their levels stay. Every node taken is added to
+    // `taken`. Linear in the nodes taken and the parent's children.
+    void detachChildren(TNodeId parent, int first, int count, std::unordered_set<TNodeId>& taken);
+    // Makes new nodes as the children of `parent` (0: top nodes) at rows `position`,
+    // `position` + 1 ... in the order given (`position` clamped to the children's range).
+    // False, changing nothing, when an identity is 0, in use or given twice, or the parent
+    // is missing.
+    bool insertChildren(TNodeId parent, int position,
+                        const std::vector<std::pair<TNodeId, QString>>& nodes);
+    // Removes the levels of the given nodes in one pass; the others keep their order.
+    void removeLevelsOf(const std::unordered_set<TNodeId>& nodes);
     void clear();
 
     bool contains(TNodeId id) const { return nodes_.count(id) != 0; }

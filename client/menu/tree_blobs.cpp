@@ -1,6 +1,9 @@
 #include "tree_blobs.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "stored_menu.h"
@@ -24,14 +27,6 @@ QString noTreeMessage() {
 
 QString damaged(const QString& what) {
     return u("Сохранённое дерево меню повреждено: ") + what;
-}
-
-qsizetype levelsBlobSize(const MenuTree& tree) {
-    qsizetype size = 4;
-    for (const TMenuLevel& level : tree.levels) {
-        size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
-    }
-    return size;
 }
 
 // A request whose body is `lead` and then a stored form of `formSize` bytes written straight
@@ -72,6 +67,44 @@ QByteArray gathered(qsizetype size, const std::function<bool(const BytesSink&)>&
 }
 
 }  // namespace
+
+qsizetype levelsBlobSize(const MenuTree& tree) {
+    qsizetype size = 4;
+    for (const TMenuLevel& level : tree.levels) {
+        size += kStoredMenuLevelSize + level.Actions.size() * kStoredActionSize;
+    }
+    return size;
+}
+
+// Request 43: the header, the program's code, then the blob. Request 45: the header, the
+// code, the text's size, the text and four bytes more.
+qsizetype maxLevelsBlobSize() {
+    return packet::kMaxMessage - packet::kHeaderSize - 4;
+}
+
+qsizetype maxTreeTextSize() {
+    return packet::kMaxMessage - packet::kHeaderSize - 4 - 4 - 4;
+}
+
+QString storedSizeRefusal(qsizetype levelsBlob, qsizetype text) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const auto bytes = [&](qsizetype n) { return russian.toString(static_cast<qlonglong>(n)); };
+    if (levelsBlob > maxLevelsBlobSize()) {
+        return u("Уровни дерева меню с их действиями занимают %1 байт, а сервер и импорт "
+                 "программы принимают не больше %2 байт.")
+            .arg(bytes(levelsBlob), bytes(maxLevelsBlobSize()));
+    }
+    if (text > maxTreeTextSize()) {
+        return u("Названия уровней дерева меню с отступами по глубине занимают %1 байт, а "
+                 "сервер и импорт программы принимают не больше %2 байт.")
+            .arg(bytes(text), bytes(maxTreeTextSize()));
+    }
+    return {};
+}
+
+QString storedSizeRefusal(const MenuTree& tree) {
+    return storedSizeRefusal(levelsBlobSize(tree), treeTextSize(tree));
+}
 
 bool writeLevelsBlob(const MenuTree& tree, const BytesSink& put,
                      const std::function<void(TMenuLevel&)>& adjust) {
@@ -160,6 +193,40 @@ QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree) {
                            [&](const BytesSink& put) { return writeTreeText(tree, put); });
 }
 
+QByteArray buildSaveLevelsRequest(int32_t programCode, const QByteArray& levelsBlob) {
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    return streamedRequest(rqSaveTreeMenu, lead, levelsBlob.size(), 0,
+                           [&](const BytesSink& put) { return put(levelsBlob); });
+}
+
+QByteArray buildSaveTreeTextRequest(int32_t programCode, const QByteArray& text) {
+    QByteArray lead;
+    wire::putI32(lead, 0, programCode);
+    wire::putI32(lead, 4, static_cast<int32_t>(text.size()));
+    return streamedRequest(rqSaveTree, lead, text.size(), 4,
+                           [&](const BytesSink& put) { return put(text); });
+}
+
+std::optional<qsizetype> levelsBlobLength(const QByteArray& bytes) {
+    if (!wire::fits(bytes, 0, 4) || wire::getI32(bytes, 0) < 0) {
+        return std::nullopt;
+    }
+    qsizetype at = 4;
+    for (int32_t i = wire::getI32(bytes, 0); i > 0; --i) {
+        if (!wire::fits(bytes, at, kStoredMenuLevelSize)) {
+            return std::nullopt;
+        }
+        const int32_t actions = wire::getI32(bytes, at + storedlevel::kActionCount);
+        const qsizetype size = kStoredMenuLevelSize + qsizetype(actions) * kStoredActionSize;
+        if (actions < 0 || !wire::fits(bytes, at, size)) {
+            return std::nullopt;
+        }
+        at += size;
+    }
+    return at;
+}
+
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode) {
     QByteArray m = packet::make(requestCode);
     wire::putI32(m, packet::kOffBody, programCode);
@@ -188,40 +255,86 @@ QByteArray levelsBlobFromReply(QByteArray reply) {
 
 namespace {
 
-// Reads the tree text into `tree`; an error text, or empty on success. Lines end with LF (a
-// CR before it is dropped) and empty ones are skipped; only the names are decoded, so a deep
-// tree's many tabs cost no more than reading them.
-QString readShape(const QByteArray& bytes, MenuTree& tree) {
-    std::vector<TNodeId> path;  // path[d] is the last node seen at depth d
-    int lineNo = 0;
-    for (qsizetype start = 0; start <= bytes.size();) {
-        ++lineNo;
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0) {
-            end = bytes.size();
+// The tree text taken a piece at a time: the lines that run into the next piece are the only
+// bytes copied.
+constexpr qint64 kTextPiece = 64 * 1024;
+
+// Builds the tree's shape from the lines of its text. Lines end with LF (a CR before it is
+// dropped) and empty ones are skipped; only the names are decoded, so a deep tree's many tabs
+// cost no more than reading them.
+class ShapeBuilder {
+public:
+    explicit ShapeBuilder(MenuTree& tree) : tree_(tree) {}
+
+    // One line without its LF; false, with the error set, when it breaks the shape.
+    bool line(const char* text, qint64 size) {
+        ++lineNo_;
+        if (size > 0 && text[size - 1] == '\r') {
+            --size;
         }
-        const qsizetype next = end + 1;
-        if (end > start && bytes[end - 1] == '\r') {
-            --end;
+        if (size == 0) {
+            return true;
         }
-        if (end > start) {
-            qsizetype name = start;
-            while (name < end && bytes[name] == '\t') {
-                ++name;
-            }
-            const auto depth = static_cast<size_t>(name - start);
-            if (depth > path.size()) {
-                return damaged(u("неверный отступ в строке %1.").arg(lineNo));
-            }
-            if (depth == 0 && !path.empty()) {
-                return damaged(u("больше одного корня."));
-            }
-            path.resize(depth);
-            const TNodeId id = tree.addNode(depth == 0 ? 0 : path.back(),
-                                            cp1251::decode(bytes.constData() + name, end - name));
-            path.push_back(id);
+        qint64 name = 0;
+        while (name < size && text[name] == '\t') {
+            ++name;
         }
-        start = next;
+        const auto depth = static_cast<size_t>(name);
+        if (depth > path_.size()) {
+            error_ = damaged(u("неверный отступ в строке %1.").arg(lineNo_));
+            return false;
+        }
+        if (depth == 0 && !path_.empty()) {
+            error_ = damaged(u("больше одного корня."));
+            return false;
+        }
+        path_.resize(depth);
+        const TNodeId id =
+            tree_.addNode(depth == 0 ? 0 : path_.back(), cp1251::decode(text + name, size - name));
+        path_.push_back(id);
+        return true;
+    }
+    const QString& error() const { return error_; }
+
+private:
+    MenuTree& tree_;
+    std::vector<TNodeId> path_;  // path_[d] is the last node seen at depth d
+    int lineNo_ = 0;
+    QString error_;
+};
+
+// Reads the tree text into `tree`; an error text, or empty on success.
+QString readShape(FormReader& text, MenuTree& tree) {
+    ShapeBuilder shape(tree);
+    std::string pending;  // the start of a line that runs into the next piece
+    while (text.left() > 0) {
+        const qint64 size = std::min(text.left(), kTextPiece);
+        const char* piece = text.take(size);
+        if (!piece) {
+            return damaged(u("текст дерева обрывается."));
+        }
+        const char* from = piece;
+        const char* const end = piece + size;
+        while (const void* found = std::memchr(from, '\n', static_cast<size_t>(end - from))) {
+            const char* lf = static_cast<const char*>(found);
+            bool ok = false;
+            if (pending.empty()) {
+                ok = shape.line(from, lf - from);
+            } else {
+                pending.append(from, lf);
+                ok = shape.line(pending.data(), static_cast<qint64>(pending.size()));
+                pending.clear();
+            }
+            if (!ok) {
+                return shape.error();
+            }
+            from = lf + 1;
+        }
+        pending.append(from, end);
+    }
+    // The last line, which no LF ends (empty when the text ends with one).
+    if (!shape.line(pending.data(), static_cast<qint64>(pending.size()))) {
+        return shape.error();
     }
     return {};
 }
@@ -234,11 +347,15 @@ QString checkParamCount(const TCMD& action, int levelNo) {
 }
 
 // Reads the levels into `tree`, whose shape is already there.
-QString readLevels(const QByteArray& blob, MenuTree& tree) {
-    if (!wire::fits(blob, 0, 4)) {
+QString readLevels(FormReader& blob, MenuTree& tree) {
+    if (blob.left() < 4) {
         return noTreeMessage();
     }
-    const int32_t count = wire::getI32(blob, 0);
+    const char* head = blob.take(4);
+    if (!head) {
+        return damaged(u("уровни обрываются."));
+    }
+    const int32_t count = wire::readLE<int32_t>(head);
     if (count == 0) {
         return noTreeMessage();
     }
@@ -250,13 +367,14 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
     std::unordered_set<TNodeId> seen;
     seen.reserve(static_cast<size_t>(count));
     tree.levels.reserve(static_cast<size_t>(count));
-    qsizetype pos = 4;
     for (int i = 1; i <= count; ++i) {
-        if (!wire::fits(blob, pos, kStoredMenuLevelSize)) {
+        const char* stored =
+            blob.left() >= kStoredMenuLevelSize ? blob.take(kStoredMenuLevelSize) : nullptr;
+        if (!stored) {
             return damaged(u("уровень %1 обрывается.").arg(i));
         }
-        const QByteArray image = blob.mid(pos, kStoredMenuLevelSize);
-        pos += kStoredMenuLevelSize;
+        // A copy: the reader may hand the next bytes over in the same place.
+        const QByteArray image(stored, kStoredMenuLevelSize);
         const TNodeId id = tree.nodeAt(wire::getI32(image, storedlevel::kNodeIndex));
         if (id == 0 || !seen.insert(id).second) {
             return damaged(u("уровень %1 ссылается на неверный узел.").arg(i));
@@ -265,15 +383,19 @@ QString readLevels(const QByteArray& blob, MenuTree& tree) {
             return damaged(u("неизвестный тип уровня %1.").arg(i));
         }
         const int32_t actionCount = wire::getI32(image, storedlevel::kActionCount);
-        if (actionCount < 2 ||
-            !wire::fits(blob, pos, static_cast<qint64>(actionCount) * kStoredActionSize)) {
+        if (actionCount < 2 || static_cast<qint64>(actionCount) * kStoredActionSize > blob.left()) {
             return damaged(u("неверное число действий уровня %1.").arg(i));
         }
         const TCMD oneAction = UnpackAction(image, storedlevel::kOneAction, tree);
         std::vector<TCMD> actions;
         actions.reserve(actionCount);
-        for (int a = 0; a < actionCount; ++a, pos += kStoredActionSize) {
-            actions.push_back(UnpackAction(blob, pos, tree));
+        for (int a = 0; a < actionCount; ++a) {
+            const char* action = blob.take(kStoredActionSize);
+            if (!action) {
+                return damaged(u("уровень %1 обрывается.").arg(i));
+            }
+            actions.push_back(
+                UnpackAction(QByteArray::fromRawData(action, kStoredActionSize), 0, tree));
         }
         for (const TCMD& action : actions) {
             if (QString e = checkParamCount(action, i); !e.isEmpty()) {
@@ -341,6 +463,12 @@ QString checkStructure(const MenuTree& tree) {
 }  // namespace
 
 LoadedTree loadStoredTree(const QByteArray& text, const QByteArray& levelsBlob) {
+    BytesReader textReader(text);
+    BytesReader levelsReader(levelsBlob);
+    return loadStoredTree(textReader, levelsReader);
+}
+
+LoadedTree loadStoredTree(FormReader& text, FormReader& levelsBlob) {
     LoadedTree result;
     MenuTree tree;
     QString error = readShape(text, tree);

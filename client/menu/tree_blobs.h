@@ -31,10 +31,28 @@ bool writeTreeText(const MenuTree& tree, const BytesSink& put);
 // The size of the tree text in bytes.
 qsizetype treeTextSize(const MenuTree& tree);
 
+// The size of the levels blob in bytes.
+qsizetype levelsBlobSize(const MenuTree& tree);
+
+// The largest levels blob and tree text the service takes: each travels whole in one
+// message to it (requests 43 and 45). An import takes no bigger ones either.
+qsizetype maxLevelsBlobSize();
+qsizetype maxTreeTextSize();
+// Why a tree whose stored forms have these sizes cannot be stored with the service, naming
+// the limit passed; empty when it can.
+QString storedSizeRefusal(qsizetype levelsBlob, qsizetype text);
+QString storedSizeRefusal(const MenuTree& tree);
+
 // Request 43 (levels) and 45 (tree text) for a program. Empty when the message would
 // exceed the largest message the service takes.
 QByteArray buildSaveLevelsRequest(int32_t programCode, const MenuTree& tree);
 QByteArray buildSaveTreeTextRequest(int32_t programCode, const MenuTree& tree);
+// The same two requests for stored forms as they are, a levels blob or a tree text.
+QByteArray buildSaveLevelsRequest(int32_t programCode, const QByteArray& levelsBlob);
+QByteArray buildSaveTreeTextRequest(int32_t programCode, const QByteArray& text);
+// The length of the levels blob that starts `bytes` (its count, then each level with its
+// actions); nothing when the count is negative or the levels run past `bytes`.
+std::optional<qsizetype> levelsBlobLength(const QByteArray& bytes);
 // Request 44 (levels) or 46 (tree text) for a program: 277 bytes.
 QByteArray buildLoadRequest(int32_t requestCode, int32_t programCode);
 
@@ -44,6 +62,36 @@ std::optional<QByteArray> treeTextFromReply(QByteArray reply);
 // The levels blob carried by reply 144 (from its count on); a reply handed over is cut in
 // place, without copying a big tree's bytes.
 QByteArray levelsBlobFromReply(QByteArray reply);
+
+// A stored form read front to back: from bytes in memory, or piece by piece from a file.
+class FormReader {
+public:
+    virtual ~FormReader() = default;
+    // Bytes not yet taken.
+    virtual qint64 left() const = 0;
+    // The next `n` bytes (0 < n <= left()), good until the next call; null when they cannot
+    // be had whole (a file that shrank since it was measured).
+    virtual const char* take(qint64 n) = 0;
+};
+
+// A form in memory, read where it lies.
+class BytesReader final : public FormReader {
+public:
+    explicit BytesReader(const QByteArray& bytes) : bytes_(bytes) {}
+    qint64 left() const override { return bytes_.size() - pos_; }
+    const char* take(qint64 n) override {
+        if (n < 0 || n > left()) {
+            return nullptr;
+        }
+        const char* p = bytes_.constData() + pos_;
+        pos_ += n;
+        return p;
+    }
+
+private:
+    const QByteArray& bytes_;
+    qint64 pos_ = 0;
+};
 
 struct LoadedTree {
     std::optional<MenuTree> tree;  // set when the stored tree is whole and consistent
@@ -61,5 +109,8 @@ struct LoadedTree {
 // child is the password level, which has one message level among its children),
 // or more than one of them.
 LoadedTree loadStoredTree(const QByteArray& text, const QByteArray& levelsBlob);
+// The same from the two forms read front to back, piece by piece: neither needs to be
+// whole in memory. A form whose bytes cannot be had whole is damaged.
+LoadedTree loadStoredTree(FormReader& text, FormReader& levels);
 
 }  // namespace menu

@@ -117,6 +117,22 @@ TEST(LoadStoredTree, RoundTripThroughReplies) {
     EXPECT_EQ(t.text(main.Actions[0].Params[0].Value.toInt()), u("Продажи"));
 }
 
+// The text is read a piece at a time: a name longer than a piece, and a line whose CR and LF
+// fall into two pieces, read as they were written.
+TEST(LoadStoredTree, LinesRunningIntoTheNextPieceReadWhole) {
+    for (const int length : {65535, 65536, 150000}) {
+        SCOPED_TRACE(length);
+        MenuTree tree = sampleTree();
+        const QString name(length, QChar(0x042F));  // "Я"
+        tree.setText(tree.nodeAt(0), name);
+        const QByteArray text = treeText(tree);
+        const LoadedTree loaded = loadStoredTree(text, packLevelsBlob(tree));
+        ASSERT_TRUE(loaded.tree.has_value()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.tree->text(loaded.tree->nodeAt(0)), name);
+        EXPECT_EQ(treeText(*loaded.tree), text);
+    }
+}
+
 TEST(LoadStoredTree, EmptyProgramHoldsNoTree) {
     const MenuTree tree = sampleTree();
     QByteArray zero(4, '\0');

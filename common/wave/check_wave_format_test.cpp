@@ -44,6 +44,7 @@ TEST(CheckWaveFormat, AcceptsOnlyPcmMono11025Hz8BitWithTheMarkers) {
         {"a wrong byte rate", patched(good, 28, QByteArray(4, '\x07')), false},
         {"16 bits", promptFile(WaveFormatEx::pcmMono(11025, 16)), true},
         {"22050 Hz", promptFile(WaveFormatEx::pcmMono(22050, 8)), true},
+        {"a sample rate of 0", patched(good, 24, QByteArray(4, '\0')), true},
         {"two channels", patched(good, 22, u16(2)), true},
         {"not PCM", patched(good, 20, u16(2)), true},
         {"no RIFF", patched(good, 0, "RIFX"), true},

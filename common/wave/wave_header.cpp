@@ -23,7 +23,7 @@ bool WaveFormatEx::describesSameData(const WaveFormatEx& o) const {
 }
 
 bool WaveFormatEx::isSupportedPcmMono() const {
-    return wFormatTag == wave::kFormatPcm && nChannels == 1 &&
+    return wFormatTag == wave::kFormatPcm && nChannels == 1 && nSamplesPerSec > 0 &&
            (wBitsPerSample == 8 || wBitsPerSample == 16) && nBlockAlign == wBitsPerSample / 8;
 }
 

@@ -36,7 +36,10 @@ struct WaveFormatEx {
     // counts extra bytes after the record.
     bool describesSameData(const WaveFormatEx& o) const;
 
-    // Mono PCM with 8 or 16 bits and a block alignment that matches them.
+    // Mono PCM with 8 or 16 bits, a block alignment that matches them and a sample
+    // rate: a rate of 0 is a damaged header (no time, no playback can be had from it).
+    // The byte rate is not looked at: nothing reads it, and a file whose byte rate
+    // alone is wrong plays as it should.
     bool isSupportedPcmMono() const;
 
     // Mono PCM with `bits` and `rate`, block alignment and byte rate derived.

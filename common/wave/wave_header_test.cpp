@@ -55,4 +55,13 @@ TEST(WaveHeader, SupportedFormatsAreMonoPcmOf8Or16Bits) {
     WaveFormatEx noAlign = WaveFormatEx::pcmMono(11025, 8);
     noAlign.nBlockAlign = 0;
     EXPECT_FALSE(noAlign.isSupportedPcmMono());
+    // A rate of 0 is damaged, whatever the byte rate says; a wrong byte rate alone is not.
+    for (const uint16_t bits : {8, 16}) {
+        WaveFormatEx noRate = WaveFormatEx::pcmMono(11025, bits);
+        noRate.nSamplesPerSec = 0;
+        EXPECT_FALSE(noRate.isSupportedPcmMono()) << bits;
+        WaveFormatEx wrongByteRate = WaveFormatEx::pcmMono(11025, bits);
+        wrongByteRate.nAvgBytesPerSec = 7;
+        EXPECT_TRUE(wrongByteRate.isSupportedPcmMono()) << bits;
+    }
 }

@@ -52,12 +52,18 @@ AboutBox::AboutBox(Options options, QWidget* parent)
     bottom->addStretch();
     bottom->addWidget(btnClose);
     text->addLayout(bottom);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(band_);
-    layout->addWidget(bevel);
-    layout->addLayout(text);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->addWidget(band_);
+    layout_->addWidget(bevel);
+    layout_->addLayout(text);
+    // No larger and no smaller than the texts and the least size ask.
+    layout_->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AboutBox::setLeastWidth(int least) {
+    layout_->addStrut(least);
 }
 
 QLabel* AboutBox::addLine(const QString& objectName) {

@@ -31,6 +31,9 @@ public:
 protected:
     // A version line under the title, in the order they are added.
     QLabel* addLine(const QString& objectName);
+    // The box is `least` wide, or wider where its texts ask for more in the font; it is
+    // as high as they are.
+    void setLeastWidth(int least);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -39,6 +42,7 @@ private:
     QWidget* band_;
     QLabel* labVelmor_;
     QVBoxLayout* lines_;
+    QVBoxLayout* layout_;
 };
 
 }  // namespace widgets

@@ -54,20 +54,31 @@ int cutToLevel(std::vector<int>& widths, const std::vector<int>& floors, int exc
 
 }  // namespace
 
-std::vector<int> fitColumns(const std::vector<int>& wants, const std::vector<int>& needs,
-                            const std::vector<int>& least, int room) {
-    std::vector<int> widths = wants;
-    std::vector<int> textFloors(wants.size(), 0);
-    std::vector<int> titleFloors(wants.size(), 0);
-    for (size_t c = 0; c < wants.size(); ++c) {
-        if (wants[c] > 0) {
-            titleFloors[c] = c < least.size() ? least[c] : 0;
-            textFloors[c] = std::max(titleFloors[c],
-                                     c < needs.size() ? std::min(needs[c], wants[c]) : wants[c]);
+std::vector<int> fitColumns(const std::vector<ColumnTexts>& columns, int room) {
+    const size_t n = columns.size();
+    std::vector<int> widths(n, 0);
+    std::vector<int> texts(n, 0);     // no column goes below its texts in the first step
+    std::vector<int> shortest(n, 0);  // nor below this in the second
+    for (size_t c = 0; c < n; ++c) {
+        const ColumnTexts& col = columns[c];
+        if (col.usual <= 0) {
+            continue;  // hidden
+        }
+        texts[c] = std::max(col.title, col.data);
+        widths[c] = std::max(col.usual, texts[c]);
+        shortest[c] = col.freeText ? col.title : texts[c];
+    }
+    // Where the view is too narrow even for that, it scrolls sideways whatever the free
+    // texts give: they keep their usual widths, as far as their texts take them.
+    if (std::accumulate(shortest.begin(), shortest.end(), 0) > room) {
+        for (size_t c = 0; c < n; ++c) {
+            if (columns[c].freeText && columns[c].usual > 0) {
+                shortest[c] = std::max(columns[c].title, std::min(columns[c].usual, texts[c]));
+            }
         }
     }
     const int excess = std::accumulate(widths.begin(), widths.end(), 0) - room;
-    cutToLevel(widths, titleFloors, cutToLevel(widths, textFloors, excess));
+    cutToLevel(widths, shortest, cutToLevel(widths, texts, excess));
     return widths;
 }
 

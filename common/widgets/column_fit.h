@@ -1,18 +1,33 @@
 #pragma once
 // How a grid's columns share a view too narrow for all of them: what must go is
-// taken first from the room columns have beyond their texts, then from the widest
-// columns, so that a column of short values (a date, a type) keeps its content while
-// a long message gives way.
+// taken first from the room columns have beyond their texts, then from the free
+// texts (messages, names), the longest first, so that dates, codes, numbers and
+// types always show whole. When even that is not enough the grid scrolls sideways.
 
+#include <QtCore/qnamespace.h>
 #include <vector>
 
 namespace widgets {
 
-// The widths of columns that want `wants` in a view `room` wide. While they do not
-// fit, the columns give up first what they have beyond `needs` (their texts' widths;
-// none when empty), then the widest columns are cut to a common width, never below
-// `least` (their titles' longest words). A column of `wants` 0 is hidden and left at 0.
-std::vector<int> fitColumns(const std::vector<int>& wants, const std::vector<int>& needs,
-                            const std::vector<int>& least, int room);
+// The role of a model's column title data that is true for a column of free text,
+// which may be shortened.
+constexpr int kFreeTextRole = Qt::UserRole + 40;
+
+// One column of a grid, as the fitting sees it.
+struct ColumnTexts {
+    int usual = 0;          // its width while there is room (0: the column is hidden)
+    int data = 0;           // the widest text of its rows, with the cell's margins
+    int title = 0;          // its title's longest word, with the header's margins
+    bool freeText = false;  // a message or a name, which may be shortened
+};
+
+// The widths of `columns` in a view `room` wide. Each column is at least as wide as
+// its title's longest word and its data (its texts), and `usual` while they all fit.
+// When they do not, the columns give up first what they have beyond their texts, the
+// widest first; then the free texts give way, the longest first, down to their titles.
+// Other columns never go below their texts. When even that is too wide, the view
+// scrolls sideways (the sum exceeds `room`), and the free texts keep their usual
+// widths, or their texts' where those are narrower.
+std::vector<int> fitColumns(const std::vector<ColumnTexts>& columns, int room);
 
 }  // namespace widgets

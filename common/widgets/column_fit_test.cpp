@@ -6,62 +6,82 @@
 
 namespace {
 
+using widgets::ColumnTexts;
+
 int sum(const std::vector<int>& v) {
     return std::accumulate(v.begin(), v.end(), 0);
 }
 
-TEST(ColumnFit, TheWidestColumnsGiveWayFirst) {
-    // A date, a type and a message; titles need 60 px each.
-    const std::vector<int> least{60, 60, 60};
-    const std::vector<int> wants{130, 100, 400};
+// The event log's columns at 12 pt: an ID, a date, a type, an event's name as its
+// code, the message, a channel and a command's number under a long title.
+const std::vector<ColumnTexts> kEventLog = {
+    {60, 40, 30, false},    // "ID"
+    {105, 150, 60, false},  // "Дата и время": 01.12.2026 13:05:33
+    {130, 130, 95, false},  // "Тип сообщения"
+    {135, 180, 95, false},  // "Код сообщения": Определен DTMF сигнал
+    {350, 600, 100, true},  // "Сообщение"
+    {100, 40, 60, false},   // "Канал": CH1
+    {130, 45, 95, false},   // "Команда алгоритма": 0-46
+};
+
+TEST(ColumnFit, WhatGivesWayAsTheViewNarrows) {
     const struct {
         const char* what;
-        int room;
+        std::vector<ColumnTexts> columns;
+        int view;
         std::vector<int> widths;
     } cases[] = {
-        {"room for all: as wanted", 700, {130, 100, 400}},
-        {"a little short: the message alone gives", 500, {130, 100, 270}},
-        {"down to the date: both at one level", 340, {120, 100, 120}},
-        {"down to the type: all three at one level", 300, {100, 100, 100}},
-        {"further: all three still at one level", 240, {80, 80, 80}},
-        {"no room: the titles", 100, {60, 60, 60}},
+        {"room for all: usual widths, wider where the texts need it",
+         kEventLog,
+         1400,
+         {60, 150, 130, 180, 600, 100, 130}},
+        {"a little short: room beyond the texts goes, the widest first",
+         kEventLog,
+         1300,
+         {60, 150, 130, 180, 600, 85, 95}},
+        {"all room beyond the texts gone, every text whole",
+         kEventLog,
+         1255,
+         {40, 150, 130, 180, 600, 60, 95}},
+        {"shorter still: the message alone gives way",
+         kEventLog,
+         1000,
+         {40, 150, 130, 180, 345, 60, 95}},
+        {"narrow: the message down to its title, the rest whole",
+         kEventLog,
+         755,
+         {40, 150, 130, 180, 100, 60, 95}},
+        {"too narrow even so: the view scrolls, and the message keeps its usual width",
+         kEventLog,
+         600,
+         {40, 150, 130, 180, 350, 60, 95}},
+        {"a title wider than its data: its longest word is the floor",
+         {{120, 250, 40, true}, {114, 35, 110, false}, {300, 200, 100, true}},
+         400,
+         {145, 110, 145}},
+        {"two free texts: the longest gives way first",
+         {{50, 300, 50, true}, {50, 200, 50, true}},
+         400,
+         {200, 200}},
+        {"two free texts further: both at one level",
+         {{50, 300, 50, true}, {50, 200, 50, true}},
+         350,
+         {175, 175}},
+        {"a hidden column stays hidden",
+         {{80, 40, 30, false}, {0, 90, 30, false}, {300, 500, 60, true}},
+         230,
+         {40, 0, 190}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(widgets::fitColumns(wants, {}, least, c.room), c.widths) << c.what;
+        EXPECT_EQ(widgets::fitColumns(c.columns, c.view), c.widths) << c.what;
     }
-    // The event log at 1280 px: every column of short values keeps its content, the
-    // message alone gives the 162 px that are missing, even below its usual 350 px.
-    EXPECT_EQ(widgets::fitColumns({60, 140, 182, 159, 480, 100, 150}, {},
-                                  {30, 90, 90, 90, 90, 60, 90}, 1109),
-              (std::vector<int>{60, 140, 182, 159, 318, 100, 150}));
-}
-
-TEST(ColumnFit, RoomBeyondTheTextsGoesBeforeAnyText) {
-    // The event log at 1000 px: the channel ("CH1") and the command ("0") are wider
-    // than their titles need; what they have beyond goes first, then the widest.
-    const std::vector<int> wants{60, 140, 182, 159, 480, 100, 150};
-    const std::vector<int> needs{40, 140, 182, 159, 480, 60, 130};
-    const std::vector<int> least{30, 90, 90, 90, 90, 60, 90};
-    EXPECT_EQ(widgets::fitColumns(wants, needs, least, 1211),
-              (std::vector<int>{60, 140, 182, 159, 480, 60, 130}))
-        << "the widest with room beyond their texts, the command and the channel, give 60 px";
-    EXPECT_EQ(widgets::fitColumns(wants, needs, least, 848),
-              (std::vector<int>{40, 140, 160, 159, 159, 60, 130}))
-        << "all such room, then the message and the type, the widest, down to the code";
 }
 
 TEST(ColumnFit, PixelsLeftByRoundingGoToTheFirstColumnsCut) {
-    const std::vector<int> widths = widgets::fitColumns({200, 200, 200}, {}, {50, 50, 50}, 301);
+    const std::vector<int> widths =
+        widgets::fitColumns({{200, 50, 50, true}, {200, 50, 50, true}, {200, 50, 50, true}}, 301);
     EXPECT_EQ(widths, (std::vector<int>{101, 100, 100}));
     EXPECT_EQ(sum(widths), 301);
-}
-
-TEST(ColumnFit, AHiddenColumnStaysHiddenAndTitlesAreTheLeast) {
-    EXPECT_EQ(widgets::fitColumns({80, 0, 300}, {}, {40, 40, 40}, 230),
-              (std::vector<int>{80, 0, 150}));
-    EXPECT_EQ(widgets::fitColumns({80, 0, 300}, {}, {70, 40, 90}, 100),
-              (std::vector<int>{70, 0, 90}))
-        << "no room: every column at its title";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "widgets/fitted_message_box.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
@@ -75,7 +78,7 @@ QString breakableLongWords(const QString& text, const QFontMetrics& metrics, int
 
 FittedMessageBox::FittedMessageBox(Icon icon, const QString& title, const QString& text,
                                    StandardButtons buttons, QWidget* parent)
-    : QMessageBox(icon, title, text, buttons, parent) {
+    : QMessageBox(icon, title, text, buttons, parent), written_(text) {
     setTextFormat(Qt::PlainText);
 }
 
@@ -102,7 +105,7 @@ void FittedMessageBox::showEvent(QShowEvent* event) {
     // width of its longest line instead, as far as the box may grow: inside the
     // screen and no wider than the window it belongs to. A longer line wraps.
     if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        const int longest = widestLine(label->text(), label->fontMetrics());
+        const int longest = widestLine(written_, label->fontMetrics());
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
         const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
         // What the box needs beside the text: the icon, the margins, the buttons.
@@ -112,12 +115,40 @@ void FittedMessageBox::showEvent(QShowEvent* event) {
         const int widest = widestText(s ? s->availableGeometry().width() : 800,
                                       owner && owner->isVisible() ? owner->width() : 0, beside);
         label->setMinimumWidth(std::max(1, std::min(longest + 2, widest)));
-        const QString shown = breakableLongWords(label->text(), label->fontMetrics(), widest);
+        const QString shown = breakableLongWords(written_, label->fontMetrics(), widest);
         if (shown != label->text()) {
             label->setText(shown);
         }
+        if (shown != written_) {
+            // A selection would carry the wrapping chances along; the whole text is
+            // still copied as written (keyPressEvent).
+            label->setTextInteractionFlags(
+                label->textInteractionFlags() &
+                ~(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+        }
     }
     QMessageBox::showEvent(event);
+}
+
+void FittedMessageBox::keyPressEvent(QKeyEvent* event) {
+    if (!event->matches(QKeySequence::Copy)) {
+        QMessageBox::keyPressEvent(event);
+        return;
+    }
+    // Ctrl+C copies the whole box, as the system's message box does: the title, the
+    // text as written (never the chances it was given to wrap on screen) and the buttons.
+    const QString rule = QStringLiteral("---------------------------\n");
+    QString copied =
+        rule + windowTitle() + QLatin1Char('\n') + rule + written_ + QLatin1Char('\n') + rule;
+    if (!informativeText().isEmpty()) {
+        copied += informativeText() + QLatin1Char('\n') + rule;
+    }
+    for (const QAbstractButton* b : buttons()) {
+        copied += b->text() + QStringLiteral("   ");
+    }
+    copied += QLatin1Char('\n') + rule;
+    QGuiApplication::clipboard()->setText(copied);
+    event->accept();
 }
 
 }  // namespace widgets

@@ -12,7 +12,9 @@ namespace widgets {
 QString screenText(const QString& text);
 
 // Its text is shown as it is, never as markup: the names and the service's texts in it
-// may hold "<", "&" or "<!--".
+// may hold "<", "&" or "<!--". Ctrl+C copies the whole box, as the system's message box
+// does; a name too wide for the box is given chances to wrap on screen only, and what the
+// user copies is the text as written.
 class FittedMessageBox : public QMessageBox {
 public:
     FittedMessageBox(Icon icon, const QString& title, const QString& text,
@@ -20,6 +22,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString written_;  // the text as given, before any wrapping chances
 };
 
 }  // namespace widgets

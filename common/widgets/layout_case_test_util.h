@@ -1,6 +1,6 @@
 #pragma once
-// For parameterised layout cases over the font steps: the font made larger before
-// a fixture builds its window, and the cases' names.
+// For parameterised layout cases over the desktops' fonts: the font set before a
+// fixture builds its window, and the cases' names.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,17 @@
 
 namespace widgets::testing {
 
-// A fixture's first base: the application's font is `points` larger before the
-// fixture's other bases build their windows, as a desktop's font is.
+// A fixture's first base: the application's font is DejaVu Sans of `points` before
+// the fixture's other bases build their windows, as a desktop's font is.
 class FontFirst {
 protected:
-    explicit FontFirst(int points) : font_(points) {}
-    FontStep font_;
+    explicit FontFirst(int points) : font_(points) {
+        if (!DesktopFont::installed()) {
+            ADD_FAILURE()
+                << "no DejaVu Sans (fonts-dejavu-core): the case would measure another font";
+        }
+    }
+    DesktopFont font_;
 };
 
 // The sizes a page of the console is checked at: the console's default and the screen.
@@ -28,10 +33,9 @@ inline QString sizeName(QSize s) {
     return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
 }
 
-// "DesktopFont", "Font2PointsLarger": the name of a case at a font step.
-inline std::string fontStepName(const ::testing::TestParamInfo<int>& step) {
-    return step.param == 0 ? std::string("DesktopFont")
-                           : "Font" + std::to_string(step.param) + "PointsLarger";
+// "DejaVuSans12pt": the name of a case at a desktop's font.
+inline std::string fontName(const ::testing::TestParamInfo<int>& points) {
+    return "DejaVuSans" + std::to_string(points.param) + "pt";
 }
 
 }  // namespace widgets::testing

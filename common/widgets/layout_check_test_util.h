@@ -2,16 +2,18 @@
 // For tests of windows: does every text show whole, and does the window stay on
 // the screen? `cutTexts` walks the visible widgets of a shown window and names
 // each text drawn in less room than it needs; `offScreen` names a window that
-// runs past a screen. `FontStep` runs a case with the desktop's font made larger,
-// and `useOffscreenScreen` gives the offscreen platform a screen of a real size.
+// runs past a screen. `DesktopFont` runs a case with a desktop's font, and
+// `useOffscreenScreen` gives the offscreen platform a screen of a real size.
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -44,8 +47,14 @@ namespace detail {
 
 inline QString nameOf(const QWidget* w) {
     const QString name = w->objectName();
-    return QString::fromLatin1(w->metaObject()->className()) +
-           (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+    QString s = QString::fromLatin1(w->metaObject()->className()) +
+                (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+    // A part without a name of its own (a grid's header, a view's viewport) is named
+    // after the widget it belongs to.
+    if (name.isEmpty() && w->parentWidget() && !w->isWindow()) {
+        s += QStringLiteral(" of ") + nameOf(w->parentWidget());
+    }
+    return s;
 }
 
 inline QString cut(const QWidget* w, const QString& text, const QString& how) {
@@ -205,15 +214,6 @@ inline void checkHeader(const QHeaderView* header, std::vector<QString>& out) {
                                   QStringLiteral("column %1 px of %2").arg(size).arg(needed)));
             }
         }
-        // A section past the end of the view is seen only by scrolling to it.
-        const int start = header->sectionViewportPosition(logical);
-        if (o == Qt::Horizontal && (start < 0 || start + size > header->viewport()->width())) {
-            out.push_back(cut(header, opt.text,
-                              QStringLiteral("column at %1..%2, past the %3 px view")
-                                  .arg(start)
-                                  .arg(start + size)
-                                  .arg(header->viewport()->width())));
-        }
     }
 }
 
@@ -313,6 +313,23 @@ inline void checkScene(const QGraphicsView* view, std::vector<QString>& out) {
     }
 }
 
+// A view that cannot scroll (its scroll bar switched off) whose contents run past its
+// bottom or right edge: what is past it is never seen.
+inline void checkUnscrolled(const QAbstractScrollArea* area, std::vector<QString>& out) {
+    const QScrollBar* down = area->verticalScrollBar();
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+        down->maximum() > down->minimum()) {
+        out.push_back(QStringLiteral("%1: contents run past its bottom, which cannot scroll")
+                          .arg(nameOf(area)));
+    }
+    const QScrollBar* across = area->horizontalScrollBar();
+    if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+        across->maximum() > across->minimum()) {
+        out.push_back(QStringLiteral("%1: contents run past its right edge, which cannot scroll")
+                          .arg(nameOf(area)));
+    }
+}
+
 inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
     if (auto* label = qobject_cast<const QLabel*>(w)) {
         checkLabel(label, out);
@@ -333,38 +350,13 @@ inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
     } else if (auto* view = qobject_cast<const QGraphicsView*>(w)) {
         checkScene(view, out);
     }
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+        area && !qobject_cast<const QHeaderView*>(w)) {
+        checkUnscrolled(area, out);
+    }
 }
 
 }  // namespace detail
-
-// Says which parts of a window another check covers: `skip(w)` true leaves out `w`
-// and everything inside it.
-using SkipWidget = std::function<bool(const QWidget*)>;
-
-// Every text of the shown window `top` (and of its visible children) drawn in less
-// room than it needs, each as "<class> <objectName> "<text>": <how>".
-inline std::vector<QString> cutTexts(QWidget* top, const SkipWidget& skip = {}) {
-    std::vector<QString> out;
-    if (!top || !top->isVisible()) {
-        return out;
-    }
-    const auto skipped = [&](const QWidget* w) {
-        for (; skip && w && w != top; w = w->parentWidget()) {
-            if (skip(w)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    detail::checkWidget(top, out);
-    for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(top) || w->isWindow() || skipped(w)) {
-            continue;
-        }
-        detail::checkWidget(w, out);
-    }
-    return out;
-}
 
 // The cells of `grid`'s rows in view whose text the grid shortens: each as
 // "row R, column "<title>" "<text>"". Columns in `longTexts` (a message of any
@@ -397,6 +389,107 @@ inline std::vector<QString> cutCells(const QTableView* grid,
     return out;
 }
 
+namespace detail {
+
+// A free text is shortened only when no other column has room beyond its texts (its
+// title's longest word, its rows' texts) to give it.
+inline void checkRoomBeyondTexts(const QTableView* grid, const std::vector<int>& freeText,
+                                 std::vector<QString>& out) {
+    if (cutCells(grid).empty()) {
+        return;
+    }
+    const auto* header = dynamic_cast<const WrappingHeader*>(grid->horizontalHeader());
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) ||
+            std::find(freeText.begin(), freeText.end(), c) != freeText.end()) {
+            continue;
+        }
+        const int title = header ? header->leastSectionWidth(c) : 0;
+        const int texts =
+            std::max({title, dataWidth(*grid, c), grid->horizontalHeader()->minimumSectionSize()});
+        if (grid->columnWidth(c) > texts + 1) {
+            out.push_back(cut(grid, grid->model()->headerData(c, Qt::Horizontal).toString(),
+                              QStringLiteral("column %1 px where its texts take %2, while a "
+                                             "free text is shortened")
+                                  .arg(grid->columnWidth(c))
+                                  .arg(texts)));
+        }
+    }
+}
+
+}  // namespace detail
+
+// Says which parts of a window another check covers: `skip(w)` true leaves out `w`
+// and everything inside it.
+using SkipWidget = std::function<bool(const QWidget*)>;
+
+namespace detail {
+
+// The visible widgets of the shown window `top` that `skip` leaves in, `top` first.
+inline std::vector<QWidget*> shownWidgets(QWidget* top, const SkipWidget& skip) {
+    std::vector<QWidget*> out;
+    if (!top || !top->isVisible()) {
+        return out;
+    }
+    const auto skipped = [&](const QWidget* w) {
+        for (; skip && w && w != top; w = w->parentWidget()) {
+            if (skip(w)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    out.push_back(top);
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(top) && !w->isWindow() && !skipped(w)) {
+            out.push_back(w);
+        }
+    }
+    return out;
+}
+
+}  // namespace detail
+
+// Every text of the shown window `top` (and of its visible children) drawn in less
+// room than it needs, each as "<class> <objectName> "<text>": <how>". The cells of a
+// grid whose columns are fitted to its view count too, but for its free texts.
+inline std::vector<QString> cutTexts(QWidget* top, const SkipWidget& skip = {}) {
+    std::vector<QString> out;
+    for (QWidget* w : detail::shownWidgets(top, skip)) {
+        detail::checkWidget(w, out);
+        if (auto* grid = qobject_cast<QTableView*>(w); grid && grid->model()) {
+            const std::vector<int> freeText = freeTextColumns(*grid);
+            if (!freeText.empty()) {
+                for (const QString& cell : cutCells(grid, freeText)) {
+                    out.push_back(detail::cut(grid, cell, QStringLiteral("cell shortened")));
+                }
+                detail::checkRoomBeyondTexts(grid, freeText, out);
+            }
+        }
+    }
+    return out;
+}
+
+// Every scrolling view of the shown window `top` whose contents run past it sideways
+// (a grid's last columns, a panel's right part): seen only by scrolling to them.
+inline std::vector<QString> sidewaysScrolling(QWidget* top, const SkipWidget& skip = {}) {
+    std::vector<QString> out;
+    for (QWidget* w : detail::shownWidgets(top, skip)) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        if (!area || qobject_cast<QHeaderView*>(w)) {
+            continue;
+        }
+        const QScrollBar* bar = area->horizontalScrollBar();
+        if (bar->maximum() > bar->minimum()) {
+            out.push_back(QStringLiteral("%1: %2 wide, runs past its %3 px view sideways")
+                              .arg(detail::nameOf(area))
+                              .arg(bar->maximum() - bar->minimum() + bar->pageStep())
+                              .arg(area->viewport()->width()));
+        }
+    }
+    return out;
+}
+
 // The window `top` when its frame runs past `screen`.
 inline std::vector<QString> offScreen(QWidget* top, QRect screen = {0, 0, 1280, 800}) {
     std::vector<QString> out;
@@ -414,13 +507,15 @@ inline std::vector<QString> offScreen(QWidget* top, QRect screen = {0, 0, 1280, 
     return out;
 }
 
-// Both checks at once: what a layout case expects to be empty.
+// The three checks at once: what a layout case expects to be empty at a window's
+// default size or larger. (A smaller window may scroll, and is checked by `cutTexts`.)
 inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 1280, 800},
                                          const SkipWidget& skip = {}) {
     std::vector<QString> out = cutTexts(top, skip);
-    for (QString& s : offScreen(top, screen)) {
-        out.push_back(std::move(s));
-    }
+    const std::vector<QString> scrolls = sidewaysScrolling(top, skip);
+    const std::vector<QString> off = offScreen(top, screen);
+    out.insert(out.end(), scrolls.begin(), scrolls.end());
+    out.insert(out.end(), off.begin(), off.end());
     return out;
 }
 
@@ -428,8 +523,10 @@ inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 128
 // three passes in a row, however long a pass takes: a fixed wait can end between two
 // passes of a layout that lays itself out again (titles that wrap, rows that continue on
 // a second line, a panel that stacks its blocks) when the machine is slow. Timers run
-// too, so a modal window's watcher does not call it from inside its own timer.
-inline void settle(QWidget* top) {
+// too, so a modal window's watcher does not call it from inside its own timer. False
+// when the layouts still move after many passes: they undo each other's work, and what
+// a case then sees is one moment of a window that never comes to rest.
+[[nodiscard]] inline bool settle(QWidget* top) {
     const auto shape = [top] {
         std::vector<QRect> rects{top->frameGeometry()};
         for (const QWidget* w : top->findChildren<QWidget*>()) {
@@ -440,13 +537,15 @@ inline void settle(QWidget* top) {
         return rects;
     };
     auto last = shape();
-    for (int pass = 0, same = 0; pass < 500 && same < 3; ++pass) {
+    int same = 0;
+    for (int pass = 0; pass < 500 && same < 3; ++pass) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         auto now = shape();
         same = now == last ? same + 1 : 0;
         last = std::move(now);
     }
+    return same >= 3;
 }
 
 // The faults as lines, for a test's failure message.
@@ -458,26 +557,33 @@ inline std::string faultText(const std::vector<QString>& faults) {
     return s.toStdString();
 }
 
-// The font steps every layout case runs at: the desktop's font, and two points larger.
-inline const int kFontSteps[] = {0, 2};
+// The fonts every layout case runs at: DejaVu Sans at the sizes desktops set by default
+// (10 and 12 pt), and two points above the larger, as a user who wants larger letters has it.
+inline const int kDesktopFontSizes[] = {10, 12, 14};
 
-// While it lives, the application's font is `points` larger than it was
-// (every window without a font of its own follows).
-class FontStep {
+// The family of those fonts (Debian's fonts-dejavu-core).
+inline const QString kDesktopFontFamily = QStringLiteral("DejaVu Sans");
+
+// While it lives, the application's font is DejaVu Sans of `points` (every window
+// without a font of its own follows).
+class DesktopFont {
 public:
-    explicit FontStep(int points) : saved_(QApplication::font()) {
-        QFont f = saved_;
-        f.setPointSizeF(saved_.pointSizeF() + points);
+    explicit DesktopFont(int points) : saved_(QApplication::font()) {
+        QFont f(kDesktopFontFamily);
+        f.setPointSize(points);
         QApplication::setFont(f);
     }
-    ~FontStep() { QApplication::setFont(saved_); }
-    FontStep(const FontStep&) = delete;
-    FontStep& operator=(const FontStep&) = delete;
+    ~DesktopFont() { QApplication::setFont(saved_); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
 
-    // A suffix for names of pictures and cases: "" at the desktop's font, "_font+2" above it.
-    static QString suffix(int points) {
-        return points == 0 ? QString() : QStringLiteral("_font+%1").arg(points);
+    // Whether the font drawn is DejaVu Sans (and not a stand-in for a missing one).
+    static bool installed() {
+        return QFontInfo(QApplication::font()).family() == kDesktopFontFamily;
     }
+
+    // A suffix for names of pictures: "_12pt".
+    static QString suffix(int points) { return QStringLiteral("_%1pt").arg(points); }
 
 private:
     QFont saved_;

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -23,8 +24,21 @@ QRect availableFor(const QWidget* w) {
     return s ? s->availableGeometry() : QRect();
 }
 
+// A window whose texts wrap is made as high as they need at its width: its least
+// size, which Qt keeps it to, does not count them.
+void growForWrappedTexts(QWidget* w) {
+    QLayout* layout = w->layout();
+    if (layout && layout->hasHeightForWidth()) {
+        const int need = layout->totalHeightForWidth(w->width());
+        if (w->height() < need) {
+            w->resize(w->width(), need);
+        }
+    }
+}
+
 // Shrinks the window to the room the screen leaves; `moveIn` also moves it inside.
 void fit(QWidget* w, bool moveIn) {
+    growForWrappedTexts(w);
     const QRect available = availableFor(w);
     if (available.isEmpty()) {
         return;

@@ -58,18 +58,24 @@ private:
 // Puts a wrapping header on `grid` (before the header is set up otherwise).
 WrappingHeader* useWrappingHeader(QTableView& grid);
 
-// The width column `column` of `grid` needs for the texts of its rows (those Qt samples):
+// The width the texts of column `column`'s rows (those Qt samples) take in `grid`:
 // the view's own measure and the cell's text margins once more, as an item view
-// draws a cell's text within margins its measure counts only once, which would
-// shorten a text that fits to the pixel.
+// draws a cell's text within margins its measure counts only once.
+int dataWidth(const QTableView& grid, int column);
+// That, or the title's width on one line where it is wider.
 int contentWidth(QTableView& grid, int column);
 
-// Sets the columns of `grid` to `wants` while they fit its view; when they do not,
-// they give up first what they have beyond `needs` (optional: the widths their
-// texts and titles need), then the widest columns give way, down to their titles
-// (wrapped where the header wraps), as `fitColumns` says, so that columns of short
-// values keep them whole and the last column is not pushed out of sight. Done again
-// whenever the view's width changes.
-void keepColumnsInView(QTableView& grid, std::vector<int> wants, std::vector<int> needs = {});
+// Keeps the columns of `grid` fitted to its view: each `usual` wide while they all
+// fit, and never narrower than its title's longest word (the header wraps titles)
+// and the texts of its rows. When they do not fit, `fitColumns` says what gives way:
+// the room beyond the texts first, then the `freeText` columns (messages, names), the
+// longest first; dates, codes, numbers and types stay whole, and the grid scrolls
+// sideways when even that is not enough. Fitted again, with the texts measured anew,
+// as the grid is shown and as its view's width changes; a hidden grid is fitted when
+// it is shown. Called again when the rows change.
+void keepColumnsInView(QTableView& grid, std::vector<int> usual, std::vector<int> freeText = {});
+
+// The columns of free text `grid`'s fitting may shorten.
+std::vector<int> freeTextColumns(const QTableView& grid);
 
 }  // namespace widgets

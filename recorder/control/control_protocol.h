@@ -4,6 +4,7 @@
 // object {"ok": bool, "text": string}; each ends with "\n".
 
 #include <QByteArray>
+#include <QLocalSocket>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,13 @@ constexpr const char* kSocketName = "velmor-sim.sock";
 constexpr qsizetype kMaxLine = 16 * 1024 * 1024;
 
 QString socketPath(const QString& serviceDir);
+
+// What the tool says when it cannot reach the simulated recorder of `serviceDir`: whether
+// the service folder's socket is missing (no service runs there), there but not open to this
+// user (the service runs as another one), or left behind with no service listening on it.
+// `detail` is the socket's own error text, kept for the cases none of these explains.
+QString connectFailureText(const QString& serviceDir, QLocalSocket::LocalSocketError error,
+                           const QString& detail);
 
 QByteArray encodeRequest(const QStringList& args);
 bool decodeRequest(const QByteArray& line, QStringList& args);

@@ -120,4 +120,48 @@ TEST(ControlProtocol, LinesRoundTrip) {
     EXPECT_EQ(r.text, "нет");
 }
 
+// The tool says what keeps it from the service folder's socket, not the socket's own words.
+TEST(ControlProtocol, AFailedConnectSaysWhatIsWrongWithTheSocket) {
+    QTemporaryDir dir;
+    const QString socket = control::socketPath(dir.path());
+    struct Case {
+        const char* what;
+        QString folder;
+        QLocalSocket::LocalSocketError error;
+        QStringList said;
+    } cases[] = {
+        {"no socket",
+         dir.path(),
+         QLocalSocket::ServerNotFoundError,
+         {"no service is running in " + dir.path(), socket}},
+        {"no folder",
+         dir.filePath("gone"),
+         QLocalSocket::ServerNotFoundError,
+         {"there is no service folder " + dir.filePath("gone")}},
+        {"not allowed",
+         dir.path(),
+         QLocalSocket::SocketAccessError,
+         {socket, "not open to this user",
+          "run velmor-sim as the user the service in " + dir.path() + " runs as"}},
+        {"left behind",
+         dir.path(),
+         QLocalSocket::ConnectionRefusedError,
+         {"no service is running in " + dir.path(), "nothing listens on its socket " + socket}},
+        {"anything else",
+         dir.path(),
+         QLocalSocket::SocketTimeoutError,
+         {socket, "Socket operation timed out"}},
+    };
+    for (const Case& c : cases) {
+        const QString text =
+            control::connectFailureText(c.folder, c.error, "Socket operation timed out");
+        for (const QString& part : c.said) {
+            EXPECT_TRUE(text.contains(part)) << c.what << ": " << text.toStdString();
+        }
+        if (c.error != QLocalSocket::SocketTimeoutError) {
+            EXPECT_FALSE(text.contains("timed out")) << c.what;
+        }
+    }
+}
+
 }  // namespace

@@ -254,49 +254,57 @@ public:
     }
 
     int32_t Dial(const QString& number, int32_t mode) override {
-        return act("IVelmorChannelClient.Dial", Need::Line,
-                   [&](ChannelClientState& c, Channel& ch) {
-                       QString digits;
-                       QString afterFlash;
-                       bool flash = false;
-                       if ((mode != kDialNow && mode != kDialAfterTone) ||
-                           !parseDial(number, digits, flash, afterFlash)) {
-                           return kErrBadArgument;
-                       }
-                       if (!ch.offHook) {
-                           return kErrNotOffHook;
-                       }
-                       core_->noteActing(c);
-                       core_->journal(ch, QStringLiteral("dial %1 mode %2").arg(number).arg(mode));
-                       const int64_t now = core_->clock().elapsedMs();
-                       const QString keys = QString::fromLatin1(kDtmfKeys);
-                       for (QChar key : digits) {
-                           TRecorderMessage m = core_->message(RM_DTMF, now);
-                           m.setArg(static_cast<int32_t>(keys.indexOf(key)));
-                           core_->post(c, m);
-                       }
-                       core_->post(c, core_->message(RM_DIAL_DONE, now));
-                       // Keys sent into a call in progress are only tones; after a flash, or on
-                       // a free line, they call a number, which answers as its rule says.
-                       const bool callsNumber =
-                           !afterFlash.isEmpty() && (flash || ch.call == CallState::None);
-                       if (callsNumber && ch.call != CallState::Busy) {
-                           ch.ringNo = 0;
-                           const DialResponse response = core_->dialResponse(afterFlash);
-                           switch (response) {
-                               case DialResponse::Busy:
-                                   core_->startBusy(ch, now + kBusyPeriodMs);
-                                   break;
-                               case DialResponse::Answer:
-                               case DialResponse::NoAnswer:
-                                   ch.call = CallState::Ringback;
-                                   ch.answersAfterRingback = response == DialResponse::Answer;
-                                   core_->setLineDue(ch, now + kRingbackDelayMs);
-                                   break;
-                           }
-                       }
-                       return kOk;
-                   });
+        return act(
+            "IVelmorChannelClient.Dial", Need::Line, [&](ChannelClientState& c, Channel& ch) {
+                QString digits;
+                QString afterFlash;
+                bool flash = false;
+                if ((mode != kDialNow && mode != kDialAfterTone) ||
+                    !parseDial(number, digits, flash, afterFlash)) {
+                    return kErrBadArgument;
+                }
+                if (!ch.offHook) {
+                    return kErrNotOffHook;
+                }
+                core_->noteActing(c);
+                core_->journal(ch, QStringLiteral("dial %1 mode %2").arg(number).arg(mode));
+                const int64_t now = core_->clock().elapsedMs();
+                const QString keys = QString::fromLatin1(kDtmfKeys);
+                for (QChar key : digits) {
+                    TRecorderMessage m = core_->message(RM_DTMF, now);
+                    m.setArg(static_cast<int32_t>(keys.indexOf(key)));
+                    core_->post(c, m);
+                }
+                core_->post(c, core_->message(RM_DIAL_DONE, now));
+                // Keys sent into a call in progress are only tones; after a flash, or on
+                // a free line, they call a number, which answers as its rule says, the
+                // caller waiting on hold meanwhile. A flash alone then returns to the
+                // caller: the number called, its busy tone or its ringback, are gone.
+                const bool callsNumber =
+                    !afterFlash.isEmpty() && (flash || ch.call == CallState::None);
+                if (flash && afterFlash.isEmpty() && ch.callerHeld) {
+                    ch.callerHeld = false;
+                    ch.call = CallState::Talking;
+                    ch.ringNo = 0;
+                    core_->setLineDue(ch, kNever);
+                } else if (callsNumber && ch.call != CallState::Busy) {
+                    ch.callerHeld = ch.callerHeld || (flash && ch.call == CallState::Talking);
+                    ch.ringNo = 0;
+                    const DialResponse response = core_->dialResponse(afterFlash);
+                    switch (response) {
+                        case DialResponse::Busy:
+                            core_->startBusy(ch, now + kBusyPeriodMs);
+                            break;
+                        case DialResponse::Answer:
+                        case DialResponse::NoAnswer:
+                            ch.call = CallState::Ringback;
+                            ch.answersAfterRingback = response == DialResponse::Answer;
+                            core_->setLineDue(ch, now + kRingbackDelayMs);
+                            break;
+                    }
+                }
+                return kOk;
+            });
     }
 
     int32_t SendAudioData(const QByteArray& samples, int32_t flag) override {

@@ -207,6 +207,7 @@ void SimCore::endCall(Channel& ch) {
     setLineDue(ch, kNever);
     ch.ringNo = 0;
     ch.caller.clear();
+    ch.callerHeld = false;
 }
 
 void SimCore::startBusy(Channel& ch, int64_t atMs) {

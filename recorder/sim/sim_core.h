@@ -115,6 +115,9 @@ struct Channel {
     int ringLimit = 0;  // rings before the caller gives up; 0: until answered
     int ringNo = 0;
     bool answersAfterRingback = false;
+    // A flash followed by a number put the caller on hold while that number is called; a
+    // flash alone returns to the caller.
+    bool callerHeld = false;
     int64_t lineDue = kNever;  // set through SimCore::setLineDue only
     TimelineEntry lineEntry;
 

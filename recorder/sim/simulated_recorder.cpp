@@ -142,6 +142,7 @@ SimResult SimulatedRecorder::hangup(const QString& name) {
             }
             case CallState::Talking:
             case CallState::Ringback:
+                ch.callerHeld = false;
                 core.startBusy(ch, now);
                 core.pump();
                 return SimResult::done(QStringLiteral("hung up; busy tone on %1").arg(name));

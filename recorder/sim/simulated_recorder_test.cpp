@@ -148,6 +148,40 @@ TEST_F(SimScenario, DialEchoesEachDigitThenAnswersByRule) {
     EXPECT_EQ(codes(), (Codes{RM_RINGBACK, RM_REMOTE_ANSWER}));
 }
 
+// A flash and a number call it with the caller on hold; a flash alone returns to the caller:
+// the busy tone or the ringback of the number called ends, and the caller's keys reach the
+// line again. Without a caller on hold, a flash alone leaves the line as it was.
+TEST_F(SimScenario, AFlashAloneReturnsToTheHeldCaller) {
+    ASSERT_TRUE(rec.dialAnswer(QStringLiteral("201"), DialResponse::Busy).ok);
+    ASSERT_TRUE(rec.dialAnswer(QStringLiteral("202"), DialResponse::NoAnswer).ok);
+    for (const char* number : {"201", "202"}) {
+        SCOPED_TRACE(number);
+        answeredCall();
+        ASSERT_EQ(ch->Dial(QStringLiteral("F10") + QLatin1String(number), kDialNow), kOk);
+        take(*ch);
+        EXPECT_FALSE(rec.keys(QStringLiteral("CH1"), QStringLiteral("5")).ok);
+        clock.advance(1000);
+        const Codes tone = codes();
+        ASSERT_FALSE(tone.empty());
+        EXPECT_TRUE(tone.back() == RM_BUSY || tone.back() == RM_RINGBACK);
+        ASSERT_EQ(ch->Dial(QStringLiteral("F10"), kDialNow), kOk);
+        EXPECT_EQ(codes(), Codes{RM_DIAL_DONE});
+        clock.advance(20000);
+        EXPECT_EQ(codes(), Codes{});
+        EXPECT_TRUE(rec.keys(QStringLiteral("CH1"), QStringLiteral("5")).ok);
+        EXPECT_EQ(codes(), Codes{RM_DTMF});
+        ASSERT_EQ(ch->OnHook(), kOk);
+        ASSERT_EQ(ch->Disconnect(), kOk);
+    }
+    // The caller hung up: the busy tone goes on after a flash.
+    answeredCall();
+    ASSERT_TRUE(rec.hangup(QStringLiteral("CH1")).ok);
+    ASSERT_EQ(ch->Dial(QStringLiteral("F10"), kDialNow), kOk);
+    take(*ch);
+    clock.advance(1000);
+    EXPECT_EQ(codes(), (Codes{RM_BUSY, RM_BUSY}));
+}
+
 TEST_F(SimScenario, DialRefusesBadStringsAndAnOnHookLine) {
     attach();
     EXPECT_EQ(ch->Dial(QStringLiteral("123"), kDialNow), kErrNotOffHook);

@@ -71,10 +71,7 @@ int main(int argc, char* argv[]) {
     QLocalSocket socket;
     socket.connectToServer(sim::control::socketPath(dir));
     if (!socket.waitForConnected(kWaitMs)) {
-        return fail(QStringLiteral("no simulated recorder answers in %1 (is the service running "
-                                   "there?): %2")
-                        .arg(dir, socket.errorString()),
-                    2);
+        return fail(sim::control::connectFailureText(dir, socket.error(), socket.errorString()), 2);
     }
     socket.write(sim::control::encodeRequest(args));
     QByteArray reply;

@@ -162,14 +162,47 @@ TEST_F(SimCall, TransferToAnExtensionThatAnswers) {
     EXPECT_TRUE(journal().contains("dial F10202 mode 2"));
 }
 
+// A supervised transfer as a compiled menu makes it: the extension is called after a flash
+// with the caller on hold; when it is busy or does not answer, a flash alone brings the
+// caller back, whose key then reaches the program. The busy tone or the ringback of the
+// extension ends with that flash.
+const std::vector<ProgramLine> kSupervised = {{opBegin, {}},
+                                              {opWaitRing, {"1"}},
+                                              {opInputCount, {"ext", "3", "10", ""}},
+                                              {opDial, {"F%ext%"}},
+                                              {opWaitAnswer, {"answer", "2"}},
+                                              {opDial, {"F"}},
+                                              {opPause, {"1000"}},
+                                              {opInputCount, {"key", "1", "5", "-1"}},
+                                              {opLogEvent, {"9", "%ext% %answer% %key%"}},
+                                              {opEnd, {}}};
+
 TEST_F(SimCall, TransferToABusyExtension) {
     rec.dialAnswer("201", sim::DialResponse::Busy);
     at(1000, [&] { rec.ring("CH1", "555", 0); });
     at(3000, [&] { rec.keys("CH1", "201"); });
-    run(kTransfer, 60000);
+    at(6000, [&] { rec.keys("CH1", "7"); });
+    run(kSupervised, 60000);
     EXPECT_TRUE(lines(mtEvent).contains("8 26 "));
-    EXPECT_TRUE(lines(mtEvent).contains("9 46 201 1"));
-    EXPECT_TRUE(lines(mtDevice).contains("32779 26 Линия занята"));
+    EXPECT_TRUE(lines(mtEvent).contains("9 46 201 1 7")) << lines(mtEvent).join('\n').toStdString();
+    const QStringList devices = lines(mtDevice);
+    EXPECT_TRUE(devices.contains("32779 26 Линия занята"));
+    // Nothing of the busy tone once the caller is back: not in the pause, not in the input.
+    EXPECT_TRUE(devices.filter(QRegularExpression("^32779 (28|25) ")).isEmpty())
+        << devices.join('\n').toStdString();
+}
+
+TEST_F(SimCall, TransferToAnExtensionThatDoesNotAnswer) {
+    rec.dialAnswer("202", sim::DialResponse::NoAnswer);
+    at(1000, [&] { rec.ring("CH1", "555", 0); });
+    at(3000, [&] { rec.keys("CH1", "202"); });
+    at(9000, [&] { rec.keys("CH1", "7"); });
+    run(kSupervised, 60000);
+    EXPECT_TRUE(lines(mtEvent).contains("9 46 202 2 7")) << lines(mtEvent).join('\n').toStdString();
+    const QStringList devices = lines(mtDevice);
+    EXPECT_TRUE(devices.contains("32789 26 Сигнал контроля посылки вызова"));
+    EXPECT_TRUE(devices.filter(QRegularExpression("^32789 (28|25) ")).isEmpty())
+        << devices.join('\n').toStdString();
 }
 
 TEST_F(SimCall, CallerHangingUpDuringThePromptRestartsTheProgramQuietly) {

@@ -52,29 +52,29 @@ bool ServiceConfig::writeDefaults() {
 
 std::optional<int> ServiceConfig::readInt(const QString& name) const {
     const auto raw = rawValue(path_, name);
-    if (!raw) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int v = raw->trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
+    return raw ? parseInt(*raw) : std::nullopt;
 }
 
 std::optional<bool> ServiceConfig::readBool(const QString& name) const {
     const auto raw = rawValue(path_, name);
-    if (!raw) {
-        return std::nullopt;
-    }
-    const QString t = raw->trimmed().toLower();
-    if (t == QLatin1String("true")) {
+    return raw ? parseBool(*raw) : std::nullopt;
+}
+
+std::optional<int> ServiceConfig::parseInt(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+std::optional<bool> ServiceConfig::parseBool(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("1") || t == QLatin1String("true")) {
         return true;
     }
-    if (t == QLatin1String("false")) {
+    if (t == QLatin1String("0") || t == QLatin1String("false")) {
         return false;
     }
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    return ok ? std::optional<bool>(v != 0) : std::nullopt;
+    return std::nullopt;
 }
 
 std::optional<QString> ServiceConfig::readString(const QString& name) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The service's configuration: "SecretaryVelmor.ini" in the service folder, with
 // the value names and types of the original service key. Booleans are stored as
-// the integers 0 and 1. A value of the wrong type reads as missing.
+// the integers 0 and 1 (and read from "true" and "false" too). A value of the wrong
+// type reads as missing.
 
 #include <QString>
 #include <optional>
@@ -25,6 +26,9 @@ public:
     std::optional<bool> readBool(const QString& name) const;
     std::optional<int> readInt(const QString& name) const;
     std::optional<QString> readString(const QString& name) const;
+    // A stored text as a Boolean or an integer; nothing when it is not one.
+    static std::optional<bool> parseBool(const QString& text);
+    static std::optional<int> parseInt(const QString& text);
 
     // Writes change the file as a whole (a temporary file renamed into place), so a
     // failed write leaves the old file untouched. Each returns whether it succeeded.

@@ -12,13 +12,14 @@ TEST(ServiceConfig, TypedValuesMissingAndWrongTyped) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(
             "[General]\nMS_SQL=1\nTCP_IP_PORT=21234\nFlashTime=abc\nPhoneHandsetOn=maybe\n"
-            "ADO_Login=sa\n");
+            "ADO_Login=sa\nWin_NT_Authorize=2\n");
     }
     ServiceConfig c(dir.path());
     EXPECT_EQ(c.readBool("MS_SQL"), true);
     EXPECT_EQ(c.readInt("TCP_IP_PORT"), 21234);
     EXPECT_EQ(c.readInt("FlashTime"), std::nullopt);        // text where a number belongs
     EXPECT_EQ(c.readBool("PhoneHandsetOn"), std::nullopt);  // neither 0/1 nor true/false
+    EXPECT_EQ(c.readBool("Win_NT_Authorize"), std::nullopt);
     EXPECT_EQ(c.readString("ADO_Login"), QString("sa"));
     EXPECT_EQ(c.readInt("Nothing"), std::nullopt);
 }

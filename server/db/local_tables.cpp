@@ -276,9 +276,10 @@ bool connect(const QString& connectionName, const QString& folder, QString& why)
 }  // namespace
 
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,
-          QString* error) {
+          QString* error, bool* created) {
     QString ignored;
     QString& why = error ? *error : ignored;
+    bool made = false;
     if (!QDir(folder).exists()) {
         why = QStringLiteral("folder not found: ") + folder;
         return false;
@@ -292,8 +293,13 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
             why = wal.lastError().text();
         }
         wal.finish();
-        ok = ok && (hasTables(db) ? upgradeRoleNames(db, &why)
-                                  : createAndFill(db, superuserPassword, &why));
+        if (ok) {
+            made = !hasTables(db);
+            ok = made ? createAndFill(db, superuserPassword, &why) : upgradeRoleNames(db, &why);
+        }
+    }
+    if (created) {
+        *created = ok && made;
     }
     if (!ok) {
         close(connectionName);

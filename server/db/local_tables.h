@@ -17,9 +17,10 @@ inline constexpr const char* kFileName = "SecretaryVelmor.db";
 // named `connectionName`, in WAL mode; creates and fills it when it holds no
 // tables yet, with `superuserPassword` as the built-in superuser's password. A file
 // of an earlier schema is brought up to this one in place, every row kept.
-// On failure the connection is removed again and `error` says why.
+// `created`, when given, tells whether this call made the tables (a missing or
+// empty file). On failure the connection is removed again and `error` says why.
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,
-          QString* error);
+          QString* error, bool* created = nullptr);
 
 // Opens another connection to the database in `folder` (which must exist), read
 // only, for a reply worker's thread; WAL mode lets it read while the service writes.

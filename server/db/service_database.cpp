@@ -34,7 +34,7 @@ ServiceDatabase::~ServiceDatabase() {
 
 bool ServiceDatabase::openLocal(const QString& superuserPassword, QString* error) {
     localOpen_ = localtables::open(localName_, serviceDir_ + QStringLiteral("Local Tables"),
-                                   superuserPassword, error);
+                                   superuserPassword, error, &created_);
     msSql_ = false;
     return localOpen_;
 }
@@ -46,6 +46,7 @@ bool ServiceDatabase::tryConnectSqlServer(ServiceConfig& config,
     sql_->setSuperuserPassword(config.readString(builtin::kSuperuserPasswordSetting)
                                    .value_or(builtin::kDefaultSuperuserPassword));
     msSql_ = sql_->TryConnectSQLServer(config, stopRequested, &wasStopped);
+    created_ = msSql_ && sql_->createdDatabase();
     if (!msSql_) {
         sql_->close();
     }

@@ -27,6 +27,11 @@ public:
     // database file when it is new. Logs nothing; `error` says why it failed.
     bool openLocal(const QString& superuserPassword, QString* error = nullptr);
 
+    // Whether the database in use was made by this start (an empty or missing local
+    // tables file, or a database that MS SQL Server did not have): no row of it can
+    // name a file that was there before.
+    bool createdThisStart() const { return created_; }
+
     // Start-up on MS SQL Server: reads the connection settings, connects within
     // ADO_Connect_TimeOut, checks or creates the database and connects to it,
     // logging each step. `stopRequested` is polled between attempts; `stopped` is
@@ -68,6 +73,7 @@ private:
     QString localName_;
     bool msSql_ = false;
     bool localOpen_ = false;
+    bool created_ = false;
     std::unique_ptr<SqlServerLink> sql_;
     ReopenPolicy reopen_{kReopenIntervalMs};
 };

@@ -38,7 +38,7 @@ private:
 
 // Nothing listens on port 1 of this machine: every attempt is refused at once.
 inline const QByteArray kUnreachable =
-    "MS_SQL=1\nTCP_IP_PORT=0\nWin_NT_Authorize=0\nADO_Login=sa\nADO_Password=S3cr3t;pw\n"
+    "MS_SQL=1\nTCP_IP_PORT=21234\nWin_NT_Authorize=0\nADO_Login=sa\nADO_Password=S3cr3t;pw\n"
     "ADO_Server_SQL_Name=\"127.0.0.1,1\"\nADO_SQL_DB_Name=Secretary\nADO_Connect_TimeOut=500\n";
 
 class ServiceFolderTest : public ::testing::Test {

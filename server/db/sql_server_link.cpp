@@ -269,12 +269,14 @@ bool SqlServerLink::CreateDB(const QString& databaseName) {
     WriteLogMsg(
         kDebug, QStringLiteral("CreateDB"), QStringLiteral("Создание БД"),
         QStringLiteral("На SQL Server успешно создана БД \"") + databaseName + QLatin1Char('"'));
+    created_ = true;
     return true;
 }
 
 bool SqlServerLink::TryConnectSQLServer(ServiceConfig& config,
                                         const std::function<bool()>& stopRequested, bool* stopped) {
     *stopped = false;
+    created_ = false;
     const auto missing = [](const char* name) {
         logLine(kError, QStringLiteral("Реестр"),
                 QStringLiteral("В реестре нет ключа \"") + QString::fromLatin1(name) +

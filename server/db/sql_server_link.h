@@ -85,6 +85,8 @@ public:
     // Runs the three creation scripts in order, then stores the built-in
     // superuser's password hash.
     bool CreateDB(const QString& databaseName);
+    // Whether CreateDB made the database this link uses.
+    bool createdDatabase() const { return created_; }
 
     bool isOpen() const;
     void close();
@@ -104,4 +106,5 @@ private:
     QString serviceDir_;
     SqlServerSettings settings_;
     QString superuserPassword_;
+    bool created_ = false;
 };

@@ -14,6 +14,7 @@ TEST_F(SqlServerStartTest, ServiceFallsBackToLocalTablesForThisRunOnly) {
     writeConfig(kUnreachable);
     ASSERT_TRUE(QDir(dir_.path()).mkdir("Local Tables"));
     SecretaryService service(dir_.path());
+    service.listenOnFreePort();
     int rights = -1;
     bool isAdo = true;
     QObject::connect(&service, &SecretaryService::started, [&] {

@@ -2,12 +2,14 @@
 //   secretaryd --dir DIR              run in the foreground on the service folder DIR
 //   secretaryd install --dir DIR      register the systemd unit for DIR, run as its own
 //                                     user (created when missing), which gets DIR; a DIR
-//                                     that is not there is made ready to run
+//                                     that is not there or is empty is made ready to run,
+//                                     any other that is no service folder is refused
 //   secretaryd uninstall              stop the service when it runs and remove the unit;
 //                                     the user and DIR stay
 //   secretaryd start                  start the service unless it runs already
 // Exit status: 0 after an orderly stop or a switch done, 1 when the start-up or a switch
-// failed (the reason on standard error), 2 for a wrong command line.
+// failed (the reason on standard error), 2 for a wrong command line (the reason and the
+// usage on standard error; nothing is run).
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "host/secretary_service.h"
 #include "host/systemd_unit.h"
@@ -34,6 +37,13 @@ void onSignal(int) {
 // One line on standard error, named as the program's.
 void err(const QString& text) {
     std::fprintf(stderr, "secretaryd: %s\n", text.toLocal8Bit().constData());
+}
+
+// A wrong command line: the reason and the usage on standard error, and status 2.
+int refuse(const QCommandLineParser& parser, const QString& reason) {
+    err(reason);
+    std::fprintf(stderr, "\n%s", parser.helpText().toLocal8Bit().constData());
+    return 2;
 }
 
 void say(const QStringList& lines) {
@@ -54,21 +64,37 @@ int main(int argc, char* argv[]) {
         "  secretaryd --dir DIR          runs the service on the folder DIR until SIGTERM or\n"
         "                                SIGINT\n"
         "  secretaryd install --dir DIR  installs the systemd unit SecretaryVelmor for DIR\n"
-        "                                (made ready to run when it is not there)\n"
+        "                                (made ready to run when it is not there or empty)\n"
         "  secretaryd uninstall          stops and removes the unit\n"
         "  secretaryd start              starts the unit unless it runs\n"
         "Exit status: 0 stopped as asked or done, 1 the start-up or the switch failed (the\n"
         "reason on standard error and in DIR/service.log), 2 a wrong command line."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     parser.addOption({QStringLiteral("dir"),
                       QStringLiteral("The service folder (to run the service and to install)."),
                       QStringLiteral("DIR")});
     parser.addPositionalArgument(QStringLiteral("switch"),
                                  QStringLiteral("Optional: install, uninstall or start."),
                                  QStringLiteral("[install|uninstall|start]"));
-    parser.process(app);
+    // Everything is checked before anything runs: a misspelt switch never runs the service.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        return refuse(parser, parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        parser.showHelp(0);
+    }
+    const std::optional<QString> found = systemd_unit::findSwitch(parser.positionalArguments());
+    if (!found) {
+        return refuse(parser, QStringLiteral("not a switch: ") +
+                                  parser.positionalArguments().join(QLatin1Char(' ')));
+    }
+    const QString sw = *found;
+    const QString dir = parser.value(QStringLiteral("dir"));
+    const bool install = sw == QLatin1String("install");
+    if ((sw.isEmpty() || install) && dir.isEmpty()) {
+        return refuse(parser, QStringLiteral("--dir DIR is required (the service folder)."));
+    }
 
-    const QString sw = systemd_unit::findSwitch(parser.positionalArguments());
     if (sw == QLatin1String("uninstall")) {
         if (systemd_unit::serviceIsActive()) {
             systemd_unit::stopService(systemd_unit::kStopTimeoutMs);
@@ -93,12 +119,6 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    const QString dir = parser.value(QStringLiteral("dir"));
-    if (dir.isEmpty()) {
-        err(QStringLiteral("--dir DIR is required (the service folder)."));
-        return 2;
-    }
-    const bool install = sw == QLatin1String("install");
     // "install" makes a folder that is not there.
     if (install ? QFileInfo::exists(dir) && !QFileInfo(dir).isDir() : !QFileInfo(dir).isDir()) {
         err(QStringLiteral("no such folder: ") + dir);

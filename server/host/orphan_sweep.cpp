@@ -74,31 +74,65 @@ bool readNamedFilesFromLocalTables(const QString& path, NamedFiles& out) {
     return ok;
 }
 
-SweepResult sweepFolder(const QString& folder,
-                        const std::function<bool(const QString&)>& isOrphan) {
+SweepResult sweepFolder(const QString& folder, const QString& asideFolder,
+                        const std::function<Leftover(const QString&)>& classify) {
     SweepResult result;
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    bool asideMade = false;
     for (const QString& name : names) {
-        if (!isOrphan(name)) {
-            continue;
+        switch (classify(name)) {
+            case Leftover::None:
+                break;
+            case Leftover::Unfinished:
+                (QFile::remove(dir.filePath(name)) ? result.removed : result.notRemoved) << name;
+                break;
+            case Leftover::Unnamed: {
+                asideMade = asideMade || QDir().mkpath(asideFolder);
+                // A rename inside the service folder; QFile never replaces a file there.
+                const bool moved = asideMade && QFile::rename(dir.filePath(name),
+                                                              QDir(asideFolder).filePath(name));
+                (moved ? result.setAside : result.notMoved) << name;
+                break;
+            }
         }
-        (QFile::remove(dir.filePath(name)) ? result.removed : result.failed) << name;
     }
     return result;
 }
 
-bool isPromptOrphan(const QString& name, const NamedFiles* named) {
+Leftover promptLeftover(const QString& name, const NamedFiles* named) {
     if (programs::isUnfinishedUploadName(name)) {
-        return true;
+        return Leftover::Unfinished;
     }
     return named && programs::isMadePromptName(name) &&
-           !named->prompts.contains(name.toCaseFolded());
+                   !named->prompts.contains(name.toCaseFolded())
+               ? Leftover::Unnamed
+               : Leftover::None;
 }
 
-bool isVoiceMailOrphan(const QString& name, const NamedFiles* named) {
+Leftover voiceMailLeftover(const QString& name, const NamedFiles* named) {
     return named && ChannelAudio::isVoiceMailFileName(name) &&
-           !named->voiceMail.contains(name.toCaseFolded());
+                   !named->voiceMail.contains(name.toCaseFolded())
+               ? Leftover::Unnamed
+               : Leftover::None;
+}
+
+namespace {
+
+QStringList filesNamed(const QString& folder, bool (*made)(const QString&)) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    names.removeIf([made](const QString& name) { return !made(name); });
+    return names;
+}
+
+}  // namespace
+
+QStringList madePrompts(const QString& audioFolder) {
+    return filesNamed(audioFolder, programs::isMadePromptName);
+}
+
+QStringList madeVoiceMessages(const QString& voiceMailFolder) {
+    return filesNamed(voiceMailFolder, ChannelAudio::isVoiceMailFileName);
 }
 
 }  // namespace orphans

@@ -1,8 +1,11 @@
 #pragma once
-// The start-up sweep of what a crash leaves in the service's own folders: an upload
-// that never reached its rename, a prompt whose AudioFiles row was never added, a
-// voice message whose row was never added. Only names the service makes itself are
-// looked at, only in its two folders, and only regular files (no links, no folders).
+// The start-up sweep of what a crash or a restored backup leaves in the service's own
+// folders. An upload that never reached its rename is the service's own unfinished file
+// and is removed. A prompt or voice message of the service's naming that no row names
+// (its row never came, or the database is older than the file) is never removed: it is
+// moved into a folder of the service folder for the operator. Only names the service
+// makes itself are looked at, only in its two folders, and only regular files (no links,
+// no folders).
 
 #include <QSet>
 #include <QString>
@@ -30,19 +33,38 @@ bool readNamedFiles(TMyQuery& q, NamedFiles& out);
 // and nothing added when there is no such file.
 bool readNamedFilesFromLocalTables(const QString& path, NamedFiles& out);
 
-struct SweepResult {
-    QStringList removed;
-    QStringList failed;  // left in place: removing them failed
+// The folder of the service folder that receives the files no row names, one folder
+// per start inside it.
+inline const QString kSetAsideFolder = QStringLiteral("Files Not In Database");
+
+enum class Leftover {
+    None,        // stays
+    Unfinished,  // the service's own unfinished file: removed
+    Unnamed,     // a file of the service's naming that no row names: set aside
 };
 
-// Removes from `folder` each regular file whose name `isOrphan` accepts.
-SweepResult sweepFolder(const QString& folder, const std::function<bool(const QString&)>& isOrphan);
+struct SweepResult {
+    QStringList removed;
+    QStringList setAside;
+    QStringList notRemoved;  // left in place: removing them failed
+    QStringList notMoved;    // left in place: moving them failed
+};
 
-// Orphans of "Audio Files Bank": unfinished uploads always, made prompt names that no
-// row holds when the rows are known (`named` not null).
-bool isPromptOrphan(const QString& name, const NamedFiles* named);
-// Orphans of "Voice Mail Bank": made voice-message names that no row holds, when the
-// rows are known.
-bool isVoiceMailOrphan(const QString& name, const NamedFiles* named);
+// Removes from `folder` each regular file `classify` calls unfinished and moves each one
+// it calls unnamed into `asideFolder`, made when the first one comes; a file is never
+// put over another.
+SweepResult sweepFolder(const QString& folder, const QString& asideFolder,
+                        const std::function<Leftover(const QString&)>& classify);
+
+// "Audio Files Bank": unfinished uploads always; made prompt names that no row holds
+// when the rows are known (`named` not null).
+Leftover promptLeftover(const QString& name, const NamedFiles* named);
+// "Voice Mail Bank": made voice-message names that no row holds, when the rows are known.
+Leftover voiceMailLeftover(const QString& name, const NamedFiles* named);
+
+// The regular files of each folder that a database row would name: prompts and voice
+// messages of the service's naming (unfinished uploads are no such files).
+QStringList madePrompts(const QString& audioFolder);
+QStringList madeVoiceMessages(const QString& voiceMailFolder);
 
 }  // namespace orphans

@@ -1,5 +1,5 @@
 // The start-up sweep on a service folder seeded with what crashes leave and with files
-// that are not the service's to remove.
+// that are not the service's to touch.
 
 #include "host/orphan_sweep.h"
 
@@ -16,8 +16,8 @@
 
 #include "db/local_tables.h"
 #include "db/my_query.h"
-#include "host/secretary_service.h"
 #include "db/service_folder_test_fixture.h"
+#include "host/secretary_service.h"
 #include "requests/programs/prompt_files.h"
 
 namespace {
@@ -28,18 +28,19 @@ const QString kNamedPrompt = QStringLiteral("Audio_File_0000000101.wav");
 const QString kNamedVoice = QStringLiteral("VoiceMail_IVANOV_02_01_2026-9_05_07_0000ABCD.wav");
 
 enum class Entry { File, Folder, Link };
+enum class Outcome { Kept, Removed, SetAside };
 
 struct Seeded {
     QString folder;  // inside the service folder; empty for the service folder itself
     QString name;
-    bool kept;
+    Outcome outcome;
     Entry entry = Entry::File;
 };
 
 class OrphanSweepTest : public ServiceFolderTest {
 protected:
     void SetUp() override {
-        writeConfig("MS_SQL=0\nTCP_IP_PORT=0\n");
+        writeConfig("MS_SQL=0\nTCP_IP_PORT=21234\n");
         QDir(dir_.path()).mkdir("Local Tables");
         // A first run makes the folders and the database; rows name two prompts (one
         // in other letter case) and one voice message.
@@ -60,15 +61,16 @@ protected:
         });
     }
 
-    void runService(const std::function<void(SecretaryService&)>& whileRunning = {}) {
+    int runService(const std::function<void(SecretaryService&)>& whileRunning = {}) {
         SecretaryService service(dir_.path());
+        service.listenOnFreePort();
         QObject::connect(&service, &SecretaryService::started, [&] {
             if (whileRunning) {
                 whileRunning(service);
             }
             service.requestStop();
         });
-        ASSERT_EQ(service.run(), 0) << log().right(600).toStdString();
+        return service.run();
     }
 
     QString path(const Seeded& s) const { return QDir(dir_.filePath(s.folder)).filePath(s.name); }
@@ -79,7 +81,7 @@ protected:
                 case Entry::File: {
                     QFile f(path(s));
                     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << s.name.toStdString();
-                    f.write("RIFF");
+                    f.write("RIFF " + s.name.toUtf8());
                     break;
                 }
                 case Entry::Folder:
@@ -92,90 +94,120 @@ protected:
         }
     }
 
-    void expectKept(const std::vector<Seeded>& entries) const {
+    // The one folder of this start inside "Files Not In Database", or empty.
+    QString asideFolder() const {
+        const QDir aside(dir_.filePath(orphans::kSetAsideFolder));
+        const QStringList starts = aside.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return starts.size() == 1 ? aside.filePath(starts.front()) : QString();
+    }
+
+    // Each entry where its outcome puts it, and nowhere else.
+    void expectOutcomes(const std::vector<Seeded>& entries) const {
+        const QString aside = asideFolder();
         for (const Seeded& s : entries) {
-            const QFileInfo info(path(s));
-            EXPECT_EQ(info.exists() || info.isSymLink(), s.kept)
-                << (s.folder + "/" + s.name).toStdString();
+            const QFileInfo inPlace(path(s));
+            const QString movedPath = QDir(QDir(aside).filePath(s.folder)).filePath(s.name);
+            const std::string what = (s.folder + "/" + s.name).toStdString();
+            EXPECT_EQ(inPlace.exists() || inPlace.isSymLink(), s.outcome == Outcome::Kept) << what;
+            const bool moved = !aside.isEmpty() && QFileInfo::exists(movedPath);
+            EXPECT_EQ(moved, s.outcome == Outcome::SetAside) << what;
+            if (moved) {
+                QFile f(movedPath);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), "RIFF " + s.name.toUtf8()) << what;
+            }
         }
     }
 };
 
-// What a crash leaves (removed) beside what rows name and what the service never made
-// or made elsewhere (kept).
+// What a crash leaves: uploads cut short (removed) and files whose rows never came (set
+// aside); beside them what rows name and what the service never made or made elsewhere
+// (kept).
 const std::vector<Seeded> kSeeded = {
-    {kAudio, kNamedPrompt, true},
-    {kAudio, "Audio_File_0000000102.wav", false},         // no row: its row never came
-    {kAudio, "Audio_File_0000000103.wav", true},          // the row names it as .WAV
-    {kAudio, "Audio_File_0000000101.wav.Ab3xY9", false},  // an upload cut short
-    {kAudio, "Audio_File_0000000102.wav.q0Zk7T", false},  // an upload cut short
-    {kAudio, "CountNewMsg.wav", true},                    // a prompt word, not made here
-    {kAudio, "notes.txt", true},                          //
-    {kAudio, "Audio_File_0000000104.wav", true, Entry::Link},
-    {kAudio, "Audio_File_0000000105.wav", true, Entry::Folder},
-    {kAudio, "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav", true},  // not its folder
-    {kVoice, kNamedVoice, true},
-    {kVoice, "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav", false},   // no row
-    {kVoice, "VoiceMail_Петров_02_01_2026-10_00_00_0000ABCD.wav", false},  // no row
-    {kVoice, "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav.bak", true},
-    {kVoice, "Audio_File_0000000106.wav", true},  // not its folder
-    {kVoice, "Audio_File_0000000106.wav.Ab3xY9", true},
-    {QString(), "Audio_File_0000000107.wav", true},  // outside both folders
-    {QString(), "VoiceMail_IVANOV_02_01_2026-9_05_09_0000ABCD.wav", true},
+    {kAudio, kNamedPrompt, Outcome::Kept},
+    {kAudio, "Audio_File_0000000102.wav", Outcome::SetAside},        // its row never came
+    {kAudio, "Audio_File_0000000103.wav", Outcome::Kept},            // the row names it as .WAV
+    {kAudio, "Audio_File_0000000101.wav.Ab3xY9", Outcome::Removed},  // an upload cut short
+    {kAudio, "Audio_File_0000000102.wav.q0Zk7T", Outcome::Removed},  // an upload cut short
+    {kAudio, "CountNewMsg.wav", Outcome::Kept},                      // a prompt word
+    {kAudio, "notes.txt", Outcome::Kept},                            //
+    {kAudio, "Audio_File_0000000104.wav", Outcome::Kept, Entry::Link},
+    {kAudio, "Audio_File_0000000105.wav", Outcome::Kept, Entry::Folder},
+    {kAudio, "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav", Outcome::Kept},  // not its folder
+    {kVoice, kNamedVoice, Outcome::Kept},
+    {kVoice, "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav", Outcome::SetAside},   // no row
+    {kVoice, "VoiceMail_Петров_02_01_2026-10_00_00_0000ABCD.wav", Outcome::SetAside},  // no row
+    {kVoice, "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav.bak", Outcome::Kept},
+    {kVoice, "Audio_File_0000000106.wav", Outcome::Kept},  // not its folder
+    {kVoice, "Audio_File_0000000106.wav.Ab3xY9", Outcome::Kept},
+    {QString(), "Audio_File_0000000107.wav", Outcome::Kept},  // outside both folders
+    {QString(), "VoiceMail_IVANOV_02_01_2026-9_05_09_0000ABCD.wav", Outcome::Kept},
 };
 
 }  // namespace
 
-TEST_F(OrphanSweepTest, StartUpRemovesOnlyWhatCrashesLeftAndLogsIt) {
+TEST_F(OrphanSweepTest, RemovesOnlyUnfinishedUploadsAndSetsAsideWhatNoRowNames) {
     seed(kSeeded);
-    runService();
-    expectKept(kSeeded);
+    ASSERT_EQ(runService(), 0) << log().right(600).toStdString();
+    expectOutcomes(kSeeded);
     EXPECT_TRUE(QFile::exists(dir_.filePath("SecretaryVelmor.ini")));  // the link's target
     const QString text = log();
+    const QString aside = QDir(dir_.path()).relativeFilePath(asideFolder());
     EXPECT_TRUE(
         text.contains("  Вх. парамерты: Audio Files Bank\r\n  Сообщение: Удалены файлы, "
                       "оставшиеся после сбоя: Audio_File_0000000101.wav.Ab3xY9, "
-                      "Audio_File_0000000102.wav, Audio_File_0000000102.wav.q0Zk7T"))
+                      "Audio_File_0000000102.wav.q0Zk7T"))
         << text.right(1500).toStdString();
     EXPECT_TRUE(
-        text.contains("  Вх. парамерты: Voice Mail Bank\r\n  Сообщение: Удалены файлы, "
-                      "оставшиеся после сбоя: "
+        text.contains("  Вх. парамерты: Audio Files Bank\r\n  Сообщение: Файлы, которых "
+                      "нет в базе данных, перенесены в \"" +
+                      aside + "/Audio Files Bank\": Audio_File_0000000102.wav"))
+        << text.right(1500).toStdString();
+    EXPECT_TRUE(
+        text.contains("  Вх. парамерты: Voice Mail Bank\r\n  Сообщение: Файлы, которых "
+                      "нет в базе данных, перенесены в \"" +
+                      aside +
+                      "/Voice Mail Bank\": "
                       "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav, "
                       "VoiceMail_Петров_02_01_2026-10_00_00_0000ABCD.wav"));
 
-    // A clean start finds nothing more to remove and says nothing about it.
+    // A clean start finds nothing more to do and says nothing about it.
     QFile::remove(dir_.filePath("service.log"));
-    runService();
+    ASSERT_EQ(runService(), 0);
     EXPECT_FALSE(log().contains("оставшиеся после сбоя"));
+    EXPECT_FALSE(log().contains("перенесены"));
 }
 
 TEST_F(OrphanSweepTest, RowsOfAnUnreachedSqlServerKeepEveryMadeName) {
     // On local tables with an MS SQL Server set up, that server's rows may name files
     // here: only uploads cut short go.
-    writeConfig("MS_SQL=0\nTCP_IP_PORT=0\nADO_Server_SQL_Name=db\n");
+    writeConfig("MS_SQL=0\nTCP_IP_PORT=21234\nADO_Server_SQL_Name=db\n");
     seed(kSeeded);
-    runService();
+    ASSERT_EQ(runService(), 0);
     for (Seeded s : kSeeded) {
-        s.kept = s.kept || !programs::isUnfinishedUploadName(s.name);
-        expectKept({s});
+        if (s.outcome == Outcome::SetAside) {
+            s.outcome = Outcome::Kept;
+        }
+        expectOutcomes({s});
     }
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(orphans::kSetAsideFolder)));
     EXPECT_TRUE(
         log().contains("Файлы без записей в базе данных не удаляются: их может называть "
                        "база данных MS SQL Server"));
 }
 
-TEST_F(OrphanSweepTest, NothingIsRemovedWhileAnotherServiceHoldsTheFolder) {
+TEST_F(OrphanSweepTest, AnotherServiceOnTheFolderEndsTheStartUpBeforeItTouchesAnything) {
     seed(kSeeded);
+    const QString logBefore = log();
     QLockFile other(dir_.filePath("secretaryd.lock"));
     ASSERT_TRUE(other.tryLock());
-    runService();
+    EXPECT_EQ(runService(), 1);
     for (Seeded s : kSeeded) {
-        s.kept = true;
-        expectKept({s});
+        s.outcome = Outcome::Kept;
+        expectOutcomes({s});
     }
-    EXPECT_TRUE(
-        log().contains("Папку службы занимает другая запущенная служба: файлы, "
-                       "оставшиеся после сбоя, не удаляются"));
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(orphans::kSetAsideFolder)));
+    EXPECT_EQ(log(), logBefore);  // not even the banner: the log is the other service's
 }
 
 TEST(OrphanSweep, NamesAreReadFromALocalTablesFileWithoutChangingIt) {
@@ -201,8 +233,10 @@ TEST(OrphanSweep, NamesAreReadFromALocalTablesFileWithoutChangingIt) {
     ASSERT_TRUE(orphans::readNamedFilesFromLocalTables(file, named));
     EXPECT_EQ(named.prompts, QSet<QString>{"audio_file_00000001aa.wav"});
     EXPECT_EQ(named.voiceMail, QSet<QString>{"v.wav"});
-    EXPECT_FALSE(orphans::isPromptOrphan("Audio_File_00000001AA.wav", &named));
-    EXPECT_TRUE(orphans::isPromptOrphan("Audio_File_00000001AB.wav", &named));
+    EXPECT_EQ(orphans::promptLeftover("Audio_File_00000001AA.wav", &named),
+              orphans::Leftover::None);
+    EXPECT_EQ(orphans::promptLeftover("Audio_File_00000001AB.wav", &named),
+              orphans::Leftover::Unnamed);
     EXPECT_EQ(QFileInfo(file).lastModified(), before);
 
     QFile damaged(file);

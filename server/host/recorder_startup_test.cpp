@@ -17,13 +17,14 @@ namespace {
 class RecorderStartUp : public ServiceFolderTest {
 protected:
     void SetUp() override {
-        writeConfig("MS_SQL=0\nTCP_IP_PORT=0\n");
+        writeConfig("MS_SQL=0\nTCP_IP_PORT=21234\n");
         QDir(dir_.path()).mkdir("Local Tables");
     }
 };
 
 TEST_F(RecorderStartUp, ConnectsToTheSimulatedRecorderBeforeOpeningThePort) {
     SecretaryService service(dir_.path());
+    service.listenOnFreePort();
     bool connected = false;
     bool haveChannelClient = false;
     bool socketThere = false;
@@ -71,6 +72,8 @@ TEST_F(RecorderStartUp, StopWhileTheRecorderCannotBeReachedEndsStartUp) {
     f.close();
 
     SecretaryService service(dir_.path());
+
+    service.listenOnFreePort();
     QTimer::singleShot(400, [&] { service.requestStop(); });
     EXPECT_EQ(service.run(), 0);  // an orderly stop, not a failed start
     const QString text = log();

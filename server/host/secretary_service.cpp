@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <cstdio>
 
+#include "config/start_settings.h"
 #include "control/simulator_host.h"
 #include "db/builtin_accounts.h"
 #include "db/local_tables.h"
@@ -126,6 +127,11 @@ void SecretaryService::logSkipped(const QString& what) {
 
 int SecretaryService::run() {
     keepLargeBlocksForReuse();
+    // A second service would share the database, the recorder's socket and the folders'
+    // files with the first: it ends before it writes anything.
+    if (!lockFolder()) {
+        return 1;
+    }
     ServiceLog::instance().setFolder(serviceDir_);
     NewServiceStart();
     logDebug(QStringLiteral("Получить из реестра путь к службе"), serviceDir_);
@@ -158,7 +164,8 @@ int SecretaryService::run() {
 }
 
 bool SecretaryService::startUp() {
-    if (!createFolders() || !readSettings()) {
+    // Every setting is checked before anything in the folder changes.
+    if (!readSettings() || !createFolders()) {
         return false;
     }
     if (!connectDatabase()) {
@@ -166,9 +173,7 @@ bool SecretaryService::startUp() {
     }
     // Before any channel records or any console uploads.
     sweepOrphanFiles();
-    if (!readPortSettings()) {
-        return false;
-    }
+    logPortSettings();
     if (!connectRecorder()) {
         return false;
     }
@@ -193,24 +198,40 @@ bool SecretaryService::createFolders() {
            create(voiceMailDir_, QStringLiteral("Voice Mail Bank"));
 }
 
-bool SecretaryService::readSettings() {
-    const auto msSql = config_.readBool(QStringLiteral("MS_SQL"));
-    if (!msSql) {
-        logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"),
-                QStringLiteral("В реестре нет ключа \"MS_SQL\""));
-        tellMissingSetting(QStringLiteral("MS_SQL"), QStringLiteral("0 or 1"));
-        return false;
+bool SecretaryService::lockFolder() {
+    folderLock_ = std::make_unique<QLockFile>(serviceDir_ + QStringLiteral("secretaryd.lock"));
+    folderLock_->setStaleLockTime(0);  // only a lock of a process that is gone is stale
+    if (folderLock_->tryLock()) {
+        return true;
     }
-    msSql_ = *msSql;
-    logDebug(QStringLiteral("Тип БД (MS SQL - True; локальные таблицы - False)"), boolText(msSql_));
-    return true;
+    tellOperator(folderLock_->error() == QLockFile::LockFailedError
+                     ? QStringLiteral("another running secretaryd holds %1secretaryd.lock: the "
+                                      "folder is in use")
+                           .arg(serviceDir_)
+                     : QStringLiteral("cannot create %1secretaryd.lock").arg(serviceDir_));
+    folderLock_.reset();
+    return false;
 }
 
-void SecretaryService::tellMissingSetting(const QString& name, const QString& expected) const {
-    const QString file = config_.filePath();
-    tellOperator(config_.exists()
-                     ? QStringLiteral("%1: %2 is missing or is not %3").arg(file, name, expected)
-                     : QStringLiteral("no settings file %1").arg(file));
+bool SecretaryService::readSettings() {
+    if (!config_.exists()) {
+        logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"),
+                QStringLiteral("В реестре нет ключа \"MS_SQL\""));
+        tellOperator(QStringLiteral("no settings file %1").arg(config_.filePath()));
+        return false;
+    }
+    startsettings::Values values;
+    if (const auto fault = startsettings::read(config_, &values)) {
+        logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"), fault->logMessage());
+        tellOperator(fault->operatorLine(config_.filePath()));
+        return false;
+    }
+    msSql_ = values.msSql;
+    port_ = values.port;
+    phoneHandsetOn_ = values.phoneHandsetOn;
+    flashTime_ = values.flashTime;
+    logDebug(QStringLiteral("Тип БД (MS SQL - True; локальные таблицы - False)"), boolText(msSql_));
+    return true;
 }
 
 bool SecretaryService::connectDatabase() {
@@ -256,44 +277,97 @@ bool SecretaryService::connectDatabase() {
 }
 
 void SecretaryService::sweepOrphanFiles() {
-    // Another service on this folder may be writing an upload or a voice message now.
-    folderLock_ = std::make_unique<QLockFile>(serviceDir_ + QStringLiteral("secretaryd.lock"));
-    folderLock_->setStaleLockTime(0);  // only a lock of a process that is gone is stale
-    if (!folderLock_->tryLock()) {
-        const bool taken = folderLock_->error() == QLockFile::LockFailedError;
-        logDebug(QString(), taken
-                                ? QStringLiteral("Папку службы занимает другая запущенная служба: "
-                                                 "файлы, оставшиеся после сбоя, не удаляются")
-                                : QStringLiteral("Не могу создать файл блокировки в папке службы: "
-                                                 "файлы, оставшиеся после сбоя, не удаляются"));
-        tellOperator(taken ? QStringLiteral("another running secretaryd holds %1secretaryd.lock: "
-                                            "the folder is in use")
-                                 .arg(serviceDir_)
-                           : QStringLiteral("cannot create %1secretaryd.lock").arg(serviceDir_));
-        folderLock_.reset();
+    if (database_->createdThisStart()) {
+        // No row of a new database names a file that was there before: the files stay for
+        // a database restored from a backup, and nothing is removed.
+        tellFilesANewDatabaseDoesNotName();
         return;
     }
+    const QString audio = QStringLiteral("Audio Files Bank");
+    const QString voiceMail = QStringLiteral("Voice Mail Bank");
     orphans::NamedFiles named;
     const orphans::NamedFiles* known = readNamedFiles(named) ? &named : nullptr;
-    const auto report = [](const QString& folder, const orphans::SweepResult& r) {
-        if (!r.removed.isEmpty()) {
-            logDebug(folder, QStringLiteral("Удалены файлы, оставшиеся после сбоя: ") +
-                                 r.removed.join(QStringLiteral(", ")));
+    const QString aside = orphans::kSetAsideFolder + QLatin1Char('/') +
+                          appClock().now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    int setAside = 0;
+    int notMoved = 0;
+    const auto sweep = [&](const QString& folder, const QString& path,
+                           const std::function<orphans::Leftover(const QString&)>& classify) {
+        const QString to = aside + QLatin1Char('/') + folder;
+        const orphans::SweepResult r = orphans::sweepFolder(path, serviceDir_ + to, classify);
+        const std::pair<const QStringList&, QString> lines[] = {
+            {r.removed, QStringLiteral("Удалены файлы, оставшиеся после сбоя: ")},
+            {r.setAside, QStringLiteral("Файлы, которых нет в базе данных, перенесены в \"") + to +
+                             QStringLiteral("\": ")},
+        };
+        for (const auto& [names, message] : lines) {
+            if (!names.isEmpty()) {
+                logDebug(folder, message + names.join(QStringLiteral(", ")));
+            }
         }
-        if (!r.failed.isEmpty()) {
-            logStep(QStringLiteral("Ошибка"), folder,
-                    QStringLiteral("Не могу удалить файлы, оставшиеся после сбоя: ") +
-                        r.failed.join(QStringLiteral(", ")));
+        const std::pair<const QStringList&, QString> failures[] = {
+            {r.notRemoved, QStringLiteral("Не могу удалить файлы, оставшиеся после сбоя: ")},
+            {r.notMoved, QStringLiteral("Не могу перенести в \"") + to +
+                             QStringLiteral("\" файлы, которых нет в базе данных, они оставлены "
+                                            "на месте: ")},
+        };
+        for (const auto& [names, message] : failures) {
+            if (!names.isEmpty()) {
+                logStep(QStringLiteral("Ошибка"), folder,
+                        message + names.join(QStringLiteral(", ")));
+            }
         }
+        setAside += int(r.setAside.size());
+        notMoved += int(r.notMoved.size());
     };
-    report(QStringLiteral("Audio Files Bank"),
-           orphans::sweepFolder(audioDir_, [known](const QString& name) {
-               return orphans::isPromptOrphan(name, known);
-           }));
-    report(QStringLiteral("Voice Mail Bank"),
-           orphans::sweepFolder(voiceMailDir_, [known](const QString& name) {
-               return orphans::isVoiceMailOrphan(name, known);
-           }));
+    sweep(audio, audioDir_,
+          [known](const QString& name) { return orphans::promptLeftover(name, known); });
+    sweep(voiceMail, voiceMailDir_,
+          [known](const QString& name) { return orphans::voiceMailLeftover(name, known); });
+    if (setAside > 0 || notMoved > 0) {
+        QString line = QStringLiteral(
+                           "%1 prompts and voice messages that the database does not "
+                           "name are moved to %2%3")
+                           .arg(setAside)
+                           .arg(serviceDir_, aside);
+        if (notMoved > 0) {
+            line +=
+                QStringLiteral("; %1 could not be moved and stay where they were").arg(notMoved);
+        }
+        tellOperator(line + QStringLiteral(" (service.log names them)"));
+    }
+}
+
+void SecretaryService::tellFilesANewDatabaseDoesNotName() {
+    const QStringList prompts = orphans::madePrompts(audioDir_);
+    const QStringList messages = orphans::madeVoiceMessages(voiceMailDir_);
+    for (const auto& [folder, names] : {std::pair{QStringLiteral("Audio Files Bank"), prompts},
+                                        {QStringLiteral("Voice Mail Bank"), messages}}) {
+        if (!names.isEmpty()) {
+            logStep(QStringLiteral("Ошибка"), folder,
+                    QStringLiteral("База данных создана заново, а в папке есть файлы, которых в "
+                                   "ней нет; они оставлены на месте: ") +
+                        names.join(QStringLiteral(", ")));
+        }
+    }
+    if (!prompts.isEmpty() || !messages.isEmpty()) {
+        tellOperator(QStringLiteral("%1 was missing or empty and is made anew, while the audio "
+                                    "banks hold %2 prompts and %3 voice messages that it does not "
+                                    "name: they are left in place and named in service.log; "
+                                    "restore the database from its backup to get their rows back")
+                         .arg(databaseDescription())
+                         .arg(prompts.size())
+                         .arg(messages.size()));
+    }
+}
+
+QString SecretaryService::databaseDescription() const {
+    if (database_->isMsSql()) {
+        return QStringLiteral("the database \"%1\" on MS SQL Server")
+            .arg(config_.readString(QStringLiteral("ADO_SQL_DB_Name")).value_or(QString()));
+    }
+    return serviceDir_ + QStringLiteral("Local Tables/") +
+           QString::fromLatin1(localtables::kFileName);
 }
 
 bool SecretaryService::readNamedFiles(orphans::NamedFiles& named) {
@@ -334,22 +408,10 @@ void SecretaryService::createStores() {
     logins_ = std::make_unique<LoginGate>(kPasswordWorkers);
 }
 
-bool SecretaryService::readPortSettings() {
-    const auto port = config_.readInt(QStringLiteral("TCP_IP_PORT"));
-    if (!port) {
-        logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"),
-                QStringLiteral("В реестре нет ключа \"TCP_IP_PORT\""));
-        tellMissingSetting(QStringLiteral("TCP_IP_PORT"), QStringLiteral("a port number"));
-        return false;
-    }
-    port_ = *port;
+void SecretaryService::logPortSettings() {
     logDebug(QStringLiteral("Порт TCP/IP"), QString::number(port_));
-
-    phoneHandsetOn_ = config_.readBool(QStringLiteral("PhoneHandsetOn")).value_or(false);
     logDebug(QStringLiteral("PhoneHandsetOn"), boolText(phoneHandsetOn_));
-    flashTime_ = config_.readInt(QStringLiteral("FlashTime")).value_or(100);
     logDebug(QStringLiteral("FlashTime"), QString::number(flashTime_));
-    return true;
 }
 
 void SecretaryService::startSimulatedRecorder() {
@@ -538,7 +600,7 @@ bool SecretaryService::openPort() {
     }
     if (!console_->isOpen()) {
         QString error;
-        if (!console_->open(port_, &error)) {
+        if (!console_->open(listenOnFreePort_ ? 0 : port_, &error)) {
             logStep(QStringLiteral("Ошибка"), QString(),
                     QStringLiteral("Не могу открыть порт TCP/IP %1: %2").arg(port_).arg(error));
             tellOperator(QStringLiteral("cannot listen on TCP port %1: %2").arg(port_).arg(error));

@@ -44,8 +44,12 @@ public:
 
     // Runs start-up, the main loop and the stop sequence on the calling thread.
     // Returns 0 after an orderly stop (also one asked for during start-up), 1 when
-    // start-up failed.
+    // start-up failed (a wrong setting, the folder in use by another service, ...).
     int run();
+
+    // For tests that run many services side by side: listen on a port the system picks
+    // rather than on TCP_IP_PORT, which start-up still reads and checks. Before run().
+    void listenOnFreePort() { listenOnFreePort_ = true; }
 
     // Thread-safe: asks the service to stop; start-up loops and the main loop notice it.
     void requestStop();
@@ -82,7 +86,7 @@ public:
     TMyQuery& MyQuery() { return *myQuery_; }
     ServiceDatabase& database() { return *database_; }
     // The console port; null until start-up opens it. consolePort() is the port
-    // it listens on (useful when the configured port is 0).
+    // it listens on.
     ConsoleServer* console() { return console_.get(); }
     int consolePort() const;
 
@@ -118,16 +122,24 @@ signals:
 
 private:
     bool startUp();
+    // Takes the folder for this service; false, said on standard error, while another
+    // running service holds it.
+    bool lockFolder();
     bool createFolders();
+    // Reads and checks every setting; false, logged and said on standard error, at the
+    // first one that is missing or wrong.
     bool readSettings();
-    // Says on standard error that the settings file lacks `name` (or has no such file).
-    void tellMissingSetting(const QString& name, const QString& expected) const;
-    bool readPortSettings();
+    void logPortSettings();
     bool connectDatabase();
-    // Removes what a crash left in the two folders (uploads, prompts and voice messages no
-    // row names), and logs it.
+    // Removes the uploads a crash cut short and moves the prompts and voice messages that
+    // no row names into a folder for the operator, logging each name; touches nothing
+    // when this start made the database.
     void sweepOrphanFiles();
     bool readNamedFiles(orphans::NamedFiles& named);
+    // Logs and says the files of the banks that a database made by this start does not name.
+    void tellFilesANewDatabaseDoesNotName();
+    // The database in use, for the operator.
+    QString databaseDescription() const;
     void createStores();
     bool connectRecorder();
     void startSimulatedRecorder();
@@ -148,10 +160,11 @@ private:
     bool msSql_ = false;
     bool fellBackToLocal_ = false;  // MS SQL Server was configured but not reached
     int port_ = 0;
+    bool listenOnFreePort_ = false;
     bool phoneHandsetOn_ = false;
     int flashTime_ = 100;
 
-    // Held from the sweep to the end of the run: the folder's files are this service's.
+    // Held for the whole run: the folder's files are this service's.
     std::unique_ptr<QLockFile> folderLock_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> passQueued_{false};

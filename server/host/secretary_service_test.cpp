@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "db/service_folder_test_fixture.h"
@@ -15,9 +16,10 @@ using ServiceHostTest = ServiceFolderTest;
 }  // namespace
 
 TEST_F(ServiceHostTest, StartsCreatesBanksAndStopsInOrder) {
-    writeConfig("MS_SQL=0\nTCP_IP_PORT=0\n");
+    writeConfig("MS_SQL=0\nTCP_IP_PORT=21234\n");
     QDir(dir_.path()).mkdir("Local Tables");
     SecretaryService service(dir_.path());
+    service.listenOnFreePort();
     QObject::connect(&service, &SecretaryService::started, [&] { service.requestStop(); });
     EXPECT_EQ(service.run(), 0);
 
@@ -51,22 +53,29 @@ TEST_F(ServiceHostTest, MissingOrWrongTypedSettingsEndStartUp) {
     const Case cases[] = {
         {"TCP_IP_PORT=1\n", "В реестре нет ключа \"MS_SQL\""},
         {"MS_SQL=0\n", "В реестре нет ключа \"TCP_IP_PORT\""},
-        {"MS_SQL=0\nTCP_IP_PORT=port\n", "В реестре нет ключа \"TCP_IP_PORT\""},
+        {"MS_SQL=0\nTCP_IP_PORT=port\n",
+         "Недопустимое значение ключа \"TCP_IP_PORT\": \"port\", допустимо: номер порта от "
+         "1001 до 65535"},
     };
     for (const Case& c : cases) {
         QFile::remove(dir_.filePath("service.log"));
         writeConfig(c.ini);
         QDir(dir_.path()).mkpath("Local Tables");
         SecretaryService service(dir_.path());
+        service.listenOnFreePort();
         EXPECT_EQ(service.run(), 1) << c.line;
         EXPECT_TRUE(log().contains(QString::fromUtf8(c.line))) << c.line;
         EXPECT_FALSE(log().contains("КОНЕЦ"));
+        // Refused before anything in the folder changes.
+        EXPECT_FALSE(QFileInfo::exists(dir_.filePath("Audio Files Bank"))) << c.line;
+        EXPECT_FALSE(QFileInfo::exists(dir_.filePath("Local Tables/SecretaryVelmor.db"))) << c.line;
     }
 }
 
 TEST_F(ServiceHostTest, MissingLocalTablesFolderEndsStartUp) {
-    writeConfig("MS_SQL=0\nTCP_IP_PORT=0\n");
+    writeConfig("MS_SQL=0\nTCP_IP_PORT=21234\n");
     SecretaryService service(dir_.path());
+    service.listenOnFreePort();
     EXPECT_EQ(service.run(), 1);
     EXPECT_TRUE(log().contains("Не найден каталог с локальными таблицами!"));
 }

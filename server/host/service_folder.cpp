@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "config/service_config.h"
+#include "config/start_settings.h"
 
 namespace service_folder {
 
@@ -41,16 +42,24 @@ QString makePromptWords(const QString& audioDir, const QString& programDir, QStr
 
 bool create(const QString& dir, const QString& programDir, QString* error, QStringList* done) {
     ServiceConfig config(dir);
+    if (!QDir().mkpath(dir)) {
+        *error = QStringLiteral("cannot create the folder %1").arg(dir);
+        return false;
+    }
+    // Voice messages and the database: for the service's user and group only, as the unit's
+    // UMask makes what the service creates there.
+    if (!QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ExeGroup)) {
+        *error =
+            QStringLiteral("cannot make the folder %1 private to its owner and group").arg(dir);
+        return false;
+    }
     if (!QDir().mkpath(QDir(dir).filePath(kLocalTables))) {
         *error =
             QStringLiteral("cannot create the folder %1").arg(QDir(dir).filePath(kLocalTables));
         return false;
     }
-    // Voice messages and the database: for the service's user and group only, as the unit's
-    // UMask makes what the service creates there.
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                   QFileDevice::ExeGroup);
     if (!config.writeDefaults()) {
         *error = QStringLiteral("cannot write %1").arg(config.filePath());
         return false;
@@ -74,22 +83,41 @@ bool create(const QString& dir, const QString& programDir, QString* error, QStri
     return true;
 }
 
-QStringList missingParts(const QString& dir) {
-    QStringList lines;
+bool prepare(const QString& dir, const QString& programDir, QString* error, QStringList* done) {
+    const QFileInfo info(dir);
+    if (!info.exists() ||
+        (info.isDir() && QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                           QDir::System))) {
+        return create(dir, programDir, error, done);
+    }
+    if (!info.isDir()) {
+        *error = QStringLiteral("%1 is not a folder; nothing was installed.").arg(dir);
+        return false;
+    }
     const ServiceConfig config(dir);
     if (!config.exists()) {
-        lines << QStringLiteral(
-                     "The folder %1 has no settings file %2: the service will not "
-                     "start.")
+        *error = QStringLiteral(
+                     "%1 holds files but no settings file %2: it is no service folder, and "
+                     "nothing was installed (name a new or empty folder to have one made).")
                      .arg(dir, config.filePath());
+        return false;
     }
-    if (!QFileInfo(QDir(dir).filePath(kLocalTables)).isDir()) {
-        lines << QStringLiteral(
-                     "The folder %1 has no \"%2\": the service will not start on the "
-                     "local tables.")
-                     .arg(dir, kLocalTables);
+    startsettings::Values values;
+    if (const auto fault = startsettings::read(config, &values)) {
+        *error = fault->operatorLine(config.filePath()) +
+                 QStringLiteral(": the service would not start; nothing was installed.");
+        return false;
     }
-    return lines;
+    const QString localTables = QDir(dir).filePath(kLocalTables);
+    if (!QFileInfo(localTables).isDir()) {
+        if (!QDir().mkdir(localTables)) {
+            *error = QStringLiteral("cannot create the folder %1; nothing was installed.")
+                         .arg(localTables);
+            return false;
+        }
+        *done << QStringLiteral("Created the folder %1.").arg(localTables);
+    }
+    return true;
 }
 
 }  // namespace service_folder

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 
 #include "config/service_config.h"
 #include "db/service_folder_test_fixture.h"
@@ -51,11 +54,10 @@ TEST_F(NewServiceFolder, IsMadeReadyAndTheServiceStartsOnIt) {
     ASSERT_EQ(done_.size(), 2);
     EXPECT_TRUE(done_[0].contains("21234")) << done_[0].toStdString();
     EXPECT_EQ(done_[1], "Prompt words: 2 files");
-    EXPECT_TRUE(service_folder::missingParts(folder_).isEmpty());
 
     // The service starts on it as it is (on a free port: the default may be taken here).
-    ASSERT_TRUE(ServiceConfig(folder_).writeInt("TCP_IP_PORT", 0));
     SecretaryService service(folder_);
+    service.listenOnFreePort();
     bool started = false;
     QObject::connect(&service, &SecretaryService::started, [&] {
         started = true;
@@ -89,14 +91,81 @@ TEST_F(NewServiceFolder, PromptWordsThatCannotBeMadeAreOnlyAWarning) {
     EXPECT_TRUE(done_[1].contains("espeak-ng is missing")) << done_[1].toStdString();
 }
 
-TEST_F(NewServiceFolder, AnExistingFolderSaysWhatItLacks) {
-    ASSERT_TRUE(QDir().mkpath(folder_));
-    const QStringList lacks = service_folder::missingParts(folder_);
-    ASSERT_EQ(lacks.size(), 2);
-    EXPECT_TRUE(lacks[0].contains("SecretaryVelmor.ini"));
-    EXPECT_TRUE(lacks[1].contains("Local Tables"));
-    QDir(folder_).mkdir("Local Tables");
-    EXPECT_EQ(service_folder::missingParts(folder_).size(), 1);
+// Every path under `dir` with its permissions and contents.
+QStringList tree(const QString& dir) {
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries << path + " " + QString::number(int(QFile::permissions(path)), 16) + " " +
+                       QString::fromLatin1(read(path).toHex());
+    }
+    entries.sort();
+    return entries << QString::number(int(QFile::permissions(dir)), 16);
+}
+
+TEST_F(NewServiceFolder, InstallTakesAnEmptyFolderOrAServiceFolderAndRefusesAnyOther) {
+    writePromptWordsScript("echo 'Prompt words: 2 files'\n");
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // what is in the folder before
+        bool taken;
+        QString said;  // in `error` when refused, in `done` when taken
+    };
+    const QString ini = QDir(folder_).filePath("SecretaryVelmor.ini");
+    const auto writeIni = [&](const QByteArray& text) {
+        ASSERT_TRUE(QDir().mkpath(folder_));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\n" + text);
+    };
+    const std::vector<Case> cases = {
+        {"an empty folder is made ready", [&] { ASSERT_TRUE(QDir().mkpath(folder_)); }, true,
+         "Created the service folder"},
+        {"a service folder without \"Local Tables\" gets it",
+         [&] { writeIni("MS_SQL=0\nTCP_IP_PORT=21234\n"); }, true,
+         "Created the folder " + QDir(folder_).filePath("Local Tables")},
+        {"a folder of other files is no service folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(folder_));
+             QFile f(QDir(folder_).filePath("index.html"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         false, "holds files but no settings file " + ini},
+        {"settings the service refuses would give a unit that cannot start",
+         [&] { writeIni("MS_SQL=0\nTCP_IP_PORT=0\n"); }, false,
+         ini + ": TCP_IP_PORT=0 is not a port number from 1001 to 65535: the service would not "
+               "start; nothing was installed."},
+    };
+    for (const Case& c : cases) {
+        QDir(folder_).removeRecursively();
+        c.make();
+        const QStringList before = tree(folder_);
+        error_.clear();
+        done_.clear();
+        EXPECT_EQ(service_folder::prepare(folder_, programDir_, &error_, &done_), c.taken)
+            << c.what << ": " << error_.toStdString();
+        if (c.taken) {
+            EXPECT_TRUE(done_.join('|').contains(c.said))
+                << c.what << ": " << done_.join('|').toStdString();
+            EXPECT_TRUE(QFileInfo(QDir(folder_).filePath("Local Tables")).isDir()) << c.what;
+            EXPECT_TRUE(QFileInfo(ini).isFile()) << c.what;
+        } else {
+            EXPECT_TRUE(error_.contains(c.said)) << c.what << ": " << error_.toStdString();
+            EXPECT_EQ(tree(folder_), before) << c.what;
+        }
+    }
+
+    // A complete service folder is taken as it is.
+    QDir(folder_).removeRecursively();
+    writeIni("MS_SQL=0\nTCP_IP_PORT=21234\n");
+    ASSERT_TRUE(QDir(folder_).mkdir("Local Tables"));
+    const QStringList complete = tree(folder_);
+    done_.clear();
+    EXPECT_TRUE(service_folder::prepare(folder_, programDir_, &error_, &done_));
+    EXPECT_TRUE(done_.isEmpty()) << done_.join('|').toStdString();
+    EXPECT_EQ(tree(folder_), complete);
 }
 
 }  // namespace

@@ -173,21 +173,23 @@ QString unitText(const QString& program, const QString& serviceDir) {
              paths.join(QLatin1Char('\n')));
 }
 
-QString findSwitch(const QStringList& args) {
-    for (const QString& a : args) {
-        QString word = a;
-        if (word.startsWith(QStringLiteral("--"))) {
-            word = word.mid(2);
-        } else if (word.startsWith(QLatin1Char('/'))) {
-            word = word.mid(1);
-        }
-        word = word.toLower();
-        if (word == QLatin1String("install") || word == QLatin1String("uninstall") ||
-            word == QLatin1String("start")) {
-            return word;
-        }
+std::optional<QString> findSwitch(const QStringList& words) {
+    if (words.isEmpty()) {
+        return QString();
     }
-    return {};
+    if (words.size() > 1) {
+        return std::nullopt;
+    }
+    QString word = words.front();
+    if (word.startsWith(QLatin1Char('/'))) {
+        word = word.mid(1);
+    }
+    word = word.toLower();
+    if (word == QLatin1String("install") || word == QLatin1String("uninstall") ||
+        word == QLatin1String("start")) {
+        return word;
+    }
+    return std::nullopt;
 }
 
 bool serviceIsActive() {
@@ -259,24 +261,24 @@ std::vector<Command> preparationCommands(const QString& serviceDir, bool exists,
 }
 
 bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done) {
-    // A folder that is not there yet is made ready to run; an existing one is left as it is.
     const QString wanted = QDir::cleanPath(serviceDir);
     if (const QString problem = pathProblem(program, wanted); !problem.isEmpty()) {
         *error = problem;
         return false;
     }
-    if (isSystemFolder(wanted)) {
-        *error = QStringLiteral("A system folder cannot be the service folder: ") + wanted;
-        return false;
-    }
-    if (!QFileInfo::exists(wanted)) {
-        if (!service_folder::create(wanted, QFileInfo(program).absolutePath(), error, done)) {
+    // A link is followed before anything changes: the folder made ready is the one handed over.
+    const QString target =
+        QFileInfo::exists(wanted) ? QFileInfo(wanted).canonicalFilePath() : wanted;
+    for (const QString& path : {wanted, target}) {
+        if (isSystemFolder(path)) {
+            *error = QStringLiteral("A system folder cannot be the service folder: ") + path;
             return false;
         }
-    } else {
-        *done << service_folder::missingParts(wanted);
     }
-    const QString folder = QFileInfo(wanted).canonicalFilePath();
+    if (!service_folder::prepare(target, QFileInfo(program).absolutePath(), error, done)) {
+        return false;
+    }
+    const QString folder = QFileInfo(target).canonicalFilePath();
     if (const QString problem = pathProblem(program, folder); !problem.isEmpty()) {
         *error = problem;
         return false;
@@ -304,7 +306,11 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
         *error = f.errorString();
         return false;
     }
-    f.write(unitText(program, folder).toUtf8());
+    const QByteArray unit = unitText(program, folder).toUtf8();
+    if (f.write(unit) != unit.size() || !f.flush()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(kUnitPath, f.errorString());
+        return false;
+    }
     f.close();
     systemctl({QStringLiteral("daemon-reload")});
     if (systemctl({QStringLiteral("enable"), QString::fromLatin1(kUnitName)}) != 0) {

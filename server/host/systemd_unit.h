@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace systemd_unit {
@@ -24,9 +25,10 @@ QString unitText(const QString& program, const QString& serviceDir);
 // Why a unit cannot run `program` on `serviceDir` (both absolute), or empty when it can.
 QString pathProblem(const QString& program, const QString& serviceDir);
 
-// Which switch the command line holds: "install", "uninstall", "start", or empty.
-// A switch is written bare, with "/" or with "--", letters in any case.
-QString findSwitch(const QStringList& args);
+// The switch of the command line's words that are no options: "install", "uninstall" or
+// "start" (written bare or with "/", letters in any case), empty for none; nothing when
+// they are not one switch.
+std::optional<QString> findSwitch(const QStringList& words);
 
 // One program run by `install`, with its argument list.
 struct Command {
@@ -45,8 +47,8 @@ std::vector<Command> preparationCommands(const QString& serviceDir, bool userExi
 bool serviceIsActive();
 bool stopService(int timeoutMs);
 bool startService();
-// Makes a service folder that is not there ready to run (an existing one is left as it is,
-// `done` says what it lacks), creates the user when missing, hands it the folder, writes
+// Makes the service folder ready to run (service_folder::prepare; nothing is installed
+// for a folder it refuses), creates the user when missing, hands it the folder, writes
 // and enables the unit.
 // `done` receives one line for each thing the operator should know was done.
 bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done);

@@ -202,13 +202,20 @@ TEST(SystemdUnit, HardeningKeepsItsExposureLow) {
     EXPECT_LE(level.captured(1).toDouble(), 1.5) << v.output.toStdString();
 }
 
-TEST(SystemdUnit, SwitchesAreFoundInAnySpelling) {
-    const std::pair<QStringList, const char*> cases[] = {
-        {{"install"}, "install"},       {{"--dir", "/x", "/INSTALL"}, "install"},
-        {{"--Uninstall"}, "uninstall"}, {{"start"}, "start"},
-        {{"--dir", "/x"}, ""},          {{"installer"}, ""},
+TEST(SystemdUnit, OnlyOneSwitchWrittenBareOrWithASlashIsTaken) {
+    const std::pair<QStringList, std::optional<QString>> cases[] = {
+        {{}, QString()},
+        {{"install"}, "install"},
+        {{"/INSTALL"}, "install"},
+        {{"Uninstall"}, "uninstall"},
+        {{"/start"}, "start"},
+        {{"instal"}, std::nullopt},  // misspelt: never the service in the foreground
+        {{"installer"}, std::nullopt},
+        {{"//start"}, std::nullopt},
+        {{"install", "start"}, std::nullopt},
+        {{"install", "/srv/secretary"}, std::nullopt},
     };
-    for (const auto& [args, expected] : cases) {
-        EXPECT_EQ(findSwitch(args), QString::fromLatin1(expected)) << args.join(' ').toStdString();
+    for (const auto& [words, expected] : cases) {
+        EXPECT_EQ(findSwitch(words), expected) << words.join(' ').toStdString();
     }
 }

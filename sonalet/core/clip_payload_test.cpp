@@ -51,4 +51,7 @@ TEST(ClipPayload, NeverTrustsTheStatedSize) {
     QByteArray stereo = payload;
     wire::writeLE<uint16_t>(stereo.data() + 22, 2);
     EXPECT_EQ(clip::decode(stereo).status, clip::Decoded::BadFormat);
+    QByteArray noRate = payload;
+    wire::writeLE<uint32_t>(noRate.data() + 24, 0);
+    EXPECT_EQ(clip::decode(noRate).status, clip::Decoded::BadFormat);
 }

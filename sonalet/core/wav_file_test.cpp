@@ -41,6 +41,11 @@ WaveFormatEx withAlign(WaveFormatEx f, uint16_t align) {
     return f;
 }
 
+WaveFormatEx withRate(WaveFormatEx f, uint32_t rate) {
+    f.nSamplesPerSec = rate;
+    return f;
+}
+
 WaveFormatEx withBits(WaveFormatEx f, uint16_t bits) {
     f.wBitsPerSample = bits;
     f.nBlockAlign = bits / 8;
@@ -73,6 +78,10 @@ TEST_F(WavFileTest, RefusesFilesItCannotHold) {
         {"alignment not matching the bits", wavFile(withAlign(kWide, 4), QByteArray(400, 0)),
          WaveReadResult::Unsupported},
         {"24-bit", wavFile(withBits(kWide, 24), QByteArray(300, 0)), WaveReadResult::Unsupported},
+        {"a sample rate of 0", wavFile(withRate(kPrompt, 0), ramp8(100)),
+         WaveReadResult::Unsupported},
+        {"16-bit at a sample rate of 0", wavFile(withRate(kWide, 0), QByteArray(400, 0)),
+         WaveReadResult::Unsupported},
         {"shorter than a header", good.left(45), WaveReadResult::ReadError},
         {"data size past the end", wavFile(kPrompt, ramp8(100), 16, {}, 101),
          WaveReadResult::ReadError},

@@ -40,7 +40,7 @@ widgets::AboutBox::Options aboutOptions() {
 
 TformAbout::TformAbout(QWidget* parent) : AboutBox(aboutOptions(), parent) {
     setObjectName(QStringLiteral("formAbout"));
-    setFixedSize(360, 170);
+    setLeastWidth(360);
     labVer = addLine(QStringLiteral("labVer"));
 }
 

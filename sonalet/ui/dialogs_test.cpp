@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 
 #include "about_form.h"
 #include "bad_format_form.h"
@@ -175,6 +176,6 @@ TEST_F(DialogsTest, PropertiesShowTheFileNameAsTyped) {
         SoundProperties p;
         p.fileName = name + QStringLiteral(".wav");
         props.load(p);
-        EXPECT_EQ(widgets::testing::shownText(props.labFileName), p.fileName);
+        EXPECT_EQ(props.labFileName->toPlainText(), p.fileName);
     }
 }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QSlider>
 #include <QToolButton>
+#include <cmath>
 
 #include "about_form.h"
 #include "bad_format_form.h"
@@ -23,8 +24,8 @@ namespace sonalet::ui {
 
 namespace {
 
+using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
-using widgets::testing::FontStep;
 using widgets::testing::layoutFaults;
 using widgets::testing::settle;
 using widgets::testing::sizeName;
@@ -39,7 +40,7 @@ const bool appMade = [] {
 const QSize kSizes[] = {{800, 600}, {640, 520}, {1280, 800}};
 
 QString pictureName(const QString& what, int fontStep) {
-    return QStringLiteral("layout_sonalet_") + what + FontStep::suffix(fontStep);
+    return QStringLiteral("layout_sonalet_") + what + DesktopFont::suffix(fontStep);
 }
 
 // The pieces of the bottom panel that one another must not cover.
@@ -81,7 +82,12 @@ protected:
     SonaletLayout() : FontFirst(GetParam()) {}
 
     void look(QWidget* w, const QString& what) {
-        uitest::pump(30);
+        // A modal window is looked at from its watcher's timer, where only posted events run.
+        if (w->isModal()) {
+            QCoreApplication::sendPostedEvents();
+        } else {
+            ASSERT_TRUE(settle(w)) << "the layouts never came to rest";
+        }
         const auto faults = layoutFaults(w);
         EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
         uitest::saveScreen(w, pictureName(what, GetParam()));
@@ -105,7 +111,7 @@ TEST_P(SonaletLayout, MainWindowShowsItsTextsWholeAtEverySize) {
             const QSize frame = form->frameGeometry().size() - form->size();
             form->resize(size.boundedTo(QSize(1280, 800) - frame));
             form->move(0, 0);
-            settle(form.get());
+            ASSERT_TRUE(settle(form.get())) << "the layouts never came to rest";
             const QString what =
                 QString::fromLatin1(unit + 4) + QStringLiteral("_") + sizeName(size);
             look(form.get(), what);
@@ -113,6 +119,24 @@ TEST_P(SonaletLayout, MainWindowShowsItsTextsWholeAtEverySize) {
             EXPECT_TRUE(covered.empty()) << what.toStdString() << ":\n" << faultText(covered);
         }
     }
+}
+
+// A 16-bit sound at the default size: its amplitude ruler, "-32000" and all, for a look.
+TEST_P(SonaletLayout, SixteenBitSoundAtTheDefaultSize) {
+    QByteArray samples(2 * 11025, Qt::Uninitialized);
+    for (int i = 0; i < 11025; ++i) {
+        const auto v = static_cast<int16_t>(30000 * std::sin(i * 2 * M_PI * 440 / 11025));
+        samples[2 * i] = static_cast<char>(v & 0xFF);
+        samples[2 * i + 1] = static_cast<char>((v >> 8) & 0xFF);
+    }
+    link::CommandLine cl;
+    cl.fileName = dir.filePath(QStringLiteral("приветствие 16 бит.wav"));
+    fixture::writeBytes(cl.fileName,
+                        fixture::wavFile(WaveFormatEx::pcmMono(11025, 16), samples, 18));
+    make(cl);
+    form->resize(kSizes[0]);
+    ASSERT_TRUE(settle(form.get())) << "the layouts never came to rest";
+    look(form.get(), QStringLiteral("16_bit_") + sizeName(kSizes[0]));
 }
 
 TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
@@ -137,11 +161,28 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
     });
     chunk.Execute(11025, 11025, 27563, false);
 
-    TformProperties props;
-    props.load(uitest::promptProperties(QStringLiteral("приветствие в нерабочее время.wav")));
-    props.show();
-    look(&props, QStringLiteral("properties"));
-    props.hide();
+    // A file's name as long as a prompt's gets, and one longer than the screen is wide:
+    // whole, the longer on more lines, and the box on the screen.
+    const QString longName = QStringLiteral(
+        "приветствие_в_нерабочее_время_для_отдела_продаж_и_обслуживания_клиентов_СПб_"
+        "вариант_2а.wav");
+    const struct {
+        QString name;
+        const char* picture;
+    } names[] = {
+        {QStringLiteral("приветствие в нерабочее время.wav"), "properties"},
+        {longName, "properties_long_name"},
+        {QString(longName).replace(QStringLiteral(".wav"), QStringLiteral("_")).repeated(2) +
+             QStringLiteral(".wav"),
+         "properties_longer_than_the_screen"},
+    };
+    for (const auto& n : names) {
+        TformProperties props;
+        props.load(uitest::promptProperties(n.name));
+        props.show();
+        look(&props, QString::fromLatin1(n.picture));
+        props.hide();
+    }
 
     TformBadFormat warning;
     warning.show();
@@ -171,7 +212,8 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
     EXPECT_TRUE(looked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, SonaletLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         widgets::testing::fontStepName);
+INSTANTIATE_TEST_SUITE_P(Fonts, SonaletLayout,
+                         ::testing::ValuesIn(widgets::testing::kDesktopFontSizes),
+                         widgets::testing::fontName);
 
 }  // namespace sonalet::ui

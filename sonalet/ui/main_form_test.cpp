@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "fake_audio_devices.h"
 #include "link/prompt_handback.h"
@@ -188,6 +191,45 @@ TEST_F(MainFormTest, SaveAsHandsTheNameBackOnlyAfterItWasWritten) {
     // "Сохранить" never hands a name back.
     action("mnuSave")->trigger();
     EXPECT_EQ(got.size(), 1u);
+}
+
+// The open and save dialogs are Russian to their file lists: a folder's "Тип" is "Папка".
+TEST_F(MainFormTest, TheFileDialogsNameAFoldersType) {
+    fileDialogs = true;
+    link::CommandLine cl;
+    cl.fileName = writePrompt("a.wav");
+    make(cl);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Подсказки")));
+    for (const char* command : {"mnuLoad", "mnuSaveAs"}) {
+        SCOPED_TRACE(command);
+        QString header;
+        QString type;
+        user.add([&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            if (!dlg) {
+                return false;
+            }
+            dlg->setDirectory(dir.path());
+            dlg->setViewMode(QFileDialog::Detail);
+            auto* files = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const QAbstractItemModel* m = files ? files->model() : nullptr;
+            for (int row = 0; m && row < m->rowCount(files->rootIndex()); ++row) {
+                const QModelIndex name = m->index(row, 0, files->rootIndex());
+                if (name.data().toString() == QStringLiteral("Подсказки")) {
+                    header = m->headerData(2, Qt::Horizontal).toString();
+                    type = name.siblingAtColumn(2).data().toString();
+                    uitest::saveScreen(dlg, QStringLiteral("sonalet_") + command);
+                    dlg->reject();
+                    return true;
+                }
+            }
+            return false;  // still reading the folder: looked at again a moment later
+        });
+        action(command)->trigger();
+        ASSERT_TRUE(uitest::waitUntil([&] { return user.idle(); }));
+        EXPECT_EQ(header, QStringLiteral("Тип"));
+        EXPECT_EQ(type, QStringLiteral("Папка"));
+    }
 }
 
 TEST_F(MainFormTest, ClosingAsksOnlyWhenChangedAndKeepsThePlace) {

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QTextEdit;
 
 namespace sonalet::ui {
 
@@ -17,7 +18,9 @@ public:
     void load(const SoundProperties& p);
     void Execute(const SoundProperties& p);
 
-    QLabel* labFileName;
+    // The name, selectable as it is on disk, on more lines where it is wider than the
+    // screen allows.
+    QTextEdit* labFileName;
     QLabel* labFileSize;
     QLabel* labDataSize;
     QLabel* labBits;

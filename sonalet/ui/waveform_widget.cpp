@@ -19,7 +19,7 @@ WaveformWidget::WaveformWidget(const SoundDocument& doc, WaveView& view, const S
 }
 
 QRect WaveformWidget::paintRect() const {
-    return QRect(kVertWidth, kUpBarHeight, doc_.hasSound() ? view_.paintWidth() : 0,
+    return QRect(vertWidth(), kUpBarHeight, doc_.hasSound() ? view_.paintWidth() : 0,
                  paintHeight(height()));
 }
 
@@ -42,7 +42,7 @@ void WaveformWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !doc_.hasSound() || !paintRect().contains(pos)) {
         return;
     }
-    view_.mouseDown(pos.x() - kVertWidth, event->modifiers() & Qt::ShiftModifier);
+    view_.mouseDown(pos.x() - vertWidth(), event->modifiers() & Qt::ShiftModifier);
     emit viewChanged();
 }
 
@@ -50,7 +50,7 @@ void WaveformWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton) || !view_.dragSelecting() || !doc_.hasSound()) {
         return;
     }
-    view_.mouseMove(event->position().toPoint().x() - kVertWidth);
+    view_.mouseMove(event->position().toPoint().x() - vertWidth());
     emit viewChanged();
 }
 

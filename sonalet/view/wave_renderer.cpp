@@ -51,11 +51,49 @@ int rowOf(int value, int bits, int h) {
     return ((256 - value) * h) / 256;
 }
 
+namespace {
+
+// Room right of a value: the longest ticks and a gap.
+constexpr int kRoomRightOfValues = 16;
+// The least width of the amplitude ruler.
+constexpr int kLeastVertWidth = 50;
+// The ticks from the centre to an edge: 5 units of 8-bit amplitude each.
+constexpr int kTicksToEdge = 25;
+
+}  // namespace
+
+QFont amplitudeFont() {
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPixelSize(10);
+    return f;
+}
+
+QString amplitudeLabel(int bits, int i, bool below) {
+    const int sign = below ? -1 : 1;
+    return QString::number(bits == 16 ? sign * 1280 * i : 128 + sign * 5 * i);
+}
+
+int vertWidth() {
+    // Measured once: the font is of a fixed pixel size.
+    static const int width = [] {
+        const QFontMetrics fm(amplitudeFont());
+        int widest = 0;
+        for (int bits : {8, 16}) {
+            for (int i = 0; i <= kTicksToEdge; ++i) {
+                for (bool below : {false, true}) {
+                    widest = std::max(widest, fm.horizontalAdvance(amplitudeLabel(bits, i, below)));
+                }
+            }
+        }
+        return std::max(kLeastVertWidth, 2 + widest + kRoomRightOfValues);
+    }();
+    return width;
+}
+
 WaveRenderer::WaveRenderer()
-    : timeFont_(QStringLiteral("Courier New")), amplitudeFont_(QStringLiteral("Sans Serif")) {
+    : timeFont_(QStringLiteral("Courier New")), amplitudeFont_(amplitudeFont()) {
     timeFont_.setStyleHint(QFont::TypeWriter);
     timeFont_.setPixelSize(12);
-    amplitudeFont_.setPixelSize(10);
     markerUp_ = marker(QPolygon({QPoint(5, 0), QPoint(9, 4), QPoint(1, 4)}));
     markerDown_ = marker(QPolygon({QPoint(1, 0), QPoint(9, 0), QPoint(5, 4)}));
 }
@@ -120,7 +158,7 @@ void WaveRenderer::samplesChanged(const SampleChange& change, int blockAlign) {
 const QImage& WaveRenderer::render(const SoundDocument& doc, const WaveView& view,
                                    const SummaryCache& cache, QSize size) {
     computed_ = 0;
-    size = size.expandedTo(QSize(kVertWidth + 1, kUpBarHeight + kHorizHeight));
+    size = size.expandedTo(QSize(vertWidth() + 1, kUpBarHeight + kHorizHeight));
     const Key key = keyOf(doc, view, size);
     if (key == drawn_ && !image_.isNull()) {
         return image_;  // a repaint: nothing to draw again
@@ -134,7 +172,7 @@ const QImage& WaveRenderer::render(const SoundDocument& doc, const WaveView& vie
     const int pw = doc.hasSound() ? std::min(view.paintWidth(), vw) : vw;
 
     // The waveform.
-    fillRect(image_, kVertWidth, kUpBarHeight, pw, h, kBackground);
+    fillRect(image_, vertWidth(), kUpBarHeight, pw, h, kBackground);
     if (doc.hasSound() && h > 0 && pw > 0) {
         if (view.zoomLevel() >= kFirstEnvelopeZoom) {
             drawEnvelope(doc, view, cache, pw, h);
@@ -148,18 +186,18 @@ const QImage& WaveRenderer::render(const SoundDocument& doc, const WaveView& vie
             for (int row = 1; row <= h - 2; ++row) {
                 auto* line = reinterpret_cast<QRgb*>(image_.scanLine(kUpBarHeight + row));
                 for (int x = x1; x <= x2; ++x) {
-                    line[kVertWidth + x] ^= 0x00FFFFFF;
+                    line[vertWidth() + x] ^= 0x00FFFFFF;
                 }
             }
         }
-        hLine(image_, kUpBarHeight + h / 2, kVertWidth, kVertWidth + pw - 1, kCentreColour);
+        hLine(image_, kUpBarHeight + h / 2, vertWidth(), vertWidth() + pw - 1, kCentreColour);
     }
 
     drawTimeRuler(doc, view, pw, kUpBarHeight + std::max(h, 0));
     drawAmplitudeRuler(doc, h);
 
     // The area right of a sound narrower than the view.
-    const int rightX = kVertWidth + pw;
+    const int rightX = vertWidth() + pw;
     if (rightX < size.width()) {
         fillRect(image_, rightX, kUpBarHeight, size.width() - rightX, h, kRulerColour);
         vLine(image_, rightX, kUpBarHeight, kUpBarHeight + h - 1, kRulerLineColour);
@@ -167,7 +205,7 @@ const QImage& WaveRenderer::render(const SoundDocument& doc, const WaveView& vie
 
     // The bar above the waveform.
     fillRect(image_, 0, 0, size.width(), kUpBarHeight, kRulerColour);
-    hLine(image_, kUpBarHeight - 1, kVertWidth - 1, kVertWidth + pw - 1, kRulerLineColour);
+    hLine(image_, kUpBarHeight - 1, vertWidth() - 1, vertWidth() + pw - 1, kRulerLineColour);
 
     if (doc.hasSound()) {
         drawCursor(view, pw, h);
@@ -231,7 +269,7 @@ void WaveRenderer::drawEnvelope(const SoundDocument& doc, const WaveView& view,
         const int y1 = std::max(rowOf(hi, bits, h), 0);
         const int y2 = std::min(rowOf(lo, bits, h), h - 1);
         for (int y = y1; y <= y2; ++y) {
-            reinterpret_cast<QRgb*>(image_.scanLine(kUpBarHeight + y))[kVertWidth + c] =
+            reinterpret_cast<QRgb*>(image_.scanLine(kUpBarHeight + y))[vertWidth() + c] =
                 kWaveColour;
         }
     }
@@ -244,8 +282,8 @@ void WaveRenderer::drawPolyline(const SoundDocument& doc, const WaveView& view, 
     const int64_t end = view.viewEnd();
     const int64_t len = end - start + 1;
     QPainter p(&image_);
-    p.setClipRect(kVertWidth, kUpBarHeight, pw, h);
-    p.translate(kVertWidth, kUpBarHeight);
+    p.setClipRect(vertWidth(), kUpBarHeight, pw, h);
+    p.translate(vertWidth(), kUpBarHeight);
     p.setPen(QColor::fromRgb(kWaveColour));
     QPoint prev(0, rowOf(sampleValue(data, start, bits), bits, h));
     for (int64_t i = start + 1; i <= end; ++i) {
@@ -264,7 +302,7 @@ void WaveRenderer::drawPolyline(const SoundDocument& doc, const WaveView& view, 
 
 void WaveRenderer::drawTimeRuler(const SoundDocument& doc, const WaveView& view, int pw, int top) {
     fillRect(image_, 0, top, image_.width(), kHorizHeight, kRulerColour);
-    hLine(image_, top, kVertWidth - 1, kVertWidth + pw - 1, kRulerLineColour);
+    hLine(image_, top, vertWidth() - 1, vertWidth() + pw - 1, kRulerLineColour);
     if (!doc.hasSound() || pw <= 0) {
         return;
     }
@@ -290,7 +328,7 @@ void WaveRenderer::drawTimeRuler(const SoundDocument& doc, const WaveView& view,
         }
         // From there on every m-th tick has its label.
         const bool labelled = f >= 0 && (count - f) % m == 0;
-        const int px = x + kVertWidth;
+        const int px = x + vertWidth();
         vLine(image_, px, top + 1, top + (labelled ? 6 : 3), kRulerLineColour);
         if (labelled) {
             const QString text = positionText(t, rate, inSamples);
@@ -308,8 +346,8 @@ int amplitudeLabelEvery(int textHeight, double step) {
 }
 
 void WaveRenderer::drawAmplitudeRuler(const SoundDocument& doc, int h) {
-    fillRect(image_, 0, kUpBarHeight, kVertWidth, h, kRulerColour);
-    vLine(image_, kVertWidth - 1, kUpBarHeight, kUpBarHeight + h - 1, kRulerLineColour);
+    fillRect(image_, 0, kUpBarHeight, vertWidth(), h, kRulerColour);
+    vLine(image_, vertWidth() - 1, kUpBarHeight, kUpBarHeight + h - 1, kRulerLineColour);
     // A ruler with no room draws nothing.
     const double step = h * 5.0 / 256;
     if (!doc.hasSound() || step <= 0) {
@@ -321,21 +359,20 @@ void WaveRenderer::drawAmplitudeRuler(const SoundDocument& doc, int h) {
     const QFontMetrics fm(amplitudeFont_);
     const int th = fm.height();
     const int every = amplitudeLabelEvery(th, step);
-    const bool wide = doc.bits() == 16;
-    const int right = kVertWidth - 16;
+    const int right = vertWidth() - kRoomRightOfValues;
     for (int i = 0;; ++i) {
         const int d = static_cast<int>(std::nearbyint(i * step));
         if (d > h / 2) {
             break;
         }
         for (int row : {h / 2 + d, h / 2 - d}) {
-            hLine(image_, kUpBarHeight + row, kVertWidth - 10, kVertWidth - 1, kRulerLineColour);
+            hLine(image_, kUpBarHeight + row, vertWidth() - 10, vertWidth() - 1, kRulerLineColour);
         }
         if (i % every != 0) {
             continue;
         }
-        const QString above = QString::number(wide ? 1280 * i : 128 + 5 * i);
-        const QString below = QString::number(wide ? -1280 * i : 128 - 5 * i);
+        const QString above = amplitudeLabel(doc.bits(), i, false);
+        const QString below = amplitudeLabel(doc.bits(), i, true);
         const int y = kUpBarHeight + (h - th) / 2;
         p.drawText(QRect(0, y - d, right, th), Qt::AlignRight | Qt::AlignVCenter, above);
         if (i > 0) {  // the centre has one label
@@ -350,11 +387,11 @@ void WaveRenderer::drawCursor(const WaveView& view, int pw, int h) {
         return;
     }
     for (int row = 0; row < h; ++row) {
-        reinterpret_cast<QRgb*>(image_.scanLine(kUpBarHeight + row))[kVertWidth + x] ^= 0x00FFFFFF;
+        reinterpret_cast<QRgb*>(image_.scanLine(kUpBarHeight + row))[vertWidth() + x] ^= 0x00FFFFFF;
     }
     QPainter p(&image_);
-    p.drawImage(x + kVertWidth - 5, kUpBarHeight + h + 22, markerUp_);
-    p.drawImage(x + kVertWidth - 5, kUpBarHeight - kMarkerHeight - 1, markerDown_);
+    p.drawImage(x + vertWidth() - 5, kUpBarHeight + h + 22, markerUp_);
+    p.drawImage(x + vertWidth() - 5, kUpBarHeight - kMarkerHeight - 1, markerDown_);
 }
 
 }  // namespace sonalet::view

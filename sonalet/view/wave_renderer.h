@@ -25,7 +25,6 @@ namespace sonalet::view {
 
 // The widget's parts, in pixels.
 constexpr int kUpBarHeight = 12;
-constexpr int kVertWidth = 50;
 constexpr int kHorizHeight = 34;
 constexpr int kMarkerWidth = 10;
 constexpr int kMarkerHeight = 5;
@@ -38,13 +37,21 @@ constexpr QRgb kRulerColour = 0xFF808080;
 constexpr QRgb kRulerLineColour = 0xFFFFFFFF;
 constexpr QRgb kMarkerColour = 0xFFFFFF00;
 
+// The font of the amplitude ruler's values.
+QFont amplitudeFont();
+// The value of the amplitude ruler's tick `i` from the centre, above it or below it.
+QString amplitudeLabel(int bits, int i, bool below);
+// The amplitude ruler's width: 50 pixels, or wider where its widest value ("-32000")
+// and the room right of the values need it in its font.
+int vertWidth();
+
 // The waveform's rows for a widget of `height` pixels.
 inline int paintHeight(int height) {
     return height - kUpBarHeight - kHorizHeight;
 }
 // The view's width in pixels for a widget of `width` pixels.
 inline int viewWidthFor(int width) {
-    return width - kVertWidth;
+    return width - vertWidth();
 }
 
 // The waveform row of a sample value for a waveform of `h` rows.

@@ -21,11 +21,17 @@ QGuiApplication& app() {
 constexpr QRgb kWaveInverted = 0xFF7B0F55;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
+// A widget whose waveform is `columns` wide beside the amplitude ruler.
+QSize widgetFor(int columns, int height) {
+    app();  // the ruler's width is measured in its font
+    return {columns + vertWidth(), height};
+}
+
 // A document, its view, the cache and the renderer, as the window holds them,
-// drawn into a widget of `size`.
+// drawn into a widget of `size` (350 columns of waveform unless told).
 struct Scene {
-    explicit Scene(const QByteArray& samples, int bits = 8, QSize widget = QSize(400, 300))
-        : size(widget), view(doc) {
+    explicit Scene(const QByteArray& samples, int bits = 8, QSize widget = {})
+        : size(widget.isValid() ? widget : widgetFor(350, 300)), view(doc) {
         app();
         doc.setChangeListener([this](const SampleChange& c) {
             cache.apply(c, doc);
@@ -37,7 +43,7 @@ struct Scene {
         view.afterEdit({SampleChange{SampleChange::Reset}});
     }
     QRgb at(int column, int row) {
-        return renderer.image().pixel(kVertWidth + column, kUpBarHeight + row);
+        return renderer.image().pixel(vertWidth() + column, kUpBarHeight + row);
     }
     const QImage& draw() { return renderer.render(doc, view, cache, size); }
     int h() const { return paintHeight(size.height()); }
@@ -148,7 +154,7 @@ TEST(WaveRenderer, SelectionIsInvertedExceptTheCentreLineAndCursorIsXored) {
     EXPECT_EQ(s.at(10, row + 5), kBackground);
     const QImage& img = s.renderer.image();
     // Its markers: apex up on the time ruler, apex down on the bar above.
-    const int markerX = kVertWidth + 10 - 5;
+    const int markerX = vertWidth() + 10 - 5;
     EXPECT_EQ(img.pixel(markerX + 5, kUpBarHeight + h + 22 + 1), kMarkerColour);
     EXPECT_EQ(img.pixel(markerX + 5, kUpBarHeight - kMarkerHeight - 1 + 1), kMarkerColour);
 }
@@ -165,8 +171,8 @@ TEST(WaveRenderer, ShortSoundLeavesRulerGreyToItsRight) {
 }
 
 TEST(WaveRenderer, OnlyColumnsWhoseSamplesChangedAreRecomputed) {
-    Scene s(constant8(100000, 100), 8, QSize(1050, 300));  // 1000 columns
-    s.view.applyZoom(6);                                   // ten samples a column, 10000 in view
+    Scene s(constant8(100000, 100), 8, widgetFor(1000, 300));
+    s.view.applyZoom(6);  // ten samples a column, 10000 in view
     s.draw();
     EXPECT_EQ(s.renderer.columnsComputed(), 1000);
     s.doc.setSelection(20, 500);
@@ -214,6 +220,19 @@ namespace {
 
 // The amplitude ruler's values never overlap: a value on every tick while a text fits
 // between two, on every second while it fits in two steps, and sparser on a low window.
+// The widest values of a 16-bit sound ("-32000") are drawn whole: nothing of them runs
+// into the ruler's left edge, where a value too wide for the ruler would be cut off.
+TEST(WaveRenderer, AmplitudeRulerHoldsItsWidestValues) {
+    for (int bits : {8, 16}) {
+        QByteArray samples(bits / 8 * 20000, '\0');
+        Scene s(samples, bits, QSize(600, 900));  // a value at every tick
+        const QImage& image = s.draw();
+        for (int y = kUpBarHeight; y < kUpBarHeight + s.h(); ++y) {
+            ASSERT_EQ(image.pixel(0, y), kRulerColour) << bits << " bit, row " << y;
+        }
+    }
+}
+
 TEST(WaveRenderer, AmplitudeValuesAreSpacedByTheirHeight) {
     const struct {
         int textHeight;

@@ -1,12 +1,14 @@
 // Switching a channel's program on and off from a console on the real service: every
 // error of requests 2 and 4, a whole call answered on the simulated recorder with its
-// event-log rows and recorder journal, and a stop in the middle of a call.
+// event-log rows and recorder journal, a stop in the middle of a call, and the supervised
+// transfer of a compiled menu tree to a busy and to a silent extension.
 
 #include <sys/ioctl.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <future>
 #include <thread>
@@ -14,8 +16,10 @@
 #include "channel/mailbox_codes.h"
 #include "channel_fixture.h"
 #include "engine/channel_engine.h"
+#include "menu_compiler.h"
 #include "program/opcode.h"
 #include "protocol/console_server.h"
+#include "sim/sim_core.h"
 #include "testing/channel_rig.h"
 #include "text/fixed_text.h"
 
@@ -107,6 +111,22 @@ protected:
             QThread::msleep(20);
         }
         ADD_FAILURE() << "no event " << prefix.toStdString() << " in\n"
+                      << events(channelCode).join("\n").toStdString();
+        return false;
+    }
+    // Waits until `count` rows start with `prefix`.
+    bool waitForRows(int channelCode, const QString& prefix, int count) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 8000) {
+            if (events(channelCode)
+                    .filter(QRegularExpression("^" + QRegularExpression::escape(prefix)))
+                    .size() >= count) {
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << count << " x " << prefix.toStdString() << " not in\n"
                       << events(channelCode).join("\n").toStdString();
         return false;
     }
@@ -378,6 +398,101 @@ TEST_F(ChannelCallTest, AChannelThatCannotBeTunedTellsTheConsolesOfItsUserOnce) 
     EXPECT_TRUE(reply::isSuccess(stopped, rqStopThread)) << reply::describe(stopped).toStdString();
     const int code = channel("CH4").code;
     EXPECT_EQ(events(code).filter(QString("1 %1 ").arg(stChannelFailed)).size(), 1);
+}
+
+// A menu tree compiled as the console compiles it: the main menu's "1" and "2" transfer the
+// caller with supervision to extensions 201 and 202, going on in the menu "Занят" when the
+// extension is busy and in "Не отвечает" when it does not answer in a second. The line calls
+// the extension after a flash with the caller on hold, and the flash that follows gives the
+// caller back: the busy tone or the ringback ends, and the caller hears the menu and chooses
+// in it.
+TEST_F(ChannelCallTest, ASupervisedTransferGoesOnInTheBusyAndNoAnswerMenus) {
+    using namespace menu;
+    MenuTree tree;
+    const TNodeId root = tree.addLevel(0, "Главное меню", mlMainMenu);
+    const TNodeId busy = tree.addLevel(root, "Занят", mlCommonMenu);
+    const TNodeId silent = tree.addLevel(root, "Не отвечает", mlCommonMenu);
+    const TNodeId later = tree.addLevel(busy, "Перезвоните позже", mlCommonMenu);
+    const TNodeId leave = tree.addLevel(silent, "Оставьте сообщение", mlCommonMenu);
+    tree.levelOf(root)->RingCount = 1;
+    tree.levelOf(root)->AudioFile = "greeting.wav";
+    for (TNodeId id : {busy, later}) {
+        tree.levelOf(id)->AudioFile = "busy.wav";
+    }
+    for (TNodeId id : {silent, leave}) {
+        tree.levelOf(id)->AudioFile = "silent.wav";
+    }
+    const auto putRow = [&](TNodeId level, const TCMD& row) {
+        TMenuLevel& l = *tree.levelOf(level);
+        l.Actions.insert(l.Actions.end() - 2, row);
+        l.ActionCount = static_cast<int32_t>(l.Actions.size());
+    };
+    for (const char* extension : {"201", "202"}) {
+        TCMD dial = NewAction(akDial, QString(extension).right(1));
+        dial.Params[dpNumber].Value = QString("F") + extension;
+        dial.Params[dpControl].Value = dialControlYes();
+        dial.Params[dpBusyLevel].Value = QString::number(busy);
+        dial.Params[dpNoAnswerLevel].Value = QString::number(silent);
+        dial.Params[dpTimeOut].Value = "1";
+        putRow(root, dial);
+    }
+    for (const auto& [level, next] : {std::pair{busy, later}, std::pair{silent, leave}}) {
+        TCMD go = NewAction(akGoToMenu, "5");
+        go.Params[0].Value = QString::number(next);
+        putRow(level, go);
+    }
+    MemorySubroutines none;
+    CompiledProgram compiled;
+    const QString folder = "/opt/porterly/";
+    ASSERT_TRUE(CompileMenuTree(tree, none, folder, compiled).ok);
+    const int prg = addProgram("Переадресация", packCommands(compiled.CompiledCommands));
+    addPrompt(prg, "greeting.wav", "p1.wav");
+    addPrompt(prg, "busy.wav", "p2.wav");
+    addPrompt(prg, "silent.wav", "p3.wav");
+    addPrompt(prg, folder + "Audiofiles/переадресация вызова.wav", "p4.wav");
+    ASSERT_TRUE(sim_->dialAnswer("201", sim::DialResponse::Busy).ok);
+    ASSERT_TRUE(sim_->dialAnswer("202", sim::DialResponse::NoAnswer).ok);
+
+    // Both roads at once, one a channel: the busy one on CH1, the silent one on CH2.
+    struct Road {
+        const char* channel;
+        const char* key;
+        const char* menu;
+        const char* next;
+        const char* dial;
+        int code = 0;
+    } roads[] = {{"CH1", "1", "5 5 ЗАНЯТ", "5 5 ПЕРЕЗВОНИТЕ ПОЗЖЕ", "dial F10201 mode 1"},
+                 {"CH2", "2", "5 5 НЕ ОТВЕЧАЕТ", "5 5 ОСТАВЬТЕ СООБЩЕНИЕ", "dial F10202 mode 1"}};
+    for (Road& road : roads) {
+        ASSERT_EQ(link(road.channel, prg), successCode(rqSetChannelPrg));
+        ASSERT_EQ(start(road.channel), successCode(rqStartThread));
+        road.code = channel(road.channel).code;
+    }
+    const QString inputStarts = QString("2 %1 ").arg(opInputCount);
+    for (const Road& road : roads) {
+        ASSERT_TRUE(waitForProgramStart(road.code));
+        ASSERT_TRUE(sim_->ring(road.channel, "4951234567", 0).ok);
+    }
+    for (const Road& road : roads) {
+        ASSERT_TRUE(waitForRows(road.code, inputStarts, 1));
+        ASSERT_TRUE(sim_->keys(road.channel, road.key).ok);
+    }
+    // The caller is back from hold in the menu of the road and chooses there (the service
+    // takes a program's texts in capitals).
+    for (const Road& road : roads) {
+        ASSERT_TRUE(waitForEvent(road.code, road.menu));
+        ASSERT_TRUE(waitForRows(road.code, inputStarts, 2));
+        const sim::SimResult back = sim_->keys(road.channel, "5");
+        ASSERT_TRUE(back.ok) << road.channel << ": " << back.text.toStdString();
+    }
+    for (const Road& road : roads) {
+        ASSERT_TRUE(waitForEvent(road.code, road.next));
+        // The extension called after a flash, then the flash alone.
+        QStringList journal;
+        ASSERT_TRUE(sim_->journal(road.channel, journal));
+        EXPECT_EQ(journal.filter(QRegularExpression("^dial ")),
+                  QStringList({road.dial, "dial F10 mode 1"}));
+    }
 }
 
 }  // namespace

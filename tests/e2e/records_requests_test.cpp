@@ -434,6 +434,15 @@ TEST_F(RecordsRequestsTest, SettingsRoundTripsAndRefusals) {
     });
     writeDBSourceRec(set, 26, {false, true, false, "s", "db; drop table x", "sa", "", 1});
     EXPECT_TRUE(reply::isError(admin.request(set), errUnknownRequest));
+    // Nothing the next start would refuse is written.
+    for (const TDBSourceRec& bad : {TDBSourceRec{false, true, true, "", "Secretary", "", "", 1},
+                                    TDBSourceRec{false, false, true, "s", "db", "", "", 600001}}) {
+        writeDBSourceRec(set, 26, bad);
+        EXPECT_TRUE(reply::isError(admin.request(set), errUnknownRequest));
+    }
+    service_.call([](SecretaryService& s) {
+        EXPECT_EQ(s.config().readString("ADO_Server_SQL_Name"), QString("sql02"));
+    });
 
     QByteArray params = msg::request(rqSetServerParams);
     writeServerParamsRec(params, 26, {8000, true, 300});
@@ -443,9 +452,11 @@ TEST_F(RecordsRequestsTest, SettingsRoundTripsAndRefusals) {
     service_.call([](SecretaryService& s) { EXPECT_EQ(s.flashTime(), 300); });
 
     for (const TServerParamsRec bad :
-         {TServerParamsRec{1000, false, 100}, TServerParamsRec{8000, false, -1}}) {
+         {TServerParamsRec{1000, false, 100}, TServerParamsRec{8000, false, -1},
+          TServerParamsRec{8000, false, 99}, TServerParamsRec{8000, false, 991}}) {
         writeServerParamsRec(params, 26, bad);
         EXPECT_TRUE(reply::isError(admin.request(params), errUnknownRequest));
     }
+    service_.call([](SecretaryService& s) { EXPECT_EQ(s.flashTime(), 300); });
     EXPECT_EQ(readServerParamsRec(admin.request(msg::request(rqSendServerParams)), 26).port, 8000);
 }

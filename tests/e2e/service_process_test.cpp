@@ -1,18 +1,29 @@
 // The service binary as a process: start-up on a fresh folder, stop on SIGTERM, and what
 // stops a start-up or keeps it waiting, said in one line on standard error with an exit
-// status that tells a failure from a stop.
+// status that tells a failure from a stop. A start-up never removes a prompt or a voice
+// message, a wrong setting or command line runs nothing, and "install" refuses a folder
+// it cannot make ready.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+
+#include "harness/free_port.h"
 
 namespace {
 
@@ -39,6 +50,18 @@ void write(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
+// The setting of a free port.
+QByteArray portLine() {
+    const quint16 port = harness::reservedPort();
+    EXPECT_NE(port, 0);
+    return "TCP_IP_PORT=" + QByteArray::number(port) + "\n";
+}
+
+// Settings that start: local tables on a free port.
+QByteArray startingIni() {
+    return "MS_SQL=0\n" + portLine();
+}
+
 // A service folder: settings (none when empty) and, when asked, "Local Tables".
 void prepare(const QString& dir, const QByteArray& ini, bool localTables) {
     if (!ini.isEmpty()) {
@@ -47,6 +70,28 @@ void prepare(const QString& dir, const QByteArray& ini, bool localTables) {
     if (localTables) {
         QDir(dir).mkdir("Local Tables");
     }
+}
+
+// Every path under `dir` (but `skip`) with its permissions and a digest of its contents.
+QStringList tree(const QString& dir, const QString& skip = {}) {
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!skip.isEmpty() && QDir(dir).relativeFilePath(path) == skip) {
+            continue;
+        }
+        QFile f(path);
+        const QByteArray digest =
+            f.open(QIODevice::ReadOnly)
+                ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()
+                : QByteArray();
+        entries << path + " " + QString::number(int(QFile::permissions(path)), 16) + " " +
+                       QString::fromLatin1(digest);
+    }
+    entries.sort();
+    return entries;
 }
 
 // Reads the process's standard error until it holds every one of `lines`.
@@ -65,11 +110,23 @@ QString waitForStderr(QProcess& p, const QStringList& lines, int ms) {
     return text + QString::fromUtf8(p.readAllStandardError());
 }
 
+// A service run on `dir` until its port is open, then stopped; its standard error.
+QString runUntilListening(const QString& dir) {
+    QProcess p;
+    p.start(SECRETARYD_PATH, {"--dir", dir});
+    EXPECT_TRUE(p.waitForStarted(5000));
+    EXPECT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 20000)) << readLog(dir).toStdString();
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    return QString::fromUtf8(p.readAllStandardError());
+}
+
 }  // namespace
 
 TEST(ServiceProcess, StopsOnSigtermWithTheStopSequence) {
     QTemporaryDir dir;
-    prepare(dir.path(), "MS_SQL=0\nTCP_IP_PORT=0\n", true);
+    prepare(dir.path(), startingIni(), true);
     QProcess p;
     p.start(SECRETARYD_PATH, {"--dir", dir.path()});
     ASSERT_TRUE(p.waitForStarted(5000));
@@ -89,64 +146,80 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
         QByteArray ini;
         bool localTables;
         std::function<void(const QString& dir)> more;  // more of the folder, when needed
-        QStringList args;                              // "{dir}" becomes the folder
         int exitCode;
-        QString said;  // "{dir}" becomes the folder
+        QString said;           // "{dir}" becomes the folder
+        bool untouched = true;  // nothing in the folder changes but the service log
     };
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::Any));
     const QString takenPort = QString::number(taken.serverPort());
-    const QStringList run = {"--dir", "{dir}"};
+    const QString file = QStringLiteral("secretaryd: {dir}/SecretaryVelmor.ini: ");
+    const QString portRange = QStringLiteral(" is not a port number from 1001 to 65535");
     const std::vector<Case> cases = {
-        {"no folder given", {}, false, {}, {}, 2, "secretaryd: --dir DIR is required"},
-        {"no such folder", {}, false, {}, {"--dir", "{dir}/gone"}, 2, "no such folder: {dir}/gone"},
         {"empty folder",
          {},
          false,
          {},
-         run,
          1,
          "secretaryd: no settings file {dir}/SecretaryVelmor.ini"},
         {"no MS_SQL",
-         "TCP_IP_PORT=0\n",
+         "TCP_IP_PORT=21234\n",
          true,
          {},
-         run,
          1,
-         "secretaryd: {dir}/SecretaryVelmor.ini: MS_SQL is missing or is not 0 or 1"},
+         file + "MS_SQL is missing; it must be 0 or 1"},
         {"MS_SQL not a number",
-         "MS_SQL=local\nTCP_IP_PORT=0\n",
+         "MS_SQL=local\nTCP_IP_PORT=21234\n",
          true,
          {},
-         run,
          1,
-         "MS_SQL is missing or is not 0 or 1"},
-        {"no Local Tables",
-         "MS_SQL=0\nTCP_IP_PORT=0\n",
-         false,
-         {},
-         run,
-         1,
-         "secretaryd: no folder {dir}/Local Tables (the local database lives there)"},
-        {"a database that is not one", "MS_SQL=0\nTCP_IP_PORT=0\n", true,
-         [](const QString& dir) {
-             write(QDir(dir).filePath("Local Tables/SecretaryVelmor.db"), QByteArray(8192, 'x'));
-         },
-         run, 1, "secretaryd: cannot open the local database in {dir}/Local Tables: "},
+         file + "MS_SQL=local is not 0 or 1"},
+        {"MS_SQL=2", "MS_SQL=2\nTCP_IP_PORT=21234\n", true, {}, 1, file + "MS_SQL=2 is not 0 or 1"},
         {"no TCP_IP_PORT",
          "MS_SQL=0\n",
          true,
          {},
-         run,
          1,
-         "secretaryd: {dir}/SecretaryVelmor.ini: TCP_IP_PORT is missing or is not a port number"},
+         file + "TCP_IP_PORT is missing; it must be a port number from 1001 to 65535"},
+        {"port 0", "MS_SQL=0\nTCP_IP_PORT=0\n", true, {}, 1, file + "TCP_IP_PORT=0" + portRange},
+        {"port -5", "MS_SQL=0\nTCP_IP_PORT=-5\n", true, {}, 1, file + "TCP_IP_PORT=-5" + portRange},
+        {"port 99999",
+         "MS_SQL=0\nTCP_IP_PORT=99999\n",
+         true,
+         {},
+         1,
+         file + "TCP_IP_PORT=99999" + portRange},
+        {"port 1000",
+         "MS_SQL=0\nTCP_IP_PORT=1000\n",
+         true,
+         {},
+         1,
+         file + "TCP_IP_PORT=1000" + portRange},
+        {"flash time the settings page refuses",
+         "MS_SQL=0\nTCP_IP_PORT=21234\nFlashTime=5000\n",
+         true,
+         {},
+         1,
+         file + "FlashTime=5000 is not a flash time from 100 to 990 ms"},
+        {"a database that is not one", "MS_SQL=0\nTCP_IP_PORT=21234\n", true,
+         [](const QString& dir) {
+             write(QDir(dir).filePath("Local Tables/SecretaryVelmor.db"), QByteArray(8192, 'x'));
+         },
+         1, "secretaryd: cannot open the local database in {dir}/Local Tables: ", false},
+        {"no Local Tables",
+         "MS_SQL=0\nTCP_IP_PORT=21234\n",
+         false,
+         {},
+         1,
+         "secretaryd: no folder {dir}/Local Tables (the local database lives there)",
+         false},
         {"port taken",
          "MS_SQL=0\nTCP_IP_PORT=" + takenPort.toLatin1() + "\n",
          true,
          {},
-         run,
          1,
-         "secretaryd: cannot listen on TCP port " + takenPort + ": "},
+         "secretaryd: cannot listen on TCP port " + takenPort + ": ",
+         false},
     };
     for (const Case& c : cases) {
         QTemporaryDir tmp;
@@ -155,10 +228,9 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
         if (c.more) {
             c.more(dir);
         }
-        QStringList args = c.args;
-        args.replaceInStrings("{dir}", dir);
+        const QStringList before = tree(dir);
         QProcess p;
-        p.start(SECRETARYD_PATH, args);
+        p.start(SECRETARYD_PATH, {"--dir", dir});
         ASSERT_TRUE(p.waitForFinished(20000)) << c.what;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(p.exitCode(), c.exitCode) << c.what;
@@ -166,50 +238,67 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
         EXPECT_TRUE(said.contains(QString(c.said).replace("{dir}", dir)))
             << c.what << ": " << said.toStdString();
         EXPECT_EQ(said.count('\n'), 1) << c.what << ": " << said.toStdString();
+        if (c.untouched) {
+            EXPECT_EQ(tree(dir, "service.log"), before) << c.what;
+        }
     }
+}
+
+TEST(ServiceProcess, ASecondServiceOnAFolderInUseEndsAtOnceAndTheFirstGoesOn) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    prepare(dir, startingIni(), true);
+    QProcess first;
+    first.start(SECRETARYD_PATH, {"--dir", dir});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 20000)) << readLog(dir).toStdString();
+    const QString log = readLog(dir);
+
+    QProcess second;
+    second.start(SECRETARYD_PATH, {"--dir", dir});
+    // It does not wait for anything: it ends while the first one still runs.
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()),
+              "secretaryd: another running secretaryd holds " + dir +
+                  "/secretaryd.lock: the folder is in use\n");
+    EXPECT_EQ(readLog(dir), log);  // the first one's log is left alone
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(first.readAllStandardError().toStdString(), "");
 }
 
 TEST(ServiceProcess, StartUpsThatGoOnSayWhatIsWrongAndAStopIsNoFailure) {
     struct Case {
         const char* what;
-        bool anotherService;  // another service runs on the folder
         QByteArray recorder;  // velmor-sim.json, when not empty
         QStringList said;     // "{dir}" becomes the folder
-        QByteArray ini = "MS_SQL=0\nTCP_IP_PORT=0\n";
+        QByteArray ini;
         bool waits = true;  // for the recorder, until stopped; else it runs
     };
     const std::vector<Case> cases = {
-        {"folder in use",
-         true,
-         {},
-         {"secretaryd: another running secretaryd holds {dir}/secretaryd.lock: the folder is "
-          "in use\n",
-          "secretaryd: no simulated recorder: another simulated recorder already serves "
-          "{dir}/velmor-sim.sock; waiting for a recorder until stopped\n"}},
         {"recorder configuration malformed",
-         false,
          "not json",
-         {"secretaryd: no simulated recorder: velmor-sim.json: "}},
+         {"secretaryd: no simulated recorder: velmor-sim.json: "},
+         startingIni()},
         // Nothing listens on port 1 here: every attempt is refused at once.
         {"MS SQL Server unreachable",
-         false,
          {},
          {"secretaryd: MS SQL Server cannot be used (service.log says why); this run works on "
           "the local tables\n"},
-         "MS_SQL=1\nTCP_IP_PORT=0\nWin_NT_Authorize=0\nADO_Login=sa\nADO_Password=pw\n"
-         "ADO_Server_SQL_Name=\"127.0.0.1,1\"\nADO_SQL_DB_Name=Secretary\n"
-         "ADO_Connect_TimeOut=500\n",
+         "MS_SQL=1\n" + portLine() +
+             "Win_NT_Authorize=0\nADO_Login=sa\nADO_Password=pw\n"
+             "ADO_Server_SQL_Name=\"127.0.0.1,1\"\nADO_SQL_DB_Name=Secretary\n"
+             "ADO_Connect_TimeOut=500\n",
          false},
     };
     for (const Case& c : cases) {
         QTemporaryDir tmp;
         const QString dir = QDir(tmp.path()).absolutePath();
         prepare(dir, c.ini, true);
-        QProcess first;
-        if (c.anotherService) {
-            first.start(SECRETARYD_PATH, {"--dir", dir});
-            ASSERT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 10000)) << readLog(dir).toStdString();
-        }
         if (!c.recorder.isEmpty()) {
             write(QDir(dir).filePath("velmor-sim.json"), c.recorder);
         }
@@ -233,11 +322,224 @@ TEST(ServiceProcess, StartUpsThatGoOnSayWhatIsWrongAndAStopIsNoFailure) {
         EXPECT_EQ(p.exitCode(), 0) << c.what << ": a stop asked for is no failure";
         EXPECT_EQ(readLog(dir).contains("Вызвано принудительное завершение службы"), c.waits)
             << c.what;
-        if (c.anotherService) {
-            first.terminate();
-            ASSERT_TRUE(first.waitForFinished(10000));
-            EXPECT_EQ(first.exitCode(), 0);
+    }
+}
+
+TEST(ServiceProcess, AStartUpNeverRemovesAPromptOrAVoiceMessage) {
+    const QString audio = QStringLiteral("Audio Files Bank");
+    const QString voice = QStringLiteral("Voice Mail Bank");
+    // Files of both banks as a site has them: made prompts, voice messages, a prompt word and
+    // an upload cut short.
+    const QStringList older = {audio + "/Audio_File_00000000A1.wav",
+                               voice + "/VoiceMail_IVANOV_30_01_2026-9_05_07_0000ABCD.wav"};
+    const QStringList newer = {audio + "/Audio_File_00000000B2.wav",
+                               voice + "/VoiceMail_IVANOV_31_01_2026-18_40_00_00001234.wav",
+                               voice + "/VoiceMail_ПЕТРОВ_31_01_2026-19_00_00_00005678.wav"};
+    const QString word = audio + "/двадцать.wav";
+    const QString upload = audio + "/Audio_File_00000000C3.wav.Ab3xY9";
+    const QString db = QStringLiteral("Local Tables/SecretaryVelmor.db");
+
+    // Rows for these files, written as the service writes them.
+    static int argc = 1;
+    static char program[] = "service_process_test";
+    static char* argv[] = {program, nullptr};
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);  // the SQLite driver is a plug-in
+    }
+    const auto addRows = [](const QString& database, const QStringList& files) {
+        {
+            QSqlDatabase sql = QSqlDatabase::addDatabase("QSQLITE", "rows");
+            sql.setDatabaseName(database);
+            ASSERT_TRUE(sql.open());
+            QSqlQuery q(sql);
+            for (const QString& file : files) {
+                const QString name = file.section('/', 1);
+                ASSERT_TRUE(
+                    name.startsWith("Audio_File_")
+                        ? q.exec("insert into AudioFiles values ('" + name + "', 'a.wav', 1)")
+                        : q.exec("insert into voicemail (usercode, filename) values (1, '" + name +
+                                 "')"));
+            }
         }
+        QSqlDatabase::removeDatabase("rows");
+    };
+
+    struct Case {
+        const char* what;
+        // Makes the database, given the folder, before the files are put in.
+        std::function<void(const QString& dir)> database;
+        QStringList inPlace;   // after the start-up
+        QStringList setAside;  // moved to "Files Not In Database/<start>/"
+        QString said;          // on standard error; "{dir}" becomes the folder
+    };
+    const QString newDatabase =
+        "secretaryd: {dir}/Local Tables/SecretaryVelmor.db was missing or empty and is made "
+        "anew, while the audio banks hold 2 prompts and 3 voice messages that it does not "
+        "name: they are left in place and named in service.log; restore the database from its "
+        "backup to get their rows back\n";
+    const std::vector<Case> cases = {
+        {"no database file",
+         [](const QString&) {},
+         older + newer + QStringList{word, upload},
+         {},
+         newDatabase},
+        {"an empty database file",
+         [&](const QString& dir) { write(QDir(dir).filePath(db), {}); },
+         older + newer + QStringList{word, upload},
+         {},
+         newDatabase},
+        // The backup named the older files; the newer ones came after it.
+        {"a restore of last night's backup",
+         [&](const QString& dir) {
+             runUntilListening(dir);
+             addRows(QDir(dir).filePath(db), older);
+             ASSERT_TRUE(QFile::copy(QDir(dir).filePath(db), QDir(dir).filePath("backup.db")));
+             addRows(QDir(dir).filePath(db), newer);
+             ASSERT_TRUE(QFile::remove(QDir(dir).filePath(db)));
+             ASSERT_TRUE(QFile::rename(QDir(dir).filePath("backup.db"), QDir(dir).filePath(db)));
+         },
+         older + QStringList{word}, newer,
+         "secretaryd: 3 prompts and voice messages that the database does not name are moved to "
+         "{dir}/Files Not In Database/"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        prepare(dir, startingIni(), true);
+        c.database(dir);
+        for (const QString& file : older + newer + QStringList{word, upload}) {
+            ASSERT_TRUE(QDir(dir).mkpath(file.section('/', 0, 0)));
+            write(QDir(dir).filePath(file), "RIFF " + file.toUtf8());
+        }
+        QFile::remove(QDir(dir).filePath("service.log"));
+
+        const QString said = runUntilListening(dir);
+        EXPECT_TRUE(said.startsWith(QString(c.said).replace("{dir}", dir)))
+            << c.what << ": " << said.toStdString();
+        EXPECT_EQ(said.count('\n'), 1) << c.what << ": " << said.toStdString();
+        const QString log = readLog(dir);
+        const QDir aside(QDir(dir).filePath("Files Not In Database"));
+        const QStringList starts = aside.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_EQ(starts.size(), c.setAside.isEmpty() ? 0 : 1) << c.what;
+        for (const QString& file : c.inPlace) {
+            QFile f(QDir(dir).filePath(file));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << c.what << ": " << file.toStdString();
+            EXPECT_EQ(f.readAll(), "RIFF " + file.toUtf8()) << c.what;
+        }
+        for (const QString& file : c.setAside) {
+            EXPECT_FALSE(QFile::exists(QDir(dir).filePath(file))) << c.what;
+            QFile f(aside.filePath(starts.value(0) + "/" + file));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << c.what << ": " << file.toStdString();
+            EXPECT_EQ(f.readAll(), "RIFF " + file.toUtf8()) << c.what;
+        }
+        for (const QString& file : older + newer + QStringList{word, upload}) {
+            if (!c.inPlace.contains(file) && !c.setAside.contains(file)) {
+                // Only the service's own unfinished file goes, and only beside a known database.
+                EXPECT_EQ(file, upload) << c.what;
+                EXPECT_FALSE(QFile::exists(QDir(dir).filePath(file))) << c.what;
+            }
+        }
+        for (const QString& file : older + newer) {
+            if (!c.inPlace.contains(file) || c.setAside.isEmpty()) {
+                EXPECT_TRUE(log.contains(file.section('/', 1)))
+                    << c.what << ": " << file.toStdString() << " is not named in the log";
+            }
+        }
+    }
+}
+
+TEST(ServiceProcess, AWrongCommandLineShowsTheUsageAndRunsNothing) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    prepare(dir, startingIni(), true);
+    const QStringList before = tree(dir);
+    const std::pair<QStringList, QString> cases[] = {
+        {{"instal", "--dir", dir}, "secretaryd: not a switch: instal"},
+        {{"install", "start", "--dir", dir}, "secretaryd: not a switch: install start"},
+        {{"--dir", dir, dir}, "secretaryd: not a switch: " + dir},
+        {{"--bogus", "--dir", dir}, "secretaryd: Unknown option 'bogus'."},
+        {{"--dir"}, "secretaryd: Missing value after '--dir'."},
+        {{}, "secretaryd: --dir DIR is required (the service folder)."},
+        {{"install"}, "secretaryd: --dir DIR is required (the service folder)."},
+    };
+    for (const auto& [args, reason] : cases) {
+        const std::string what = args.join(' ').toStdString();
+        QProcess p;
+        p.start(SECRETARYD_PATH, args);
+        ASSERT_TRUE(p.waitForFinished(10000)) << what;
+        EXPECT_EQ(p.exitCode(), 2) << what;
+        const QString said = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(said.startsWith(reason + "\n\nUsage: ")) << what << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains("[install|uninstall|start]")) << what;
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "") << what;
+        EXPECT_EQ(tree(dir), before) << what << ": something ran";
+    }
+}
+
+TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
+    // Run as an unprivileged user where the test has the privileges to install: whatever
+    // goes wrong, nothing is installed on this machine.
+    QStringList asUser;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty()) {
+            GTEST_SKIP() << "setpriv is needed to run install without privileges";
+        }
+        asUser = {"--reuid=65534", "--regid=65534", "--clear-groups", SECRETARYD_PATH};
+    }
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> make;
+        QString said;  // "{folder}" becomes the folder
+        bool needsRoot = false;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of other files",
+         [](const QString& folder) {
+             ASSERT_TRUE(QDir().mkpath(folder));
+             write(QDir(folder).filePath("index.html"), "<html/>");
+         },
+         "secretaryd: {folder} holds files but no settings file {folder}/SecretaryVelmor.ini: it "
+         "is no service folder, and nothing was installed"},
+        {"settings the service refuses",
+         [](const QString& folder) {
+             ASSERT_TRUE(QDir().mkpath(folder));
+             write(QDir(folder).filePath("SecretaryVelmor.ini"),
+                   "[General]\nMS_SQL=0\nTCP_IP_PORT=80\n");
+         },
+         "secretaryd: {folder}/SecretaryVelmor.ini: TCP_IP_PORT=80 is not a port number from "
+         "1001 to 65535: the service would not start; nothing was installed."},
+        // An empty folder of another owner: its permissions cannot be made private.
+        {"permissions that cannot be set",
+         [](const QString& folder) {
+             ASSERT_TRUE(QDir().mkpath(folder));
+             ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+         },
+         "secretaryd: cannot make the folder {folder} private to its owner and group", true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root) {
+            continue;
+        }
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QFile::setPermissions(tmp.path(), QFileDevice::Permissions(0x7755)));
+        const QString folder = tmp.filePath("secretary");
+        c.make(folder);
+        QDirIterator files(folder, QDir::Files);
+        while (files.hasNext()) {
+            QFile::setPermissions(files.next(), QFileDevice::Permissions(0x6644));
+        }
+        const QStringList before = tree(folder);
+        QProcess p;
+        const QStringList args = {"install", "--dir", folder};
+        p.start(root ? QStringLiteral("setpriv") : QStringLiteral(SECRETARYD_PATH), asUser + args);
+        ASSERT_TRUE(p.waitForFinished(60000)) << c.what;
+        EXPECT_EQ(p.exitCode(), 1) << c.what;
+        const QString said = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(said.startsWith(QString(c.said).replace("{folder}", folder)))
+            << c.what << ": " << said.toStdString();
+        EXPECT_EQ(tree(folder), before) << c.what;
     }
 }
 

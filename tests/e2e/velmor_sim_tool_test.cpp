@@ -12,8 +12,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <unistd.h>
+
 #include "control/control_protocol.h"
 #include "control/simulator_host.h"
+#include "harness/free_port.h"
 #include "velmor/velmor_client.h"
 #include "wave/wave_header.h"
 
@@ -149,7 +152,8 @@ TEST_F(VelmorSimTool, ErrorsAreClearAndExitNonZero) {
     QTemporaryDir elsewhere;
     r = tool({"status"}, elsewhere.path());
     EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(r.err.contains("no simulated recorder answers")) << r.err.toStdString();
+    EXPECT_EQ(r.err, "velmor-sim: no service is running in " + elsewhere.path() +
+                         ": it has no socket " + sim::control::socketPath(elsewhere.path()));
 
     // A second host on the same folder is refused while the first serves it.
     sim::SimulatorHost second(dir.path());
@@ -159,6 +163,31 @@ TEST_F(VelmorSimTool, ErrorsAreClearAndExitNonZero) {
     EXPECT_EQ(tool({"status"}).code, 0);
     auto client = CoVelmorClient();
     ASSERT_NE(client, nullptr);  // the first host's recorder is still the one installed
+}
+
+// Another user than the service's (root's socket is closed to every other user; a user's
+// own socket closed to all is closed to him too) is told to run the tool as the service's user.
+TEST_F(VelmorSimTool, AUserTheSocketIsClosedToIsToldSo) {
+    const QString socket = sim::control::socketPath(dir.path());
+    QProcess p;
+    if (::geteuid() == 0) {
+        // As nobody, who may pass through the folder but not use the socket.
+        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther);
+        p.setProgram(QStringLiteral("setpriv"));
+        p.setArguments({"--reuid=65534", "--regid=65534", "--clear-groups", VELMOR_SIM_PATH,
+                        "--dir", dir.path(), "status"});
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(socket, {}));
+        p.setProgram(VELMOR_SIM_PATH);
+        p.setArguments({"--dir", dir.path(), "status"});
+    }
+    p.start();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()).trimmed(),
+              "velmor-sim: the socket " + socket +
+                  " is not open to this user: run velmor-sim as the user the service in " +
+                  dir.path() + " runs as");
 }
 
 }  // namespace
@@ -175,7 +204,8 @@ TEST(VelmorSimWithService, StatusListsTheChannelsOfARunningService) {
     {
         QFile f(dir.filePath("SecretaryVelmor.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nMS_SQL=0\nTCP_IP_PORT=0\n");
+        f.write("[General]\nMS_SQL=0\nTCP_IP_PORT=" + QByteArray::number(harness::reservedPort()) +
+                "\n");
     }
     QDir(dir.path()).mkdir("Local Tables");
     QProcess service;

@@ -71,7 +71,7 @@ TestService::TestService(const QByteArray& ini, Ini kind) {
     ensureApplication();
     QFile file(dir_.filePath(QStringLiteral("SecretaryVelmor.ini")));
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(kind == Ini::Whole ? ini : "[General]\nMS_SQL=0\nTCP_IP_PORT=0\n" + ini);
+        file.write(kind == Ini::Whole ? ini : "[General]\nMS_SQL=0\nTCP_IP_PORT=21234\n" + ini);
         file.close();
     }
     QDir(dir_.path()).mkdir(QStringLiteral("Local Tables"));
@@ -81,6 +81,7 @@ TestService::TestService(const QByteArray& ini, Ini kind) {
     const QString folder = dir_.path();
     thread_.reset(QThread::create([&ready, folder] {
         SecretaryService service(folder);
+        service.listenOnFreePort();
         bool told = false;
         QObject::connect(&service, &SecretaryService::started, [&] {
             told = true;

@@ -41,8 +41,9 @@ private:
 
 class TestService {
 public:
-    // How the settings text a test gives is used: added to the base settings (port 0,
-    // local tables), or as the whole settings file.
+    // How the settings text a test gives is used: added to the base settings (local
+    // tables), or as the whole settings file. The service listens on a free port whatever
+    // the settings say.
     enum class Ini { AddToBase, Whole };
 
     // Prepares a service folder (settings and "Local Tables") and starts the service in it.

@@ -23,6 +23,10 @@ ConsoleSession::ConsoleSession(ConsoleUi& ui, QSettings& settings, PasswordStore
 }
 
 bool ConsoleSession::loginToServer() {
+    return login(ConsoleUi::Reopen::FirstPage);
+}
+
+bool ConsoleSession::login(ConsoleUi::Reopen reopen) {
     if (inLoginLoop_) {
         return false;  // the loop under way goes on
     }
@@ -38,7 +42,7 @@ bool ConsoleSession::loginToServer() {
         ui_.closeMain();
         return false;
     }
-    ui_.rightsApplied();
+    ui_.rightsApplied(reopen);
     return true;
 }
 
@@ -58,6 +62,9 @@ bool ConsoleSession::runLoginLoop() {
 
     for (;;) {
         link_.close();
+        if (std::exchange(busyNoticeShown_, false)) {
+            ui_.setStatusText(QString());  // no request is outstanding while the dialog is up
+        }
         v.canRemember = !noSecretStore_;
         if (!ui_.askLogin(v)) {
             return false;
@@ -124,7 +131,7 @@ void ConsoleSession::refreshRights() {
     if (const auto ok = serverreply::readLogin(reply)) {
         userRights_ = ok->rights;
         ui_.hideViews();
-        ui_.rightsApplied();
+        ui_.rightsApplied(ConsoleUi::Reopen::FirstPage);
     }
 }
 
@@ -188,11 +195,13 @@ void ConsoleSession::showBusyNotice() {
 void ConsoleSession::showBusyNotice(const QString& text) {
     ui_.setStatusText(text);
     busyNoticeTick_ = appClock().elapsedMs();
+    busyNoticeShown_ = true;
     ui_.beep();
 }
 
 void ConsoleSession::showStatus(const QString& text) {
     ui_.setStatusText(text);
+    busyNoticeShown_ = false;
 }
 
 void ConsoleSession::showServerError(int32_t code, bool reconnect) {
@@ -220,8 +229,10 @@ void ConsoleSession::linkLost(const QString& text, MsgType type, bool reconnect,
     }
     if (before == Before::HideViews) {
         ui_.hideViews();
+        loginToServer();
+        return;
     }
-    loginToServer();
+    login(ConsoleUi::Reopen::PageInView);
 }
 
 void ConsoleSession::myMessageBox(const QString& text, int type) {
@@ -267,5 +278,6 @@ void ConsoleSession::onNotice(const QByteArray& notice) {
 void ConsoleSession::onMessageArrived() {
     if (appClock().elapsedMs() - busyNoticeTick_ > kBusyNoticeKeepMs) {
         ui_.setStatusText(QString());
+        busyNoticeShown_ = false;
     }
 }

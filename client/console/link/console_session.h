@@ -29,7 +29,8 @@ public:
     // The login loop: until a login succeeds (true) or the dialog is cancelled,
     // which closes the main window (false). Called while the loop already runs, it
     // returns false at once; called while the box of a lost link is up, the loop runs
-    // when that box closes.
+    // when that box closes. A login opens the tree's first page, one that follows a
+    // lost link the page that was in view.
     bool loginToServer();
     // Logs in again with the current user and applies the rights of the reply.
     void refreshRights();
@@ -78,6 +79,7 @@ public:
 
 private:
     enum class Before { Nothing, HideViews };
+    bool login(ConsoleUi::Reopen reopen);
     bool runLoginLoop();
     // The link is lost (a time-out, the service's stop, a refused rights refresh): shows
     // why and then, with `reconnect`, runs the login loop. One loss gives one box and one
@@ -98,6 +100,7 @@ private:
     ServerLink link_;
     uint32_t replyTimeout_;
     int64_t busyNoticeTick_ = 0;
+    bool busyNoticeShown_ = false;  // the status bar says a request is outstanding
     // A request that timed out and whose reply is still due, until the next request.
     ClockTimer lateReplyWatch_;
     int64_t lateSince_ = 0;

@@ -277,7 +277,8 @@ TEST_F(LostLinkTest, OneBoxAndOneLoginLoopWhateverComesWhileTheyAreOpen) {
     using M = Meanwhile;
     const QString timeOut = QStringLiteral("box 16: Вышло время ожидания ответа сервера.");
     const QStringList again = {timeOut, "dialog",
-                               QStringLiteral("caption Автосекретарь 1.0 [IVANOV]"), "rights"};
+                               QStringLiteral("caption Автосекретарь 1.0 [IVANOV]"),
+                               "rights, page in view again"};
     struct Case {
         const char* what;
         bool ownLimit;  // the request waits 990 ms and its caller shows the time-out alone
@@ -348,6 +349,60 @@ TEST_F(LostLinkTest, OneBoxAndOneLoginLoopWhateverComesWhileTheyAreOpen) {
         ui.dialog.clear();
         ui.whileBoxUp.clear();
     }
+}
+
+// The service's end of the connection closes (it died): the request that waits ends at once
+// with one box that says the server disconnected, then the login loop; with nothing waiting
+// the console says it at once as well. The clock moves only if the request still waits
+// seconds later, and then past its time-out.
+TEST_F(SessionTest, AClosedConnectionIsSaidAtOnceAndLeadsToOneLogin) {
+    loginOk();
+    ui.recordStatus = false;
+    QTimer lateClock;
+    QObject::connect(&lateClock, &QTimer::timeout, [this] { clock.advance(60000); });
+    lateClock.start(3000);
+    const auto answer = server.onRequest;
+    server.onRequest = [answer](const QByteArray& req, QTcpSocket& peer) {
+        if (packet::code(req) == rqSendServerVer) {
+            peer.abort();
+        } else {
+            answer(req, peer);
+        }
+    };
+    const QStringList loggedInAgain = {"dialog",
+                                       QStringLiteral("caption Автосекретарь 1.0 [IVANOV]"),
+                                       "rights, page in view again"};
+    ui.dialog.push_back(type("IVANOV", "secret"));
+    EXPECT_FALSE(session->requestServerVersion());
+    EXPECT_EQ(ui.events, QStringList{QStringLiteral("box 16: Сервер отключился.")} + loggedInAgain);
+
+    ui.events.clear();
+    ui.dialog.push_back(type("IVANOV", "secret"));
+    server.peer()->abort();
+    for (int i = 0; i < 100 && !ui.events.contains(loggedInAgain.last()); ++i) {
+        spin(10);
+    }
+    EXPECT_EQ(ui.events, QStringList{QStringLiteral("box 48: Сервер отключился.")} + loggedInAgain);
+    EXPECT_TRUE(session->link().isConnected());
+}
+
+// A click refused while a request waited left the busy notice in the status bar; the login
+// dialog that follows the lost link is not shown under it.
+TEST_F(SessionTest, NoRequestIsSaidToRunWhileTheLoginDialogIsUp) {
+    loginOk();
+    QTimer lateClock;
+    QObject::connect(&lateClock, &QTimer::timeout, [this] { clock.advance(60000); });
+    lateClock.start(3000);
+    server.onRequest = [this](const QByteArray&, QTcpSocket& peer) {
+        EXPECT_FALSE(session->readyForRequest());  // the click
+        peer.abort();
+    };
+    EXPECT_FALSE(session->requestServerVersion());
+    EXPECT_EQ(ui.events,
+              QStringList({QStringLiteral("status Выполняется предыдущий запрос, повторите "
+                                          "действие позже..."),
+                           "beep", QStringLiteral("box 16: Сервер отключился."), "status ",
+                           "dialog", "close"}));
 }
 
 TEST_F(SessionTest, LoginTimeOutIsShownWithoutAnotherLoop) {

@@ -29,8 +29,14 @@ public:
     virtual void closeMain() = 0;
     // Hides every page with its menu item and tool bar.
     virtual void hideViews() = 0;
-    // Rebuilds the navigation tree from the session's rights and opens its first page.
-    virtual void rightsApplied() = 0;
+    // How a page is opened once the rights are applied.
+    enum class Reopen {
+        FirstPage,  // the tree's first page
+        PageInView  // after a lost link: the page in view, or being opened, loaded again
+    };
+    // Rebuilds the navigation tree from the session's rights and opens a page: the tree's
+    // first one, or the page in view again when the new rights still show it.
+    virtual void rightsApplied(Reopen reopen) = 0;
     virtual void setCaption(const QString& caption) = 0;
     // Status bar panel 0.
     virtual void setStatusText(const QString& text) = 0;

@@ -47,7 +47,9 @@ struct ScriptedUi : ConsoleUi {
     }
     void closeMain() override { events << "close"; }
     void hideViews() override { events << "hide"; }
-    void rightsApplied() override { events << "rights"; }
+    void rightsApplied(Reopen reopen) override {
+        events << (reopen == Reopen::PageInView ? "rights, page in view again" : "rights");
+    }
     void setCaption(const QString& c) override { events << "caption " + c; }
     void setStatusText(const QString& t) override {
         if (recordStatus) {

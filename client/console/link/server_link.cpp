@@ -47,18 +47,58 @@ bool connectSocket(QTcpSocket& socket, ClockWait& wait, const QString& host, uin
 
 ServerLink::ServerLink(QObject* parent) : QObject(parent) {
     connect(&socket_, &QTcpSocket::readyRead, this, &ServerLink::onReadyRead);
+    // A closed connection tells by either signal, whichever comes first.
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] { connectionLost(); });
+    connect(&socket_, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError) { connectionLost(); });
+}
+
+ServerLink::~ServerLink() {
+    // The socket goes last and tells of its closing: nothing here may hear it then.
+    QObject::disconnect(&socket_, nullptr, this, nullptr);
 }
 
 bool ServerLink::open(const QString& host, uint16_t port, int64_t limitMs) {
     close();
-    return connectSocket(socket_, wait_, host, port, limitMs);
+    stopSaid_ = false;
+    linked_ = connectSocket(socket_, wait_, host, port, limitMs);
+    return linked_;
 }
 
 void ServerLink::close() {
+    linked_ = false;
     socket_.abort();
     frames_.reset();
     owed_ = 0;
+    replyReady_ = true;
     notices_.clear();  // notices of a closed connection no longer apply
+}
+
+void ServerLink::connectionLost() {
+    if (!linked_) {
+        return;  // closed here, or already seen
+    }
+    linked_ = false;
+    // What the service sent before it closed still counts: a last reply, its stop notice.
+    if (const QByteArray rest = socket_.isOpen() ? socket_.readAll() : QByteArray();
+        !rest.isEmpty()) {
+        for (const QByteArray& m : frames_.append(rest)) {
+            take(m);
+        }
+    }
+    ++losses_;
+    socket_.abort();
+    frames_.reset();
+    owed_ = 0;
+    replyReady_ = true;  // nothing can come on it any more
+    if (waiting_ > 0) {
+        wait_.wake();
+        return;
+    }
+    if (!stopSaid_) {  // the service said it stops: its closing says nothing more
+        notices_.append(packet::makeError(ntfServerStopped));
+        scheduleNotices();
+    }
 }
 
 bool ServerLink::isConnected() const {
@@ -66,21 +106,27 @@ bool ServerLink::isConnected() const {
 }
 
 QByteArray ServerLink::sendAndWait(const QByteArray& request, int64_t limitMs) {
+    if (!linked_) {
+        reply_ = packet::makeError(ntfServerStopped);
+        return reply_;
+    }
+    const uint64_t losses = losses_;
     replyReady_ = false;
+    ++waiting_;
+    const bool outerTaken = replyTaken_;
+    replyTaken_ = false;
     // The socket keeps what it cannot send at once and sends the rest from the
     // event loop, so the whole request leaves even when the kernel takes part.
     socket_.write(request);
     socket_.flush();
-
-    ++waiting_;
-    const bool outerTaken = replyTaken_;
-    replyTaken_ = false;
     // The limit counts from the last bytes received: a long reply that keeps
     // arriving is not cut off by a time-out meant for a silent service.
     for (;;) {
         const uint64_t seen = readsSeen_;
-        if (!wait_.run([this, seen] { return replyTaken_ || readsSeen_ != seen; }, limitMs) ||
-            replyTaken_) {
+        const auto done = [this, seen, losses] {
+            return replyTaken_ || readsSeen_ != seen || losses_ != losses;
+        };
+        if (!wait_.run(done, limitMs) || replyTaken_ || losses_ != losses) {
             break;
         }
     }
@@ -88,7 +134,9 @@ QByteArray ServerLink::sendAndWait(const QByteArray& request, int64_t limitMs) {
     replyTaken_ = outerTaken;
     --waiting_;
 
-    if (!answered) {
+    if (!answered && losses_ != losses) {
+        reply_ = packet::makeError(ntfServerStopped);
+    } else if (!answered) {
         if (isConnected()) {
             ++owed_;
         }
@@ -118,13 +166,14 @@ void ServerLink::onReadyRead() {
     }
     if (frames_.malformed()) {
         // A length that cannot be true: the rest of the stream cannot be framed.
-        // The connection is dropped; a waiting request runs into its time-out.
-        socket_.abort();
+        // The connection is dropped, and lost as if the service had closed it.
+        connectionLost();
     }
 }
 
 void ServerLink::take(const QByteArray& message) {
     emit messageArrived();
+    stopSaid_ = stopSaid_ || isServerStopped(message);
     if (isNotice(message) || (isServerStopped(message) && waiting_ == 0)) {
         if (waiting_ == 0) {
             replyReady_ = true;

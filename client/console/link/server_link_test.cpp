@@ -226,16 +226,75 @@ TEST_F(LinkTest, AReplyThatKeepsArrivingDoesNotTimeOutButOneThatStallsDoes) {
     EXPECT_EQ(packet::code(stalled), errTimeout);
 }
 
-TEST_F(LinkTest, LengthThatLiesDropsTheConnectionAndTheWaitTimesOut) {
+TEST_F(LinkTest, LengthThatLiesDropsTheConnectionAndEndsTheWaitAsALostLink) {
     server.onRequest = [&](const QByteArray&, QTcpSocket& peer) {
         QByteArray bad = reply(successCode(rqSendServerVer));
         wire::putI32(bad, 0, 5);
         peer.write(bad);
-        later(50, [&] { clock.advance(10001); });
     };
-    const QByteArray r = ask(packet::make(rqSendServerVer));
-    EXPECT_EQ(packet::code(r), errTimeout);
+    const QByteArray r = ask(packet::make(rqSendServerVer));  // the clock stands still
+    EXPECT_EQ(packet::kind(r), 0);
+    EXPECT_EQ(packet::code(r), ntfServerStopped);
     EXPECT_FALSE(link.isConnected());
+    EXPECT_TRUE(link.replyReady());
+}
+
+// The service's end of the connection closes (it died): whatever waits ends at once with
+// the code of a lost link; with nothing waiting the loss comes as the notice -39, once.
+TEST_F(LinkTest, AClosedConnectionIsSeenAtOnce) {
+    // Closed under a wait, also under one nested in it; the manual clock moves only if the
+    // waits are still there seconds later, and then past every time-out.
+    QTimer lateClock;
+    QObject::connect(&lateClock, &QTimer::timeout, [&] { clock.advance(60000); });
+    lateClock.start(3000);
+    std::vector<int32_t> codes;
+    server.onRequest = [&](const QByteArray& req, QTcpSocket& peer) {
+        if (packet::code(req) == rqSendRoleList) {
+            later(0, [&] { codes.push_back(packet::code(ask(packet::make(rqSendServerVer)))); });
+        } else {
+            peer.abort();
+        }
+    };
+    codes.push_back(packet::code(ask(packet::make(rqSendRoleList))));
+    EXPECT_EQ(codes, (std::vector<int32_t>{ntfServerStopped, ntfServerStopped}));
+    EXPECT_TRUE(link.replyReady());
+    settle();
+    EXPECT_TRUE(notices.empty()) << "the waits said it";
+    // A request on the lost link is not sent and ends at once.
+    EXPECT_EQ(packet::code(ask(packet::make(rqSendServerVer))), ntfServerStopped);
+
+    // Closed while nothing waits: one notice, even after the service's own stop notice.
+    for (const bool stopNoticeFirst : {false, true}) {
+        SCOPED_TRACE(stopNoticeFirst);
+        notices.clear();
+        ASSERT_TRUE(link.open("127.0.0.1", server.port(), 1000));
+        const auto accepted = [&] {
+            return server.peer() && server.peer()->state() == QAbstractSocket::ConnectedState;
+        };
+        for (int i = 0; i < 100 && !accepted(); ++i) {
+            spin(5);
+        }
+        ASSERT_TRUE(accepted());
+        if (stopNoticeFirst) {
+            server.peer()->write(packet::makeError(ntfServerStopped));
+            server.peer()->flush();
+        }
+        server.peer()->disconnectFromHost();
+        for (int i = 0; i < 100 && notices.empty(); ++i) {
+            spin(5);
+        }
+        settle();
+        EXPECT_EQ(notices, std::vector<int32_t>{ntfServerStopped});
+        EXPECT_FALSE(link.isConnected());
+    }
+
+    // A connection closed here is no loss.
+    notices.clear();
+    ASSERT_TRUE(link.open("127.0.0.1", server.port(), 1000));
+    link.close();
+    spin(20);
+    settle();
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(LinkTest, TestConnection) {

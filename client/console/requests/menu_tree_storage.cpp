@@ -19,18 +19,65 @@ bool sent(ConsoleSession& session, const QByteArray& request) {
 
 }  // namespace
 
-int32_t SaveMenuTree(ConsoleSession& session, int32_t programCode, const menu::MenuTree& tree) {
+std::optional<StoredTreeForms> ReadStoredTree(ConsoleSession& session, int32_t programCode) {
+    StoredTreeForms forms;
+    QByteArray textReply = session.request(menu::buildLoadRequest(rqSendTree, programCode));
+    if (!session.replySucceeded(textReply, rqSendTree)) {
+        return std::nullopt;
+    }
+    const int32_t textCode = packet::code(textReply);
+    std::optional<QByteArray> text = menu::treeTextFromReply(std::move(textReply));
+    QByteArray levelsReply;
+    if (text) {
+        levelsReply = session.request(menu::buildLoadRequest(rqSendTreeMenu, programCode));
+        if (!session.replySucceeded(levelsReply, rqSendTreeMenu)) {
+            return std::nullopt;
+        }
+        forms.levels = menu::levelsBlobFromReply(std::move(levelsReply));
+    }
+    // The levels without the padding of a short reply.
+    const std::optional<qsizetype> length = menu::levelsBlobLength(forms.levels);
+    if (!text || !length) {
+        session.myMessageBox(servererrors::unconfirmedText(text ? rqSendTreeMenu + 100 : textCode),
+                             static_cast<int>(MsgType::Error));
+        return std::nullopt;
+    }
+    forms.levels.truncate(*length);
+    forms.text = std::move(*text);
+    return forms;
+}
+
+bool RestoreStoredTree(ConsoleSession& session, int32_t programCode, const StoredTreeForms& forms) {
+    return sent(session, menu::buildSaveLevelsRequest(programCode, forms.levels)) &&
+           sent(session, menu::buildSaveTreeTextRequest(programCode, forms.text));
+}
+
+int32_t SaveMenuTree(ConsoleSession& session, int32_t programCode, const menu::MenuTree& tree,
+                     const StoredTreeForms* previous) {
     if (programCode < 0) {
         return -1;
     }
-    const QByteArray levels = menu::buildSaveLevelsRequest(programCode, tree);
-    const QByteArray text = menu::buildSaveTreeTextRequest(programCode, tree);
+    const QString refused = menu::storedSizeRefusal(tree);
+    const QByteArray levels =
+        refused.isEmpty() ? menu::buildSaveLevelsRequest(programCode, tree) : QByteArray();
+    const QByteArray text =
+        refused.isEmpty() ? menu::buildSaveTreeTextRequest(programCode, tree) : QByteArray();
     if (levels.isEmpty() || text.isEmpty()) {
-        session.myMessageBox(u("Дерево меню слишком велико, чтобы сохранить его."),
+        session.myMessageBox(u("Дерево меню не может быть сохранено.\r") + refused,
                              static_cast<int>(MsgType::Error));
         return -1;
     }
-    return sent(session, levels) && sent(session, text) ? 0 : -1;
+    if (!sent(session, levels)) {
+        return -1;
+    }
+    if (!sent(session, text)) {
+        // The old text stayed: so do the levels, when they can be put back.
+        if (previous) {
+            sent(session, menu::buildSaveLevelsRequest(programCode, previous->levels));
+        }
+        return -1;
+    }
+    return 0;
 }
 
 std::optional<menu::MenuTree> LoadMenuTree(ConsoleSession& session, int32_t programCode) {

@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "sample_trees.h"
 #include "session_rig_test_util.h"
 #include "tree_blobs.h"
 #include "wire/byte_io.h"
@@ -108,6 +109,54 @@ TEST_F(MenuTreeStorageTest, SavingSendsLevelsThenShape) {
     rig.server.requests.clear();
     EXPECT_EQ(SaveMenuTree(session, -1, tree), -1);
     EXPECT_TRUE(rig.server.requests.empty());
+
+    // A tree whose text passes what one message carries is refused before any request,
+    // the message naming the limit.
+    rig.ui.events.clear();
+    EXPECT_EQ(SaveMenuTree(session, 12, menu::sample::chainTree(11600)), -1);
+    EXPECT_TRUE(rig.server.requests.empty());
+    EXPECT_EQ(rig.ui.events,
+              QStringList(u("box 16: Дерево меню не может быть сохранено.\rНазвания уровней "
+                            "дерева меню с отступами по глубине занимают 67\u00a0437\u00a0093 "
+                            "байт, а сервер и импорт программы принимают не больше "
+                            "67\u00a0108\u00a0826 байт.")));
+}
+
+// What a program holds is read as stored, to be written back byte for byte; levels stored
+// whose text the service then refuses go back to what they were.
+TEST_F(MenuTreeStorageTest, AStoredTreeIsReadAndPutBackAsItWas) {
+    const menu::MenuTree tree = sampleTree();
+    answers = {withBody(rqSendTree, menu::treeText(tree), true),
+               withBody(rqSendTreeMenu, menu::packLevelsBlob(tree), false)};
+    const std::optional<StoredTreeForms> forms = ReadStoredTree(session, 12);
+    ASSERT_TRUE(forms);
+    EXPECT_EQ(codes(), (std::vector<int32_t>{rqSendTree, rqSendTreeMenu}));
+    EXPECT_EQ(forms->text, menu::treeText(tree));
+    EXPECT_EQ(forms->levels, menu::packLevelsBlob(tree));
+    rig.server.requests.clear();
+    answers = {done(rqSaveTreeMenu), done(rqSaveTree)};
+    EXPECT_TRUE(RestoreStoredTree(session, 12, *forms));
+    ASSERT_EQ(rig.server.requests.size(), 2u);
+    EXPECT_EQ(rig.server.requests[0], menu::buildSaveLevelsRequest(12, tree));
+    EXPECT_EQ(rig.server.requests[1], menu::buildSaveTreeTextRequest(12, tree));
+
+    // A program without a tree: no text, no levels, whatever pads the short replies.
+    rig.server.requests.clear();
+    answers = {withBody(rqSendTree, {}, true), withBody(rqSendTreeMenu, {}, false)};
+    const std::optional<StoredTreeForms> none = ReadStoredTree(session, 12);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->text, QByteArray());
+    EXPECT_EQ(none->levels, QByteArray(4, '\0'));
+
+    // Levels stored, their text refused: the levels the program had go back.
+    rig.server.requests.clear();
+    rig.ui.events.clear();
+    const menu::MenuTree other = menu::sample::chainTree(3);
+    answers = {done(rqSaveTreeMenu), packet::makeError(errQuery), done(rqSaveTreeMenu)};
+    EXPECT_EQ(SaveMenuTree(session, 12, other, &*forms), -1);
+    ASSERT_EQ(codes(), (std::vector<int32_t>{rqSaveTreeMenu, rqSaveTree, rqSaveTreeMenu}));
+    EXPECT_EQ(rig.server.requests[2], menu::buildSaveLevelsRequest(12, tree));
+    EXPECT_EQ(rig.ui.events.size(), 1);
 }
 
 TEST_F(MenuTreeStorageTest, LoadingTakesTheTreeWholeOrNotAtAll) {

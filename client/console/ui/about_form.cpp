@@ -36,7 +36,7 @@ widgets::AboutBox::Options aboutOptions() {
 }  // namespace
 
 TformAbout::TformAbout(QWidget* parent) : AboutBox(aboutOptions(), parent) {
-    setFixedSize(360, 186);
+    setLeastWidth(360);
     labVer_ = addLine(QStringLiteral("labVer"));
     labSerVer_ = addLine(QStringLiteral("labSerVer"));
 }

@@ -7,13 +7,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -30,6 +34,7 @@
 #include "main_form.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "widgets/fitted_message_box.h"
 #include "widgets/shown_text_test_util.h"
 
 namespace {
@@ -117,9 +122,18 @@ struct MainFormTest : ::testing::Test {
     }
 };
 
-TEST_F(MainFormTest, OpensCentredAtItsDefaultSize) {
+TEST_F(MainFormTest, OpensCentredAsLargeAsItsPagesAsk) {
     ASSERT_TRUE(linked);
-    EXPECT_EQ(form.size(), QSize(840, 665));
+    // No size remembered: 840 x 665 at least, as large as the pages ask at the font, and
+    // no larger than the screen, centred on it.
+    const QRect screen = form.screen()->availableGeometry();
+    const QSize least = QSize(840, 665).boundedTo(screen.size());
+    EXPECT_GE(form.width(), least.width());
+    EXPECT_GE(form.height(), least.height());
+    EXPECT_LE(form.width(), screen.width());
+    EXPECT_LE(form.height(), screen.height());
+    EXPECT_EQ(form.geometry().center().x() / 2, screen.center().x() / 2);
+    EXPECT_EQ(form.geometry().center().y() / 2, screen.center().y() / 2);
     EXPECT_TRUE(shownViews().empty());
     EXPECT_EQ(form.currentPage(), TaskPage::None);
 }
@@ -298,6 +312,63 @@ TEST(Dialogs, ShortMessagesStayOnOneLine) {
     EXPECT_TRUE(seen);
 }
 
+// Ctrl+C pressed on a window.
+void pressCopy(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// A name too wide for the box wraps on screen, and the box's text copied with Ctrl+C is the
+// message as written: a path copied from it opens.
+TEST(Dialogs, ABoxWrapsALongNameButCopiesItAsWritten) {
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    const QString path = QStringLiteral(
+        "/home/ivanov/.porterly/Import/Prodazhi~1a2b3/"
+        "privetstvie_v_nerabochee_vremya_variant_dlya_prazdnikov_i_vyhodnyh_dney_"
+        "dlya_otdela_prodazh_i_obsluzhivaniya_klientov.wav");
+    bool wrapped = false;
+    QString copied;
+    QTimer::singleShot(50, [&] {
+        QMessageBox* box = visibleBox();
+        ASSERT_TRUE(box);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_TRUE(label);
+        wrapped = label->text().contains(QChar(0x200B)) &&
+                  label->width() < label->fontMetrics().horizontalAdvance(path);
+        QApplication::clipboard()->clear();
+        pressCopy(box);
+        copied = QApplication::clipboard()->text();
+        box->accept();
+    });
+    ui::showMessage(&owner, QStringLiteral("Ошибка открытия файла!\r") + path, MsgType::Error);
+    EXPECT_TRUE(wrapped) << "the path wraps inside the box";
+    EXPECT_TRUE(copied.contains(QStringLiteral("Ошибка!\n")) &&
+                copied.contains(QStringLiteral("\nОшибка открытия файла!\n") + path + '\n'))
+        << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QChar(0x200B)));
+
+    // Where the style lets the text be selected, a wrapped one is not: a selection would
+    // carry the wrapping chances; Ctrl+C still copies all of it.
+    widgets::FittedMessageBox selectable(QMessageBox::Critical, QStringLiteral("Ошибка!"), path,
+                                         QMessageBox::Ok, &owner);
+    selectable.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    selectable.show();
+    auto* label = selectable.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    pressCopy(&selectable);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains('\n' + path + '\n'));
+    // A short text stays selectable as the style has it.
+    widgets::FittedMessageBox plain(QMessageBox::Critical, QStringLiteral("Ошибка!"),
+                                    QStringLiteral("Неверный пароль."), QMessageBox::Ok, &owner);
+    plain.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    plain.show();
+    EXPECT_TRUE(plain.findChild<QLabel*>("qt_msgbox_label")->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
+}
+
 TEST(Dialogs, LoginDialogComesBackInFrontAfterAMessage) {
     QTemporaryDir dir;
     QSettings settings(dir.filePath("porterly.ini"), QSettings::IniFormat);
@@ -457,7 +528,11 @@ TEST(Dialogs, AboutAndErrorReport) {
               QStringLiteral("Сервер, версия 1.0.0.0"));
     EXPECT_TRUE(
         about.findChild<QLabel*>("labVer")->text().startsWith(QStringLiteral("Клиент, версия ")));
-    EXPECT_EQ(about.size(), QSize(360, 186));
+    // One size, 360 pixels wide at least, as large as its texts are in the font.
+    about.layout()->activate();
+    EXPECT_GE(about.width(), 360);
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_EQ(about.size(), about.sizeHint());
     save(about, "about_box");
 
     TformException report(QDir::tempPath());

@@ -7,7 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "error_report.h"
 #include "time/clock.h"
@@ -20,7 +22,11 @@ TformException::TformException(QString reportFolder, QWidget* parent)
     memoErrorMsg_ = new QPlainTextEdit;
     memoErrorMsg_->setObjectName(QStringLiteral("memoErrorMsg"));
     memoErrorMsg_->setReadOnly(true);
-    memoErrorMsg_->setFixedHeight(60);
+    // Three lines of the message in view, whatever the font's size.
+    memoErrorMsg_->setFixedHeight(
+        std::max(60, 3 * memoErrorMsg_->fontMetrics().lineSpacing() +
+                         2 * (memoErrorMsg_->frameWidth() +
+                              static_cast<int>(memoErrorMsg_->document()->documentMargin()))));
     auto* please =
         new QLabel(QStringLiteral("Пожалуйста, отправьте отчет об ошибке службе "
                                   "технической поддержки Автосекретаря Velmor."));

@@ -1,69 +1,84 @@
-// Every window of the console, logged in to the real service, at its default size
-// and at 1280x800, with the desktop's font and with a font two points larger: no
-// label, button, box title, column title, tab, tool-bar command or menu drawn
-// narrower than its text needs, no window past a 1280x800 screen, and switching
-// pages neither resizes the main window nor moves the navigation tree. A picture
-// of each goes to build/screens.
+// Every window of the console, logged in to the real service holding a site's data,
+// at DejaVu Sans of the sizes desktops use: at the window's first size and at the
+// 1280x800 screen no label, button, box title, column title, cell, tab, tool-bar
+// command or menu drawn narrower than its text needs, nothing that needs sideways
+// scrolling, no window past the screen; at 840x665 (a smaller window) nothing cut,
+// though it may scroll. Switching pages neither resizes the main window nor moves the
+// navigation tree. A picture of each goes to build/screens.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <map>
 
 #include "about_form.h"
 #include "authorize_form.h"
 #include "catalogue_forms.h"
 #include "console_fixture.h"
+#include "db/my_query.h"
 #include "exception_form.h"
+#include "filter_form.h"
+#include "harness/service_sql.h"
+#include "menu_sheet.h"
+#include "menu_tree_editor.h"
 #include "message_box.h"
 #include "options_form.h"
+#include "programs_page.h"
+#include "report_chart.h"
 #include "save_load_form.h"
 #include "set_prg_form.h"
 #include "start_plan_form.h"
-#include "widgets/layout_check_test_util.h"
+#include "widgets/layout_case_test_util.h"
 
 namespace {
 
 using guitest::ConsoleFixture;
+using widgets::testing::cutTexts;
+using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
-using widgets::testing::FontStep;
 using widgets::testing::layoutFaults;
+using widgets::testing::offScreen;
 using widgets::testing::settle;
+using widgets::testing::sidewaysScrolling;
+using widgets::testing::sizeName;
 
 const bool appMade = [] {
     widgets::testing::useOffscreenScreen(1280, 800);
     return guitest::ensureGuiApplication();
 }();
 
-struct WindowSize {
-    int width;
-    int height;
-    QString name() const { return QStringLiteral("%1x%2").arg(width).arg(height); }
-};
-
-// The console's default size and the screen it is checked on.
-constexpr WindowSize kSizes[] = {{840, 665}, {1280, 800}};
-
-// The window's frame `size` large, inside the screen.
-void resizeFrame(QWidget& w, WindowSize size) {
-    const QSize frame = w.frameGeometry().size() - w.geometry().size();
-    w.resize(size.width - frame.width(), size.height - frame.height());
-    const QRect screen = w.screen()->availableGeometry();
-    w.move(screen.left() + (screen.width() - size.width) / 2,
-           screen.top() + (screen.height() - size.height) / 2);
-    guitest::pump(20);
-    settle(&w);
-}
-
 const QRect kScreen(0, 0, 1280, 800);
+
+// A window smaller than the console's first size: it may scroll, never cut.
+const QSize kSmallWindow(840, 665);
+
+// The largest desktop font at which the first size shows everything without sideways
+// scrolling on a 1280x800 screen; at a larger one the screen is too small for that.
+constexpr int kLargestRoomyFont = 12;
+
+// The window's frame `size` large (or as small as its least size lets it be), centred on
+// the screen.
+void resizeFrame(QWidget& w, QSize size) {
+    const QSize frame = w.frameGeometry().size() - w.geometry().size();
+    w.resize(size - frame);
+    const QSize made = w.frameGeometry().size();
+    const QRect screen = w.screen()->availableGeometry();
+    w.move(screen.left() + (screen.width() - made.width()) / 2,
+           screen.top() + (screen.height() - made.height()) / 2);
+    ASSERT_TRUE(settle(&w)) << "the layouts never came to rest";
+}
 
 // The program editors inside the programs page have layout cases of their own.
 bool isProgramEditor(const QWidget* w) {
@@ -88,8 +103,124 @@ QString panelName(const TMainForm& form) {
     return page ? page->objectName() : QStringLiteral("none");
 }
 
-QString pictureName(const QString& what, int fontStep) {
-    return QStringLiteral("layout_") + what + FontStep::suffix(fontStep);
+QString pictureName(const QString& what, int points) {
+    return QStringLiteral("layout_") + what + DesktopFont::suffix(points);
+}
+
+// What a site holds after months of work, each name as long as its field takes: a
+// program on a channel with a name of its own and two schedules, programs and
+// subroutines, roles, users, a call's events and voice messages.
+void fillSite(harness::TestService& service) {
+    const auto exec = [&](const char* sql, const harness::Bind& bind = {}) {
+        EXPECT_TRUE(harness::execSql(service, QString::fromUtf8(sql), bind)) << sql;
+    };
+    exec(
+        "insert into programs (name, notice, IsExclusive) values ('Приветствие и отдел продаж "
+        "СПб', 'Основная программа входящих звонков в рабочее время', 'true')");
+    exec(
+        "insert into programs (name, notice) values ('Нерабочее время и праздники', "
+        "'Голосовая почта')");
+    exec(
+        "insert into Subroutines (name, notice) values ('Перевод на свободного оператора', "
+        "'Обход внутренних номеров по кругу, затем почта')");
+    exec(
+        "update channellist set channelusername='Приёмная, главный вход (многоканальный)', "
+        "programcode=(select min(code) from programs) where channelhardname='CH1'");
+    exec(
+        "insert into plans (plantype, days, DTStart, DTDuring, IsOn, ChannelID, prgID) select 0, "
+        "127, :prmDateTime1, :prmDateTime2, 'true', code, programcode from channellist where "
+        "channelhardname='CH1'",
+        [](TMyQuery& q) {
+            q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(8.5 / 24);
+            q.ParamByName(QStringLiteral("prmDateTime2")).SetValue(10.25 / 24);
+        });
+    exec(
+        "insert into plans (plantype, DTStart, DTStop, IsOn, ChannelID, prgID) select 1, "
+        ":prmDateTime1, :prmDateTime2, 'true', code, programcode from channellist where "
+        "channelhardname='CH1'",
+        [](TMyQuery& q) {
+            q.ParamByName(QStringLiteral("prmDateTime1"))
+                .SetValue(QDateTime(QDate(2026, 12, 31), QTime(18, 30)));
+            q.ParamByName(QStringLiteral("prmDateTime2"))
+                .SetValue(QDateTime(QDate(2027, 1, 9), QTime(9, 0)));
+        });
+    exec(
+        "insert into roles (name, nameupper) values ('Оператор колл-центра', "
+        "'ОПЕРАТОР КОЛЛ-ЦЕНТРА')");
+    exec(
+        "insert into rolelinkrights (coderole, coderight) select code, 15 from roles where "
+        "name='Оператор колл-центра'");
+    exec(
+        "insert into users (login, fam, im, ot, notice, \"active\", rolecode, maxlength, mailno) "
+        "select 'KONSTANTINOPOLSKAYA', 'Константинопольская', 'Екатерина', 'Владимировна', "
+        "'Старший оператор второй смены, отдел продаж СПб', 'true', code, :prmDateTime1, "
+        "'10234' from roles where name='Оператор колл-центра'",
+        [](TMyQuery& q) { q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(3.0 / 1440); });
+    const QDateTime today(QDate::currentDate(), QTime(0, 0, 5));
+    const struct {
+        int type;
+        int code;
+        const char* msg;
+        int command;
+    } events[] = {
+        {1, 103, "Программа 'Приветствие и отдел продаж СПб' запущена", 0},
+        {3, 10, "Определен DTMF сигнал *", 12},
+        {5, 4, "Звонок в отдел продаж, внутренний номер 101", 46},
+        {4, 0, "Соединение с сервером записи разговоров восстановлено", 0},
+    };
+    for (const auto& e : events) {
+        exec(
+            "insert into eventlog (date_time, msgtypecode, msgcode, channelcode, msg, "
+            "MsgWithCmd) select :prmDateTime1, :prmInt, :prmInt2, code, :prmStr, :prmInt3 from "
+            "channellist where channelhardname='CH1'",
+            [&](TMyQuery& q) {
+                q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(today);
+                q.ParamByName(QStringLiteral("prmInt")).SetValue(e.type);
+                q.ParamByName(QStringLiteral("prmInt2")).SetValue(e.code);
+                q.ParamByName(QStringLiteral("prmStr")).SetValue(QString::fromUtf8(e.msg));
+                q.ParamByName(QStringLiteral("prmInt3")).SetValue(e.command);
+            });
+    }
+    for (int i = 0; i < 3; ++i) {
+        exec(
+            "insert into voicemail (usercode, date_time, \"length\", abonentnumber, washear, "
+            "filename) select code, :prmDateTime1, :prmDateTime2, '84957654321', "
+            "'false', :prmStr from users where login='KONSTANTINOPOLSKAYA'",
+            [&](TMyQuery& q) {
+                q.ParamByName(QStringLiteral("prmDateTime1"))
+                    .SetValue(QDateTime(QDate(2026, 12, 13), QTime(14, 5 + i, 33)));
+                q.ParamByName(QStringLiteral("prmDateTime2")).SetValue((75.0 + i) / 86400);
+                q.ParamByName(QStringLiteral("prmStr"))
+                    .SetValue(QStringLiteral("message%1.wav").arg(i));
+            });
+    }
+}
+
+// The event log's rows of today, as a user asks for them through the filter.
+void showEventLog(ConsoleFixture& fx) {
+    ASSERT_TRUE(fx.clickTreeNode(QStringLiteral("Журнал событий")));
+    fx.user().add([](QWidget* w) {
+        auto* filter = qobject_cast<TformFiltrer*>(w);
+        if (!filter) {
+            return false;
+        }
+        for (QListWidget* list : {filter->lbTypeMsg(), filter->lbChannels()}) {
+            for (int i = 0; i < list->count(); ++i) {
+                list->item(i)->setSelected(true);
+            }
+        }
+        filter->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return true;
+    });
+    for (QAction* a : fx.form().viewMenuGroup(TViewKind::EventLog)->actions()) {
+        if (a->text() == QStringLiteral("Обновить")) {
+            a->trigger();
+        }
+    }
+    ASSERT_TRUE(guitest::waitUntil([&] {
+        auto* grid = fx.form().page(TaskPage::EventLog)->findChild<QTableView*>();
+        return grid && grid->model()->rowCount() > 1;
+    }));
 }
 
 // Checks each modal dialog and message box that comes up, saves a picture of it and
@@ -132,8 +263,7 @@ protected:
     // Shows a dialog that is not modal, checks it, saves its picture and hides it.
     void checkShown(QDialog* dlg, const QString& name) {
         dlg->show();
-        guitest::pump(20);
-        settle(dlg);
+        ASSERT_TRUE(settle(dlg)) << "the layouts never came to rest";
         const auto faults = layoutFaults(dlg);
         EXPECT_TRUE(faults.empty()) << name.toStdString() << ":\n" << faultText(faults);
         guitest::saveScreen(dlg, pictureName(name, GetParam()));
@@ -142,23 +272,50 @@ protected:
 };
 
 TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
-    FontStep font(GetParam());
+    DesktopFont font(GetParam());
+    ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
+    fillSite(fx.service());
     ASSERT_TRUE(fx.logIn());
     TMainForm& form = fx.form();
-    for (const WindowSize size : kSizes) {
-        resizeFrame(form, size);
+    showEventLog(fx);
+    const struct {
+        QString name;
+        QSize size;
+        bool scrolls;  // sideways scrolling is no fault
+    } sizes[] = {
+        {QStringLiteral("default"), form.frameGeometry().size(), GetParam() > kLargestRoomyFont},
+        {sizeName(kScreen.size()), kScreen.size(), GetParam() > kLargestRoomyFont},
+        {sizeName(kSmallWindow), kSmallWindow, true},
+    };
+    for (const auto& size : sizes) {
+        resizeFrame(form, size.size);
+        const auto faults = [&](const widgets::testing::SkipWidget& skip) {
+            auto out = size.scrolls ? cutTexts(&form, skip) : layoutFaults(&form, kScreen, skip);
+            if (size.scrolls) {
+                const auto off = offScreen(&form);
+                out.insert(out.end(), off.begin(), off.end());
+            }
+            return out;
+        };
         for (const QString& node : pageNodes(form)) {
             ASSERT_TRUE(fx.clickTreeNode(node));
-            guitest::pump(30);
-            settle(&form);
-            const auto faults = layoutFaults(&form);
-            EXPECT_TRUE(faults.empty())
-                << node.toStdString() << " at " << size.name().toStdString() << ":\n"
-                << faultText(faults);
+            ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+            auto found = faults({});
+            // The report chart writes its count axis' title itself, over the drawing.
+            for (const ReportChart* chart : form.findChildren<ReportChart*>()) {
+                if (chart->isVisible() &&
+                    chart->yTitleLines().join(QLatin1Char(' ')).contains(QChar(0x2026))) {
+                    found.push_back(QStringLiteral("ReportChart \"") +
+                                    chart->yTitleLines().join(QLatin1Char('|')) +
+                                    QStringLiteral("\": axis title shortened"));
+                }
+            }
+            EXPECT_TRUE(found.empty())
+                << node.toStdString() << " at " << size.name.toStdString() << ":\n"
+                << faultText(found);
             guitest::saveScreen(
-                &form,
-                pictureName(panelName(form) + QStringLiteral("_") + size.name(), GetParam()));
+                &form, pictureName(panelName(form) + QStringLiteral("_") + size.name, GetParam()));
             // A page of tabs is looked at on each of them.
             for (QTabWidget* tabs : form.page(form.currentPage())->findChildren<QTabWidget*>()) {
                 if (!tabs->isVisible()) {
@@ -170,17 +327,16 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
                         continue;
                     }
                     tabs->setCurrentIndex(i);
-                    guitest::pump(20);
-                    settle(&form);
-                    const auto tabFaults = layoutFaults(&form, kScreen, isProgramEditor);
+                    ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+                    const auto tabFaults = faults(isProgramEditor);
                     EXPECT_TRUE(tabFaults.empty())
                         << node.toStdString() << ", " << tabs->tabText(i).toStdString() << " at "
-                        << size.name().toStdString() << ":\n"
+                        << size.name.toStdString() << ":\n"
                         << faultText(tabFaults);
                     guitest::saveScreen(
                         &form,
                         pictureName(panelName(form) + QStringLiteral("_") + tabs->objectName() +
-                                        QString::number(i) + QStringLiteral("_") + size.name(),
+                                        QString::number(i) + QStringLiteral("_") + size.name,
                                     GetParam()));
                 }
                 tabs->setCurrentIndex(shown);
@@ -189,8 +345,48 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     }
 }
 
+// The voice-menu editor in the main window at its first size shows the panel of every
+// level type without sideways scrolling.
+TEST_P(ConsoleLayout, VoiceMenuEditorShowsEveryLevelAtTheFirstSize) {
+    DesktopFont font(GetParam());
+    ASSERT_TRUE(DesktopFont::installed());
+    ConsoleFixture fx;
+    ASSERT_TRUE(fx.logIn());
+    TMainForm& form = fx.form();
+    ASSERT_TRUE(fx.clickTreeNode(QStringLiteral("Программы")));
+    auto* page = dynamic_cast<ProgramsPage*>(form.page(TaskPage::Programs));
+    ASSERT_NE(page, nullptr);
+    page->sheets()->setCurrentIndex(ProgramsPage::SheetMenus);
+    menu::ui::MenuTreeEditor* editor = page->menuSheet()->editor();
+    // A level of each type: the main menu, a common menu, a record menu and the listen
+    // chain's three.
+    editor->AddCommonMenu();
+    editor->selectNode(editor->editor().tree().nodeAt(0));
+    editor->AddRecordMenu();
+    editor->selectNode(editor->editor().tree().nodeAt(0));
+    editor->AddHearMenu();
+    std::map<int, menu::TNodeId> levels;
+    for (const menu::TMenuLevel& l : editor->editor().tree().levels) {
+        levels.emplace(l.LevelType, l.NodeId);
+    }
+    ASSERT_EQ(levels.size(), 6u);
+    for (const auto& [type, node] : levels) {
+        editor->selectNode(node);
+        ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+        auto found = cutTexts(editor);
+        if (GetParam() <= kLargestRoomyFont) {
+            const auto scrolls = sidewaysScrolling(editor);
+            found.insert(found.end(), scrolls.begin(), scrolls.end());
+        }
+        EXPECT_TRUE(found.empty()) << "level type " << type << ":\n" << faultText(found);
+        guitest::saveScreen(
+            &form, pictureName(QStringLiteral("menu_level_%1_default").arg(type), GetParam()));
+    }
+}
+
 TEST_P(ConsoleLayout, SwitchingPagesKeepsTheWindowAndTheTree) {
-    FontStep font(GetParam());
+    DesktopFont font(GetParam());
+    ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
     ASSERT_TRUE(fx.logIn());
     TMainForm& form = fx.form();
@@ -200,22 +396,21 @@ TEST_P(ConsoleLayout, SwitchingPagesKeepsTheWindowAndTheTree) {
     // There and back again, so that every page follows every kind of page.
     for (const QString& node : nodes + QStringList(nodes.rbegin(), nodes.rend())) {
         ASSERT_TRUE(fx.clickTreeNode(node));
-        guitest::pump(10);
-        settle(&form);
+        ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
         EXPECT_EQ(form.size(), size) << node.toStdString();
         EXPECT_EQ(form.taskTree()->mapTo(&form, QPoint()), tree) << node.toStdString();
     }
 }
 
 TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
-    FontStep font(GetParam());
+    DesktopFont font(GetParam());
+    ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
     ASSERT_TRUE(fx.logIn());
     TMainForm& form = fx.form();
     DialogWatch watch(fx.user(), GetParam());
     for (const QString& node : pageNodes(form)) {
         ASSERT_TRUE(fx.clickTreeNode(node));
-        guitest::pump(30);
         QMenu* menu = form.viewMenuGroup(viewKindOf(form.currentPage()));
         if (!menu) {
             continue;
@@ -225,7 +420,7 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
             if (a->text().endsWith(QStringLiteral("...")) && a->isEnabled()) {
                 watch.label = panelName(form);
                 a->trigger();
-                guitest::pump(30);
+                ASSERT_TRUE(guitest::waitUntil([] { return !QApplication::activeModalWidget(); }));
             }
         }
     }
@@ -234,7 +429,8 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
 }
 
 TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
-    FontStep font(GetParam());
+    DesktopFont font(GetParam());
+    ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
     // The login dialog is looked at before the fixture fills it.
     bool loginSeen = false;
@@ -287,7 +483,8 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
 // The dialogs the pages open from their grids and tool bars, with names as long as
 // a site gives them.
 TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
-    FontStep font(GetParam());
+    DesktopFont font(GetParam());
+    ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
     ASSERT_TRUE(fx.logIn());
     TMainForm& form = fx.form();
@@ -334,17 +531,14 @@ TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
             }
         }
     }
-    guitest::pump(20);
+    ASSERT_TRUE(guitest::waitUntil([] { return !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(watch.seen.size(), 4) << watch.seen.join(QLatin1Char(' ')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, ConsoleLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         [](const ::testing::TestParamInfo<int>& step) {
-                             return step.param == 0
-                                        ? std::string("DesktopFont")
-                                        : "Font" + std::to_string(step.param) + "PointsLarger";
-                         });
+INSTANTIATE_TEST_SUITE_P(Fonts, ConsoleLayout,
+                         ::testing::ValuesIn(widgets::testing::kDesktopFontSizes),
+                         widgets::testing::fontName);
 
 // Before the login no page is shown, and the status bar speaks of none.
 TEST(ConsoleBeforeLogin, StatusBarSaysNothingOfAPageNotShown) {

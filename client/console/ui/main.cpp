@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
     app.installEventFilter(&hints);
     widgets::keepWindowsOnScreen(app);
 
-    // The console's settings: the user's configuration folder, "Porterly Velmor.conf".
+    // The console's settings: the user's configuration folder, "Porterly Velmor.ini".
     QSettings settings(QSettings::IniFormat, QSettings::UserScope,
                        QStringLiteral("Porterly Velmor"));
     KeychainStore passwords;

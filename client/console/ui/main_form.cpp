@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <utility>
 
 #include "about_form.h"
 #include "authorize_form.h"
@@ -32,6 +33,7 @@
 #include "options_form.h"
 #include "page_factory.h"
 #include "time/clock.h"
+#include "widgets/splitter.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ public:
 };
 
 constexpr int kTaskIconSize = 20;
+// How soon a page owed a reload after a lost link looks again for the link to be free.
+constexpr int kReopenRetryMs = 50;
 
 // The standard picture of an image index.
 QIcon standardTaskIcon(int image) {
@@ -140,21 +144,11 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     // Before the pages: the program editors open prompts in the audio editor through it.
     audioLink_ = std::make_unique<AudioEditorLink>(*this);
 
-    // 840 x 665 centred on the screen, unless the last run left its place.
-    const QRect screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->availableGeometry()
-                             : QRect(0, 0, 1024, 768);
-    const WindowSettings w = readWindowSettings(settings_);
-    const int width = w.width.value_or(840);
-    const int height = w.height.value_or(665);
-    resize(width, height);
-    move(w.left.value_or(screen.left() + (screen.width() - width) / 2),
-         w.top.value_or(screen.top() + (screen.height() - height) / 2));
     report_ = readReportSettings(settings_, appClock().now());
 
     TMyHintWindow::HintStyle = 1;
 
-    auto* splitter = new QSplitter;
+    auto* splitter = new widgets::Splitter;
     splitter->setObjectName(QStringLiteral("SplitterMain"));
     taskTree_ = new QTreeWidget;
     taskTree_->setObjectName(QStringLiteral("TaskTree"));
@@ -170,7 +164,7 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
     splitter->addWidget(taskTree_);
     splitter->addWidget(pages_);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, width - 180});
+    splitter->setSizes({180, 660});
     setCentralWidget(splitter);
 
     statusPanel0_ = new QLabel;
@@ -179,6 +173,19 @@ TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOn
 
     createMenus();
     createPages();
+
+    // Centred on the screen, as large as the pages ask (840 x 665 at least), unless
+    // the last run left its size and place.
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const WindowSettings w = readWindowSettings(settings_);
+    const QSize first = w.width && w.height ? QSize() : firstSize(screen.size());
+    const int width = w.width.value_or(first.width());
+    const int height = w.height.value_or(first.height());
+    resize(width, height);
+    move(w.left.value_or(screen.left() + (screen.width() - width) / 2),
+         w.top.value_or(screen.top() + (screen.height() - height) / 2));
 
     connect(taskTree_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { TaskTreeClick(item); });
@@ -349,12 +356,24 @@ void TMainForm::showPanel(TaskPage page) {
     pages_->setCurrentWidget(panels_.at(page));
     ShowViewMenus(viewKindOf(page));
     // The tree's highlight follows the page, however it was opened.
+    followShownPage();
+}
+
+QTreeWidgetItem* TMainForm::treeNodeOf(TaskPage page) const {
     for (int i = 0; i < taskTree_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = taskTree_->topLevelItem(i);
-        if (item->data(0, kPageRole).toInt() == static_cast<int>(page)) {
-            taskTree_->setCurrentItem(item);
-            break;
+        if (page != TaskPage::None && item->data(0, kPageRole).toInt() == static_cast<int>(page)) {
+            return item;
         }
+    }
+    return nullptr;
+}
+
+void TMainForm::followShownPage() {
+    if (QTreeWidgetItem* item = treeNodeOf(currentPage())) {
+        taskTree_->setCurrentItem(item);
+    } else {
+        taskTree_->setCurrentItem(nullptr);
     }
 }
 
@@ -362,7 +381,11 @@ void TMainForm::openPage(TaskPage page) {
     if (page == TaskPage::None) {
         return;
     }
+    const TaskPage outer = std::exchange(opening_, page);
     panels_.at(page)->showPage();
+    opening_ = outer;
+    // A page whose load failed is not shown: the highlight goes back to the one that is.
+    followShownPage();
 }
 
 void TMainForm::refreshPage(TaskPage page) {
@@ -370,8 +393,14 @@ void TMainForm::refreshPage(TaskPage page) {
 }
 
 void TMainForm::BuildTaskTree(const packet::Rights& rights) {
+    fillTaskTree(buildTaskTree(rights));
+    fitTaskTreeWidth();
+    selectFirstPage();
+}
+
+void TMainForm::fillTaskTree(const std::vector<TaskNode>& nodes) {
     taskTree_->clear();
-    for (const TaskNode& node : buildTaskTree(rights)) {
+    for (const TaskNode& node : nodes) {
         auto* item = new QTreeWidgetItem(taskTree_, QStringList(node.text));
         item->setIcon(0, taskIcon(node.image));
         item->setData(0, kPageRole, static_cast<int>(node.page));
@@ -381,18 +410,33 @@ void TMainForm::BuildTaskTree(const packet::Rights& rights) {
             item->setSizeHint(0, QSize(0, 22));
         }
     }
-    fitTaskTreeWidth();
-    selectFirstPage();
+}
+
+int TMainForm::taskTreeWidth() {
+    // As wide as the widest node (icon and label), and no wider: the pages need the
+    // room. The scroll bar only when the nodes need it.
+    taskTree_->doItemsLayout();
+    const bool scrolls = taskTree_->verticalScrollBar()->maximum() > 0;
+    return static_cast<QAbstractItemView*>(taskTree_)->sizeHintForColumn(0) +
+           2 * taskTree_->frameWidth() + 4 +
+           (scrolls ? taskTree_->verticalScrollBar()->sizeHint().width() : 0);
+}
+
+QSize TMainForm::firstSize(QSize available) {
+    // The tree holds the nodes of every page while it is measured, and is as wide as
+    // they are; the pages are as wide as the widest of them asks.
+    packet::Rights all{};
+    all.fill(1);
+    fillTaskTree(buildTaskTree(all));
+    const int tree = taskTreeWidth();
+    taskTree_->clear();
+    ensurePolished();
+    const QSize need = sizeHint() + QSize(tree - taskTree_->sizeHint().width(), 0);
+    return need.expandedTo(QSize(840, 665)).boundedTo(available);
 }
 
 void TMainForm::fitTaskTreeWidth() {
-    // As wide as the widest node (icon and label), whatever the font's size, and
-    // no wider: the pages need the room. The scroll bar only when the nodes need it.
-    taskTree_->doItemsLayout();
-    const bool scrolls = taskTree_->verticalScrollBar()->maximum() > 0;
-    const int width = static_cast<QAbstractItemView*>(taskTree_)->sizeHintForColumn(0) +
-                      2 * taskTree_->frameWidth() + 4 +
-                      (scrolls ? taskTree_->verticalScrollBar()->sizeHint().width() : 0);
+    const int width = taskTreeWidth();
     taskTree_->setMinimumWidth(width);
     if (auto* splitter = qobject_cast<QSplitter*>(centralWidget());
         splitter && splitter->sizes().value(0) != width) {
@@ -509,10 +553,39 @@ void TMainForm::closeMain() {
 void TMainForm::hideViews() {
     ShowViewMenus(TViewKind::None);
     hidePanels();
+    owedReopen_ = TaskPage::None;
 }
 
-void TMainForm::rightsApplied() {
-    BuildTaskTree(session_->userRights());
+void TMainForm::rightsApplied(Reopen reopen) {
+    // The page being opened when the link was lost, else the one shown.
+    const TaskPage inView = opening_ != TaskPage::None ? opening_ : currentPage();
+    fillTaskTree(buildTaskTree(session_->userRights()));
+    fitTaskTreeWidth();
+    QTreeWidgetItem* node = reopen == Reopen::PageInView ? treeNodeOf(inView) : nullptr;
+    if (!node) {
+        owedReopen_ = TaskPage::None;
+        selectFirstPage();
+        return;
+    }
+    // Loaded again once what the link was lost in has run to its end: a load that failed
+    // then leaves the page as it was, and this one shows what the service holds now.
+    taskTree_->setCurrentItem(node);
+    owedReopen_ = inView;
+    QTimer::singleShot(0, this, &TMainForm::reopenPageInView);
+}
+
+void TMainForm::reopenPageInView() {
+    if (owedReopen_ == TaskPage::None) {
+        return;
+    }
+    if (!session_->link().replyReady()) {
+        QTimer::singleShot(kReopenRetryMs, this, &TMainForm::reopenPageInView);
+        return;
+    }
+    const TaskPage page = std::exchange(owedReopen_, TaskPage::None);
+    if (treeNodeOf(page)) {
+        openPage(page);
+    }
 }
 
 void TMainForm::setCaption(const QString& caption) {

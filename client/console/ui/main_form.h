@@ -82,7 +82,7 @@ public:
     bool askLogin(LoginDialogValues& values) override;
     void closeMain() override;
     void hideViews() override;
-    void rightsApplied() override;
+    void rightsApplied(Reopen reopen) override;
     void setCaption(const QString& caption) override;
     void setStatusText(const QString& text) override;
     void beep() override;
@@ -105,10 +105,23 @@ private:
                  const std::function<void()>& refresh, QKeySequence refreshKey = {});
     void hidePanels();
     void openPage(TaskPage page);
+    // The tree's node of `page`, or null when the tree has none.
+    QTreeWidgetItem* treeNodeOf(TaskPage page) const;
+    // The tree's highlight on the page shown (none without one).
+    void followShownPage();
+    // Opens the page owed since a login that followed a lost link, once no request is
+    // outstanding.
+    void reopenPageInView();
     // "Обновить" of a view.
     void refreshPage(TaskPage page);
     void selectFirstPage();
+    void fillTaskTree(const std::vector<TaskNode>& nodes);
+    // The width the tree's nodes take, whatever the font's size.
+    int taskTreeWidth();
     void fitTaskTreeWidth();
+    // The window's size when no size is remembered: as large as its pages ask at the
+    // desktop's font, at least 840 x 665, inside `available`.
+    QSize firstSize(QSize available);
 
     void mnuOptionsClick();
     void mnuAuthorizeClick();
@@ -122,6 +135,8 @@ private:
     bool FirstActivation = true;
     bool loginOnShow_;
     QTreeWidget* taskTree_ = nullptr;
+    TaskPage opening_ = TaskPage::None;     // the page whose opener runs
+    TaskPage owedReopen_ = TaskPage::None;  // to be opened again after a lost link
     QStackedWidget* pages_ = nullptr;
     std::map<TaskPage, ConsolePage*> panels_;
     std::map<TViewKind, View> views_;

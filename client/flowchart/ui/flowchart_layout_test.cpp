@@ -19,8 +19,8 @@ namespace flowchart::ui {
 namespace {
 
 using widgets::testing::cutTexts;
+using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
-using widgets::testing::FontStep;
 using widgets::testing::kConsoleSizes;
 using widgets::testing::layoutFaults;
 using widgets::testing::settle;
@@ -32,7 +32,7 @@ const bool appMade = [] {
 }();
 
 QString pictureName(const QString& what, int fontStep) {
-    return QStringLiteral("layout_flowchart_") + what + FontStep::suffix(fontStep);
+    return QStringLiteral("layout_flowchart_") + what + DesktopFont::suffix(fontStep);
 }
 
 class FlowchartLayout : public widgets::testing::FontFirst,
@@ -48,7 +48,7 @@ protected:
         if (w->isModal()) {
             QCoreApplication::sendPostedEvents();
         } else {
-            settle(w);
+            ASSERT_TRUE(settle(w)) << "the layouts never came to rest";
         }
         const auto faults = w == editor.get() ? cutTexts(w) : layoutFaults(w);
         EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
@@ -140,7 +140,8 @@ TEST_P(FlowchartLayout, BlockMenuAndDialogsShowTheirTextsWhole) {
     EXPECT_TRUE(asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, FlowchartLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         widgets::testing::fontStepName);
+INSTANTIATE_TEST_SUITE_P(Fonts, FlowchartLayout,
+                         ::testing::ValuesIn(widgets::testing::kDesktopFontSizes),
+                         widgets::testing::fontName);
 
 }  // namespace flowchart::ui

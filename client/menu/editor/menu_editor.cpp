@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <unordered_set>
 
 #include "tree_naming.h"
 
@@ -140,6 +141,15 @@ TNodeId MenuEditor::AddListenChain(TNodeId selected) {
     return box;
 }
 
+bool MenuEditor::belowAnother(TNodeId id, const std::unordered_set<TNodeId>& given) const {
+    for (TNodeId up = tree().parentOf(id); up != 0; up = tree().parentOf(up)) {
+        if (given.count(up) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MenuEditor::canDelete(TNodeId id) const {
     const TMenuLevel* l = tree().levelOf(id);
     return tree().contains(id) && id != tree().nodeAt(0) &&
@@ -150,12 +160,17 @@ void MenuEditor::DeleteSelectedMenus(const std::vector<TNodeId>& selection) {
     if (selection.empty() || selection.front() == tree().nodeAt(0)) {
         return;
     }
-    const int32_t group = history_.GetNextID();
+    // A node below another selected one goes with it.
+    const std::unordered_set<TNodeId> chosen(selection.begin(), selection.end());
+    std::vector<TNodeId> tops;
     for (TNodeId id : selection) {
-        // A node already gone with an ancestor is skipped.
-        if (canDelete(id)) {
-            deleteRecorded(id, group);
+        if (canDelete(id) && !belowAnother(id, chosen)) {
+            tops.push_back(id);
         }
+    }
+    if (!tops.empty()) {
+        deleteRecorded(tops, history_.GetNextID());
+        host_.historyChanged();
     }
     clipboard_.clear();
     clipboardMode_ = 0;
@@ -176,12 +191,10 @@ void MenuEditor::CopyMenus(const std::vector<TNodeId>& selection, bool cut) {
         return;
     }
     clipboard_.clear();
+    const std::unordered_set<TNodeId> chosen(selection.begin(), selection.end());
     for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
         // A node below another noted one comes with it.
-        const bool below = std::any_of(selection.begin(), selection.end(), [&](TNodeId other) {
-            return other != *it && tree().isWithin(*it, other);
-        });
-        if (tree().contains(*it) && !below) {
+        if (tree().contains(*it) && !belowAnother(*it, chosen)) {
             clipboard_.push_back(*it);
         }
     }
@@ -292,16 +305,26 @@ void MenuEditor::PasteMenus(TNodeId target) {
     const int32_t group = history_.GetNextID();
     if (move) {
         // The levels keep their identities, so every reference to them stays valid.
-        for (TNodeId top : clipboard_) {
-            deleteRecorded(top, group);
-        }
+        deleteRecorded(clipboard_, group);
     }
+    // The copies go after the target's children in one change of the view.
+    std::vector<MenuTreeModel::NewNode> nodes;
+    std::vector<TNodeId> made;
+    nodes.reserve(plan.size());
+    made.reserve(plan.size());
+    int row = static_cast<int>(tree().childrenOf(target).size());
+    for (const Paste& p : plan) {
+        nodes.push_back({p.id, p.parent, p.parent == target ? row++ : 0, p.text});
+        made.push_back(p.id);
+    }
+    model_.insertNodes(nodes);
+    auto& levels = model_.levels();
+    levels.reserve(levels.size() + plan.size());
     for (Paste& p : plan) {
-        model_.insertNode(p.id, p.parent, static_cast<int>(tree().childrenOf(p.parent).size()),
-                          p.text);
-        model_.levels().push_back(std::move(p.level));
-        recordInserted(p.id, group);
+        levels.push_back(std::move(p.level));
     }
+    recordInserted(made, group);
+    host_.historyChanged();
     if (move) {
         clipboard_.clear();
         clipboardMode_ = 0;

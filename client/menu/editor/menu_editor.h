@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "menu_history.h"
@@ -162,6 +163,8 @@ private:
     struct Paste;
 
     TMenuLevel* levelOfNode(TNodeId id);
+    // Whether one of the node's ancestors is among `given`.
+    bool belowAnother(TNodeId id, const std::unordered_set<TNodeId>& given) const;
     // Why the stored field cannot hold a prompt path; empty when it can.
     static QString promptPathRefusal(const QString& file);
     TCMD* actionRef(TNodeId node, int entry);
@@ -173,10 +176,18 @@ private:
     void record(const MenuUndoEntry& entry);
     MenuUndoEntry entryFor(TNodeId node, uint8_t operation, int32_t group) const;
     void recordInserted(TNodeId node, int32_t group);
-    void deleteRecorded(TNodeId node, int32_t group);
+    // The entries of nodes just made, in pre-order, without telling the host.
+    void recordInserted(const std::vector<TNodeId>& nodes, int32_t group);
+    // Records the deletion of the subtrees (none below another) and takes them away, without
+    // telling the host.
+    void deleteRecorded(std::vector<TNodeId> tops, int32_t group);
     void reinsert(const MenuUndoEntry& e);
+    bool reinsertTogether(const std::vector<MenuUndoEntry>& run);
+    void reinsertAll(const std::vector<MenuUndoEntry>& run);
     void removeByEntry(const MenuUndoEntry& e);
+    void removeAll(const std::vector<MenuUndoEntry>& run);
     void restoreChanged(const MenuUndoEntry& e, bool undoing);
+    void replayGroup(bool undoing);
 
     template <typename T>
     void setField(T TMenuLevel::*field, const T& value) {

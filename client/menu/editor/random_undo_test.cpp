@@ -1,9 +1,11 @@
 // Seeded random sequences of edits: undoing them one step at a time passes back through every
 // earlier state of the stored tree byte for byte, with the same node identities, and redoing
-// them passes forward through the same states.
+// them passes forward through the same states; all the while Qt's model tester watches that
+// what the tree view is told of each change matches the tree.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <random>
 
 #include "editor_test_support.h"
@@ -95,11 +97,23 @@ private:
 
 }  // namespace
 
+QStringList modelWarnings;
+
+void noteWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        modelWarnings << text;
+    }
+}
+
 TEST(RandomUndo, EveryStateComesBackByteForByte) {
+    modelWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(noteWarning);
     for (unsigned seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE(seed);
         RandomEdits edits(seed);
         EditorRig& r = edits.rig();
+        QAbstractItemModelTester tester(&r.editor.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
         std::vector<State> states{edits.state()};
         for (int i = 0; i < 60; ++i) {
             const int cursor = r.history.cursor();
@@ -124,4 +138,6 @@ TEST(RandomUndo, EveryStateComesBackByteForByte) {
         EXPECT_FALSE(r.editor.ReDoCan());
         EXPECT_EQ(r.editor.canAddListenChain(), !r.tree().hasListenChain());
     }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(modelWarnings.isEmpty()) << modelWarnings.join('\n').toStdString();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editor_test_support.h"
 #include "tree_naming.h"
 
@@ -112,6 +114,96 @@ TEST(TreeEdits, DeletingAndItsUndo) {
     EXPECT_EQ(r.tree().nodeCount(), 3);
     r.editor.UndoMenuTree();
     EXPECT_EQ(r.stored(), before);
+}
+
+// What the tree view hears: one removal or insertion for a subtree, however deep, and one
+// for a run of neighbouring siblings, however many, whether they go or come back, are pasted
+// or the paste is undone; siblings apart are one change of the layout.
+TEST(TreeEdits, SubtreesAndRunsOfSiblingsAreOneChangeOfTheView) {
+    EditorRig r;
+    struct Heard {
+        int removed = 0;
+        int inserted = 0;
+        int layouts = 0;
+        bool operator==(const Heard&) const = default;
+    } heard;
+    const QAbstractItemModel* model = &r.editor.model();
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++heard.removed; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++heard.inserted; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++heard.layouts; });
+    const auto changes = [&] { return std::exchange(heard, Heard{}); };
+    const Heard removal{1, 0, 0};
+    const Heard insertion{0, 1, 0};
+    const Heard layout{0, 0, 1};
+    // A chain of five below the root, then four siblings beside it.
+    TNodeId at = r.root();
+    for (int i = 0; i < 5; ++i) {
+        at = r.editor.AddCommonMenu(at);
+    }
+    const TNodeId chain = r.child(r.root(), 0);
+    std::vector<TNodeId> row;
+    for (int i = 0; i < 4; ++i) {
+        row.push_back(r.editor.AddCommonMenu(r.root()));
+    }
+    const QByteArray before = r.stored();
+    const std::vector<TNodeId> ids = r.identities();
+    changes();
+
+    r.editor.DeleteSelectedMenus({chain});
+    EXPECT_TRUE(changes() == removal);
+    r.editor.UndoMenuTree();
+    EXPECT_TRUE(changes() == insertion);
+    EXPECT_EQ(r.stored(), before);
+    r.editor.RedoMenuTree();
+    EXPECT_TRUE(changes() == removal);
+    r.editor.UndoMenuTree();
+    changes();
+
+    r.editor.DeleteSelectedMenus({row[2], row[0], row[1], row[3]});
+    EXPECT_TRUE(changes() == removal);
+    r.editor.UndoMenuTree();
+    EXPECT_TRUE(changes() == insertion);
+    EXPECT_EQ(r.stored(), before);
+    r.editor.DeleteSelectedMenus({row[3], chain, row[1]});
+    EXPECT_TRUE(changes() == layout);
+    EXPECT_EQ(r.tree().childrenOf(r.root()), (std::vector<TNodeId>{row[0], row[2]}));
+    r.editor.UndoMenuTree();
+    EXPECT_TRUE(changes() == layout);
+    EXPECT_EQ(r.stored(), before);
+    EXPECT_EQ(r.identities(), ids);
+
+    // The chain and the row copied below the root: one change each way.
+    r.editor.CopyMenus({chain, row[0], row[1], row[2], row[3]}, false);
+    r.editor.PasteMenus(r.root());
+    EXPECT_TRUE(changes() == insertion);
+    EXPECT_EQ(r.tree().nodeCount(), 2 * 10 - 1);
+    r.editor.UndoMenuTree();
+    EXPECT_TRUE(changes() == removal);
+    EXPECT_EQ(r.stored(), before);
+    // Moved there: the cut nodes go in one change and come in another.
+    r.editor.CopyMenus({row[0], row[1], row[2]}, true);
+    r.editor.PasteMenus(row[3]);
+    EXPECT_TRUE(changes() == (Heard{1, 1, 0}));
+    r.editor.UndoMenuTree();
+    EXPECT_TRUE(changes() == (Heard{1, 1, 0}));
+    EXPECT_EQ(r.stored(), before);
+    EXPECT_EQ(r.identities(), ids);
+}
+
+// Nodes given to go with one of their ancestors go with it: one removal for the view.
+TEST(TreeEdits, ANodeGivenWithItsAncestorGoesWithIt) {
+    EditorRig r;
+    const TNodeId top = r.editor.AddCommonMenu(r.root());
+    const TNodeId middle = r.editor.AddCommonMenu(top);
+    const TNodeId low = r.editor.AddCommonMenu(middle);
+    r.editor.AddCommonMenu(r.root());
+    int removed = 0;
+    QObject::connect(&r.editor.model(), &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    r.editor.model().removeNodes({low, top});
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(r.tree().nodeCount(), 2);
+    EXPECT_EQ(r.tree().levels.size(), 2u);
+    EXPECT_EQ(r.editor.model().rowCount(r.editor.model().indexOf(r.root())), 1);
 }
 
 TEST(TreeEdits, ListenChainGoesWholeOrNotAtAll) {

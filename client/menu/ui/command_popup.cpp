@@ -294,8 +294,22 @@ void TformCommand::layoutFor(int kind) {
     const QAbstractItemView* view = grid_;  // the table's own size hints are protected
     const int names = std::max(
         {kNameColumn, grid_->horizontalHeader()->sectionSizeHint(0), view->sizeHintForColumn(0)});
-    const int values =
+    int values =
         std::max(grid_->horizontalHeader()->sectionSizeHint(1), view->sizeHintForColumn(1));
+    // A value chosen from a list may be any of its texts: the column shows the widest
+    // whole, in the list's editor as in the cell.
+    for (int slot = 0; slot < model_->rowCount(); ++slot) {
+        const CommandParams::Editor editor = params_->editorOf(slot);
+        if (editor != CommandParams::Editor::List && editor != CommandParams::Editor::MenuList) {
+            continue;
+        }
+        QComboBox box;
+        box.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (const auto& c : params_->choices(slot, lists_.logins, lists_.subroutines, nullptr)) {
+            box.addItem(c.text);
+        }
+        values = std::max(values, box.sizeHint().width() + (grid_->showGrid() ? 1 : 0));
+    }
     grid_->setColumnWidth(0, names);
     const int frame = 2 * grid_->frameWidth();
     const int inner =

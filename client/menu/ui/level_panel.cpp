@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +34,9 @@ QString u(const char* text) {
 
 // The groups' least width: the column is wider when a title or the contents need it.
 constexpr int kGroupWidth = 560;
+// The level types, each of which lays out groups of its own.
+constexpr int kLevelTypes[] = {mlMainMenu,     mlCommonMenu,        mlVoiceMailRecord,
+                               mlVoiceMailBox, mlVoiceMailPassword, mlVoiceMailListen};
 constexpr int kWarning = 48;
 
 // Tags of the numeric edits (the editor's setNumber).
@@ -223,18 +229,20 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     // The actions.
     gbActs_ = new ActionTable(editor_, this);
 
-    // One column as wide as its widest group, the groups stretched to it; the
-    // room right of it stays empty.
-    auto* column = new QVBoxLayout;
-    column->addWidget(labTypeMenuName_);
-    column->addWidget(nameLine_);
+    // One column as wide as the widest group of any level type, the groups stretched
+    // to it, so that the panel keeps its width from level to level; the room right of
+    // it stays empty.
+    column_ = new QVBoxLayout;
+    column_->addWidget(labTypeMenuName_);
+    column_->addWidget(nameLine_);
     layout_ = new QVBoxLayout;
-    column->addLayout(layout_);
-    column->addStretch();
-    column->addStrut(kGroupWidth);
+    column_->addLayout(layout_);
+    column_->addStretch();
+    columnWidth_ = new QSpacerItem(kGroupWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    column_->addItem(columnWidth_);
     auto* top = new QHBoxLayout(this);
     top->setContentsMargins(8, 8, 8, 8);
-    top->addLayout(column);
+    top->addLayout(column_);
     top->addStretch();
 
     // Changes.
@@ -268,6 +276,39 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
         }
     });
     connect(btnSetDateFormat_, &QPushButton::clicked, this, &LevelPanel::dateFormatClicked);
+
+    columnWidth_->changeSize(std::max(kGroupWidth, widestLevelWidth()), 0, QSizePolicy::Fixed,
+                             QSizePolicy::Minimum);
+    ShowMenuTypeGroups(-1);
+}
+
+int LevelPanel::widestLevelWidth() {
+    // Each type's groups are placed in turn, as its levels show them, and measured.
+    const bool filling = filling_;
+    filling_ = true;  // the groups' check marks change, not the level's settings
+    int widest = 0;
+    for (int type : kLevelTypes) {
+        labTypeMenuName_->setText(MenuTypeName(type));
+        ShowMenuTypeGroups(type);
+        gbActs_->tableChoice()->setVisible(type == mlCommonMenu);
+        gbActs_->oneActionLine()->setVisible(type == mlCommonMenu);
+        column_->invalidate();
+        widest = std::max(widest, column_->minimumSize().width());
+    }
+    labTypeMenuName_->clear();
+    filling_ = filling;
+    return widest;
+}
+
+LevelPanelScroll::LevelPanelScroll(LevelPanel* panel, QWidget* parent) : QScrollArea(parent) {
+    setWidget(panel);
+    setWidgetResizable(true);
+}
+
+QSize LevelPanelScroll::sizeHint() const {
+    const int width = widget()->minimumSizeHint().width() + 2 * frameWidth() +
+                      verticalScrollBar()->sizeHint().width();
+    return {width, QScrollArea::sizeHint().height()};
 }
 
 void LevelPanel::ShowMenuTypeGroups(int type) {
@@ -349,6 +390,9 @@ void LevelPanel::ShowMenuTypeGroups(int type) {
 
 void LevelPanel::ShowMenuLevel() {
     filling_ = true;
+    // A count still being typed belongs to the level shown before: hiding its group for
+    // the new level takes it in, and it must not land on this one.
+    const QSignalBlocker keepCount(gbActs_->countEdit());
     const TMenuLevel* l = editor_.currentLevel();
     if (!l) {
         labTypeMenuName_->clear();
@@ -515,8 +559,13 @@ void LevelPanel::dateFormatClicked() {
 
 void LevelPanel::commitEditing() {
     QWidget* focused = QApplication::focusWidget();
-    if (auto* edit = qobject_cast<QLineEdit*>(focused); edit && isAncestorOf(edit)) {
+    if (!focused || !isAncestorOf(focused)) {
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
         emit edit->editingFinished();
+    } else if (auto* number = qobject_cast<QAbstractSpinBox*>(focused)) {
+        number->interpretText();  // a number takes effect as it is left
     }
 }
 

@@ -4,6 +4,7 @@
 // meets them. Every control writes its change straight into the level through the editor,
 // which records the level for undo first.
 
+#include <QScrollArea>
 #include <QWidget>
 #include <array>
 
@@ -16,6 +17,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpacerItem;
 class QSpinBox;
 class QVBoxLayout;
 
@@ -30,7 +32,8 @@ public:
 
     // Fills the panel from the current level, or empties it when there is none.
     void ShowMenuLevel();
-    // Commits the value being typed in an edit (before a tool button acts).
+    // Commits the text or number being typed in a field (before a tool button acts or
+    // another level is shown).
     void commitEditing();
 
     ActionTable* actions() const { return gbActs_; }
@@ -45,6 +48,8 @@ public:
 
 private:
     QGroupBox* group(const char* name);
+    // The width the column of groups needs for the widest level type, in the font now.
+    int widestLevelWidth();
     void ShowMenuTypeGroups(int type);
     void fillLogins(const TMenuLevel& l);
     void promptCommitted(PromptField* field, bool enter);
@@ -62,6 +67,8 @@ private:
     QStringList logins_;
 
     QVBoxLayout* layout_;
+    QVBoxLayout* column_;
+    QSpacerItem* columnWidth_;
     QLabel* labTypeMenuName_;
     QWidget* nameLine_;
     QLineEdit* edMenuName_;
@@ -87,6 +94,15 @@ private:
     QComboBox* cbPswdEndedChar_;
     QLabel* labDateFormat_;
     QPushButton* btnSetDateFormat_;
+};
+
+// The scrolling view of the level panel: it asks for the room the panel takes at the
+// widest level type, beside a vertical scroll bar, so that a window sized from its
+// contents shows every level without sideways scrolling. A smaller view scrolls.
+class LevelPanelScroll : public QScrollArea {
+public:
+    explicit LevelPanelScroll(LevelPanel* panel, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
 };
 
 }  // namespace menu::ui

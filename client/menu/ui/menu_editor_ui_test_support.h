@@ -20,6 +20,7 @@
 #include "menu_tree_editor.h"
 #include "prompt_field.h"
 #include "test_history.h"
+#include "widgets/layout_check_test_util.h"
 
 namespace menu::ui::testing {
 
@@ -58,12 +59,13 @@ protected:
     ActionTable* acts() { return panel()->actions(); }
     const TMenuLevel& level(TNodeId id) { return *tree().levelOf(id); }
 
-    // Clicks a node in the tree view.
+    // Clicks a node in the tree view, on the part of it in view.
     void click(TNodeId id) {
         QTreeView* view = sheet->treeView();
         const QModelIndex at = editor().model().indexOf(id);
         view->scrollTo(at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        const QRect shown = view->visualRect(at).intersected(view->viewport()->rect());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, shown.center());
         ASSERT_EQ(editor().currentNode(), id);
     }
     // Puts a text into a line edit and presses Enter (QTest types only Latin keys).
@@ -137,7 +139,7 @@ protected:
 
     // A picture of the sheet with the pop-up over it where it stands.
     QImage picture() {
-        QTest::qWait(50);  // the layouts settle
+        EXPECT_TRUE(widgets::testing::settle(sheet.get())) << "the layouts never came to rest";
         QImage image = sheet->grab().toImage();
         if (popup()->isVisible()) {
             QPainter p(&image);

@@ -4,6 +4,7 @@
 // dialog show their texts whole and stay on a 1280x800 screen. A picture of each
 // goes to build/screens.
 
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
@@ -18,8 +19,8 @@ namespace menu::ui::testing {
 namespace {
 
 using widgets::testing::cutTexts;
+using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
-using widgets::testing::FontStep;
 using widgets::testing::kConsoleSizes;
 using widgets::testing::layoutFaults;
 using widgets::testing::offScreen;
@@ -32,7 +33,7 @@ const bool appMade = [] {
 }();
 
 QString pictureName(const QString& what, int fontStep) {
-    return QStringLiteral("layout_menu_") + what + FontStep::suffix(fontStep);
+    return QStringLiteral("layout_menu_") + what + DesktopFont::suffix(fontStep);
 }
 
 class MenuLayout : public widgets::testing::FontFirst,
@@ -46,7 +47,7 @@ protected:
     // on the screen.
     void look(QSize size, const QString& what) {
         sheet->resize(size);
-        settle(sheet.get());
+        ASSERT_TRUE(settle(sheet.get())) << "the layouts never came to rest";
         const auto faults = cutTexts(sheet.get());
         EXPECT_TRUE(faults.empty())
             << what.toStdString() << " at " << sizeName(size).toStdString() << ":\n"
@@ -62,7 +63,7 @@ protected:
     void lookAtPopup(const QString& what) {
         TformCommand* p = popup();
         ASSERT_TRUE(p->isVisible()) << what.toStdString();
-        settle(p);
+        ASSERT_TRUE(settle(p)) << "the layouts never came to rest";
         const auto faults = layoutFaults(p);
         EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
         QTableView* grid = p->grid();
@@ -121,6 +122,20 @@ TEST_P(MenuLayout, ParameterPopupsShowEveryRowWhole) {
     lookAtPopup(QStringLiteral("subroutine"));
     closePopup();
     chooseRowKind(2, akGoToMenu);
+    // "Меню": the list of menus shows every name whole, and the longest, once chosen,
+    // shows whole in its cell.
+    auto* menus = qobject_cast<QComboBox*>(cellEditor(popup()->grid(), 0, 1));
+    ASSERT_NE(menus, nullptr);
+    EXPECT_GE(menus->width(), menus->sizeHint().width());
+    QString longest;
+    for (int i = 0; i < menus->count(); ++i) {
+        if (menus->fontMetrics().horizontalAdvance(menus->itemText(i)) >
+            menus->fontMetrics().horizontalAdvance(longest)) {
+            longest = menus->itemText(i);
+        }
+    }
+    popupSet(0, longest);
+    popup()->grid()->setCurrentIndex(QModelIndex());  // the cell as it shows the value
     lookAtPopup(QStringLiteral("go_to_menu"));
     closePopup();
 }
@@ -133,7 +148,7 @@ TEST_P(MenuLayout, SingleActionPopupStaysOnTheScreen) {
     acts()->oneActionChoice()->click();
     chooseKind(acts()->oneActionKind(), akDial);
     ASSERT_TRUE(popup()->isVisible());
-    settle(popup());
+    ASSERT_TRUE(settle(popup())) << "the layouts never came to rest";
     const auto faults = offScreen(popup());
     EXPECT_TRUE(faults.empty()) << faultText(faults);
     lookAtPopup(QStringLiteral("single_action"));
@@ -144,7 +159,7 @@ TEST_P(MenuLayout, SingleActionPopupStaysOnTheScreen) {
 TEST_P(MenuLayout, TreeMenuFitsTheScreen) {
     QMenu* menu = sheet->popupMenu();
     menu->popup(QPoint(1200, 700));
-    settle(menu);
+    ASSERT_TRUE(settle(menu)) << "the layouts never came to rest";
     const auto faults = layoutFaults(menu);
     EXPECT_TRUE(faults.empty()) << faultText(faults);
     guitest::saveScreen(menu, pictureName(QStringLiteral("tree_menu"), GetParam()));
@@ -182,7 +197,8 @@ TEST_P(MenuLayout, CompileDialogShowsItsResultsWhole) {
     EXPECT_TRUE(looked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, MenuLayout, ::testing::ValuesIn(widgets::testing::kFontSteps),
-                         widgets::testing::fontStepName);
+INSTANTIATE_TEST_SUITE_P(Fonts, MenuLayout,
+                         ::testing::ValuesIn(widgets::testing::kDesktopFontSizes),
+                         widgets::testing::fontName);
 
 }  // namespace menu::ui::testing

@@ -7,9 +7,12 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 #include "action_rules.h"
 #include "flowchart/ui/question_box.h"
+#include "widgets/splitter.h"
 
 namespace menu::ui {
 
@@ -21,6 +24,18 @@ QString u(const char* text) {
 
 }  // namespace
 
+// The tree view, which can let go of the expanded rows of a subtree at once: while a layout
+// of all rows is pending, folding a row only forgets that it was expanded.
+class MenuTreeEditor::TreeView : public QTreeView {
+public:
+    void fold(const std::vector<QModelIndex>& rows) {
+        scheduleDelayedItemsLayout();
+        for (const QModelIndex& i : rows) {
+            collapse(i);
+        }
+    }
+};
+
 MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
                                const QString& promptFolder, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
@@ -28,7 +43,7 @@ MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
     editor_ = std::make_unique<MenuEditor>(host, history, promptFolder);
     editor_->fileCheck = services_.fileCheck;
 
-    TreeMenu_ = new QTreeView;
+    TreeMenu_ = new TreeView;
     TreeMenu_->setObjectName(QStringLiteral("TreeMenu"));
     TreeMenu_->setModel(&editor_->model());
     TreeMenu_->header()->hide();
@@ -46,16 +61,16 @@ MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
 
     panel_ = new LevelPanel(*editor_, services_);
     panel_->actions()->editParams = [this](int entry, QPoint at) { editParams(entry, at); };
-    ScrollBoxMenuTune_ = new QScrollArea;
-    ScrollBoxMenuTune_->setWidget(panel_);
-    ScrollBoxMenuTune_->setWidgetResizable(true);
+    ScrollBoxMenuTune_ = new LevelPanelScroll(panel_);
 
-    splitter_ = new QSplitter(Qt::Horizontal);
+    splitter_ = new widgets::Splitter(Qt::Horizontal);
     splitter_->addWidget(TreeMenu_);
     splitter_->addWidget(ScrollBoxMenuTune_);
-    splitter_->setStretchFactor(0, 0);
-    splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({260, 600});
+    // Room beyond the panel's goes to the tree and its long names; the panel keeps its
+    // width while the tree can give.
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setSizes({TreeMenu_->sizeHint().width(), ScrollBoxMenuTune_->sizeHint().width()});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
@@ -72,8 +87,19 @@ MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
             &MenuTreeEditor::selectionChanged);
     connect(TreeMenu_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                editor_->selectNode(MenuTreeModel::nodeOf(current));
+                if (!changing_) {
+                    // What is typed in the panel belongs to the level it shows until now.
+                    panel_->commitEditing();
+                    editor_->selectNode(MenuTreeModel::nodeOf(current));
+                }
             });
+    // Every expanded row is a persistent index that a removal walks up from to the removed
+    // rows: a deep expanded subtree would cost its depth for each of its rows.
+    connect(&editor_->model(), &MenuTreeModel::subtreesAboutToGo, this,
+            &MenuTreeEditor::foldSubtrees);
+    // A new or loaded tree hands out identities again.
+    connect(&editor_->model(), &QAbstractItemModel::modelReset, this,
+            [this] { selectedAt_.clear(); });
     connect(TreeMenu_, &QTreeView::doubleClicked, this, [this] { RenameMenu(); });
     connect(TreeMenu_, &QTreeView::customContextMenuRequested, this,
             &MenuTreeEditor::popupTreeMenuPopup);
@@ -90,6 +116,10 @@ MenuTreeEditor::~MenuTreeEditor() {
     // the editor still lives.
     formCommand_.reset();
     delete splitter_;
+}
+
+QTreeView* MenuTreeEditor::treeView() const {
+    return TreeMenu_;
 }
 
 void MenuTreeEditor::buildPopupMenu() {
@@ -153,20 +183,19 @@ void MenuTreeEditor::popupTreeMenuPopup(const QPoint& pos) {
 void MenuTreeEditor::selectionChanged(const QItemSelection& selected,
                                       const QItemSelection& deselected) {
     for (const QModelIndex& i : deselected.indexes()) {
-        std::erase(selectionOrder_, MenuTreeModel::nodeOf(i));
+        selectedAt_.remove(MenuTreeModel::nodeOf(i));
     }
     for (const QModelIndex& i : selected.indexes()) {
-        const TNodeId id = MenuTreeModel::nodeOf(i);
-        if (std::find(selectionOrder_.begin(), selectionOrder_.end(), id) ==
-            selectionOrder_.end()) {
-            selectionOrder_.push_back(id);
-        }
+        selectedAt_.insert(MenuTreeModel::nodeOf(i), ++selectionTick_);
+    }
+    if (changing_) {
+        return;  // the command settles the selection and the commands' states once it is done
     }
     if (!trimming_) {
         const QModelIndex current = TreeMenu_->currentIndex();
         const TNodeId parent = editor_->tree().parentOf(MenuTreeModel::nodeOf(current));
         trimming_ = true;
-        for (const QModelIndex& i : TreeMenu_->selectionModel()->selectedRows()) {
+        for (const QModelIndex& i : selectedRows()) {
             if (editor_->tree().parentOf(MenuTreeModel::nodeOf(i)) != parent) {
                 TreeMenu_->selectionModel()->select(
                     i, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -177,14 +206,79 @@ void MenuTreeEditor::selectionChanged(const QItemSelection& selected,
     emit commandsChanged();
 }
 
-std::vector<TNodeId> MenuTreeEditor::selectedNodes() const {
-    std::vector<TNodeId> out;
-    for (TNodeId id : selectionOrder_) {
-        if (editor_->tree().contains(id)) {
-            out.push_back(id);
+// The rows of the selection's ranges, each once: the selection model's own list asks each row
+// whether some range holds it, which grows with the square of rows selected apart.
+QModelIndexList MenuTreeEditor::selectedRows() const {
+    QModelIndexList rows;
+    QSet<TNodeId> seen;
+    const QAbstractItemModel* model = TreeMenu_->model();
+    for (const QItemSelectionRange& range : TreeMenu_->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QModelIndex at = model->index(row, 0, range.parent());
+            if (at.isValid() && !seen.contains(MenuTreeModel::nodeOf(at))) {
+                seen.insert(MenuTreeModel::nodeOf(at));
+                rows << at;
+            }
         }
     }
+    return rows;
+}
+
+std::vector<TNodeId> MenuTreeEditor::selectedNodes() const {
+    std::vector<std::pair<quint64, TNodeId>> chosen;
+    for (const QModelIndex& i : selectedRows()) {
+        const TNodeId id = MenuTreeModel::nodeOf(i);
+        if (editor_->tree().contains(id)) {
+            chosen.emplace_back(selectedAt_.value(id, std::numeric_limits<quint64>::max()), id);
+        }
+    }
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TNodeId> out;
+    out.reserve(chosen.size());
+    for (const auto& c : chosen) {
+        out.push_back(c.second);
+    }
     return out;
+}
+
+void MenuTreeEditor::foldSubtrees(const std::vector<TNodeId>& tops) {
+    std::vector<QModelIndex> expanded;
+    for (TNodeId top : tops) {
+        for (TNodeId id : editor_->tree().subtree(top)) {
+            const QModelIndex at = editor_->model().indexOf(id);
+            if (TreeMenu_->isExpanded(at)) {
+                expanded.push_back(at);
+            }
+        }
+    }
+    if (!expanded.empty()) {
+        TreeMenu_->fold(expanded);
+    }
+}
+
+void MenuTreeEditor::changeTree(const std::function<void()>& command) {
+    std::vector<TNodeId> shown;
+    const MenuTree& tree = editor_->tree();
+    TNodeId at = editor_->currentNode();
+    if (at == 0) {
+        at = MenuTreeModel::nodeOf(TreeMenu_->currentIndex());
+    }
+    for (; at != 0; at = tree.parentOf(at)) {
+        shown.push_back(at);
+    }
+    changing_ = true;
+    command();
+    changing_ = false;
+    if (!shown.empty() && !tree.contains(shown.front())) {
+        for (TNodeId id : shown) {
+            if (tree.contains(id)) {
+                selectNode(id);
+                break;
+            }
+        }
+    }
+    emit commandsChanged();
 }
 
 void MenuTreeEditor::selectNode(TNodeId id) {
@@ -235,8 +329,8 @@ void MenuTreeEditor::AddHearMenu() {
 }
 
 void MenuTreeEditor::DeleteMenus() {
-    editor_->DeleteSelectedMenus(selectedNodes());
-    emit commandsChanged();
+    const std::vector<TNodeId> chosen = selectedNodes();
+    changeTree([&] { editor_->DeleteSelectedMenus(chosen); });
 }
 
 void MenuTreeEditor::CopyMenus() {
@@ -254,9 +348,8 @@ void MenuTreeEditor::PasteMenus() {
     if (target == 0) {
         return;
     }
-    editor_->PasteMenus(target);
+    changeTree([&] { editor_->PasteMenus(target); });
     TreeMenu_->expand(editor_->model().indexOf(target));
-    emit commandsChanged();
 }
 
 void MenuTreeEditor::RenameMenu() {
@@ -276,12 +369,12 @@ void MenuTreeEditor::CollapseAll() {
 
 void MenuTreeEditor::Undo() {
     panel_->commitEditing();
-    editor_->UndoMenuTree();
+    changeTree([&] { editor_->UndoMenuTree(); });
 }
 
 void MenuTreeEditor::Redo() {
     panel_->commitEditing();
-    editor_->RedoMenuTree();
+    changeTree([&] { editor_->RedoMenuTree(); });
 }
 
 bool MenuTreeEditor::NewTree() {

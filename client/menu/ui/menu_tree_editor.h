@@ -4,8 +4,10 @@
 // tree's pop-up menu and the action parameter pop-up. It is the editor's host: messages,
 // questions and the panel's refresh come through here.
 
+#include <QHash>
 #include <QItemSelection>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,13 +32,13 @@ public:
     ~MenuTreeEditor() override;
 
     MenuEditor& editor() { return *editor_; }
-    QTreeView* treeView() const { return TreeMenu_; }
+    QTreeView* treeView() const;
     LevelPanel* panel() const { return panel_; }
     QScrollArea* panelScroll() const { return ScrollBoxMenuTune_; }
     QMenu* popupMenu() const { return popupTreeMenu_; }
     TformCommand* commandPopup() const { return formCommand_.get(); }
 
-    // The selected nodes in the order they were selected.
+    // The nodes the view shows selected, in the order they were selected.
     std::vector<TNodeId> selectedNodes() const;
     // Selects one node and makes it current.
     void selectNode(TNodeId id);
@@ -78,11 +80,18 @@ private:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void editParams(int entry, QPoint at);
     void added(TNodeId parent, TNodeId node);
+    // Runs a command that may take nodes away. The view's moves of its current row meanwhile
+    // are not the user's choice of a level; when the level shown went away, its nearest
+    // remaining ancestor is selected and shown.
+    void changeTree(const std::function<void()>& command);
+    void foldSubtrees(const std::vector<TNodeId>& tops);
+    QModelIndexList selectedRows() const;
 
     MenuServices services_;
     std::unique_ptr<MenuEditor> editor_;
     QSplitter* splitter_;
-    QTreeView* TreeMenu_;
+    class TreeView;
+    TreeView* TreeMenu_;
     QScrollArea* ScrollBoxMenuTune_;
     LevelPanel* panel_;
     QMenu* popupTreeMenu_ = nullptr;
@@ -93,8 +102,12 @@ private:
     QAction* pmnuTreeExpandAll_ = nullptr;
     QAction* pmnuTreeCollapsAll_ = nullptr;
     std::unique_ptr<TformCommand> formCommand_;
-    std::vector<TNodeId> selectionOrder_;
+    // When each selected node was selected, for the order the commands take them in (the
+    // view's selection alone says which nodes are selected).
+    QHash<TNodeId, quint64> selectedAt_;
+    quint64 selectionTick_ = 0;
     bool trimming_ = false;
+    bool changing_ = false;
     QStringList logins_;
     QStringList subroutines_;
 };

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <functional>
 
 #include "menu_editor_ui_test_support.h"
 #include "prompt_field.h"
@@ -118,6 +119,60 @@ TEST_F(SampleTree, ValueTableRefusals) {
     EXPECT_GT(popup()->x(), acts()->elseKind()->mapToGlobal(QPoint()).x());
     closePopup();
     EXPECT_EQ(acts()->elseParam()->text(), u("Номер: F"));
+}
+
+// "Количество значений" takes effect when the typed number is left, however it is left, and
+// always on the level it was typed for.
+TEST_F(SampleTree, TheValueCountTypedIsAppliedHoweverTheFieldIsLeft) {
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    QSpinBox* count = acts()->countEdit();
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Enter", [&] { QTest::keyClick(count, Qt::Key_Return); }},
+        {"Tab", [&] { QTest::keyClick(count, Qt::Key_Tab); }},
+        {"a click in the table",
+         [&] {
+             QTableView* grid = acts()->grid();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(0, 3)).center());
+         }},
+        {"a click on another level", [&] { click(sales); }},
+        // A tool button takes no focus: the command finds the number still typed.
+        {"a command of the tool bar", [&] { sheet->AddCommonMenu(); }},
+        {"another level made current by a command", [&] { sheet->selectNode(sales); }},
+        {"the sheet closed", [&] { sheet->hide(); }},
+    };
+    int typed = 4;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        sheet->show();
+        click(root());
+        const int salesRows = level(sales).ActionCount;
+        count->setFocus();
+        ASSERT_TRUE(count->hasFocus());
+        count->selectAll();
+        QTest::keyClicks(count, QString::number(typed));
+        ASSERT_EQ(level(root()).ActionCount, 3 + 2) << "nothing applied while typing";
+        w.leave();
+        EXPECT_EQ(level(root()).ActionCount, typed + 2);
+        EXPECT_EQ(level(sales).ActionCount, salesRows) << "the other level keeps its rows";
+        // Back to three rows for the next way.
+        sheet->show();
+        click(root());
+        setRows(3);
+        ++typed;
+    }
+    // A tree loaded over the one being edited takes nothing of what was typed there.
+    MenuTree loaded = tree();
+    click(root());
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, QStringLiteral("9"));
+    sheet->replaceTree(std::move(loaded));
+    EXPECT_EQ(level(root()).ActionCount, 3 + 2);
 }
 
 TEST_F(SampleTree, PromptFilesAndTheInputVariable) {
@@ -237,6 +292,127 @@ TEST_F(SampleTree, TreeCommandsAndThePopupMenu) {
     // Renaming in place keeps out control characters.
     editor().model().setData(editor().model().indexOf(sales), u("Продажи\tопт"));
     EXPECT_EQ(tree().text(sales), u("Продажиопт"));
+}
+
+namespace {
+
+// The tree's shape, a line a node: a TAB for each level of depth, then the node's name.
+QStringList shape(const MenuTree& t) {
+    QStringList out;
+    for (TNodeId id : t.preorder()) {
+        out << QString(t.depth(id), QLatin1Char('\t')) + t.text(id);
+    }
+    return out;
+}
+
+std::string shown(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
+// Delete, cut and copy take the nodes the view shows selected when they run, however the
+// view came to show them: after a new tree, an undo or a loaded tree, identities that were
+// selected once belong to nodes again, and none of those may come along.
+TEST_F(MenuEditorTest, CommandsTakeTheSelectionTheViewShowsWhenTheyRun) {
+    const auto fourMenus = [&] {
+        click(root());
+        for (int i = 0; i < 4; ++i) {
+            sheet->AddCommonMenu();
+        }
+    };
+    const auto clickNamed = [&](const char* name) {
+        for (TNodeId id : tree().preorder()) {
+            if (tree().text(id) == u(name)) {
+                return click(id);
+            }
+        }
+        FAIL() << name;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;
+    } befores[] = {
+        {"a new tree",
+         [&] {
+             fourMenus();
+             clickNamed("Подменю 2");
+             ASSERT_TRUE(sheet->NewTree());
+             fourMenus();
+         }},
+        {"an undo",
+         [&] {
+             fourMenus();
+             clickNamed("Подменю 2");
+             sheet->DeleteMenus();
+             sheet->Undo();
+         }},
+        {"a loaded tree",
+         [&] {
+             fourMenus();
+             clickNamed("Подменю 2");
+             MenuTree loaded;
+             const TNodeId top = loaded.addLevel(0, u("Главное меню"), mlMainMenu);
+             for (int i = 1; i <= 4; ++i) {
+                 loaded.addLevel(top, u("Подменю %1").arg(i), mlCommonMenu);
+             }
+             sheet->replaceTree(std::move(loaded));
+         }},
+    };
+    const QStringList four = {u("Главное меню"), u("\tПодменю 1"), u("\tПодменю 2"),
+                              u("\tПодменю 3"), u("\tПодменю 4")};
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        QStringList after;
+    } commands[] = {
+        {"delete", [&] { sheet->DeleteMenus(); }, four.mid(0, 1) + four.mid(2)},
+        {"cut and paste",
+         [&] {
+             sheet->CutMenus();
+             clickNamed("Подменю 4");
+             sheet->PasteMenus();
+         },
+         four.mid(0, 1) + four.mid(2) + QStringList(u("\t\tПодменю 4-1"))},
+        {"copy and paste",
+         [&] {
+             sheet->CopyMenus();
+             clickNamed("Подменю 4");
+             sheet->PasteMenus();
+         },
+         four + QStringList(u("\t\tПодменю 4-1"))},
+    };
+    for (const auto& before : befores) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(before.what) + ", then " + command.what);
+            ASSERT_TRUE(sheet->NewTree());
+            before.before();
+            ASSERT_EQ(shown(shape(tree())), shown(four));
+            clickNamed("Подменю 1");
+            EXPECT_EQ(sheet->selectedNodes(), std::vector<TNodeId>{editor().currentNode()});
+            command.run();
+            EXPECT_EQ(shown(shape(tree())), shown(command.after));
+        }
+    }
+}
+
+// Taking away the level the panel shows selects its parent, which the panel then shows:
+// a deleted sub-level and an added one undone.
+TEST_F(SampleTree, TheParentOfALevelTakenAwayIsSelectedAndShown) {
+    click(desk);
+    sheet->DeleteMenus();
+    ASSERT_FALSE(tree().contains(desk));
+    EXPECT_EQ(sheet->selectedNodes(), std::vector<TNodeId>{sales});
+    EXPECT_EQ(editor().currentNode(), sales);
+    EXPECT_EQ(panel()->nameEdit()->text().toStdString(), "Отдел продаж");
+
+    click(record);
+    sheet->AddCommonMenu();
+    click(child(record, 0));
+    sheet->Undo();
+    EXPECT_EQ(sheet->selectedNodes(), std::vector<TNodeId>{record});
+    EXPECT_EQ(editor().currentNode(), record);
+    EXPECT_EQ(panel()->nameEdit()->text().toStdString(), "Записать ГС");
 }
 
 TEST_F(MenuEditorTest, NewTreeAsksWhenThereAreChanges) {

@@ -1,5 +1,6 @@
 #include "requests/settings/settings_requests.h"
 
+#include "config/start_settings.h"
 #include "host/secretary_service.h"
 #include "log/service_log.h"
 #include "protocol/console_server.h"
@@ -15,13 +16,32 @@ const QString kNoAccess = QStringLiteral("нельзя получить дост
 const QString kCannotRead = QStringLiteral("Не могу прочитать данные из реестра");
 const QString kCannotWrite = QStringLiteral("Ошибка записи данных в реестр");
 
-constexpr int kLowestPort = 1001;
-
 // The configuration file must exist to be read; a folder that cannot be written
 // makes the writes fail, each logged once and answered -37.
 void refuse(const Request& rq, const char* routine, const QString& message) {
     WriteLogMsg(kError, QString::fromLatin1(routine), QString(), message);
     rq.server.SendCode(errRegistry, rq.handle);
+}
+
+// Whether the settings with `values` written over them are ones the next start takes:
+// a value it would refuse is not written (logged, and answered as a malformed request).
+bool nextStartTakes(const Request& rq, const ServiceConfig& config, const char* routine,
+                    const std::vector<ServiceConfig::Value>& values) {
+    const auto lookup = [&](const QString& name) -> std::optional<QString> {
+        for (const ServiceConfig::Value& v : values) {
+            if (v.name == name) {
+                return v.text;
+            }
+        }
+        return config.readString(name);
+    };
+    startsettings::Values unused;
+    if (const auto fault = startsettings::read(lookup, &unused)) {
+        WriteLogMsg(kError, QString::fromLatin1(routine), QString(), fault->logMessage());
+        rq.server.SendCode(errUnknownRequest, rq.handle);
+        return false;
+    }
+    return true;
 }
 
 void sendDBSource(const Request& rq, SecretaryService& service) {
@@ -68,6 +88,9 @@ void setDBSource(const Request& rq, SecretaryService& service) {
     values.push_back(
         {QStringLiteral("Win_NT_Authorize"), ServiceConfig::boolText(r.winNtAuthorize)});
     values.push_back({QStringLiteral("ADO_Connect_TimeOut"), QString::number(r.connectTimeout)});
+    if (!nextStartTakes(rq, service.config(), "SetDBSource", values)) {
+        return;
+    }
     if (!service.config().writeValues(values)) {
         refuse(rq, "SetDBSource", kCannotWrite);
         return;
@@ -94,18 +117,18 @@ void sendServerParams(const Request& rq, SecretaryService& service) {
 
 void setServerParams(const Request& rq, SecretaryService& service) {
     const TServerParamsRec r = readServerParamsRec(rq.message, 26);
-    if (r.port < kLowestPort || r.flashTime < 0) {
-        rq.server.SendCode(errUnknownRequest, rq.handle);
+    const std::vector<ServiceConfig::Value> values = {
+        {QStringLiteral("PhoneHandsetOn"), ServiceConfig::boolText(r.phoneHandsetOn)},
+        {QStringLiteral("FlashTime"), QString::number(r.flashTime)},
+        {QStringLiteral("TCP_IP_PORT"), QString::number(r.port)}};
+    if (!nextStartTakes(rq, service.config(), "SetServerParams", values)) {
         return;
     }
     // The running service takes handset and flash time at once, for channels
     // started from now on, even when the file cannot be written.
     service.setPhoneHandsetOn(r.phoneHandsetOn);
     service.setFlashTime(r.flashTime);
-    if (!service.config().writeValues(
-            {{QStringLiteral("PhoneHandsetOn"), ServiceConfig::boolText(r.phoneHandsetOn)},
-             {QStringLiteral("FlashTime"), QString::number(r.flashTime)},
-             {QStringLiteral("TCP_IP_PORT"), QString::number(r.port)}})) {
+    if (!service.config().writeValues(values)) {
         refuse(rq, "SetServerParams", kCannotWrite);
         return;
     }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "text/qt_translations.h"
 #include "widgets/on_screen.h"
 #include "widgets/shown_text_test_util.h"
 
@@ -27,7 +28,8 @@ inline QApplication& app() {
     // Made once and never destroyed: Qt's own globals may be gone at exit.
     static QApplication* instance = [] {
         auto* made = new QApplication(argc, argv);
-        widgets::keepWindowsOnScreen(*made);  // as sonalet does
+        installQtRussian(*made);  // as sonalet does
+        widgets::keepWindowsOnScreen(*made);
         return made;
     }();
     return *instance;

@@ -59,8 +59,10 @@ protected:
             *error = startError;
             return startError.isEmpty();
         };
-        o.chooseOpen = [this] { return openName; };
-        o.chooseSave = [this] { return saveName; };
+        if (!fileDialogs) {
+            o.chooseOpen = [this] { return openName; };
+            o.chooseSave = [this] { return saveName; };
+        }
         form = std::make_unique<TformMain>(o);
         form->start(QRect(0, 0, 1280, 1024));
         form->resize(900, 640);
@@ -80,12 +82,12 @@ protected:
     void drag(int x1, int x2) {
         WaveformWidget* w = form->waveform();
         const int y = w->paintRect().center().y();
-        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(view::kVertWidth + x1, y));
-        QMouseEvent move(QEvent::MouseMove, QPointF(view::kVertWidth + x2, y),
-                         w->mapToGlobal(QPointF(view::kVertWidth + x2, y)), Qt::NoButton,
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(view::vertWidth() + x1, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(view::vertWidth() + x2, y),
+                         w->mapToGlobal(QPointF(view::vertWidth() + x2, y)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w, &move);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(view::kVertWidth + x2, y));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(view::vertWidth() + x2, y));
     }
     void key(int k, Qt::KeyboardModifiers m = {}) {
         QTest::keyClick(form->waveform(), Qt::Key(k), m);
@@ -100,6 +102,7 @@ protected:
     QString startError;
     QString openName;
     QString saveName;
+    bool fileDialogs = false;  // the real file dialogs, not openName and saveName
 };
 
 }  // namespace sonalet::ui

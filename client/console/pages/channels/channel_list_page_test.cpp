@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "channel_page_test_util.h"
+#include "widgets/layout_check_test_util.h"
 
 namespace channelpagetest {
 namespace {
@@ -142,6 +143,44 @@ TEST_F(ChannelListPageTest, LineChangesOnTheServiceUpdateTheRows) {
     }));
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
     guitest::saveScreen(&console.form(), QStringLiteral("channel_list_line_states"));
+}
+
+// Coming back to the page shows its grid fitted to the window it is shown in, whatever
+// size the window had while the page was away: the columns are fitted as the grid is
+// shown, not to the hidden page's old view.
+TEST_F(ChannelListPageTest, ColumnsAreFittedAgainWhenThePageIsShownAgain) {
+    widgets::testing::DesktopFont font(12);
+    const int prg = addProgram(QStringLiteral("Приветствие и отдел продаж СПб"));
+    exec(QStringLiteral("update channellist set programcode=:prmInt, channelusername="
+                        "'Приёмная, главный вход' where channelhardname='CH1'"),
+         [&](TMyQuery& q) { q.ParamByName(QStringLiteral("prmInt")).SetValue(prg); });
+    const auto widths = [this] {
+        std::vector<int> out;
+        for (int c = 0; c < ChannelTableModel::kColumnCount; ++c) {
+            out.push_back(grid()->columnWidth(c));
+        }
+        return out;
+    };
+    console.form().resize(1280, 800);
+    page->showPage();
+    ASSERT_TRUE(guitest::waitUntil([this] {
+        return cell(rowOf("CH1"), ChannelTableModel::colProgram) ==
+               QStringLiteral("Приветствие и отдел продаж СПб");
+    }));
+    guitest::pump(50);
+    const std::vector<int> wide = widths();
+    EXPECT_EQ(widgets::testing::cutCells(grid()), std::vector<QString>{});
+
+    // Narrowed on the page, widened again on another one.
+    console.form().resize(840, 665);
+    guitest::pump(50);
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Журнал событий")));
+    console.form().resize(1280, 800);
+    guitest::pump(50);
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Список каналов")));
+    guitest::pump(50);
+    EXPECT_EQ(widths(), wide);
+    EXPECT_EQ(widgets::testing::cutCells(grid()), std::vector<QString>{});
 }
 
 TEST_F(ChannelListPageTest, AClickWhileARequestIsOutstandingIsRefused) {

@@ -46,6 +46,9 @@ protected:
     int recordRows() const override { return shownCount(); }
     QVariant cell(int row, int column, int role) const override;
     QString title(int column) const override;
+    bool freeText(int column) const override {
+        return column == colUserName || column == colProgram;
+    }
 
 private:
     std::vector<int> shownIndices() const;

@@ -24,6 +24,7 @@ protected:
     int recordRows() const override { return static_cast<int>(plans_.size()); }
     QVariant cell(int row, int column, int role) const override;
     QString title(int column) const override;
+    bool freeText(int column) const override { return column == colProgram; }
 
 private:
     std::vector<TPlanRec> plans_;

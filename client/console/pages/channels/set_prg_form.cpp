@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "message_box.h"
+#include "widgets/list_width.h"
 
 const QString TSetPrgForm::kNone = QStringLiteral("[-- нет --]");
 
@@ -36,7 +37,7 @@ TSetPrgForm::TSetPrgForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(label);
     layout->addWidget(lbPrgList_, 1);
     layout->addLayout(buttons);
-    resize(300, 340);
+    resize(300, 340);  // wider where the names ask (load)
 }
 
 void TSetPrgForm::load(const std::vector<TPrgRec>& programs, const QString& current) {
@@ -51,6 +52,7 @@ void TSetPrgForm::load(const std::vector<TPrgRec>& programs, const QString& curr
         }
     }
     lbPrgList_->setCurrentRow(selected);
+    widgets::widenToItems(*lbPrgList_);
 }
 
 bool TSetPrgForm::Execute(const std::vector<TPrgRec>& programs, const QString& current,

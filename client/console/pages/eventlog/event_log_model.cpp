@@ -4,6 +4,7 @@
 #include "grid_look.h"
 #include "message_types.h"
 #include "time/tdatetime.h"
+#include "widgets/column_fit.h"
 
 namespace eventlog {
 
@@ -104,6 +105,9 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const {
 QVariant EventLogModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         return columnTitle(section);
+    }
+    if (orientation == Qt::Horizontal && role == widgets::kFreeTextRole) {
+        return section == colMessage;
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

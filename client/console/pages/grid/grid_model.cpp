@@ -23,6 +23,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == widgets::kFreeTextRole && orientation == Qt::Horizontal) {
+        return freeText(section);
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }

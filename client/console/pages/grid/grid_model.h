@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 
+#include "widgets/column_fit.h"
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ protected:
     // What cell (row, column) of a record row shows in `role`.
     virtual QVariant cell(int row, int column, int role) const = 0;
     virtual QString title(int column) const = 0;
+    // Whether a column holds free text (widgets::kFreeTextRole).
+    virtual bool freeText(int /*column*/) const { return false; }
 
 private:
     int columns_;

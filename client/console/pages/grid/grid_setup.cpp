@@ -3,10 +3,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
 #include <vector>
 
+#include "widgets/column_fit.h"
 #include "widgets/wrapping_header.h"
 
 namespace gridsetup {
@@ -61,6 +64,14 @@ void prepare(QTableView& grid, int rowHeight) {
     grid.setWordWrap(false);
     grid.setAlternatingRowColors(false);  // the models colour every second row
     QHeaderView* rows = grid.verticalHeader();
+    // At least as high as a row number needs in the font, whatever the font's size.
+    QStyleOptionHeader number;
+    number.initFrom(rows);
+    number.orientation = Qt::Vertical;
+    number.text = QStringLiteral("0");
+    rowHeight = std::max(
+        rowHeight,
+        rows->style()->sizeFromContents(QStyle::CT_HeaderSection, &number, QSize(), rows).height());
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(rowHeight);
     rows->setMinimumSectionSize(rowHeight);
@@ -73,13 +84,15 @@ void prepare(QTableView& grid, int rowHeight) {
 }
 
 void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column)) {
-    std::vector<int> wants;
-    std::vector<int> needs;
+    std::vector<int> usual;
+    std::vector<int> freeText;
     for (int c = 0; c < columns; ++c) {
-        needs.push_back(widgets::contentWidth(grid, c));  // the title's width too
-        wants.push_back(std::max(needs.back(), minWidth(c)));
+        usual.push_back(minWidth(c));
+        if (grid.model()->headerData(c, Qt::Horizontal, widgets::kFreeTextRole).toBool()) {
+            freeText.push_back(c);
+        }
     }
-    widgets::keepColumnsInView(grid, std::move(wants), std::move(needs));
+    widgets::keepColumnsInView(grid, std::move(usual), std::move(freeText));
 }
 
 void popupOnRecords(QTableView& grid, QMenu* menu, std::function<bool()> hasRecords) {

@@ -9,11 +9,13 @@ class QTableView;
 
 namespace gridsetup {
 
+// Rows `rowHeight` high, or higher where the font needs it.
 void prepare(QTableView& grid, int rowHeight);
-// Each column as wide as its contents (the rows Qt samples) and title need, and at
-// least `minWidth(column)`, while the columns fit the grid's view; when they do not,
-// they narrow as widgets::keepColumnsInView says (again as the view's width changes):
-// first the room beyond their texts, then the widest, never below their titles.
+// Each column `minWidth(column)` wide, or as wide as the texts of its rows need, while
+// the columns fit the grid's view; when they do not, they narrow as
+// widgets::keepColumnsInView says (again as the grid is shown and as its width
+// changes): first the room beyond their texts, then the columns of free text the model
+// names (widgets::kFreeTextRole), never below their titles' longest words.
 void fitColumns(QTableView& grid, int columns, int (*minWidth)(int column));
 // A right click on a cell selects its row and, when `hasRecords` says there are
 // records to act on, opens `menu` there.

@@ -24,13 +24,18 @@ void prepare(QTableView& grid, Model& model, QMenu* popup, gridsetup::Commands c
     gridsetup::takeCommands(grid, std::move(commands));
 }
 
-// Shows `records` (none when the request failed) in the grid, keeping the
-// current row where it can, and the page itself when it is hidden.
+// Shows `records` in the grid, keeping the current row where it can, and the page
+// itself when it is hidden. None (the request failed, and said why) changes nothing: the
+// page keeps the records it showed, a hidden page stays hidden, and no empty list ever
+// stands for what the service holds.
 template <typename Model, typename T>
 void show(PageHost& host, TaskPage page, QTableView& grid, Model& model,
           std::optional<std::vector<T>> records) {
+    if (!records) {
+        return;
+    }
     const int row = grid.currentIndex().row();
-    model.setRecords(records ? std::move(*records) : std::vector<T>());
+    model.setRecords(std::move(*records));
     gridsetup::fitColumns(grid, Model::kColumnCount, &Model::columnWidth);
     grid.setCurrentIndex(model.index(std::clamp(row, 0, model.rowCount() - 1), 0));
     if (!host.isPanelVisible(page)) {

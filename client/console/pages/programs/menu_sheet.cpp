@@ -156,8 +156,9 @@ void MenuSheet::toolbutCheckPrgClick() {
     session.myMessageBox(u("Ошибок не обнаружено"), 64);
 }
 
-int32_t MenuSheet::SaveMenuTree(int32_t programCode) {
-    const int32_t r = ::SaveMenuTree(host_.session(), programCode, editor_->editor().tree());
+int32_t MenuSheet::SaveMenuTree(int32_t programCode, const StoredTreeForms* previous) {
+    const int32_t r =
+        ::SaveMenuTree(host_.session(), programCode, editor_->editor().tree(), previous);
     if (r == 0) {
         editor_->editor().clearHistory();
     }

@@ -12,6 +12,7 @@
 
 #include "compiled_program.h"
 #include "menu_history.h"
+#include "menu_tree_storage.h"
 #include "records/prg_rec.h"
 
 class PageHost;
@@ -52,8 +53,9 @@ public:
     // "Проверить на ошибки" on this sheet.
     void toolbutCheckPrgClick();
     // Saves the tree under a program: 0 done, -1 failed. The undo history is emptied only
-    // once the service has taken the tree.
-    int32_t SaveMenuTree(int32_t programCode);
+    // once the service has taken the tree. With `previous` (what the program held), a save
+    // that fails part way puts it back.
+    int32_t SaveMenuTree(int32_t programCode, const StoredTreeForms* previous = nullptr);
     // Loads the tree of a program; a failed load leaves the tree shown as it was.
     bool LoadMenuTree(int32_t programCode);
 

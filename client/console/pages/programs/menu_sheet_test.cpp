@@ -1,7 +1,8 @@
 // The sheet "Дерево меню" in the main window logged in to the real service: the tree's
 // commands in the Edit menu and tool bar on the shared undo store, the check, and the
 // compile dialog saving the tree, compiling it into the constructor and checking it there;
-// the saved tree loads back byte for byte, and a failed load leaves the tree shown.
+// the saved tree loads back byte for byte, a failed load leaves the tree shown, and a compile
+// that stops part way leaves the catalogue as it was.
 
 #include "menu_sheet.h"
 
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -22,8 +24,10 @@
 #include "edit_commands.h"
 #include "flowchart/ui/flowchart_editor.h"
 #include "menu_tree_editor.h"
+#include "program_lists.h"
 #include "programs_page.h"
 #include "records/prg_rec.h"
+#include "save_load_form.h"
 #include "tree_blobs.h"
 #include "wave/wave_header.h"
 #include "wire/codes.h"
@@ -70,6 +74,49 @@ protected:
         ASSERT_NE(page, nullptr);
         page->sheets()->setCurrentIndex(ProgramsPage::SheetMenus);
         sheet = page->menuSheet();
+    }
+
+    // "Скомпилировать" as the user runs it: the program named in the chooser, the rows of
+    // the compile dialog once its last step has ended; the dialog's result.
+    int compileInto(const QString& name, QStringList& rows) {
+        console.user().add(guitest::onDialog<TformMySaveLoad>([name](TformMySaveLoad* d) {
+            d->edName()->setText(name);
+            d->btnOK()->click();
+        }));
+        console.user().add([&rows](QWidget* w) {
+            auto* dialog = qobject_cast<menu::ui::TformCompile*>(w);
+            QTreeWidget* list = dialog ? dialog->list() : nullptr;
+            const int n = list ? list->topLevelItemCount() : 0;
+            if (n == 0 || list->topLevelItem(n - 1)->text(1) == QStringLiteral("...") ||
+                (n < 4 && list->topLevelItem(n - 1)->text(1) == QStringLiteral("OK"))) {
+                return false;
+            }
+            for (int i = 0; i < n; ++i) {
+                rows << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+            }
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+            return true;
+        });
+        return sheet->toolbutSaveTreeClick();
+    }
+    // The names of the catalogue's programs.
+    QStringList programNames() {
+        QStringList names;
+        const auto programs = RequestProgramList(console.form().session());
+        for (const TPrgRec& p : programs.value()) {
+            names << p.name;
+        }
+        return names;
+    }
+    // What the service holds of a program: its levels, tree text and commands, byte for byte.
+    QByteArray stored(int32_t code) {
+        QByteArray all;
+        for (int32_t request : {rqSendTreeMenu, rqSendTree, rqSendPrgCommands}) {
+            QByteArray m = packet::make(request);
+            wire::putI32(m, 26, code);
+            all += console.form().session().request(m);
+        }
+        return all;
     }
 
     QTemporaryDir dir;
@@ -246,4 +293,53 @@ TEST_F(MenuSheetPage, TreesTheCompilerRefusesAreStoppedBeforeAnyRequest) {
     // The constructor has no compile command.
     page->sheets()->setCurrentIndex(ProgramsPage::SheetConstructor);
     EXPECT_FALSE(compile->isVisible());
+}
+
+// A prompt too big for one message to the service is refused at the compile's last step, after
+// the tree was saved: a program made for the compile goes again, and one that was there keeps
+// the tree and the commands it held.
+TEST_F(MenuSheetPage, ACompileThatStopsAtItsLastStepLeavesTheCatalogueAsItWas) {
+    const QString huge = dir.filePath(u("большой.wav"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const uint32_t samples = 70 * 1024 * 1024;
+        f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), samples).toBytes());
+        ASSERT_TRUE(f.resize(f.size() + samples));
+    }
+    const auto withMainPrompt = [&](const QString& file, int submenus) {
+        menu::MenuTree t;
+        const menu::TNodeId root = t.addLevel(0, u("Главное меню"), menu::mlMainMenu);
+        t.levelOf(root)->AudioFile = file;
+        for (int i = 1; i <= submenus; ++i) {
+            const menu::TNodeId sub = t.addLevel(root, u("Подменю %1").arg(i), menu::mlCommonMenu);
+            t.levelOf(sub)->AudioFile = prompt;
+        }
+        sheet->editor()->replaceTree(std::move(t));
+    };
+    const QStringList failedLast = {
+        u("Сохранить дерево меню в БД|OK"), u("Скомпилировать дерево меню|OK"),
+        u("Проверить алгоритм на ошибки|OK"), u("Сохранить алгоритм в БД|Ошибка!")};
+    const QString tooBig = u("Аудиофайл \"%1\" слишком велик для передачи на сервер!").arg(huge);
+
+    withMainPrompt(huge, 1);
+    QStringList rows;
+    EXPECT_EQ(compileInto(u("BigTree"), rows), menu::crNotStored);
+    EXPECT_EQ(rows, failedLast);
+    EXPECT_EQ(console.user().boxes(), QStringList(tooBig));
+    EXPECT_EQ(programNames(), QStringList());
+
+    withMainPrompt(prompt, 1);
+    rows.clear();
+    ASSERT_EQ(compileInto(u("Приёмная"), rows), menu::crDone);
+    const int32_t code = RequestProgramList(console.form().session()).value().at(0).code;
+    const QByteArray before = stored(code);
+    withMainPrompt(huge, 2);
+    rows.clear();
+    console.user().clearBoxes();
+    EXPECT_EQ(compileInto(u("Приёмная"), rows), menu::crNotStored);
+    EXPECT_EQ(rows, failedLast);
+    EXPECT_EQ(console.user().boxes(), QStringList(tooBig));
+    EXPECT_EQ(programNames(), QStringList(u("Приёмная")));
+    EXPECT_TRUE(stored(code) == before);
 }

@@ -11,6 +11,7 @@
 #include "flowchart/ui/flowchart_editor.h"
 #include "menu_sheet.h"
 #include "menu_tree_editor.h"
+#include "menu_tree_storage.h"
 #include "message_box.h"
 #include "message_kind.h"
 #include "page_host.h"
@@ -261,23 +262,35 @@ void ProgramCommands::toolbutSavePrgClick() {
     if (!target) {
         return;
     }
-    // The caption names the entry whatever the save gave: the user has been told of a failure.
-    // An entry this save created is not left empty in the catalogue, nor named.
+    // An entry this save created is not left half made in the catalogue, nor named. One that
+    // was there keeps what it held when the save stops part way: what it holds is read first.
+    const int32_t code = target->rec.code;
     if (tree) {
-        if (page_.menuSheet()->SaveMenuTree(target->rec.code) != 0 &&
+        std::optional<StoredTreeForms> previous;
+        if (!target->created && !(previous = ReadStoredTree(session, code))) {
+            return;
+        }
+        if (page_.menuSheet()->SaveMenuTree(code, previous ? &*previous : nullptr) != 0 &&
             page_.storage().dropCreated(*target)) {
             return;
         }
         page_.showEntry(ProgramsPage::SheetMenus, *target);
         return;
     }
-    const storedalgorithm::SaveResult saved =
-        target->isProgram
-            ? storedalgorithm::SaveConstructorProgram(session, target->rec.code, editor->diagram())
-            : storedalgorithm::SaveConstructorSubrtn(session, target->rec.code, editor->diagram());
-    if (saved == storedalgorithm::SaveResult::NotSaved && page_.storage().dropCreated(*target)) {
+    std::optional<QByteArray> previous;
+    if (!target->created &&
+        !(previous = storedalgorithm::StoredCommands(session, target->isProgram, code))) {
         return;
     }
+    const QByteArray* before = previous ? &*previous : nullptr;
+    const storedalgorithm::SaveResult saved =
+        target->isProgram
+            ? storedalgorithm::SaveConstructorProgram(session, code, editor->diagram(), before)
+            : storedalgorithm::SaveConstructorSubrtn(session, code, editor->diagram(), before);
+    if (saved != storedalgorithm::SaveResult::Saved && page_.storage().dropCreated(*target)) {
+        return;
+    }
+    // The caption names the entry whatever the save gave: the user has been told of a failure.
     page_.showEntry(ProgramsPage::SheetConstructor, *target);
 }
 
@@ -320,8 +333,10 @@ void ProgramCommands::toolbutImportClick() {
     }
     if (in.diagram) {
         page_.constructor()->replaceDiagram(std::move(*in.diagram));
+        page_.forgetEntry(ProgramsPage::SheetConstructor);
     } else if (in.tree) {
         page_.menuSheet()->editor()->replaceTree(std::move(*in.tree));
+        page_.forgetEntry(ProgramsPage::SheetMenus);
     }
     for (const programfile::Notice& n : programfile::importNotices(in)) {
         session.myMessageBox(n.text, n.type);

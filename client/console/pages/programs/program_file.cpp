@@ -1,10 +1,10 @@
 #include "program_file.h"
 
 #include <QFile>
-#include <QFileDevice>
 #include <QIODevice>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 #include "stored_menu.h"
 #include "text/cp1251.h"
@@ -26,11 +26,7 @@ constexpr qint64 kSmallestEntry = 4 + 2 + 4;
 // against what is left before anything is allocated.
 class Source {
 public:
-    explicit Source(QIODevice& in) : in_(in), size_(in.size()) {
-        if (auto* file = qobject_cast<QFileDevice*>(&in); file && size_ > 0) {
-            map_ = reinterpret_cast<const char*>(file->map(0, size_));
-        }
-    }
+    explicit Source(QIODevice& in) : in_(in), size_(in.size()) {}
 
     qint64 left() const { return size_ - in_.pos(); }
     qint64 pos() const { return in_.pos(); }
@@ -43,20 +39,6 @@ public:
         return out.size() == n;
     }
     bool skip(qint64 n) { return n >= 0 && n <= left() && in_.seek(in_.pos() + n); }
-    // The bytes from `from` up to the current position, already checked: the mapped bytes
-    // themselves where the file is mapped, else read again in one piece.
-    QByteArray readBack(qint64 from) {
-        const qint64 to = pos();
-        if (map_) {
-            return QByteArray::fromRawData(map_ + from, to - from);
-        }
-        if (!in_.seek(from)) {
-            return {};
-        }
-        QByteArray out = in_.read(to - from);
-        in_.seek(to);
-        return out;
-    }
     template <typename T>
     bool value(T& v) {
         QByteArray b;
@@ -75,7 +57,32 @@ public:
 private:
     QIODevice& in_;
     qint64 size_;
-    const char* map_ = nullptr;
+};
+
+// A region of the file read front to back into one buffer that each piece reuses.
+class RegionReader final : public menu::FormReader {
+public:
+    RegionReader(QIODevice& in, const FileRegion& region) : in_(in), region_(region) {}
+
+    qint64 left() const override { return region_.size - taken_; }
+    const char* take(qint64 n) override {
+        const qint64 at = region_.offset + taken_;
+        if (n <= 0 || n > left() || (in_.pos() != at && !in_.seek(at))) {
+            return nullptr;
+        }
+        buffer_.resize(n);
+        if (in_.read(buffer_.data(), n) != n) {
+            return nullptr;
+        }
+        taken_ += n;
+        return buffer_.constData();
+    }
+
+private:
+    QIODevice& in_;
+    FileRegion region_;
+    qint64 taken_ = 0;
+    QByteArray buffer_;
 };
 
 bool readAlgorithm(Source& src, ParsedFile& f) {
@@ -100,7 +107,7 @@ bool readAlgorithm(Source& src, ParsedFile& f) {
 }
 
 bool readTree(Source& src, ParsedFile& f) {
-    // The levels are checked where they lie and taken in one piece once all fit.
+    // The levels are checked where they lie; loadTree reads them once all fit.
     const qint64 start = src.pos();
     int32_t n = 0;
     if (!src.count(n, menu::kStoredMenuLevelSize)) {
@@ -118,17 +125,14 @@ bool readTree(Source& src, ParsedFile& f) {
             return false;
         }
     }
-    f.levels = src.readBack(start);
+    f.levels = {start, src.pos() - start};
+    f.levelCount = n;
     int32_t s = 0;
     if (!src.count(s, 1)) {
         return false;
     }
-    const qint64 text = src.pos();
-    if (!src.skip(s)) {
-        return false;
-    }
-    f.treeText = src.readBack(text);
-    return f.levels.size() == text - 4 - start && f.treeText.size() == s;
+    f.treeText = {src.pos(), s};
+    return src.skip(s);
 }
 
 // The file section; at most `maxFiles` entries, as no record names more prompts.
@@ -213,12 +217,18 @@ ParsedFile readProgramFile(QIODevice& in) {
     if (!(tree ? readTree(src, f) : readAlgorithm(src, f))) {
         return failed(ReadError::Damaged);
     }
-    const qint64 records = tree ? wire::getI32(f.levels, 0) : qint64(f.commands.size());
+    const qint64 records = tree ? f.levelCount : qint64(f.commands.size());
     const qint64 maxFiles = tree ? records * kLevelPromptFields : records;
     if (const ReadError e = readFiles(src, f, maxFiles); e != ReadError::None) {
         return failed(e);
     }
     return f;
+}
+
+menu::LoadedTree loadTree(QIODevice& in, const ParsedFile& f) {
+    RegionReader text(in, f.treeText);
+    RegionReader levels(in, f.levels);
+    return menu::loadStoredTree(text, levels);
 }
 
 bool isBarePromptName(const QString& name) {
@@ -256,31 +266,43 @@ bool putI32(QIODevice& out, int32_t v) {
     return put(out, b);
 }
 
+// A count or size into its int32 field; false, writing nothing, when it does not fit.
+bool putSize(QIODevice& out, qint64 v) {
+    return v >= 0 && v <= std::numeric_limits<int32_t>::max() &&
+           putI32(out, static_cast<int32_t>(v));
+}
+
 }  // namespace
 
 bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
                    const std::function<void(menu::TMenuLevel&)>& adjust) {
     const menu::BytesSink sink = [&](const QByteArray& piece) { return put(out, piece); };
-    return menu::writeLevelsBlob(tree, sink, adjust) &&
-           putI32(out, static_cast<int32_t>(menu::treeTextSize(tree))) &&
+    return menu::writeLevelsBlob(tree, sink, adjust) && putSize(out, menu::treeTextSize(tree)) &&
            menu::writeTreeText(tree, sink);
 }
 
-SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files) {
-    if (!putI32(out, static_cast<int32_t>(files.size()))) {
+SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files,
+                              TFileItem* failed) {
+    if (!putSize(out, static_cast<qint64>(files.size()))) {
         return SectionWrite::DeviceFailed;
     }
     for (const TFileItem& item : files) {
         const QByteArray name = cp1251::encode(item.ShortName) + '\0';
-        if (!putI32(out, static_cast<int32_t>(name.size())) || !put(out, name)) {
+        if (!putSize(out, name.size()) || !put(out, name)) {
             return SectionWrite::DeviceFailed;
         }
+        if (failed) {
+            *failed = item;
+        }
         QFile prompt(item.Path);
-        if (!prompt.open(QIODevice::ReadOnly) || prompt.size() > kMaxPromptBytes) {
+        if (!prompt.open(QIODevice::ReadOnly)) {
             return SectionWrite::PromptUnreadable;
         }
+        if (prompt.size() > kMaxPromptBytes) {
+            return SectionWrite::PromptTooBig;
+        }
         const qint64 size = prompt.size();
-        if (!putI32(out, static_cast<int32_t>(size))) {
+        if (!putSize(out, size)) {
             return SectionWrite::DeviceFailed;
         }
         for (qint64 copied = 0; copied < size;) {

@@ -6,8 +6,10 @@
 // int32 size and the prompt's bytes.
 //
 // Reading checks every count and size against the bytes left in the file before anything is
-// allocated, and checks every short name; the prompts' bytes are not read here but located,
-// so that they can be copied to their files piece by piece once all is known to be sound.
+// allocated, and checks every short name; a tree's levels and text and the prompts' bytes are
+// not kept here but located, so that they are read again piece by piece once all is known to
+// be sound. Every byte is read from the file, never through a mapping: a file that shrinks
+// meanwhile (another console exporting over it) makes a read come short, never a crash.
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +20,7 @@
 #include "menu_tree.h"
 #include "program/stored_command.h"
 #include "program/stored_link.h"
+#include "tree_blobs.h"
 #include "wire/packet.h"
 
 class QIODevice;
@@ -33,6 +36,12 @@ inline constexpr int kShortNameChars = kParamMaxChars;
 inline constexpr qint64 kMaxPromptBytes = packet::kMaxMessage - 1024;
 // Records beyond what one message to the service holds could never be stored there.
 inline constexpr qint64 kMaxRecordBytes = packet::kMaxMessage;
+
+// Where a stored form lies in the file.
+struct FileRegion {
+    qint64 offset = 0;
+    qint64 size = 0;
+};
 
 // Where a prompt of the file section lies in the file.
 struct PromptEntry {
@@ -56,17 +65,20 @@ struct ParsedFile {
     // Kind 2.
     std::vector<TStoredCommand> commands;
     std::vector<TStoredLink> links;
-    // Kind 1: the levels as the service keeps them (int32 N, each level followed by its
-    // actions) and the tree text. Read from a file, both may share the file's mapped bytes
-    // rather than copy them: they are good while the file stays open.
-    QByteArray levels;
-    QByteArray treeText;
+    // Kind 1: where the levels lie as the service keeps them (int32 N, each level followed by
+    // its actions), their number, and where the tree text lies (loadTree reads them).
+    FileRegion levels;
+    int32_t levelCount = 0;
+    FileRegion treeText;
     std::vector<PromptEntry> prompts;
 };
 
-// Reads the file from the device's start; the device must be random access. A file device
-// is mapped, where it can be, and the tree's levels and text then point into the mapping.
+// Reads the file from the device's start; the device must be random access.
 ParsedFile readProgramFile(QIODevice& in);
+
+// The tree of a kind-1 file read by readProgramFile from `in`: its text and levels read again
+// from the device, piece by piece. Bytes that are no longer there make it damaged.
+menu::LoadedTree loadTree(QIODevice& in, const ParsedFile& f);
 
 // True for a short name a prompt may be written under: a bare file name of at most 100
 // characters, not "." or "..", without a path or drive separator or control character.
@@ -78,7 +90,7 @@ QByteArray algorithmBody(const std::vector<TStoredCommand>& commands,
                          const std::vector<TStoredLink>& links);
 // A tree's body (the levels blob, the text's size and the text) made from the tree and
 // written to `out` piece by piece, never whole in memory; each level is first given to `adjust`,
-// when set, as a copy. False when a write failed.
+// when set, as a copy. False when a write failed or a count or size does not fit its field.
 bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
                    const std::function<void(menu::TMenuLevel&)>& adjust = {});
 
@@ -90,10 +102,13 @@ struct TFileItem {
 
 enum class SectionWrite {
     Done,
-    PromptUnreadable,  // a prompt cannot be read whole, or is larger than a prompt may be
+    PromptUnreadable,  // a prompt cannot be read whole
+    PromptTooBig,      // a prompt is larger than an import takes
     DeviceFailed,      // the program file refused a write
 };
-// Writes the file section, copying each prompt from its file piece by piece.
-SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files);
+// Writes the file section, copying each prompt from its file piece by piece. A prompt that
+// could not be written is named in `failed`, when given.
+SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files,
+                              TFileItem* failed = nullptr);
 
 }  // namespace programfile

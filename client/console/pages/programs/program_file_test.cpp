@@ -1,5 +1,6 @@
 // Reading program files: the layout a valid file has, and every count, size and name that
-// does not fit refused before anything is allocated or written.
+// does not fit refused before anything is allocated or written; writing one: a size that
+// does not fit its field is not written.
 
 #include "program_file.h"
 
@@ -10,6 +11,7 @@
 
 #include "stored_menu.h"
 #include "text/cp1251.h"
+#include "tree_blobs.h"
 #include "wire/byte_io.h"
 
 namespace {
@@ -152,6 +154,34 @@ TEST(ProgramFileTest, NamesThatAreNotBareFileNamesAreRefused) {
     }
     EXPECT_EQ(read(algorithm(1, one(named(QString(100, QLatin1Char('a')))))).error,
               ReadError::None);
+}
+
+// A device that keeps nothing, only counts what it is given.
+class CountingDevice : public QIODevice {
+public:
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        written += size;
+        return size;
+    }
+};
+
+// A chain of 65,600 nodes has a tree text of more than 2 GiB (a TAB for each level of
+// depth on each line): its size does not fit the int32 field, and the body stops there.
+TEST(ProgramFileTest, ATreeTextPastItsSizeFieldIsNotWritten) {
+    menu::MenuTree chain;
+    menu::TNodeId at = 0;
+    for (int i = 0; i < 65600; ++i) {
+        at = chain.addNode(at, QStringLiteral("x"));
+    }
+    ASSERT_GT(menu::treeTextSize(chain), qsizetype(INT32_MAX));
+    CountingDevice out;
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(writeTreeBody(out, chain));
+    EXPECT_EQ(out.written, 4);  // the level count alone
 }
 
 TEST(ProgramFileTest, BareNames) {

@@ -15,6 +15,7 @@ public:
 protected:
     QVariant cell(int row, int column, int role) const override;
     QString title(int column) const override;
+    bool freeText(int column) const override { return column != Exclusive; }
 };
 
 class SubrtnListModel : public RecordGridModel<TPrgRec> {
@@ -26,4 +27,5 @@ public:
 protected:
     QVariant cell(int row, int column, int role) const override;
     QString title(int column) const override;
+    bool freeText(int) const override { return true; }
 };

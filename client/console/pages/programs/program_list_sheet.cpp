@@ -122,6 +122,7 @@ void ProgramListSheet::deleteClick() {
                                               "Автосекретаря. Удалить все равно?"),
                            false);
     if (yes && (program ? DeleteProgram(session, rec.code) : DeleteSubroutine(session, rec.code))) {
+        emit entryDeleted(program, rec);
         refresh_();
     }
 }

@@ -46,6 +46,8 @@ signals:
     void tabChanged();
     // The service took a change of an entry (`before` as it was, `after` as it is now).
     void entryChanged(bool program, const TPrgRec& before, const TPrgRec& after);
+    // The service deleted an entry.
+    void entryDeleted(bool program, const TPrgRec& rec);
 
 private:
     QMenu* popup(const QString& objectName);

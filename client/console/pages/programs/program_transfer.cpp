@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 #include <array>
 
@@ -46,12 +47,23 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
     }
     const QByteArray head = fileHead(kind);
     SectionWrite written = SectionWrite::DeviceFailed;
+    TFileItem prompt;
     if (out.write(head) == head.size() && writeBody(out)) {
-        written = writeFileSection(out, files.items());
+        written = writeFileSection(out, files.items(), &prompt);
     }
     if (written == SectionWrite::PromptUnreadable) {
         out.cancelWriting();
         return QStringLiteral("Ошибка при экспорте аудиофайлов!");
+    }
+    if (written == SectionWrite::PromptTooBig) {
+        out.cancelWriting();
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        return QStringLiteral(
+                   "Ошибка при экспорте аудиофайлов!\rАудиофайл \"%1\" занимает %2 байт, а "
+                   "импорт программы принимает аудиофайлы не больше %3 байт.")
+            .arg(shownPath(prompt.Path),
+                 russian.toString(static_cast<qlonglong>(QFileInfo(prompt.Path).size())),
+                 russian.toString(static_cast<qlonglong>(kMaxPromptBytes)));
     }
     if (written != SectionWrite::Done || !out.commit()) {
         out.cancelWriting();
@@ -87,6 +99,10 @@ QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagr
 }
 
 QString ExportTree(const QString& fileName, const menu::MenuTree& tree) {
+    // Neither an import nor the service would take it: the work could not be kept.
+    if (const QString big = menu::storedSizeRefusal(tree); !big.isEmpty()) {
+        return QStringLiteral("Дерево меню не может быть экспортировано.\r") + big;
+    }
     ExportFiles files;
     // Each level goes out with its prompts under their short names, registered level by
     // level as the levels are written.
@@ -170,27 +186,37 @@ QString makeFolder(const QString& importRoot, const QString& name) {
     return folder;
 }
 
+enum class PromptCopy { Written, NotWritten, FileShrank };
+
 // Copies one prompt from the program file into the folder under its short name, through a
 // temporary file renamed into place. A link of that name is removed first, so that the
-// write never lands outside the folder.
-bool writePrompt(QIODevice& in, const PromptEntry& e, const QString& folder) {
+// write never lands outside the folder. The program file no longer holding the prompt's
+// bytes (it shrank since it was read) leaves the folder's file as it was.
+PromptCopy writePrompt(QIODevice& in, const PromptEntry& e, const QString& folder) {
     const QString path = QDir(folder).filePath(e.name);
     if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
-        return false;
+        return PromptCopy::NotWritten;
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !in.seek(e.offset)) {
-        return false;
+    if (!out.open(QIODevice::WriteOnly)) {
+        return PromptCopy::NotWritten;
+    }
+    if (!in.seek(e.offset)) {
+        return PromptCopy::FileShrank;
     }
     for (qint64 copied = 0; copied < e.size;) {
         const QByteArray chunk = in.read(std::min(kCopyChunk, e.size - copied));
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+        if (chunk.isEmpty()) {
             out.cancelWriting();
-            return false;
+            return PromptCopy::FileShrank;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return PromptCopy::NotWritten;
         }
         copied += chunk.size();
     }
-    return out.commit();
+    return out.commit() ? PromptCopy::Written : PromptCopy::NotWritten;
 }
 
 Imported refused(const QString& error) {
@@ -255,6 +281,10 @@ Imported ImportProgram(const QString& fileName, const QString& importRoot) {
     if (!in.open(QIODevice::ReadOnly)) {
         return refused(QStringLiteral("Ошибка открытия файла!\r") + shownPath(fileName));
     }
+    return ImportProgram(in, fileName, importRoot);
+}
+
+Imported ImportProgram(QIODevice& in, const QString& fileName, const QString& importRoot) {
     ParsedFile f = readProgramFile(in);
     if (f.error != ReadError::None) {
         return refused(readErrorText(f.error));
@@ -276,7 +306,7 @@ Imported ImportProgram(const QString& fileName, const QString& importRoot) {
         }
         r.diagram = std::move(diagram);
     } else {
-        menu::LoadedTree loaded = menu::loadStoredTree(f.treeText, f.levels);
+        menu::LoadedTree loaded = loadTree(in, f);
         if (!loaded.tree) {
             return refused(loaded.error);
         }
@@ -289,8 +319,15 @@ Imported ImportProgram(const QString& fileName, const QString& importRoot) {
         return refused(QStringLiteral("Ошибка создания папки \"%1\"!").arg(shownPath(folder)));
     }
     for (const PromptEntry& e : f.prompts) {
-        if (!writePrompt(in, e, r.folder)) {
-            r.promptsFailed = true;
+        switch (writePrompt(in, e, r.folder)) {
+            case PromptCopy::Written:
+                break;
+            case PromptCopy::NotWritten:
+                r.promptsFailed = true;
+                break;
+            case PromptCopy::FileShrank:
+                // Changed under the import: what it holds now is not what was checked.
+                return refused(readErrorText(ReadError::Damaged));
         }
     }
     if (r.diagram) {

@@ -5,6 +5,7 @@
 // its own under the user's data folder and hands back a new diagram or tree whose prompt
 // fields point there; the editor swaps it in. A refused file changes nothing.
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,7 +22,8 @@ QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagr
 QString ExportTree(const QString& fileName, const menu::MenuTree& tree);
 
 struct Imported {
-    // Set when the file was refused: what to show (type 16); nothing was written.
+    // Set when the file was refused: what to show (type 16). Nothing was written, unless the
+    // file shrank while its prompts were unpacked: those unpacked before stay in the folder.
     QString error;
     // One of the two is set on success; neither for a file of kind 0, which is ignored.
     std::optional<flowchart::Diagram> diagram;
@@ -39,6 +41,8 @@ struct Imported {
 
 // Reads `fileName` and unpacks its prompts into `importRoot`/<importFolderName(fileName)>.
 Imported ImportProgram(const QString& fileName, const QString& importRoot);
+// The same from the file `fileName` opened as `in`, read from its start.
+Imported ImportProgram(QIODevice& in, const QString& fileName, const QString& importRoot);
 
 // Where imports unpack their prompts: ".porterly/Import" in the user's home folder. The
 // path is short so that an imported prompt's path fits its field (fewer than 100

@@ -164,6 +164,76 @@ TEST_F(ProgramTransferTest, EveryTruncationIsRefusedWithNothingWritten) {
     EXPECT_FALSE(QFileInfo::exists(root));
 }
 
+// A file measured when it was opened, that keeps telling that size after it was cut short:
+// a program file between its check and its use while another console exports over it.
+class CutAfterItsCheck : public QFile {
+public:
+    using QFile::QFile;
+    bool open(OpenMode mode) override {
+        const bool ok = QFile::open(mode);
+        measured_ = QFile::size();
+        return ok;
+    }
+    qint64 size() const override { return measured_; }
+    // Cuts the file on disk to `size` bytes.
+    bool cut(qint64 size) { return QFile(fileName()).resize(size); }
+
+private:
+    qint64 measured_ = 0;
+};
+
+// What the file no longer holds when the import comes to read it (a tree's levels or text, a
+// prompt) refuses the import, never crashes it, and leaves the editor's content as it was.
+TEST_F(ProgramTransferTest, AFileCutBetweenItsCheckAndItsUseIsRefused) {
+    const QString mnu = path("shrinking.mnu");
+    menu::MenuTree chain = menu::sample::chainTree(300);
+    chain.levels[0].AudioFile = hello;
+    ASSERT_EQ(ExportTree(mnu, chain), QString());
+    const QString alg = path("shrinking.alg");
+    ASSERT_EQ(ExportAlgorithm(alg, promptAlgorithm(hello, greet, other)), QString());
+    const QByteArray wholeTree = readFile(mnu);
+    const QByteArray wholeAlgorithm = readFile(alg);
+
+    // The tree's forms are read again once the file is checked: cut meanwhile, they are damaged.
+    QFile file(mnu);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ParsedFile tree = readProgramFile(file);
+    ASSERT_EQ(tree.error, ReadError::None);
+    ASSERT_GT(tree.levels.size, 16 * 4096) << "the levels run over pages of their own";
+    ASSERT_GT(tree.treeText.size, 4 * 4096) << "and so does the text";
+    for (const qint64 cut : {tree.treeText.offset + 1, tree.levels.offset + 4096}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(QFile(mnu).resize(cut));
+        const menu::LoadedTree loaded = loadTree(file, tree);
+        EXPECT_FALSE(loaded.tree);
+        EXPECT_TRUE(loaded.error.startsWith(QStringLiteral("Сохранённое дерево меню повреждено")))
+            << loaded.error.toStdString();
+        writeFile(mnu, wholeTree);
+    }
+    EXPECT_TRUE(loadTree(file, tree).tree);
+    file.close();
+
+    // A prompt that is no longer there when it is unpacked.
+    struct Case {
+        const char* what;
+        QString file;
+        const QByteArray& whole;
+    } cases[] = {{"a tree", mnu, wholeTree}, {"an algorithm", alg, wholeAlgorithm}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CutAfterItsCheck in(c.file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(in.cut(c.whole.size() - 10));
+        const Imported r = ImportProgram(in, c.file, root);
+        EXPECT_EQ(r.error, QStringLiteral("Файл программы повреждён!")) << r.error.toStdString();
+        EXPECT_FALSE(r.tree || r.diagram);
+        writeFile(c.file, c.whole);
+    }
+    // Whole again, both come in whole.
+    EXPECT_TRUE(ImportProgram(mnu, root).tree);
+    EXPECT_TRUE(ImportProgram(alg, root).diagram);
+}
+
 TEST_F(ProgramTransferTest, HostileFilesAreRefusedAndNothingLandsOutsideTheFolder) {
     const QString exported = path("good.alg");
     ASSERT_EQ(ExportAlgorithm(exported, promptAlgorithm(hello, greet, other)), QString());
@@ -400,6 +470,37 @@ TEST_F(ProgramTransferTest, AnAlgorithmTheImportWouldRefuseIsNotExported) {
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
+// A tree too big for the service (each stored form travels to it in one message of at most
+// 64 MiB, and an import takes none bigger) is not exported, and the message says which form
+// passes which limit: a chain of 11,600 levels by its text, 17,300 siblings by their levels.
+TEST_F(ProgramTransferTest, ATreeTheServiceOrTheImportWouldRefuseIsNotExported) {
+    const struct {
+        const char* name;
+        menu::MenuTree tree;
+        const char* message;
+    } cases[] = {
+        {"chain", menu::sample::chainTree(11600),
+         "Названия уровней дерева меню с отступами по глубине занимают 67\u00a0437\u00a0"
+         "093 байт, а сервер и импорт программы принимают не больше 67\u00a0108\u00a0826 "
+         "байт."},
+        {"siblings", menu::sample::siblingTree(17300),
+         "Уровни дерева меню с их действиями занимают 67\u00a0330\u00a0244 байт, а сервер и "
+         "импорт программы принимают не больше 67\u00a0108\u00a0834 байт."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + ".mnu");
+        EXPECT_EQ(ExportTree(file, c.tree).toStdString(),
+                  std::string("Дерево меню не может быть экспортировано.\r") + c.message);
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    // At the limits a tree is stored and exported; a byte beyond, it is not.
+    EXPECT_EQ(menu::storedSizeRefusal(menu::maxLevelsBlobSize(), menu::maxTreeTextSize()),
+              QString());
+    EXPECT_NE(menu::storedSizeRefusal(menu::maxLevelsBlobSize() + 1, 0), QString());
+    EXPECT_NE(menu::storedSizeRefusal(0, menu::maxTreeTextSize() + 1), QString());
+}
+
 TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {
     const QString file = writeFile(path("kept.alg"), "earlier");
     // A prompt too big to travel.
@@ -410,7 +511,9 @@ TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {
         ASSERT_TRUE(f.resize(kMaxPromptBytes + 1));
     }
     EXPECT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, huge)),
-              QStringLiteral("Ошибка при экспорте аудиофайлов!"));
+              "Ошибка при экспорте аудиофайлов!\rАудиофайл \"" + QDir::toNativeSeparators(huge) +
+                  "\" занимает 67\u00a0107\u00a0841 байт, а импорт программы принимает "
+                  "аудиофайлы не больше 67\u00a0107\u00a0840 байт.");
     EXPECT_EQ(readFile(file), QByteArray("earlier"));
 
     const QString nowhere = path("no/such/folder/x.alg");

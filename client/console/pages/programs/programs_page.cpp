@@ -15,6 +15,7 @@
 #include "edit_commands.h"
 #include "flowchart/ui/flowchart_editor.h"
 #include "menu_sheet.h"
+#include "menu_tree_storage.h"
 #include "program_commands.h"
 #include "program_list_sheet.h"
 #include "program_storage.h"
@@ -90,22 +91,48 @@ void ProgramsPage::connectMenuSheet() {
     };
     hooks.checkProgram = [this] { return !sheetConstructor_->CheckConstructor(); };
     hooks.storeProgram = [this](int32_t code) {
+        const QByteArray* before = compiledTo_ && compiledTo_->rec.code == code && previous_
+                                       ? &previous_->commands
+                                       : nullptr;
         return storedalgorithm::SaveConstructorProgram(host().session(), code,
-                                                       sheetConstructor_->diagram()) ==
+                                                       sheetConstructor_->diagram(), before) ==
                storedalgorithm::SaveResult::Saved;
     };
+    // A program that was there is read before the compile changes it, so that a compile
+    // that stops part way can put it back.
     hooks.chooseProgram = [this](const std::vector<TPrgRec>&) -> std::optional<TPrgRec> {
+        previous_.reset();
         compiledTo_ = programCommands_->chooseTarget(true, true);
+        if (compiledTo_ && !compiledTo_->created) {
+            ConsoleSession& session = host().session();
+            std::optional<StoredTreeForms> tree = ReadStoredTree(session, compiledTo_->rec.code);
+            std::optional<QByteArray> commands =
+                tree ? storedalgorithm::StoredCommands(session, true, compiledTo_->rec.code)
+                     : std::nullopt;
+            if (!commands) {
+                compiledTo_.reset();
+            } else {
+                previous_ = Stored{std::move(*tree), std::move(*commands)};
+            }
+        }
         return compiledTo_ ? std::optional<TPrgRec>(compiledTo_->rec) : std::nullopt;
     };
     connect(sheetMenus_, &MenuSheet::compiled, this, [this](const QString& name, int result) {
         std::optional<ProgramStorage::Target> to = std::exchange(compiledTo_, std::nullopt);
+        std::optional<Stored> previous = std::exchange(previous_, std::nullopt);
         if (to && to->rec.name != name) {
             to.reset();
         }
-        // A program made for this compile holds nothing when the tree could not be saved.
-        if (result == menu::crTreeNotSaved && to && storage_->dropCreated(*to)) {
-            return;
+        // A compile that stopped part way leaves nothing of itself: a program made for it
+        // goes again, one that was there gets back the tree it held (its commands went back
+        // with the failed step that changed them).
+        if (result != menu::crDone && to) {
+            if (storage_->dropCreated(*to)) {
+                return;
+            }
+            if (previous) {
+                RestoreStoredTree(host().session(), to->rec.code, previous->tree);
+            }
         }
         const auto show = [&](Sheet sheet) {
             if (to) {
@@ -122,6 +149,7 @@ void ProgramsPage::connectMenuSheet() {
         }
     });
     connect(sheetList_, &ProgramListSheet::entryChanged, this, &ProgramsPage::entryChanged);
+    connect(sheetList_, &ProgramListSheet::entryDeleted, this, &ProgramsPage::entryDeleted);
 }
 
 QAction* ProgramsPage::deleteAction() const {
@@ -133,7 +161,9 @@ ProgramsPage::~ProgramsPage() = default;
 void ProgramsPage::setSheetCaption(Sheet sheet, const QString& name) {
     QString caption = QString::fromUtf8(kSheetCaptions[sheet]);
     if (!name.isEmpty()) {
-        caption += QStringLiteral(" [") + name + QLatin1Char(']');
+        // A single "&" would mark the next letter as the tab's shortcut and vanish.
+        caption +=
+            QStringLiteral(" [") + QString(name).replace(QLatin1Char('&'), "&&") + QLatin1Char(']');
     }
     pcPrograms_->setTabText(sheet, caption);
     entries_[sheet].reset();
@@ -160,6 +190,24 @@ void ProgramsPage::entryChanged(bool program, const TPrgRec& before, const TPrgR
     if (storage_->SaveAsProgram == program && storage_->SaveName == before.name) {
         storage_->SaveName = after.name;
     }
+}
+
+// A deleted entry is held by no sheet any more, nor offered as the name to save under.
+void ProgramsPage::entryDeleted(bool program, const TPrgRec& rec) {
+    for (Sheet s : {SheetMenus, SheetConstructor}) {
+        const std::optional<ProgramStorage::Target>& held = entries_[s];
+        if (held && held->isProgram == program && held->rec.code == rec.code) {
+            setSheetCaption(s, {});
+        }
+    }
+    if (storage_->SaveAsProgram == program && storage_->SaveName == rec.name) {
+        storage_->SaveName.clear();
+    }
+}
+
+void ProgramsPage::forgetEntry(Sheet sheet) {
+    setSheetCaption(sheet, {});
+    storage_->SaveName.clear();
 }
 
 void ProgramsPage::renewPromptClient() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "menu_tree_storage.h"
 #include "page_host.h"
 #include "program_storage.h"
 #include "undo/ctrl_z.h"
@@ -53,8 +54,11 @@ public:
     undo::UndoStore& undoStore() { return undoStore_; }
 
     // An editor's sheet caption with the name of what it holds ("Конструктор [name]"), or
-    // the plain caption for none.
+    // the plain caption for none. The name is shown as it is written, "&" too.
     void setSheetCaption(Sheet sheet, const QString& name);
+    // The editor's content no longer belongs to a program (a file was imported into it): the
+    // caption names none and the next save asks for a name.
+    void forgetEntry(Sheet sheet);
     // The sheet holds a catalogue entry, named in its caption: renamed in "Список", the
     // caption follows.
     void showEntry(Sheet sheet, const ProgramStorage::Target& entry);
@@ -73,6 +77,7 @@ private:
     void openSoundEditor(int block, const QString& file);
     void promptFileSaved(qint64 blockId, const QString& file);
     void entryChanged(bool program, const TPrgRec& before, const TPrgRec& after);
+    void entryDeleted(bool program, const TPrgRec& rec);
 
     undo::UndoStore undoStore_;
     std::unique_ptr<ProgramStorage> storage_;
@@ -87,6 +92,11 @@ private:
     int shownSheet_ = SheetLists;
     // The entry each sheet holds, by sheet; none for the list and for unsaved work.
     std::array<std::optional<ProgramStorage::Target>, 3> entries_;
-    // The program the last compile went to.
+    // The program the last compile went to, and what it held before when it was there.
     std::optional<ProgramStorage::Target> compiledTo_;
+    struct Stored {
+        StoredTreeForms tree;
+        QByteArray commands;
+    };
+    std::optional<Stored> previous_;
 };

@@ -11,6 +11,7 @@
 
 #include "dialog_checks.h"
 #include "message_box.h"
+#include "widgets/list_width.h"
 
 TformMySaveLoad::TformMySaveLoad(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TformMySaveLoad"));
@@ -80,6 +81,7 @@ void TformMySaveLoad::fillList(const QString& selected) {
             lbList_->setCurrentRow(lbList_->count() - 1);
         }
     }
+    widgets::widenToItems(*lbList_);
 }
 
 bool TformMySaveLoad::Execute(bool save, bool tree, bool& isProgram, QString& name,

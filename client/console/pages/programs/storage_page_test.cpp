@@ -330,5 +330,54 @@ TEST_F(StoragePageTest, TheSheetCaptionsFollowARenameInTheList) {
     EXPECT_EQ(page->storage().SaveName, "Приёмная");
 }
 
+// The captions name the program a sheet holds as it is written ("&" is no shortcut mark),
+// and only while the sheet holds it: a program deleted in "Список" leaves both sheets, and a
+// file imported into a sheet belongs to no program, so the next save asks for a name.
+TEST_F(StoragePageTest, TheCaptionsNameOnlyTheProgramASheetHolds) {
+    QTabWidget* sheets = page->sheets();
+    const auto shown = [&](ProgramsPage::Sheet s) { return sheets->tabText(s).toStdString(); };
+    editor()->replaceDiagram(callAlgorithm());
+    choose(true, QStringLiteral("R&D line"));
+    clickTool("toolbutSavePrg");
+    showSheet(ProgramsPage::SheetMenus);
+    page->menuSheet()->editor()->replaceTree(promptTree(hello, greet, hello));
+    choose(true, QStringLiteral("R&D line"));
+    clickTool("toolbutSavePrg");
+    EXPECT_EQ(shown(ProgramsPage::SheetMenus), "Дерево меню [R&&D line]");
+    EXPECT_EQ(shown(ProgramsPage::SheetConstructor), "Конструктор [R&&D line]");
+    EXPECT_TRUE(QKeySequence::mnemonic(sheets->tabText(ProgramsPage::SheetMenus)).isEmpty());
+    guitest::saveScreen(&console.form(), QStringLiteral("programs_page_caption_with_ampersand"));
+
+    showSheet(ProgramsPage::SheetLists);
+    console.user().answerBox(QStringLiteral("Удалить программу"), QMessageBox::Yes);
+    clickTool("toolbutPrgDel");
+    ASSERT_TRUE(rows(QStringLiteral("select name from programs")).isEmpty());
+    console.user().clearBoxes();
+    EXPECT_EQ(shown(ProgramsPage::SheetMenus), "Дерево меню");
+    EXPECT_EQ(shown(ProgramsPage::SheetConstructor), "Конструктор");
+    EXPECT_EQ(page->storage().SaveName, QString());
+
+    // Saved under a program, then a file imported over it.
+    showSheet(ProgramsPage::SheetMenus);
+    choose(true, QStringLiteral("Приёмная"));
+    clickTool("toolbutSavePrg");
+    ASSERT_EQ(shown(ProgramsPage::SheetMenus), "Дерево меню [Приёмная]");
+    const QString file = prompts.filePath(QStringLiteral("Другая.mnu"));
+    answerFileDialog("Экспорт дерева меню", file);
+    clickTool("toolbutExport");
+    answerFileDialog("Импорт дерева меню", file);
+    clickTool("toolbutImport");
+    EXPECT_EQ(shown(ProgramsPage::SheetMenus), "Дерево меню");
+    EXPECT_EQ(page->storage().SaveName, QString());
+    QString offered = QStringLiteral("?");
+    console.user().add(guitest::onDialog<TformMySaveLoad>([&](TformMySaveLoad* d) {
+        offered = d->edName()->text();
+        d->reject();
+    }));
+    clickTool("toolbutSavePrg");
+    EXPECT_EQ(offered, QString());
+    EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+}
+
 }  // namespace
 }  // namespace programsgui

@@ -8,6 +8,7 @@
 #include "program/opcode.h"
 #include "server_errors.h"
 #include "text/cp1251.h"
+#include "wire/byte_io.h"
 #include "wire/codes.h"
 #include "wire/packet.h"
 
@@ -40,11 +41,15 @@ bool sendSave(ConsoleSession& session, int32_t requestCode, int32_t ownerCode,
 }
 
 SaveResult save(ConsoleSession& session, int32_t commandsRequest, int32_t linksRequest,
-                int32_t code, const flowchart::Diagram& diagram) {
+                int32_t code, const flowchart::Diagram& diagram, const QByteArray* previous) {
     if (!sendSave(session, commandsRequest, code, packCommands(diagram.storedCommands()))) {
         return SaveResult::NotSaved;
     }
     if (!sendSave(session, linksRequest, code, packLinks(diagram.storedLinks()))) {
+        // The links stayed as they were: so do the commands, when they can be put back.
+        if (previous && sendSave(session, commandsRequest, code, *previous)) {
+            return SaveResult::NotSaved;
+        }
         box(session,
             QStringLiteral("Команды алгоритма сохранены, а связи команд - нет.\r"
                            "Сохраните алгоритм ещё раз."),
@@ -123,18 +128,28 @@ QByteArray uploadRequest(int32_t programCode, const QByteArray& name, const QByt
     return m;
 }
 
-bool UploadAudioFile(ConsoleSession& session, const QString& fileName, int32_t programCode) {
-    const QByteArray name = cp1251::encode(fileName);
+QString promptUploadRefusal(const QString& fileName) {
     QFile file(fileName);
     if (fileName.size() >= kParamMaxChars || !QFileInfo(fileName).isFile() ||
         !file.open(QIODevice::ReadOnly)) {
-        box(session, QStringLiteral("Неверное имя файла!"), MsgType::Error);
+        return QStringLiteral("Неверное имя файла!");
+    }
+    if (kBlobAt + 4 + cp1251::encode(fileName).size() + 1 + file.size() > packet::kMaxMessage) {
+        return QStringLiteral("Аудиофайл \"%1\" слишком велик для передачи на сервер!")
+            .arg(fileName);
+    }
+    return {};
+}
+
+bool UploadAudioFile(ConsoleSession& session, const QString& fileName, int32_t programCode) {
+    if (const QString refused = promptUploadRefusal(fileName); !refused.isEmpty()) {
+        box(session, refused, MsgType::Error);
         return false;
     }
-    if (kBlobAt + 4 + name.size() + 1 + file.size() > packet::kMaxMessage) {
-        box(session,
-            QStringLiteral("Аудиофайл \"%1\" слишком велик для передачи на сервер!").arg(fileName),
-            MsgType::Error);
+    const QByteArray name = cp1251::encode(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        box(session, QStringLiteral("Неверное имя файла!"), MsgType::Error);
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -143,20 +158,47 @@ bool UploadAudioFile(ConsoleSession& session, const QString& fileName, int32_t p
                                   rqSaveAudioFile);
 }
 
+std::optional<QByteArray> StoredCommands(ConsoleSession& session, bool program, int32_t code) {
+    const int32_t request = program ? rqSendPrgCommands : rqSendSubrtnCommands;
+    const QByteArray reply = session.request(ownerRequest(request, code));
+    if (!session.replySucceeded(reply, request)) {
+        return std::nullopt;
+    }
+    // The count and its records, without the padding of a short reply.
+    const int32_t count =
+        wire::fits(reply, packet::kOffBody, 4) ? wire::getI32(reply, packet::kOffBody) : -1;
+    const qsizetype size = 4 + qsizetype(count) * kStoredCommandSize;
+    if (count < 0 || !wire::fits(reply, packet::kOffBody, size)) {
+        box(session, servererrors::unconfirmedText(packet::code(reply)), MsgType::Error);
+        return std::nullopt;
+    }
+    return reply.mid(packet::kOffBody, size);
+}
+
 SaveResult SaveConstructorProgram(ConsoleSession& session, int32_t code,
-                                  const flowchart::Diagram& diagram) {
+                                  const flowchart::Diagram& diagram, const QByteArray* previous) {
+    // A prompt that cannot go stops the save before anything reaches the service.
+    for (const flowchart::TCommand& cmd : diagram.CmdArray) {
+        if (const int p = promptParam(cmd.Opcode); p != 0) {
+            if (const QString refused = promptUploadRefusal(cmd.Params[p - 1].Value);
+                !refused.isEmpty()) {
+                box(session, refused, MsgType::Error);
+                return SaveResult::NotSaved;
+            }
+        }
+    }
     for (const flowchart::TCommand& cmd : diagram.CmdArray) {
         if (const int p = promptParam(cmd.Opcode);
             p != 0 && !UploadAudioFile(session, cmd.Params[p - 1].Value, code)) {
             return SaveResult::NotSaved;
         }
     }
-    return save(session, rqSavePrgCommands, rqSavePrglinks, code, diagram);
+    return save(session, rqSavePrgCommands, rqSavePrglinks, code, diagram, previous);
 }
 
 SaveResult SaveConstructorSubrtn(ConsoleSession& session, int32_t code,
-                                 const flowchart::Diagram& diagram) {
-    return save(session, rqSaveSubrtnCommands, rqSaveSubrtnLinks, code, diagram);
+                                 const flowchart::Diagram& diagram, const QByteArray* previous) {
+    return save(session, rqSaveSubrtnCommands, rqSaveSubrtnLinks, code, diagram, previous);
 }
 
 std::optional<flowchart::Diagram> LoadConstructorProgram(ConsoleSession& session, int32_t code) {

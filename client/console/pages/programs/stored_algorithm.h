@@ -19,6 +19,9 @@ namespace storedalgorithm {
 // name holds 100 characters or more, it is too big for one message, or the service
 // refuses it.
 bool UploadAudioFile(ConsoleSession& session, const QString& fileName, int32_t programCode);
+// Why a prompt file cannot be uploaded (missing, a name of 100 characters or more, too big
+// for one message); empty when it can.
+QString promptUploadRefusal(const QString& fileName);
 
 enum class SaveResult {
     Saved,
@@ -26,12 +29,22 @@ enum class SaveResult {
     CommandsOnly,  // the commands were stored, the links were not
 };
 
-// Prompts in block order (a file named twice goes twice), then requests 32 and 33.
+// The commands blob a program (or subroutine) holds on the service, as stored (requests 30
+// and 39), to put back when a save stops after its commands; nothing, after the standard
+// message, when it could not be read.
+std::optional<QByteArray> StoredCommands(ConsoleSession& session, bool program, int32_t code);
+
+// Every prompt checked, then the prompts in block order (a file named twice goes twice), then
+// requests 32 and 33. With `previous` (the commands the program held before), commands stored
+// whose links the service then refuses are put back, and the save has stored nothing of the
+// diagram.
 SaveResult SaveConstructorProgram(ConsoleSession& session, int32_t code,
-                                  const flowchart::Diagram& diagram);
+                                  const flowchart::Diagram& diagram,
+                                  const QByteArray* previous = nullptr);
 // Requests 41 and 42; a subroutine's prompts go with the programs that use it.
 SaveResult SaveConstructorSubrtn(ConsoleSession& session, int32_t code,
-                                 const flowchart::Diagram& diagram);
+                                 const flowchart::Diagram& diagram,
+                                 const QByteArray* previous = nullptr);
 
 // Requests 30 and 31; the stored algorithm when both came and it is whole.
 std::optional<flowchart::Diagram> LoadConstructorProgram(ConsoleSession& session, int32_t code);

@@ -162,6 +162,59 @@ TEST_F(StoredAlgorithmTest, ASaveStopsAtTheFirstRefusedStepAndSaysWhatWasStored)
     }
 }
 
+// Every prompt is looked at before the first request: one that cannot go stops the save
+// with nothing sent, wherever it stands.
+TEST_F(StoredAlgorithmTest, APromptThatCannotGoStopsTheSaveBeforeAnyUpload) {
+    const flowchart::Diagram d = promptAlgorithm(hello, greet, dir.filePath("gone.wav"));
+    EXPECT_EQ(SaveConstructorProgram(rig.session, 1, d), SaveResult::NotSaved);
+    EXPECT_TRUE(rig.server.requests.empty());
+    EXPECT_EQ(rig.ui.events, QStringList(QStringLiteral("box 16: Неверное имя файла!")));
+}
+
+// The commands a program holds are read as stored; when the links of a save are refused
+// after its commands were stored, those commands go back, and the program is as it was.
+TEST_F(StoredAlgorithmTest, CommandsWhoseLinksAreRefusedGoBack) {
+    const flowchart::Diagram d = promptAlgorithm(hello, greet, hello);
+    const QByteArray held = packCommands(d.storedCommands());
+    answers = {blobReply(rqSendPrgCommands, held)};
+    const std::optional<QByteArray> previous = StoredCommands(rig.session, true, 1);
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(*previous, held);
+    answers = {blobReply(rqSendSubrtnCommands, packCommands({}))};
+    EXPECT_EQ(StoredCommands(rig.session, false, 1), QByteArray(4, '\0'));  // padding left out
+
+    const auto ok = [](int32_t code) { return packet::make(successCode(code)); };
+    const flowchart::Diagram changed = promptAlgorithm(greet, greet, greet);
+    struct Case {
+        const char* what;
+        std::deque<QByteArray> answers;
+        SaveResult result;
+        QStringList boxes;
+    } cases[] = {
+        {"put back",
+         {ok(34), ok(34), ok(34), ok(32), packet::makeError(errProgramRunning), ok(32)},
+         SaveResult::NotSaved,
+         {QStringLiteral("box 16: ") + servererrors::text(errProgramRunning)}},
+        {"refused too",
+         {ok(34), ok(34), ok(34), ok(32), packet::makeError(errProgramRunning),
+          packet::makeError(errQuery)},
+         SaveResult::CommandsOnly,
+         {QStringLiteral("box 16: ") + servererrors::text(errProgramRunning),
+          QStringLiteral("box 16: ") + servererrors::text(errQuery),
+          QStringLiteral("box 16: Команды алгоритма сохранены, а связи команд - нет.\r"
+                         "Сохраните алгоритм ещё раз.")}},
+    };
+    for (const Case& c : cases) {
+        rig.server.requests.clear();
+        rig.ui.events.clear();
+        answers = c.answers;
+        EXPECT_EQ(SaveConstructorProgram(rig.session, 1, changed, &*previous), c.result) << c.what;
+        ASSERT_EQ(rig.server.requests.size(), 6u) << c.what;
+        EXPECT_EQ(rig.server.requests[5], saveRequest(rqSavePrgCommands, 1, held)) << c.what;
+        EXPECT_EQ(rig.ui.events, c.boxes) << c.what;
+    }
+}
+
 TEST_F(StoredAlgorithmTest, ALoadAsksForCommandsThenLinksAndRefusesWhatIsNotWhole) {
     const flowchart::Diagram d = promptAlgorithm(hello, greet, hello);
     const QByteArray commands = packCommands(d.storedCommands());

@@ -165,6 +165,9 @@ void ReportChart::draw(const Drawing& d) {
         axisY_->setRange(0, 1);
         axisY_->setTickCount(2);
     }
+    // The values are written over the scene, outside the series' items: the scene repaints
+    // only what its items changed, so the values shown or taken away need the whole view.
+    viewport()->update();
 }
 
 void ReportChart::setWindow(int first, int length) {

@@ -7,10 +7,11 @@ tdt::TDateTime pickedMoment(const QDate& date, const QTime& time, CellUnit unit)
     if (unit == CellUnit::Days || !time.isValid()) {
         return day;
     }
+    // The picker shows the hour alone, or the hour and minutes: what it holds beyond
+    // that is not seen, and does not move the moment.
     const int secs = time.msecsSinceStartOfDay() / 1000;
     const int step = unit == CellUnit::Hours ? 3600 : 60;
-    const int rounded = (secs + step / 2) / step * step;
-    return day + rounded / 86400.0;
+    return day + secs / step * step / 86400.0;
 }
 
 int cellMinutes(int step, CellUnit unit) {

@@ -12,8 +12,8 @@ namespace report {
 
 enum class CellUnit { Minutes, Hours, Days };
 
-// The moment the pickers give: the date plus, in minutes, the time rounded to
-// whole minutes, in hours rounded to whole hours; in days the date alone.
+// The moment the pickers show: the date plus, in minutes, the hour and minutes of
+// the time, in hours its hour; in days the date alone.
 tdt::TDateTime pickedMoment(const QDate& date, const QTime& time, CellUnit unit);
 // The cell in minutes for a step in `unit`.
 int cellMinutes(int step, CellUnit unit);

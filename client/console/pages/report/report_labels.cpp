@@ -47,7 +47,14 @@ QString seriesTitle(const TMySerie& s, bool multiValue) {
 
 std::pair<tdt::TDateTime, tdt::TDateTime> viewWindow(const ReportPeriod& p, int first, int length) {
     const double min = cellStart(p, first);
-    return {min, min + (length + 1.0) * p.cell / 1440.0};
+    const double max = cellStart(p, first + length);
+    if (length == 1) {
+        // A single cell has no boundary inside it: half a cell more on either side
+        // leaves room for the labels of its start and end.
+        const double half = p.cell / 2880.0;
+        return {min - half, max + half};
+    }
+    return {min, max};
 }
 
 QString axisFormat(const ReportPeriod& p) {

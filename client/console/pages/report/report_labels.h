@@ -26,7 +26,9 @@ QString cellLengthText(int cell);
 // multi-value kinds, else "Кол-во".
 QString seriesTitle(const TMySerie& s, bool multiValue);
 
-// The charts' bottom axis: from the start of cell `first` over `length` + 1 cells.
+// The charts' bottom axis: from the start of cell `first` over `length` cells, so that
+// the whole report ends where its last cell does, as the table's last row. A single
+// cell stands in the middle, with half a cell of room for a label on either side.
 std::pair<tdt::TDateTime, tdt::TDateTime> viewWindow(const ReportPeriod& p, int first, int length);
 // The format of the bottom axis' labels, as pointLabel() writes them.
 QString axisFormat(const ReportPeriod& p);

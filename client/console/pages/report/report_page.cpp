@@ -21,6 +21,8 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "console_session.h"
 #include "export_file_dialog.h"
@@ -68,6 +70,12 @@ public:
             m.left() + m.right();
         return {width, QWidget::minimumSizeHint().height()};
     }
+    // The height of the two blocks one above the other.
+    int stackedHeight() const {
+        const QMargins m = layout_->contentsMargins();
+        return first_->sizeHint().height() + layout_->spacing() + second_->sizeHint().height() +
+               m.top() + m.bottom();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -97,6 +105,33 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
 
     ReportChart_ = new ReportChart;
     ReportChart_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The chart or the table, below the groups. The room is never so low that the count
+    // axis' title is shortened: the plot keeps the length of the title's longest word,
+    // beside what the chart takes round it (its title, the time axis' values and title,
+    // its margins). That is reckoned from the fonts before the chart is first laid out,
+    // and measured once it is. The groups and that room together are as high as they are
+    // with the groups one above the other, however they stand: so the window's first
+    // size has room for them, and the page asks for no more when they come to stand so.
+    auto* groups =
+        new GroupsRow(gbFilter_, 3, gbReportTune_, 2, QStringLiteral("pnlReportGroups"), 6);
+    auto* below = new QWidget;
+    auto* reportView = new QWidget;
+    const auto fitChartHeight = [this, groups, below, reportView](qreal aroundPlot) {
+        const QList<QAbstractAxis*> counts = ReportChart_->chart()->axes(Qt::Vertical);
+        if (counts.isEmpty()) {
+            return;
+        }
+        const QFontMetricsF fm(counts.front()->titleFont());
+        qreal longest = 0;
+        for (const QString& word : counts.front()->titleText().split(QLatin1Char(' '))) {
+            longest = std::max(longest, fm.horizontalAdvance(word));
+        }
+        const int least = static_cast<int>(std::ceil(aroundPlot + longest)) + 1;
+        if (reportView->minimumHeight() < least) {
+            reportView->setMinimumHeight(least);
+            below->setMinimumHeight(groups->stackedHeight() + below->layout()->spacing() + least);
+        }
+    };
     connect(ReportChart_, &QWidget::customContextMenuRequested, this, &ReportPage::showChartMenu);
     ReportChart_->hide();
 
@@ -105,14 +140,33 @@ ReportPage::ReportPage(PageHost& host, QWidget* parent)
     connect(gridReport_, &QWidget::customContextMenuRequested, this, &ReportPage::showGridMenu);
     gridReport_->hide();
 
+    auto* views = new QVBoxLayout(reportView);
+    views->setContentsMargins(0, 0, 0, 0);
+    views->addWidget(ReportChart_, 1);
+    views->addWidget(gridReport_, 1);
+    auto* belowLayout = new QVBoxLayout(below);
+    belowLayout->setContentsMargins(0, 0, 0, 0);
+    belowLayout->setSpacing(4);
+    belowLayout->addWidget(groups);
+    belowLayout->addWidget(reportView, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(new PageCaption(QStringLiteral("Отчеты")));
-    layout->addWidget(
-        new GroupsRow(gbFilter_, 3, gbReportTune_, 2, QStringLiteral("pnlReportGroups"), 6));
-    layout->addWidget(ReportChart_, 1);
-    layout->addWidget(gridReport_, 1);
+    layout->addWidget(below, 1);
+
+    if (const QList<QAbstractAxis*> times = ReportChart_->chart()->axes(Qt::Horizontal);
+        !times.isEmpty()) {
+        const QFontMetricsF title(times.front()->titleFont());
+        const QFontMetricsF values(times.front()->labelsFont());
+        fitChartHeight(5 * title.lineSpacing() + values.lineSpacing());
+    }
+    connect(ReportChart_->chart(), &QChart::plotAreaChanged, this,
+            [this, fitChartHeight](const QRectF& plot) {
+                if (!plot.isEmpty()) {
+                    fitChartHeight(ReportChart_->chart()->size().height() - plot.height());
+                }
+            });
 
     buildCommands();
     setView(View::Line);
@@ -155,6 +209,11 @@ void ReportPage::buildFilterGroup() {
     connect(cbFilterChannel_, &QComboBox::activated, this, &ReportPage::cbFilterChannelChange);
     cbValue_ = named(new QComboBox, QStringLiteral("cbValue"));
     cbValue_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A list filled later would keep the least width of the empty list: the width of
+    // its texts is the least.
+    for (QComboBox* box : {cbFilterChannel_, cbValue_}) {
+        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
     connect(cbValue_, &QComboBox::activated, this, [this] { DrawReport(); });
 
     auto* g = new QGridLayout(gbFilter_);
@@ -176,9 +235,10 @@ void ReportPage::buildFilterGroup() {
     g->addWidget(new QLabel(QStringLiteral("Событие:")), 2, 0);
     g->addWidget(cbEvent_, 2, 1, 1, 5);
     g->addWidget(labFilterChannel_, 3, 0, 1, 6);
-    g->addWidget(cbFilterChannel_, 4, 0, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Значение:")), 4, 3, Qt::AlignRight);
-    g->addWidget(cbValue_, 4, 4, 1, 2);
+    // A channel's name may be long: its list has a row of its own.
+    g->addWidget(cbFilterChannel_, 4, 0, 1, 6, Qt::AlignLeft);
+    g->addWidget(new QLabel(QStringLiteral("Значение:")), 5, 0);
+    g->addWidget(cbValue_, 5, 1, 1, 5, Qt::AlignLeft);
 }
 
 void ReportPage::buildViewGroup() {
@@ -425,7 +485,8 @@ bool ReportPage::LoadReportData() {
     const QSignalBlocker blockLen(edViewLen_);
     const QSignalBlocker blockTrack(TrackStart_);
     const QSignalBlocker blockStart(edStartSample_);
-    edViewLen_->setMaximum(std::max(n, edViewLen_->minimum()));
+    // At least two cells in view, unless the report has only one.
+    edViewLen_->setRange(std::clamp(n, 1, 2), std::max(n, 1));
     edViewLen_->setValue(n);
     TrackStart_->setRange(0, std::max(n - 1, 0));
     TrackStart_->setValue(0);

@@ -11,22 +11,27 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <cmath>
 
 #include "call_seed_test_util.h"
 #include "console_fixture.h"
+#include "report_cells.h"
 #include "report_chart.h"
 #include "report_marks.h"
 #include "report_page.h"
@@ -73,12 +78,13 @@ struct ReportPageTest : ::testing::Test {
         }
         return nullptr;
     }
-    // The cell (hour of the two days) of this channel's call rows of a kind.
+    // The cell (hour of the two days) of this channel's call rows of a kind; a
+    // call in the first minute of an hour belongs to the hour before.
     std::vector<int> hoursOf(int32_t type, int32_t code) {
         std::vector<int> hours;
         for (const TEventRec& r : seeder.rows("CH1")) {
             if (r.msgType == type && r.msgCode == code) {
-                hours.push_back(static_cast<int>((r.dateTime - day0) * 24));
+                hours.push_back(report::cellOf({day0, day0 + 2, 60}, r.dateTime));
             }
         }
         return hours;
@@ -147,7 +153,7 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     EXPECT_EQ(child<QSpinBox>("edStartSample")->value(), 3);
     QCategoryAxis* x = page().chart()->axisX();
     EXPECT_EQ(x->min(), tdt::toDateTime(day0 + 3 / 24.0).toMSecsSinceEpoch());
-    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 9 / 24.0).toMSecsSinceEpoch());
+    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 8 / 24.0).toMSecsSinceEpoch());
     // Every label stands at a whole hour, the start of a cell.
     ASSERT_FALSE(x->categoriesLabels().isEmpty());
     for (const QString& label : x->categoriesLabels()) {
@@ -219,6 +225,139 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     EXPECT_FALSE(page().chart()->isVisible());
     EXPECT_EQ(console.form().statusText(), "Указанные события не зафиксированы.");
     EXPECT_TRUE(console.user().boxes().isEmpty()) << console.user().boxes().join('|').toStdString();
+}
+
+// What the window shows of a widget: the picture the screen holds, as the last repaints
+// left it (a widget's grab() paints it anew, whatever the screen shows).
+QImage onScreen(QWidget* w) {
+    QWidget* top = w->window();
+    const QPixmap whole = top->screen()->grabWindow(top->winId());
+    return whole.copy(QRect(w->mapTo(top, QPoint()), w->size())).toImage();
+}
+
+// The dark pixels inside the plot: the values' figures; the axes, grid, line and bars
+// are lighter or coloured.
+int figurePixels(const QImage& chart, const QRectF& plot) {
+    int n = 0;
+    for (int y = static_cast<int>(plot.top()); y < static_cast<int>(plot.bottom()); ++y) {
+        for (int x = static_cast<int>(plot.left()); x < static_cast<int>(plot.right()); ++x) {
+            const QColor c = chart.pixelColor(x, y);
+            n += c.red() < 80 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST_F(ReportPageTest, ValuesComeAndGoOnTheScreenAsTheBoxIsTicked) {
+    openFromTree();
+    ReportChart* chart = page().chart();
+    auto* marks = child<QCheckBox>("cbMarks");
+    for (const char* view : {"rbLine", "rbBar"}) {
+        SCOPED_TRACE(view);
+        click(view);
+        const QRectF plot = chart->chart()->plotArea();
+        const auto shown = [&] { return figurePixels(onScreen(chart), plot); };
+        ASSERT_TRUE(guitest::waitUntil([&] { return shown() == 0; }));
+        marks->click();
+        const int drawn = figurePixels(chart->grab().toImage(), plot);
+        ASSERT_GT(drawn, 0) << "the values are drawn at all";
+        EXPECT_TRUE(guitest::waitUntil([&] { return shown() == drawn; }))
+            << shown() << " of " << drawn << " figure pixels on the screen";
+        if (view == std::string("rbLine")) {
+            QDir().mkpath(QStringLiteral(SCREENS_DIR));
+            onScreen(chart).save(QStringLiteral(SCREENS_DIR "/report_line_values.png"));
+        }
+        marks->click();
+        EXPECT_TRUE(guitest::waitUntil([&] { return shown() == 0; }))
+            << shown() << " figure pixels left on the screen";
+    }
+}
+
+// The hours typed into "С" and "По" are the report's period, whatever minutes the pickers
+// held unseen (the stored end is the moment the console started); the table's rows and the
+// chart's axis cover that period and nothing past it.
+TEST_F(ReportPageTest, TheHoursTypedAreThePeriodOfTableAndChart) {
+    const double now = day0 + (14 * 60 + 37) / 1440.0 + 12 / 86400.0;
+    console.form().reportSettings() = {day0 + (9 * 60 + 40) / 1440.0, now, 60, 1, QString()};
+    openFromTree();
+    ASSERT_TRUE(child<QRadioButton>("rbtnFilterHours")->isChecked());
+    QApplication::setActiveWindow(&console.form());
+    const auto typeHour = [](QTimeEdit* edit, const char* hour) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, hour);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    const auto hours = [&](double h) { return day0 + h / 24; };
+    QCategoryAxis* x = page().chart()->axisX();
+    const auto axisAt = [](double t) { return double(tdt::toDateTime(t).toMSecsSinceEpoch()); };
+    struct Case {
+        const char* begin;
+        const char* end;
+        double from, to;  // hours of the calls' day
+    };
+    for (const Case& c : {Case{"10", "11", 10, 11}, Case{"9", "12", 9, 12}}) {
+        SCOPED_TRACE(std::string(c.begin) + "-" + c.end);
+        typeHour(child<QTimeEdit>("timeFilterBegin"), c.begin);
+        typeHour(child<QTimeEdit>("timeFilterEnd"), c.end);
+        child<QPushButton>("btnFilterChange")->click();
+        guitest::pump(50);
+        const ReportSettings& r = console.form().reportSettings();
+        EXPECT_NEAR(r.dateBegin, hours(c.from), 1e-9);
+        EXPECT_NEAR(r.dateEnd, hours(c.to), 1e-9);
+        const int cells = static_cast<int>(c.to - c.from);
+        EXPECT_EQ(page().cellCount(), cells);
+        EXPECT_EQ(child<QSpinBox>("edViewLen")->value(), cells);
+        // The chart ends where the report does; a single hour stands in the middle with
+        // room for the labels of its start and end.
+        const double room = cells == 1 ? 0.5 : 0;
+        EXPECT_EQ(x->min(), axisAt(hours(c.from - room)));
+        EXPECT_EQ(x->max(), axisAt(hours(c.to + room)));
+        ASSERT_FALSE(x->categoriesLabels().isEmpty());
+        for (const QString& label : x->categoriesLabels()) {
+            EXPECT_GE(x->endValue(label), axisAt(hours(c.from))) << label.toStdString();
+            EXPECT_LE(x->endValue(label), axisAt(hours(c.to))) << label.toStdString();
+        }
+        if (cells == 1) {
+            EXPECT_EQ(x->categoriesLabels(), (QStringList{"10:00:00", "11:00:00"}));
+            guitest::saveScreen(&console.form(), "report_one_hour");
+        }
+        click("rbTable");
+        ASSERT_EQ(page().grid()->model()->rowCount(), cells);
+        EXPECT_EQ(page().grid()->model()->index(cells - 1, 0).data().toString(),
+                  tdt::dateTimeText(hours(c.to - 1)));
+        click("rbLine");
+    }
+}
+
+// The save dialog is Russian to its file list: a folder's "Тип" is "Папка".
+TEST_F(ReportPageTest, TheSaveDialogNamesAFoldersType) {
+    openFromTree();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Отчеты за март"));
+    QString header;
+    QString type;
+    console.user().add([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        if (!dlg) {
+            return false;
+        }
+        dlg->setDirectory(dir.path());
+        dlg->setViewMode(QFileDialog::Detail);
+        auto* files = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+        const QAbstractItemModel* m = files ? files->model() : nullptr;
+        const QModelIndex folder = m ? m->index(0, 0, files->rootIndex()) : QModelIndex();
+        if (!folder.isValid()) {
+            return false;  // still reading the folder: looked at again a moment later
+        }
+        header = m->headerData(2, Qt::Horizontal).toString();
+        type = folder.siblingAtColumn(2).data().toString();
+        guitest::saveScreen(dlg, "report_save_dialog");
+        dlg->reject();
+        return true;
+    });
+    toolButton("Сохранить отчет")->trigger();
+    EXPECT_EQ(header, "Тип");
+    EXPECT_EQ(type, "Папка");
 }
 
 TEST_F(ReportPageTest, AxisLabelsFollowAChangedPeriodAndStandApart) {

@@ -97,12 +97,17 @@ TEST(ReportFilter, ChangeIsRefusedWithItsMessage) {
     }
 }
 
-TEST(ReportFilter, PickersRoundToTheChosenUnit) {
+// The pickers show the hour ("Часы") or the hour and minutes ("Минуты"): the moment is
+// what they show, the parts they hold unseen count for nothing.
+TEST(ReportFilter, PickersGiveTheMomentTheyShow) {
     const QDate d(2026, 3, 2);
     const QTime t(13, 44, 40);
-    EXPECT_NEAR(report::pickedMoment(d, t, report::CellUnit::Minutes), at(13, 45), 1e-9);
-    EXPECT_NEAR(report::pickedMoment(d, t, report::CellUnit::Hours), at(14, 0), 1e-9);
+    EXPECT_NEAR(report::pickedMoment(d, t, report::CellUnit::Minutes), at(13, 44), 1e-9);
+    EXPECT_NEAR(report::pickedMoment(d, t, report::CellUnit::Hours), at(13, 0), 1e-9);
     EXPECT_NEAR(report::pickedMoment(d, t, report::CellUnit::Days), at(0, 0), 1e-9);
+    EXPECT_NEAR(report::pickedMoment(d, QTime(23, 59, 59), report::CellUnit::Hours), at(23, 0),
+                1e-9)
+        << "the day shown";
     EXPECT_EQ(report::cellMinutes(3, report::CellUnit::Hours), 180);
     EXPECT_EQ(report::cellMinutes(2, report::CellUnit::Days), 2880);
     EXPECT_EQ(report::unitOf(2880), report::CellUnit::Days);
@@ -139,11 +144,23 @@ TEST(ReportRequests, ChannelsRequestIsFixedWithMask21) {
     EXPECT_EQ(report::channelDisplayName("CH1", "", false), "CH1");
 }
 
-TEST(ReportChartWindow, WindowIsLengthPlusOneCells) {
+TEST(ReportChartWindow, WindowIsLengthCells) {
     const ReportPeriod p{at(0, 0), at(12, 0), 60};
     const auto [min, max] = report::viewWindow(p, 3, 4);
     EXPECT_NEAR(min, at(3, 0), 1e-9);
-    EXPECT_NEAR(max, at(8, 0), 1e-9) << "length + 1 cells";
+    EXPECT_NEAR(max, at(7, 0), 1e-9) << "length cells";
+    // The whole report in view ends with it, a shorter last cell shown whole.
+    const auto [from, to] = report::viewWindow(p, 0, report::cellCount(p));
+    EXPECT_NEAR(from, at(0, 0), 1e-9);
+    EXPECT_NEAR(to, at(12, 0), 1e-9);
+    const ReportPeriod ragged{at(0, 0), at(11, 20), 60};
+    EXPECT_NEAR(report::viewWindow(ragged, 0, report::cellCount(ragged)).second, at(12, 0), 1e-9);
+    // One cell: half a cell of room on either side for the labels of its ends.
+    const auto [before, after] = report::viewWindow(p, 10, 1);
+    EXPECT_NEAR(before, at(9, 30), 1e-9);
+    EXPECT_NEAR(after, at(11, 30), 1e-9);
+    EXPECT_EQ(report::tickCells(p, before + 0.25 / 24, after - 0.25 / 24, 5),
+              (std::vector<int>{10, 11}));
 }
 
 // Whatever the number of cells in view and the room for labels, every tick is
@@ -162,7 +179,7 @@ TEST(ReportChartWindow, TicksFallOnCellBoundariesForAnyCellCount) {
                     SCOPED_TRACE(std::string(cell.name) + ", " + std::to_string(cells) +
                                  " cells from " + std::to_string(first) + ", room " +
                                  std::to_string(room));
-                    const auto [min, max] = report::viewWindow(p, first, cells - 1);
+                    const auto [min, max] = report::viewWindow(p, first, cells);
                     const std::vector<int> ticks = report::tickCells(p, min, max, room);
                     ASSERT_FALSE(ticks.empty());
                     EXPECT_LE(static_cast<int>(ticks.size()), std::max(room, 1));
@@ -187,7 +204,7 @@ TEST(ReportChartWindow, TicksFallOnCellBoundariesForAnyCellCount) {
 // The hourly axis reads whole hours: 14 h is labelled 14:00, never 7:45 or 15:30.
 TEST(ReportChartWindow, HourlyTicksReadWholeHours) {
     const ReportPeriod p{at(0, 0), at(23, 59), 60};
-    const auto [min, max] = report::viewWindow(p, 0, 23);
+    const auto [min, max] = report::viewWindow(p, 0, 24);
     const std::vector<int> ticks = report::tickCells(p, min, max, 7);
     EXPECT_EQ(ticks, (std::vector<int>{0, 4, 8, 12, 16, 20, 24}));
     for (int i : ticks) {
@@ -201,7 +218,7 @@ TEST(ReportChartWindow, HourlyTicksReadWholeHours) {
     // A window of days across a month's end names each tick's own day.
     const ReportPeriod days{tdt::fromDate(QDate(2026, 11, 28)), tdt::fromDate(QDate(2026, 12, 20)),
                             1440};
-    const auto [dmin, dmax] = report::viewWindow(days, 0, 16);
+    const auto [dmin, dmax] = report::viewWindow(days, 0, 17);
     for (int i : report::tickCells(days, dmin, dmax, 6)) {
         EXPECT_EQ(report::pointLabel(days, i),
                   QDate(2026, 11, 28).addDays(i).toString("dd.MM.yyyy"));

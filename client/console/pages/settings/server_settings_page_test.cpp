@@ -65,15 +65,12 @@ protected:
     ServerSettingsPage* page = nullptr;
 };
 
-// The settings file exactly as ./run writes it into its demo folder, but for the port:
-// the test's service takes a free one.
+// The settings file exactly as ./run writes it into its demo folder (the test's service
+// listens on a free port all the same).
 QByteArray demoSettings() {
     QFile f(QStringLiteral(DEMO_SETTINGS_PATH));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << DEMO_SETTINGS_PATH;
-    QByteArray text = f.readAll();
-    const QByteArray port = "\nTCP_IP_PORT=21234\n";
-    EXPECT_TRUE(text.contains(port)) << text.toStdString();
-    return text.replace(port, "\nTCP_IP_PORT=0\n");
+    return f.readAll();
 }
 
 TEST(ServerSettingsPageOnTheDemo, OpensWithoutAnError) {
@@ -141,8 +138,8 @@ TEST_F(ServerSettingsPageTest, ServerParametersRoundTripAndRefusedValues) {
     };
     const QString portRange = QStringLiteral("Номер порта должен быть в диапазоне 1001 - 65535!");
     const std::vector<Case> cases = {
-        {"port 1000", "1000", "400", portRange, "0", "300"},
-        {"port 65536", "65536", "400", portRange, "0", "300"},
+        {"port 1000", "1000", "400", portRange, "21234", "300"},
+        {"port 65536", "65536", "400", portRange, "21234", "300"},
         {"letters are not typed", "8x0y0z0", "400", kTakesEffect, "8000", "400"},
         {"flash time below 100 is not taken", "8000", "50", kTakesEffect, "8000", "400"},
         {"flash time above 990 is not typed", "8000", "9990", kTakesEffect, "8000", "990"},

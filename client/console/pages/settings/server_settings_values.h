@@ -5,14 +5,15 @@
 #include <QString>
 
 #include "records/settings_recs.h"
+#include "settings/service_limits.h"
 
 namespace serversettings {
 
-inline constexpr int kLowestPort = 1001;
-inline constexpr int kHighestPort = 65535;
-inline constexpr int kMinFlashTime = 100;
-inline constexpr int kMaxFlashTime = 990;
-inline constexpr int kMaxTimeOutSeconds = 600;
+using servicelimits::kHighestPort;
+using servicelimits::kLowestPort;
+using servicelimits::kMaxFlashTime;
+using servicelimits::kMinFlashTime;
+inline constexpr int kMaxTimeOutSeconds = servicelimits::kMaxConnectTimeoutSeconds;
 
 struct ParamsResult {
     TServerParamsRec rec;

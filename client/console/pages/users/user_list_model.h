@@ -15,6 +15,9 @@ public:
 protected:
     QVariant cell(int row, int column, int role) const override;
     QString title(int column) const override;
+    bool freeText(int column) const override {
+        return column == Role || column == Name || column == Notice;
+    }
 };
 
 class RoleListModel : public RecordGridModel<TRoleRec> {
@@ -26,4 +29,5 @@ public:
 protected:
     QVariant cell(int row, int column, int role) const override;
     QString title(int column) const override;
+    bool freeText(int) const override { return true; }
 };

@@ -10,13 +10,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include "authorize_form.h"
+#include "options.h"
 #include "user_form.h"
 #include "users_gui_test_util.h"
 #include "users_page.h"
@@ -178,6 +183,69 @@ TEST_F(UsersConsole, AddChangeAndDeleteAUser) {
     QTest::keyClick(page->grid(), Qt::Key_Delete);
     EXPECT_FALSE(admin->user(QStringLiteral("IVANOV")));
     EXPECT_EQ(page->model().records().size(), 2u);
+}
+
+// The service freezes while the page loads: one time-out box, one login, and then the page
+// comes back loaded again, with what the service holds now. Logged in again as a user who
+// may not see the page, the console opens his first page: the load that failed shows no
+// page, and no empty list stands for the users.
+TEST_F(UsersConsole, APageWhoseLoadTheLostLinkCutComesBackLoadedOrNotAtAll) {
+    TRoleRec watch{0, QStringLiteral("Дежурные"), 0};
+    watch.code = admin->addRole(watch.name, {1});
+    admin->addUser(person("SIDOROV", "pw", watch, QStringLiteral("Сидоров")));
+    ASSERT_EQ(page->model().records().size(), 2u) << "the grid holds what it had before";
+    struct Case {
+        const char* what;
+        QString login;
+        QString password;
+        TaskPage shown;
+    } cases[] = {
+        {"the same user", "tulpo", "tulpo", TaskPage::Users},
+        {"a user who may not see the page", "SIDOROV", "pw", TaskPage::ChannelList},
+    };
+    TMainForm& form = console.form();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(openPage(form, QStringLiteral("Список каналов")));
+        ASSERT_EQ(form.currentPage(), TaskPage::ChannelList);
+        console.user().clearBoxes();
+        form.session().setReplyTimeout(400);  // the frozen service's time-out comes soon
+        guitest::FrozenService frozen(console.service());
+        ASSERT_TRUE(guitest::waitUntil([&] { return frozen.holding(); }));
+        bool loggedInAgain = false;
+        const quint16 port = console.service().port();
+        console.user().add([&](QWidget* w) {
+            auto* dlg = qobject_cast<TAuthorizeForm*>(w);
+            if (!dlg) {
+                return false;
+            }
+            frozen.release();  // kill -CONT
+            // A login's password check may take long on a busy machine.
+            form.session().setReplyTimeout(options::kDefaultReplyTimeoutMs);
+            dlg->editLogin()->setText(c.login);
+            dlg->editPassword()->setText(c.password);
+            dlg->findChild<QLineEdit*>(QStringLiteral("edPort"))->setText(QString::number(port));
+            dlg->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            loggedInAgain = true;
+            return true;
+        });
+        ASSERT_TRUE(openPage(form, QStringLiteral("Пользователи")));
+        EXPECT_TRUE(loggedInAgain);
+        EXPECT_EQ(console.user().boxes(),
+                  QStringList({QStringLiteral("Вышло время ожидания ответа сервера.")}));
+        if (c.shown == TaskPage::Users) {
+            EXPECT_TRUE(guitest::waitUntil([&] {
+                return form.currentPage() == TaskPage::Users && page->model().records().size() == 3;
+            })) << "shown with "
+                << page->model().records().size() << " users";
+        } else {
+            guitest::pump(200);  // whatever is owed to the page has run
+            EXPECT_EQ(form.currentPage(), TaskPage::ChannelList);
+            EXPECT_FALSE(treeTexts(form).contains(QStringLiteral("Пользователи")));
+            ASSERT_TRUE(form.taskTree()->currentItem());
+            EXPECT_EQ(form.taskTree()->currentItem()->text(0), QStringLiteral("Список каналов"));
+        }
+    }
 }
 
 // A login that looks like markup is named as typed in the question before it is deleted.

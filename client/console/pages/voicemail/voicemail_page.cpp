@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kPositionTickMs = 100;
 constexpr int kRepeatDelayMs = 500;
-// Room around a cell's text, beside the text's own width.
-constexpr int kCellPadding = 12;
 
 // The gain limits of "АРУ": item i is 5 x i dB. "+10Б" is the program's own spelling.
 const char* const kGainItems[] = {"АРУ выкл.", "+5 дБ",  "+10Б",   "+15 дБ", "+20 дБ",
@@ -307,7 +305,9 @@ void VoiceMailPage::showPage() {
 
 void VoiceMailPage::showList(bool bringUp) {
     const int row = currentRow();
-    RequestVcMailList();
+    if (!RequestVcMailList()) {
+        return;  // the list stays as it was, and a hidden page hidden
+    }
     showVolume();
     sizeColumns();
     if (model_.rowCount() > 0) {
@@ -321,45 +321,34 @@ void VoiceMailPage::showList(bool bringUp) {
     }
 }
 
-void VoiceMailPage::RequestVcMailList() {
+bool VoiceMailPage::RequestVcMailList() {
     ConsoleSession& s = host().session();
     const QByteArray reply = s.request(vcmail::listRequest());
     if (!s.replySucceeded(reply, rqSendVcMailList)) {
-        model_.setList({});
-        return;
+        return false;
     }
-    if (auto list = vcmail::readList(reply)) {
-        model_.setList(std::move(*list));
-    } else {
-        model_.setList({});
+    auto list = vcmail::readList(reply);
+    if (!list) {
         s.myMessageBox(servererrors::unconfirmedText(packet::code(reply)),
                        static_cast<int>(MsgType::Error));
+        return false;
     }
+    model_.setList(std::move(*list));
+    return true;
 }
 
 void VoiceMailPage::sizeColumns() {
-    // The row numbers take as many digits as the count has; the other columns keep their
-    // usual widths unless their texts need more.
+    // The row numbers take as many digits as the count has, with room for the mark; the
+    // other columns keep their usual widths unless their texts need more. The addressee
+    // alone may be shortened: dates, lengths and numbers stay whole.
     const QFontMetrics fm = gridVcMailList->fontMetrics();
     const int digits = static_cast<int>(QString::number(model_.rowCount()).size());
     const int markRoom = gridVcMailList->iconSize().isValid()
                              ? gridVcMailList->iconSize().width()
                              : style()->pixelMetric(QStyle::PM_SmallIconSize);
-    std::vector<int> wants(VcMailListModel::kColumns, 0);
-    wants[VcMailListModel::ColRow] = digits * fm.horizontalAdvance('9') + 24 + markRoom;
-    std::vector<int> needs = wants;
-    const int widths[] = {0, 100, 110, 100, 150, 68};
-    QHeaderView* header = gridVcMailList->horizontalHeader();
-    for (int c = VcMailListModel::ColUser; c < VcMailListModel::kColumns; ++c) {
-        int need = header->sectionSizeHint(c);
-        for (int row = 0; row < model_.rowCount(); ++row) {
-            const QString text = model_.data(model_.index(row, c), Qt::DisplayRole).toString();
-            need = std::max(need, fm.horizontalAdvance(text) + kCellPadding);
-        }
-        needs[c] = need;
-        wants[c] = std::max(widths[c], need);
-    }
-    widgets::keepColumnsInView(*gridVcMailList, std::move(wants), std::move(needs));
+    std::vector<int> usual{
+        digits * fm.horizontalAdvance('9') + 24 + markRoom, 100, 110, 100, 150, 68};
+    widgets::keepColumnsInView(*gridVcMailList, std::move(usual), {VcMailListModel::ColUser});
 }
 
 void VoiceMailPage::windowClosing() {

@@ -65,7 +65,8 @@ private:
     void createToolBar();
     void createMenus();
     void showList(bool bringUp);
-    void RequestVcMailList();
+    // False, leaving the list as it was, when the request failed (the failure is shown).
+    bool RequestVcMailList();
     void sizeColumns();
     void showVolume();
     void setCurrentRow(int row);

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "authorize_form.h"
 #include "console_fixture.h"
 #include "db/my_query.h"
 #include "db/password_hash.h"
@@ -27,6 +30,7 @@
 #include "harness/service_sql.h"
 #include "harness/wire_client.h"
 #include "host/secretary_service.h"
+#include "options.h"
 #include "program/opcode.h"
 #include "records/channel_rec.h"
 #include "sim/simulated_recorder.h"
@@ -313,6 +317,65 @@ TEST_F(VoiceMailPageTest, RecordedMessageIsListedPlayedAndDeletedWithEitherRight
 // listened to: with no sound device, with a device that cannot play its format, and in a
 // format the player refuses, Enter only says why, and after "Обновить" the row still says
 // "Нет". A message that does play is then "Да".
+// The service freezes while the list loads: after the time-out box and the new login the list
+// comes back loaded; logged in again as a user who may not hear messages, the console opens
+// his first page, and the list whose load failed is not shown empty in its place.
+TEST_F(VoiceMailPageTest, AListWhoseLoadTheLostLinkCutComesBackLoadedOrNotAtAll) {
+    addMessage("TULPO", "tulpo_1.wav", 30000);
+    exec("insert into roles (name, nameupper) values ('Дежурные', 'ДЕЖУРНЫЕ')");
+    exec(
+        "insert into rolelinkrights (coderole, coderight) select code, 1 from roles where "
+        "name='Дежурные'");
+    exec(
+        "insert into users (login, parole, \"active\", rolecode, maxlength) select 'SIDOROV', "
+        ":prmStr, 'true', code, :prmDatetime1 from roles where name='Дежурные'",
+        [](TMyQuery& q) {
+            q.ParamByName("prmStr").SetValue(hashPassword("pw"));
+            q.ParamByName("prmDatetime1").SetValue(1.0 / 1440);
+        });
+    ASSERT_TRUE(console.logIn());
+    VoiceMailPage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->model().rowCount(), 1);
+    addMessage("TULPO", "tulpo_2.wav", 5000);  // the list shown is behind the service's now
+
+    TMainForm& form = console.form();
+    const quint16 port = console.service().port();
+    for (const char* login : {"tulpo", "SIDOROV"}) {
+        SCOPED_TRACE(login);
+        ASSERT_TRUE(guitest::openPage(form, QStringLiteral("Список каналов")));
+        console.user().clearBoxes();
+        form.session().setReplyTimeout(400);
+        guitest::FrozenService frozen(console.service());
+        ASSERT_TRUE(waitUntil([&] { return frozen.holding(); }));
+        console.user().add([&](QWidget* w) {
+            auto* dlg = qobject_cast<TAuthorizeForm*>(w);
+            if (!dlg) {
+                return false;
+            }
+            frozen.release();
+            form.session().setReplyTimeout(options::kDefaultReplyTimeoutMs);
+            dlg->editLogin()->setText(QString::fromLatin1(login));
+            dlg->editPassword()->setText(login == QLatin1String("tulpo") ? "tulpo" : "pw");
+            dlg->findChild<QLineEdit*>(QStringLiteral("edPort"))->setText(QString::number(port));
+            dlg->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            return true;
+        });
+        ASSERT_EQ(openPage(), page);
+        EXPECT_EQ(console.user().boxes(),
+                  QStringList({QStringLiteral("Вышло время ожидания ответа сервера.")}));
+        if (login == QLatin1String("tulpo")) {
+            EXPECT_TRUE(waitUntil([&] {
+                return form.currentPage() == TaskPage::VoiceMail && page->model().rowCount() == 2;
+            })) << "shown with "
+                << page->model().rowCount() << " messages";
+        } else {
+            guitest::pump(200);  // whatever is owed to the page has run
+            EXPECT_EQ(form.currentPage(), TaskPage::ChannelList);
+        }
+    }
+}
+
 TEST_F(VoiceMailPageTest, AMessageThatCannotBePlayedStaysUnheard) {
     addMessage("TULPO", "m16.wav", 20000);
     addMessage("TULPO", "m8.wav", 20000, 8);

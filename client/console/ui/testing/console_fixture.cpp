@@ -138,6 +138,25 @@ void ModalUser::look() {
     }
 }
 
+FrozenService::FrozenService(harness::TestService& service)
+    : thread_([this, &service] {
+          service.call([this](SecretaryService&) {
+              holding_ = true;
+              released_.wait();
+          });
+      }) {}
+
+FrozenService::~FrozenService() {
+    release();
+    thread_.join();
+}
+
+void FrozenService::release() {
+    if (!std::exchange(done_, true)) {
+        promise_.set_value();
+    }
+}
+
 bool openPage(TMainForm& form, const QString& text) {
     for (int i = 0; i < form.taskTree()->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = form.taskTree()->topLevelItem(i);

@@ -8,9 +8,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "harness/server_thread.h"
@@ -86,6 +89,23 @@ ModalUser::Handler onDialog(Act act) {
         return true;
     };
 }
+
+// Holds the service's thread, as kill -STOP holds a service, until released (kill -CONT).
+class FrozenService {
+public:
+    explicit FrozenService(harness::TestService& service);
+    ~FrozenService();
+    // The service's thread is held.
+    bool holding() const { return holding_; }
+    void release();
+
+private:
+    std::promise<void> promise_;
+    std::shared_future<void> released_ = promise_.get_future().share();
+    std::atomic<bool> holding_{false};
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once the rest is there
+};
 
 // Opens the page of the navigation tree's node `text` as a click on it does.
 bool openPage(TMainForm& form, const QString& text);

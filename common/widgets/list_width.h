@@ -1,0 +1,14 @@
+#pragma once
+// A list as wide as its longest item, so that a dialog built round it shows every
+// name whole, within the screen.
+
+class QAbstractItemView;
+
+namespace widgets {
+
+// Makes `list` at least as wide as its widest item with a vertical scroll bar beside,
+// but no wider than three quarters of the screen it is on (past that it scrolls).
+// Called again whenever the items change.
+void widenToItems(QAbstractItemView& list);
+
+}  // namespace widgets

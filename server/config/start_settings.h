@@ -1,0 +1,55 @@
+#pragma once
+// The settings the service reads at start-up, each checked before anything in the service
+// folder changes: the two it needs, and every other one that is there, against the limits
+// the console's settings page keeps to. A value that is missing and not needed takes its
+// default; the MS SQL Server values that are missing are left to the connection step,
+// which falls back to the local tables without them.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "settings/service_limits.h"
+
+class ServiceConfig;
+
+namespace startsettings {
+
+// The limits of the settings page.
+using servicelimits::kHighestPort;
+using servicelimits::kLowestPort;
+using servicelimits::kMaxFlashTime;
+using servicelimits::kMinFlashTime;
+inline constexpr int kDefaultFlashTime = 100;
+inline constexpr int kMaxConnectTimeoutMs = servicelimits::kMaxConnectTimeoutSeconds * 1000;
+
+struct Values {
+    bool msSql = false;
+    int port = 0;
+    bool phoneHandsetOn = false;
+    int flashTime = kDefaultFlashTime;
+};
+
+// One value that stops the start-up.
+struct Fault {
+    QString name;
+    bool missing = false;  // not there at all
+    QString problem;       // for the operator, after the value's name
+    QString problemRu;     // for the service log, after the value's name
+
+    // The line on standard error; `file` is the settings file.
+    QString operatorLine(const QString& file) const;
+    // The service log's message: the original's for a missing value.
+    QString logMessage() const;
+};
+
+// A value by its name as stored, nothing when it is not there.
+using Lookup = std::function<std::optional<QString>(const QString& name)>;
+
+// Reads and checks the settings `lookup` gives; the first fault, in the order start-up
+// reads the values, or nothing with `out` filled.
+std::optional<Fault> read(const Lookup& lookup, Values* out);
+// The same for the settings file of `config` (which exists).
+std::optional<Fault> read(const ServiceConfig& config, Values* out);
+
+}  // namespace startsettings
