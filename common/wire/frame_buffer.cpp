@@ -7,6 +7,14 @@ void FrameBuffer::append(const QByteArray& bytes) {
         data_.clear();
         pos_ = 0;
     }
+    // A message whose length is known is gathered in one block of that length, not in
+    // blocks that double as it grows (up to twice its length held for a while); the pages
+    // of the block take memory only as its bytes come.
+    const int32_t len = nextLength();
+    if (len > 0 && len <= packet::kMaxMessage && size() + bytes.size() < len &&
+        data_.capacity() < pos_ + len) {
+        data_.reserve(pos_ + len);
+    }
     data_.append(bytes);
 }
 

@@ -590,6 +590,13 @@ bool SecretaryService::openPort() {
             return database_->reopenIfLost(queries);
         });
         registerRequestHandlers(console_->table(), *this);
+        // A connection that goes: its login is dropped from the gate, and the refused logins
+        // it carries are paid by the next first logins of its address.
+        console_->setClosedHandler([this](const TClientRec& c) {
+            if (logins_) {
+                logins_->connectionClosed(c.Address, c.Unpaid);
+            }
+        });
     }
     if (!console_->isOpen()) {
         QString error;

@@ -1,10 +1,13 @@
 #include "protocol/console_server.h"
 
+#include <sys/socket.h>
+
 #include <QTcpSocket>
 #include <exception>
 
 #include "log/exception_log.h"
 #include "log/service_log.h"
+#include "protocol/peer_key.h"
 #include "time/clock_timer.h"
 #include "wire/packet.h"
 
@@ -13,8 +16,11 @@ namespace {
 // What the system hands over of a connection at a time; the rest waits in the
 // system's buffers (and the sender waits) until the service takes it.
 constexpr qint64 kReadChunk = 64 * 1024;
-// Replies a console has not taken yet beyond which its further requests wait.
+// Replies a logged-in console has not taken yet beyond which its further requests wait
+// (before login: ConsoleLimits::unreadBeforeLogin).
 constexpr qint64 kMaxUnsent = 1024 * 1024;
+// Connections the system keeps waiting to be accepted.
+constexpr int kListenBacklog = 1024;
 // How often connections past their deadlines are looked for.
 constexpr int64_t kSweepMs = 1000;
 
@@ -23,10 +29,21 @@ const QString kError = QStringLiteral("Ошибка!");
 
 // The address a connection comes from; an IPv4 peer of a dual-stack port in its own form.
 QString peerOf(const QTcpSocket* socket) {
-    const QHostAddress address = socket->peerAddress();
-    bool v4 = false;
-    const quint32 ip4 = address.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip4).toString() : address.toString();
+    return peerText(socket->peerAddress());
+}
+
+// What the start of a receive buffer holds: a whole message, part of one, or a length
+// that cannot be.
+enum class Next { Part, Whole, BadLength };
+Next nextIn(const FrameBuffer& buffer, qsizetype maxLength) {
+    if (buffer.size() < 4) {
+        return Next::Part;
+    }
+    const int32_t len = buffer.nextLength();
+    if (len < packet::kHeaderSize || len > maxLength) {
+        return Next::BadLength;
+    }
+    return buffer.size() >= len ? Next::Whole : Next::Part;
 }
 
 // The category of a socket error, in the service's words.
@@ -66,6 +83,9 @@ bool ConsoleServer::open(int port, QString* error, const QHostAddress& address) 
     if (server_.isListening()) {
         return true;
     }
+    // Connections that wait to be accepted: under a flood of connections a console's is
+    // queued behind them rather than dropped by the system (and tried again a second later).
+    server_.setListenBacklogSize(kListenBacklog);
     if (!server_.listen(address, static_cast<quint16>(port))) {
         if (error) {
             *error = server_.errorString();
@@ -106,33 +126,71 @@ void ConsoleServer::notifyStopAndClose() {
     clients_.clear();
     held_.clear();
     inputHeld_.clear();
+    rateHeld_.clear();
+    resumeQueued_.clear();
 }
 
-ConnectionGuard::Test ConsoleServer::loggedInNow() const {
-    // One pass over the connections, so that the guard's questions cost nothing each.
-    auto in = std::make_shared<std::unordered_set<ConnectionHandle>>();
+ConnectionGuard::Test ConsoleServer::keepsPlaceNow() const {
+    auto keep = std::make_shared<std::unordered_set<ConnectionHandle>>();
     for (const TClientRec& c : clients_) {
-        if (!c.Login.isEmpty()) {
-            in->insert(c.SocketHandle);
+        // Logged in, or guessing on: its next login waits for its turn at the gate.
+        if (!c.Login.isEmpty() ||
+            (c.Stage == LoginStage::Refused && held_.count(c.SocketHandle) > 0)) {
+            keep->insert(c.SocketHandle);
         }
     }
-    return [in](ConnectionHandle h) { return in->count(h) > 0; };
+    return [keep](ConnectionHandle h) { return keep->count(h) > 0; };
+}
+
+ConnectionGuard::Test ConsoleServer::countsNow() const {
+    auto consoles = std::make_shared<std::unordered_set<ConnectionHandle>>();
+    for (const TClientRec& c : clients_) {
+        if (!c.Login.isEmpty() || c.Stage == LoginStage::UnderWay) {
+            consoles->insert(c.SocketHandle);
+        }
+    }
+    return [consoles](ConnectionHandle h) { return consoles->count(h) == 0; };
+}
+
+bool ConsoleServer::loginWaiting(ConnectionHandle handle) const {
+    const int index = FindClient(handle);
+    QTcpSocket* socket = FindSocket(handle);
+    if (index < 0 || !socket || clients_[index].Stage != LoginStage::None ||
+        clients_[index].Buffer.size() > 0) {
+        return false;
+    }
+    // What the socket has read and, behind it, what the system holds for it, unread.
+    const qsizetype want = guard_.limits().maxMessageBeforeLogin;
+    QByteArray head = socket->peek(want);
+    if (head.size() < want) {
+        QByteArray more(want - head.size(), '\0');
+        const ssize_t n = ::recv(static_cast<int>(socket->socketDescriptor()), more.data(),
+                                 static_cast<size_t>(more.size()), MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0) {
+            head.append(more.left(n));
+        }
+    }
+    if (head.size() < packet::kHeaderSize) {
+        return false;
+    }
+    const int32_t len = packet::len(head);
+    return len >= packet::kHeaderSize && len <= want && head.size() >= len &&
+           packet::kind(head) == packet::kKindRequest && packet::code(head) == rqAuthorize;
 }
 
 void ConsoleServer::onNewConnection() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        ConnectionHandle handle = ++lastHandle_;
-        if (handle == 0) {
-            handle = ++lastHandle_;
-        }
-        const QString address = peerOf(socket);
+        const ConnectionHandle handle = ++lastHandle_;
+        const QString address = peerKey(socket->peerAddress());
         const int64_t now = appClock().elapsedMs();
         const ConnectionGuard::Admission admission =
-            guard_.admit(handle, address, now, loggedInNow());
+            guard_.admit(handle, address, now, countsNow(),
+                         [this](ConnectionHandle h) { return loginWaiting(h); });
         if (!admission.admitted) {
             refuse(socket);
             continue;
         }
+        int carried = 0;
         if (admission.evict != 0) {
             if (guard_.startsBurst(ConnectionGuard::Refusal::GaveWay, now)) {
                 const ConsoleLimits& l = guard_.limits();
@@ -144,12 +202,21 @@ void ConsoleServer::onNewConnection() {
                                 .arg(l.maxBeforeLogin)
                                 .arg(l.maxBeforeLoginPerAddress));
             }
+            // A refused connection of the same address that gives way hands what it owes to
+            // the new one: a console pays nothing for the guesser it replaced, a guesser
+            // that replaces its own connections pays for each.
+            const int evicted = FindClient(admission.evict);
+            if (evicted >= 0 && clients_[evicted].Address == address) {
+                carried = std::exchange(clients_[evicted].Unpaid, 0);
+            }
             closeNow(admission.evict);
         }
         socket->setReadBufferSize(kReadChunk);
         sockets_.insert(handle, socket);
         TClientRec rec;
         rec.SocketHandle = handle;
+        rec.Address = address;
+        rec.Unpaid = carried;
         clients_.push_back(std::move(rec));
         connect(socket, &QTcpSocket::readyRead, this,
                 [this, socket, handle] { onReadyRead(socket, handle); });
@@ -160,7 +227,7 @@ void ConsoleServer::onNewConnection() {
             [this, socket, handle](QAbstractSocket::SocketError e) { onError(socket, handle, e); });
         // Requests held back while the console did not take its replies go on once it has.
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handle] {
-            if (socket->bytesToWrite() <= kMaxUnsent / 2 && !inputHeld(socket, handle)) {
+            if (socket->bytesToWrite() <= unsentLimit(handle) / 2 && !inputHeld(socket, handle)) {
                 onReadyRead(socket, handle);
             }
         });
@@ -178,12 +245,19 @@ void ConsoleServer::refuse(QTcpSocket* socket) {
     socket->deleteLater();
 }
 
+qint64 ConsoleServer::unsentLimit(ConnectionHandle handle) const {
+    const int index = FindClient(handle);
+    return index >= 0 && clients_[index].Login.isEmpty() ? guard_.limits().unreadBeforeLogin
+                                                         : kMaxUnsent;
+}
+
 bool ConsoleServer::inputHeld(QTcpSocket* socket, ConnectionHandle handle) const {
-    return inputHeld_.count(handle) > 0 || socket->bytesToWrite() > kMaxUnsent;
+    return inputHeld_.count(handle) > 0 || rateHeld_.count(handle) > 0 ||
+           socket->bytesToWrite() > unsentLimit(handle);
 }
 
 void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
-    int index = FindClient(handle);
+    const int index = FindClient(handle);
     if (index < 0) {
         if (socket->bytesAvailable() > 0) {
             socket->readAll();
@@ -197,45 +271,69 @@ void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
         return;
     }
     const int64_t now = appClock().elapsedMs();
-    if (socket->bytesAvailable() > 0) {
+    FrameBuffer& buffer = clients_[index].Buffer;
+    const qsizetype maxLength = clients_[index].Login.isEmpty()
+                                    ? guard_.limits().maxMessageBeforeLogin
+                                    : packet::kMaxMessage;
+    // More bytes only once the buffer holds no whole message: it keeps at most one
+    // chunk besides the message being received.
+    if (socket->bytesAvailable() > 0 && nextIn(buffer, maxLength) == Next::Part) {
         // The first bytes of a message start its deadline; later ones do not move it.
-        if (clients_[index].Buffer.size() == 0) {
+        if (buffer.size() == 0) {
             guard_.messageStarted(handle, now);
         }
-        clients_[index].Buffer.append(socket->read(kReadChunk));
+        buffer.append(socket->read(kReadChunk));
     }
-    // Every whole message in the buffer, in order; a handler may close its own
-    // connection, so the record is looked up again for each one.
-    QByteArray message;
-    while ((index = FindClient(handle)) >= 0 && !inputHeld(socket, handle)) {
-        TClientRec& client = clients_[index];
-        // Before a login only short requests are taken.
-        const qsizetype maxLength =
-            client.Login.isEmpty() ? guard_.limits().maxMessageBeforeLogin : packet::kMaxMessage;
-        const FrameBuffer::Result r = client.Buffer.take(message, maxLength);
-        if (r == FrameBuffer::Result::Incomplete) {
-            break;
-        }
-        if (r == FrameBuffer::Result::BadLength) {
-            // Without a usable Len the next message cannot be found: refuse, then close.
-            client.Buffer.clear();
-            guard_.hold(handle, 0);
-            SendCode(errUnknownRequest, handle);
-            dropConnection(handle);
-            return;
-        }
-        dispatch(handle, message);
-        // What follows in the buffer is the start of the next message.
-        guard_.messageStarted(handle, now);
-    }
+    handleNext(socket, handle, now);
     if (!holdUnfinished(handle)) {
         return;
     }
-    // The socket keeps at most one chunk: take the next one, unless requests wait.
-    if (socket->bytesAvailable() > 0 && FindSocket(handle) == socket &&
-        !inputHeld(socket, handle)) {
-        resumeInputLater(handle);
+    // One message a turn: the next one, or the next chunk, in a later turn, so that the
+    // other connections are served in between.
+    const int after = FindClient(handle);
+    if (after >= 0 && FindSocket(handle) == socket && !inputHeld(socket, handle)) {
+        const TClientRec& client = clients_[after];
+        const qsizetype limit =
+            client.Login.isEmpty() ? guard_.limits().maxMessageBeforeLogin : packet::kMaxMessage;
+        if (nextIn(client.Buffer, limit) != Next::Part || socket->bytesAvailable() > 0) {
+            resumeInputLater(handle);
+        }
     }
+}
+
+bool ConsoleServer::handleNext(QTcpSocket* socket, ConnectionHandle handle, int64_t now) {
+    const int index = FindClient(handle);
+    if (index < 0 || inputHeld(socket, handle)) {
+        return false;
+    }
+    TClientRec& client = clients_[index];
+    // Before a login only short requests are taken, and only a few a second.
+    const bool beforeLogin = client.Login.isEmpty();
+    const qsizetype maxLength =
+        beforeLogin ? guard_.limits().maxMessageBeforeLogin : packet::kMaxMessage;
+    switch (nextIn(client.Buffer, maxLength)) {
+        case Next::Part:
+            return false;
+        case Next::BadLength:
+            // Without a usable Len the next message cannot be found: refuse, then close.
+            client.Buffer.clear();
+            guard_.hold(handle, 0, 0);
+            SendCode(errUnknownRequest, handle);
+            dropConnection(handle);
+            return false;
+        case Next::Whole:
+            break;
+    }
+    if (beforeLogin && !guard_.takeBeforeLogin(handle, now)) {
+        rateHeld_.insert(handle);  // the sweep lets it go on in a later second
+        return false;
+    }
+    QByteArray message;
+    client.Buffer.take(message, maxLength);
+    dispatch(handle, message);
+    // What follows in the buffer is the start of the next message.
+    guard_.messageStarted(handle, now);
+    return true;
 }
 
 bool ConsoleServer::holdUnfinished(ConnectionHandle handle) {
@@ -244,9 +342,8 @@ bool ConsoleServer::holdUnfinished(ConnectionHandle handle) {
         return false;
     }
     const FrameBuffer& buffer = clients_[index].Buffer;
-    // A message counts at the length its header claims, once that is known.
-    const qsizetype bytes = std::max<qsizetype>(buffer.size(), buffer.nextLength());
-    if (guard_.hold(handle, bytes)) {
+    // Bytes count as they come; the length the header claims sets the message's time.
+    if (guard_.hold(handle, buffer.size(), buffer.nextLength())) {
         return true;
     }
     if (guard_.startsBurst(ConnectionGuard::Refusal::Budget, appClock().elapsedMs())) {
@@ -256,7 +353,7 @@ bool ConsoleServer::holdUnfinished(ConnectionHandle handle) {
                         .arg(guard_.limits().unfinishedBudget / (1024 * 1024)));
     }
     clients_[index].Buffer.clear();
-    guard_.hold(handle, 0);
+    guard_.hold(handle, 0, 0);
     SendCode(errUnknownRequest, handle);
     dropConnection(handle);
     return false;
@@ -270,9 +367,14 @@ void ConsoleServer::holdInputUntilAnswered(ConnectionHandle handle) {
 
 void ConsoleServer::resumeInputLater(ConnectionHandle handle) {
     // Queued: the caller may be inside a handler or inside this connection's own read.
+    // One at a time, so that a connection's turns do not multiply.
+    if (!resumeQueued_.insert(handle).second) {
+        return;
+    }
     QMetaObject::invokeMethod(
         this,
         [this, handle] {
+            resumeQueued_.erase(handle);
             if (QTcpSocket* socket = FindSocket(handle)) {
                 onReadyRead(socket, handle);
             }
@@ -282,16 +384,20 @@ void ConsoleServer::resumeInputLater(ConnectionHandle handle) {
 
 void ConsoleServer::sweep() {
     const int64_t now = appClock().elapsedMs();
+    // Connections that had their requests of a second before login go on.
+    for (const ConnectionHandle handle : std::exchange(rateHeld_, {})) {
+        resumeInputLater(handle);
+    }
     const std::vector<ConnectionGuard::Expiry> expired = guard_.expired(
-        now, loggedInNow(), [this](ConnectionHandle h) { return held_.count(h) > 0; });
+        now, keepsPlaceNow(), [this](ConnectionHandle h) { return held_.count(h) > 0; });
     for (const ConnectionGuard::Expiry& e : expired) {
         if (guard_.startsBurst(e.why, now)) {
             const ConsoleLimits& l = guard_.limits();
             const QString text =
                 e.why == ConnectionGuard::Refusal::LoginTime
                     ? QStringLiteral(
-                          "Соединение не вошло в систему за %1 с после подключения: "
-                          "закрыто")
+                          "Соединение не вошло в систему за %1 с после подключения "
+                          "или после отказа во входе: закрыто")
                           .arg(l.loginMs / 1000.0)
                     : QStringLiteral(
                           "Сообщение не пришло целиком за %1 с и 1 с на каждые %2 "
@@ -369,10 +475,33 @@ void ConsoleServer::dispatch(ConnectionHandle handle, const QByteArray& message)
     }
 }
 
+void ConsoleServer::eraseClient(int index) {
+    const TClientRec gone = std::move(clients_[index]);
+    clients_.erase(clients_.begin() + index);
+    if (closedHandler_) {
+        closedHandler_(gone);
+    }
+}
+
+void ConsoleServer::loginRefusedAnswered(ConnectionHandle handle) {
+    guard_.loginRefused(handle, appClock().elapsedMs());
+}
+
+void ConsoleServer::closeForLoginQueue(ConnectionHandle handle, int perAddress, int inAll) {
+    if (guard_.startsBurst(ConnectionGuard::Refusal::LoginQueue, appClock().elapsedMs())) {
+        WriteLogMsg(kError, QStringLiteral("Authorize"), peerAddress(handle),
+                    QStringLiteral("Входов, ждущих проверки пароля, больше, чем можно (%1 с "
+                                   "одного адреса, %2 всего): соединение закрыто")
+                        .arg(perAddress)
+                        .arg(inAll));
+    }
+    closeNow(handle);
+}
+
 void ConsoleServer::onDisconnected(QTcpSocket* socket, ConnectionHandle handle) {
     const int index = FindClient(handle);
     if (index >= 0) {
-        clients_.erase(clients_.begin() + index);
+        eraseClient(index);
     }
     forget(handle);
     guard_.forget(handle);
@@ -413,9 +542,9 @@ void ConsoleServer::dropConnection(ConnectionHandle handle) {
     // so no further bytes of this connection are taken.
     const int index = FindClient(handle);
     if (index >= 0) {
-        clients_.erase(clients_.begin() + index);
+        eraseClient(index);
     }
-    guard_.hold(handle, 0);
+    guard_.hold(handle, 0, 0);
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     socket->disconnectFromHost();
 }
@@ -495,6 +624,8 @@ void ConsoleServer::complete(ConnectionHandle handle, uint64_t slot, const QByte
 void ConsoleServer::forget(ConnectionHandle handle) {
     held_.erase(handle);
     inputHeld_.erase(handle);
+    rateHeld_.erase(handle);
+    resumeQueued_.erase(handle);
 }
 
 void ConsoleServer::write(const QByteArray& bytes, ConnectionHandle handle) {

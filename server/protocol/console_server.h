@@ -76,21 +76,45 @@ public:
     // (a login: what follows it must find the login done).
     void holdInputUntilAnswered(ConnectionHandle handle);
 
+    // A refused login of the connection has been answered: its time to log in starts again.
+    void loginRefusedAnswered(ConnectionHandle handle);
+    // Closes a connection whose login found no room among the logins waiting for their
+    // password checks (logged once per burst).
+    void closeForLoginQueue(ConnectionHandle handle, int perAddress, int inAll);
+    // Called with a connection's record when the connection goes, once the record is gone.
+    void setClosedHandler(std::function<void(const TClientRec&)> handler) {
+        closedHandler_ = std::move(handler);
+    }
+
+    // Tests: the next connection's handle comes after `count` more that were never made.
+    void skipHandles(ConnectionHandle count) { lastHandle_ += count; }
+
 private:
     void onNewConnection();
     void refuse(QTcpSocket* socket);
     void onReadyRead(QTcpSocket* socket, ConnectionHandle handle);
-    // Whether the connection's requests wait: its login is being checked, or the
-    // console does not take its replies.
+    // Whether the connection's requests wait: its login is being checked, the console
+    // does not take its replies, or it has had its requests of this second before login.
     bool inputHeld(QTcpSocket* socket, ConnectionHandle handle) const;
+    // Reply bytes the connection may leave unread before its requests wait.
+    qint64 unsentLimit(ConnectionHandle handle) const;
     void resumeInputLater(ConnectionHandle handle);
     // The unfinished message of the connection against the budget; false when it
     // was refused and the connection closed.
     bool holdUnfinished(ConnectionHandle handle);
     // Closes, and logs once per burst, what the guard finds past its deadline.
     void sweep();
-    // Whether a connection has logged in, as the connections stand now.
-    ConnectionGuard::Test loggedInNow() const;
+    // Whether a connection need not log in by its deadline (connection_guard.h).
+    ConnectionGuard::Test keepsPlaceNow() const;
+    // Whether a connection counts against the shares of connections that are not consoles.
+    ConnectionGuard::Test countsNow() const;
+    // Whether a connection that has no login yet has a whole one here, not yet read.
+    bool loginWaiting(ConnectionHandle handle) const;
+    // Takes the next whole message of the connection and handles it; false when there was
+    // none to take now (incomplete, held, or the connection went).
+    bool handleNext(QTcpSocket* socket, ConnectionHandle handle, int64_t now);
+    // Removes the connection's record, then tells the closed handler.
+    void eraseClient(int index);
     void closeNow(ConnectionHandle handle);
     void onDisconnected(QTcpSocket* socket, ConnectionHandle handle);
     void onError(QTcpSocket* socket, ConnectionHandle handle, QAbstractSocket::SocketError error);
@@ -130,4 +154,9 @@ private:
     std::unique_ptr<ClockTimer> sweepTimer_;
     // Connections whose requests wait for their deferred replies.
     std::unordered_set<ConnectionHandle> inputHeld_;
+    // Connections that have had their requests of this second before login.
+    std::unordered_set<ConnectionHandle> rateHeld_;
+    // Connections whose next turn is queued.
+    std::unordered_set<ConnectionHandle> resumeQueued_;
+    std::function<void(const TClientRec&)> closedHandler_;
 };

@@ -1,17 +1,21 @@
 // What the service allows the connections of its console port, through the real
 // service on loopback with its local tables, on a manual clock: short requests before
-// login, one budget for unfinished messages, deadlines for logging in and for each
-// message, a share of the connections for those not logged in, a cap on connections,
-// and logins whose password checks run off the service thread and slow down guessing
-// without holding up a right password from the same address.
+// login, few of them and not past unread replies, one budget for unfinished messages with
+// a share for every connection, deadlines for logging in and for each message, a share of
+// the connections for those that are not consoles, a cap on connections, handles that
+// never repeat, and logins whose password checks run off the service thread, bounded,
+// and slow down guessing without holding up a right password from the same address.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "db/password_hash.h"
@@ -36,6 +40,55 @@ struct ClockScope {
 
 // A time short enough to wait for a reply that must not come.
 constexpr int kNoReplyMs = 400;
+
+// Waits (in real time, generously) until `done` holds.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000; ++i) {
+        if (done()) {
+            return true;
+        }
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// Password comparisons that wait until the test lets them go (a slow hash on a busy
+// machine, made as slow as the test needs), then take "tulpo" alone; every password
+// compared is kept, in order. Let go at the latest when it goes out of scope.
+class HeldChecks {
+public:
+    explicit HeldChecks(TestService& service) : state_(std::make_shared<State>()) {
+        service.call([state = state_](SecretaryService& s) {
+            s.loginGate().setVerifier([state](const QString&, const QString& password) {
+                std::unique_lock lock(state->mutex);
+                state->passwords.push_back(password);
+                state->released.wait(lock, [&] { return state->open; });
+                return password.compare(QStringLiteral("tulpo"), Qt::CaseInsensitive) == 0;
+            });
+        });
+    }
+    ~HeldChecks() { release(); }
+    void release() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->open = true;
+        }
+        state_->released.notify_all();
+    }
+    std::vector<QString> passwords() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->passwords;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+        std::vector<QString> passwords;
+    };
+    std::shared_ptr<State> state_;
+};
 
 class ConsoleLimitsTest : public ::testing::Test {
 protected:
@@ -107,6 +160,29 @@ protected:
                         : 0;
         }
     }
+    // Waits (in real time) until the gate has counted `n` refusals in all.
+    bool waitForRefusals(int n) {
+        return waitFor([&] {
+            return onService<int>([](SecretaryService& s) { return s.loginGate().refusals(); }) >=
+                   n;
+        });
+    }
+    // The password checks running and the logins waiting for theirs.
+    std::pair<int, int> gate() {
+        return onService<std::pair<int, int>>([](SecretaryService& s) {
+            return std::make_pair(s.loginGate().checksRunning(), s.loginGate().waiting());
+        });
+    }
+    // Connections the service holds from `address`.
+    int connectionsFrom(const QString& address) {
+        return onService<int>([&](SecretaryService& s) {
+            int n = 0;
+            for (const TClientRec& c : s.console()->clients()) {
+                n += c.Address == address ? 1 : 0;
+            }
+            return n;
+        });
+    }
     // Waits (in real time) until the service log holds `text`.
     bool waitForLog(const QString& text) {
         for (int i = 0; i < 4000; ++i) {
@@ -145,35 +221,116 @@ TEST_F(ConsoleLimitsTest, BeforeLoginOnlyShortRequestsAreTaken) {
     EXPECT_TRUE(reply::isSuccess(r, rqSendServerVer)) << reply::describe(r).toStdString();
 }
 
-TEST_F(ConsoleLimitsTest, UnfinishedMessagesOfAllConnectionsStayWithinTheBudget) {
-    setLimits([](ConsoleLimits& l) { l.unfinishedBudget = 1000000; });
-    const QByteArray big = msg::request(rqSendServerVer, 400000);
+// A connection that has not logged in is answered a few requests a second, and none while
+// it leaves more than a few of its replies unread.
+TEST_F(ConsoleLimitsTest, BeforeLoginFewRequestsAreTakenAndNoneWhileRepliesLieUnread) {
+    const ConsoleLimits limits;
+    auto c = connected();
+    QByteArray many;
+    for (int i = 0; i < 10; ++i) {
+        many += msg::request(rqSendServerVer);
+    }
+    c->send(many);
+    for (int second = 0; second < 3; ++second) {
+        const int due = std::min(limits.requestsPerSecondBeforeLogin, 10 - second * 4);
+        for (int i = 0; i < due; ++i) {
+            EXPECT_TRUE(reply::isSuccess(c->readMessage(), rqSendServerVer)) << second << " " << i;
+        }
+        EXPECT_TRUE(silentFor(*c)) << second;
+        clock_.advance(1000);
+    }
+
+    // Replies left unread: the service stops taking requests once they pass the limit.
+    setLimits([](ConsoleLimits& l) { l.requestsPerSecondBeforeLogin = 1000000; });
+    auto reader = connected();
+    ASSERT_TRUE(waitForConnections(2));
+    // Small system buffers on both ends, so that what is not read stays with the service.
+    reader->socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    const ConnectionHandle handle = onService<ConnectionHandle>(
+        [](SecretaryService& s) { return s.console()->clients().back().SocketHandle; });
+    service_->call([handle](SecretaryService& s) {
+        s.console()->FindSocket(handle)->setSocketOption(
+            QAbstractSocket::SendBufferSizeSocketOption, 4096);
+    });
+    QByteArray flood;
+    for (int i = 0; i < 2000; ++i) {
+        flood += msg::request(rqSendServerVer);
+    }
+    reader->socket().write(flood);
+    auto unsent = [&] {
+        return onService<qint64>([handle](SecretaryService& s) {
+            QTcpSocket* socket = s.console()->FindSocket(handle);
+            return socket ? socket->bytesToWrite() : qint64(-1);
+        });
+    };
+    ASSERT_TRUE(waitFor([&] {
+        reader->socket().waitForBytesWritten(5);
+        return unsent() > limits.unreadBeforeLogin;
+    }));
+    for (int i = 0; i < 20; ++i) {
+        reader->socket().waitForBytesWritten(5);
+        EXPECT_LE(unsent(), limits.unreadBeforeLogin + packet::kFixedSize);
+    }
+    // Read, and the rest is answered.
+    int answered = 0;
+    while (answered < 2000 && reply::isSuccess(reader->readMessage(), rqSendServerVer)) {
+        ++answered;
+        reader->socket().waitForBytesWritten(0);
+    }
+    EXPECT_EQ(answered, 2000);
+}
+
+// What counts against the budget is what has come of a message, not what its header
+// claims; and every connection may hold its share whatever the others hold.
+TEST_F(ConsoleLimitsTest, UnfinishedMessagesCountAsTheyComeAndEveryConnectionHasItsShare) {
+    // Four headers that claim the largest message do not take the default budget.
+    QByteArray header = msg::request(rqSendServerVer).left(13);
+    wire::putI32(header, packet::kOffLen, int32_t(packet::kMaxMessage));
+    std::vector<std::unique_ptr<WireClient>> claims;
+    for (int i = 0; i < 4; ++i) {
+        claims.push_back(loggedIn());
+        claims.back()->send(header);
+    }
+    auto held = [&] {
+        return onService<qsizetype>([](SecretaryService& s) { return s.console()->heldBytes(); });
+    };
+    ASSERT_TRUE(waitFor([&] { return held() == 4 * 13; }));
+    auto other = loggedIn();
+    EXPECT_TRUE(
+        reply::isSuccess(other->request(msg::request(rqSendServerVer, 100000)), rqSendServerVer));
+    claims.clear();
+    ASSERT_TRUE(waitFor([&] { return held() == 0; }));
+
+    setLimits([](ConsoleLimits& l) {
+        l.unfinishedBudget = 1000000;
+        l.unfinishedShare = 100000;
+    });
+    const QByteArray big = msg::request(rqSendServerVer, 500000);
     std::vector<std::unique_ptr<WireClient>> consoles;
     for (int i = 0; i < 3; ++i) {
         consoles.push_back(loggedIn());
     }
-    // Two claim 400,000 bytes each and send most of them.
-    consoles[0]->send(big.left(300000));
-    consoles[1]->send(big.left(300000));
-    for (int i = 0; i < 2000 && onService<qsizetype>([](SecretaryService& s) {
-                                    return s.console()->heldBytes();
-                                }) < 800000;
-         ++i) {
-        QThread::msleep(5);
-    }
-    // The third would pass the budget with its header alone.
-    consoles[2]->send(big.left(30));
+    // Two send 480,000 bytes each of 500,000: the budget is nearly spent.
+    consoles[0]->send(big.left(480000));
+    consoles[1]->send(big.left(480000));
+    ASSERT_TRUE(waitFor([&] { return held() == 960000; }));
+    // A third message grows only within its share: beyond it, refused and closed.
+    consoles[2]->send(big.left(150000));
     EXPECT_TRUE(closedAfter(*consoles[2], errUnknownRequest));
-    EXPECT_EQ(onService<qsizetype>([](SecretaryService& s) { return s.console()->heldBytes(); }),
-              800000);
+    EXPECT_EQ(held(), 960000);
+    // A whole message within a connection's share is taken all the same.
+    auto small = loggedIn();
+    EXPECT_TRUE(
+        reply::isSuccess(small->request(msg::request(rqSendServerVer, 100000)), rqSendServerVer));
 
-    // A message that is finished gives its share back.
-    consoles[0]->send(big.mid(300000));
+    // A message that is finished gives its bytes back.
+    consoles[0]->send(big.mid(480000));
     EXPECT_TRUE(reply::isSuccess(consoles[0]->readMessage(), rqSendServerVer));
+    EXPECT_EQ(held(), 480000);
     auto next = loggedIn();
-    EXPECT_TRUE(reply::isSuccess(next->request(big), rqSendServerVer));
-    EXPECT_EQ(onService<qsizetype>([](SecretaryService& s) { return s.console()->heldBytes(); }),
-              400000);
+    EXPECT_TRUE(
+        reply::isSuccess(next->request(msg::request(rqSendServerVer, 400000)), rqSendServerVer));
+    EXPECT_EQ(held(), 480000);
 }
 
 // Bytes that trickle in put off no deadline: a connection has a fixed time from
@@ -268,6 +425,71 @@ TEST_F(ConsoleLimitsTest, CrawlingConnectionsNeverKeepAConsoleFromLoggingIn) {
     EXPECT_EQ(log().count(QStringLiteral("Соединений без входа в систему больше, чем можно")), 1);
 }
 
+// A connection whose login has come is a console: while its password is being checked (or
+// waits for its check) it neither counts against the shares nor gives way to anyone, so
+// consoles of one address logging in at once all get in, and crawlers of their address
+// that keep coming only take each other's places.
+TEST_F(ConsoleLimitsTest, AConsoleWhoseLoginHasComeNeverGivesWay) {
+    setLimits([](ConsoleLimits& l) {
+        l.maxBeforeLogin = 5;
+        l.maxBeforeLoginPerAddress = 2;
+    });
+    HeldChecks checks(*service_);
+    std::vector<std::unique_ptr<WireClient>> consoles;
+    for (int i = 0; i < 16; ++i) {
+        consoles.push_back(connected(QStringLiteral("127.0.0.1")));
+        consoles.back()->send(msg::login("TULPO", "tulpo"));
+    }
+    // Two checks of the address run, the other fourteen wait for theirs.
+    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(2, 14); }));
+    std::vector<std::unique_ptr<WireClient>> crawlers;
+    for (int i = 0; i < 6; ++i) {
+        crawlers.push_back(connected(QStringLiteral("127.0.0.1")));
+        crawlers.back()->send(msg::login("TULPO", "tulpo").left(1));
+    }
+    ASSERT_TRUE(waitForConnections(16 + 2));
+    checks.release();
+    for (auto& c : consoles) {
+        const QByteArray r = c->readMessage();
+        EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+    }
+    // The crawlers took each other's places, oldest first.
+    for (size_t i = 0; i < crawlers.size(); ++i) {
+        if (i < crawlers.size() - 2) {
+            EXPECT_TRUE(crawlers[i]->waitClosed()) << i;
+        } else {
+            EXPECT_EQ(crawlers[i]->socket().state(), QAbstractSocket::ConnectedState) << i;
+        }
+    }
+    EXPECT_EQ(connectionsFrom(QStringLiteral("127.0.0.1")), 16 + 2);
+}
+
+// Consoles whose connections the service accepts before it has read any of their logins
+// (it was busy when they came): a login already waiting to be read makes a console too.
+TEST_F(ConsoleLimitsTest, ALoginWaitingToBeReadKeepsItsConsolesPlace) {
+    setLimits([](ConsoleLimits& l) { l.maxBeforeLoginPerAddress = 2; });
+    std::promise<void> busy;
+    std::promise<void> free;
+    std::thread blocker([&] {
+        service_->call([&](SecretaryService&) {
+            busy.set_value();
+            free.get_future().wait();
+        });
+    });
+    busy.get_future().wait();
+    std::vector<std::unique_ptr<WireClient>> consoles;
+    for (int i = 0; i < 8; ++i) {
+        consoles.push_back(connected(QStringLiteral("127.0.0.1")));
+        consoles.back()->send(msg::login("TULPO", "tulpo"));
+    }
+    free.set_value();
+    blocker.join();
+    for (auto& c : consoles) {
+        const QByteArray r = c->readMessage();
+        EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+    }
+}
+
 TEST_F(ConsoleLimitsTest, ConnectionsPastTheCapAreClosedAndLoggedOncePerBurst) {
     setLimits([](ConsoleLimits& l) { l.maxConnections = 2; });
     auto a = loggedIn();
@@ -285,8 +507,16 @@ TEST_F(ConsoleLimitsTest, ConnectionsPastTheCapAreClosedAndLoggedOncePerBurst) {
     EXPECT_TRUE(versionAnswered(*b));
 }
 
-TEST_F(ConsoleLimitsTest, WrongPasswordsAreAnsweredLateAndLoggedWhileOthersAreServed) {
+TEST_F(ConsoleLimitsTest, WrongPasswordsAreAnsweredLateAndLoggedOncePerBurstWhileOthersAreServed) {
+    auto comparisons = std::make_shared<std::atomic<int>>(0);
+    service_->call([comparisons](SecretaryService& s) {
+        s.loginGate().setVerifier([comparisons](const QString& hash, const QString& password) {
+            ++*comparisons;
+            return verifyPassword(hash, password);
+        });
+    });
     auto other = loggedIn();
+    ASSERT_EQ(comparisons->load(), 1);
     auto guesser = connected();
     const LoginLimits limits;
     const QString failures = QStringLiteral("Неудачных попыток входа подряд: %1");
@@ -303,24 +533,61 @@ TEST_F(ConsoleLimitsTest, WrongPasswordsAreAnsweredLateAndLoggedWhileOthersAreSe
 
     // The guesser's next try waits for the address's clock; its refusal for 2 s.
     guesser->send(msg::login("TULPO", "guess"));
-    ASSERT_TRUE(waitForLog(failures.arg(4)));
+    ASSERT_TRUE(waitForRefusals(4));
     clock_.advance(2 * limits.firstDelayMs - 1);
     EXPECT_TRUE(silentFor(*guesser));
     clock_.advance(1);
     EXPECT_TRUE(reply::isError(guesser->readMessage(), errBadPassword));
 
-    // An unknown login is a failure like a wrong password.
+    // An unknown login is a failure like a wrong password, and it is compared with a hash
+    // of the same cost, so that its answer takes as long.
     auto second = connected();
     second->send(msg::login("NOBODY", "guess"));
-    ASSERT_TRUE(waitForLog(failures.arg(5)));
+    ASSERT_TRUE(waitForRefusals(5));
+    EXPECT_EQ(comparisons->load(), 1 + 5);
     EXPECT_TRUE(silentFor(*second));
     clock_.advance(4 * limits.firstDelayMs);
     EXPECT_TRUE(reply::isError(second->readMessage(), errBadLogin));
-    EXPECT_TRUE(log().contains(QStringLiteral("127.0.0.1")));
+
+    // Only the start of the burst was logged; once the address has been quiet for a
+    // minute, what the burst held.
+    EXPECT_EQ(log().count(QStringLiteral("Неудачных попыток входа")), 1);
+    clock_.advance(60000);
+    ASSERT_TRUE(waitForLog(QStringLiteral("Неудачных попыток входа с ")));
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("Неудачных попыток входа")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral(": 3 (подряд до 5); ответы задержаны до 4 с")));
+    EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1")));
+}
+
+// However many addresses guess at once, the log gets an entry for the first sixteen of
+// them and one for all the others together, so that it keeps what came before.
+TEST_F(ConsoleLimitsTest, RefusalsOfManyAddressesAreSummedUpInTheLog) {
+    service_->call([](SecretaryService& s) {
+        s.loginGate().setVerifier([](const QString&, const QString&) { return false; });
+    });
+    std::vector<std::unique_ptr<WireClient>> guessers;
+    for (int i = 0; i < 20; ++i) {
+        guessers.push_back(connected(QStringLiteral("127.0.2.%1").arg(i + 1)));
+        for (int n = 0; n < 3; ++n) {
+            guessers.back()->send(msg::login("TULPO", "guess"));
+            ASSERT_TRUE(waitForRefusals(i * 3 + n + 1));
+            if (n < 2) {
+                EXPECT_TRUE(reply::isError(guessers.back()->readMessage(), errBadPassword));
+            }
+        }
+    }
+    EXPECT_EQ(log().count(QStringLiteral("Неудачных попыток входа подряд: 3")), 16);
+    clock_.advance(61000);
+    ASSERT_TRUE(waitForLog(QStringLiteral("Неудачных попыток входа с других адресов")));
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("Неудачных попыток входа")), 16 + 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("адресов: 4")));
+    EXPECT_TRUE(text.contains(QStringLiteral(": 4 (подряд до 3); ответы задержаны до 1 с")));
 }
 
 // Guessers that keep their connections and send the next wrong password as soon as the
-// last one is answered, from the console's own address.
+// last one is answered.
 class Guessers {
 public:
     Guessers(quint16 port, int count, const QString& from) {
@@ -347,72 +614,116 @@ public:
         }
     }
     int answers() const { return answers_; }
+    int connected() const {
+        return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) {
+            return c->socket().state() == QAbstractSocket::ConnectedState;
+        }));
+    }
 
 private:
     std::vector<std::unique_ptr<WireClient>> clients_;
     int answers_ = 0;
 };
 
-TEST_F(ConsoleLimitsTest, ARightPasswordIsNotQueuedBehindWrongOnesFromTheSameAddress) {
-    // A quick comparison, so that the checks keep pace with the manual clock.
-    service_->call([](SecretaryService& s) {
-        s.loginGate().setVerifier([](const QString&, const QString& password) {
-            return password.compare(QStringLiteral("tulpo"), Qt::CaseInsensitive) == 0;
-        });
-    });
+// 8 or 200 connections of one address start guessing at once (their first checks take the
+// time a slow hash takes), and go on on their own connections. Their refusals are theirs:
+// a console of the same address that logs in meanwhile is answered at once.
+TEST_F(ConsoleLimitsTest, ARightPasswordIsAnsweredAtOnceBesidePersistentGuessersOfItsAddress) {
+    const LoginLimits limits;
     for (const int count : {8, 200}) {
         SCOPED_TRACE(count);
-        const QString from = count == 8 ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.7");
+        const QString from = QStringLiteral("127.0.0.%1").arg(count == 8 ? 30 : 31);
+        const int refusedBefore =
+            onService<int>([](SecretaryService& s) { return s.loginGate().refusals(); });
+        auto checks = std::make_unique<HeldChecks>(*service_);
         Guessers guessers(service_->port(), count, from);
-        QThread::msleep(200);  // the service has read the guessers' first logins
+        // Two checks of the address run and at most sixteen more logins wait for theirs;
+        // the logins beyond them gave way.
+        const int atGate = std::min(count, limits.maxRunning + limits.maxFirstWaiting);
+        ASSERT_TRUE(waitFor([&] {
+            return gate() == std::make_pair(limits.maxRunning, atGate - limits.maxRunning) &&
+                   connectionsFrom(from) == atGate;
+        }));
+        checks->release();
+        ASSERT_TRUE(waitForRefusals(refusedBefore + atGate));
         for (int step = 0; step < 20; ++step) {
             settleLogins();
             guessers.keepGuessing();
             settleLogins();
             clock_.advance(500);
         }
-        if (count == 8) {
-            // Their refusals come back. Of 200 guessers only the newest four keep their
-            // places, and how far the refusals of those closed moved the address's clock
-            // depends on how many were checked before they went; whether the four are
-            // answered within these 10 s is not fixed, the console's login below is.
-            for (int i = 0; i < 1000 && guessers.answers() == 0; ++i) {
-                settleLogins();
-                guessers.keepGuessing();
-            }
-            EXPECT_GT(guessers.answers(), 0);
+        EXPECT_GT(guessers.answers(), 0);
+        EXPECT_EQ(guessers.connected(), atGate);
+        // Under way for 10 s: a console of the same address logs in with no wait, and so do
+        // the other consoles of its site, one after another (each takes the place of a
+        // guesser, and what that guesser owed is not the console's to pay).
+        std::vector<std::unique_ptr<WireClient>> consoles;
+        for (int i = 0; i < 16; ++i) {
+            consoles.push_back(connected(from));
+            consoles.back()->send(msg::login("TULPO", "tulpo"));
+            const QByteArray r = consoles.back()->readMessage();
+            EXPECT_TRUE(reply::isSuccess(r, rqAuthorize))
+                << i << " " << reply::describe(r).toStdString();
         }
-        // Under way for 10 s: a console of the same address logs in with no wait (the
-        // newest connection, it takes the place of the oldest guesser's).
-        auto console = connected(from);
-        console->send(msg::login("TULPO", "tulpo"));
-        const QByteArray r = console->readMessage();
-        EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+        checks.reset();
     }
 }
 
-// However many connections guess from one address, the checks do not outrun the
-// stated limit: every failure moves the address's clock on by its delay, a repeated
-// login waits for that clock, and a connection's first login starts only while that
-// clock, should it and the running checks fail, stays within the lead; so in a span the
-// checks are at most the failures whose delays add up to the span and the lead.
-TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
-    setLimits([](ConsoleLimits& l) {
-        l.maxBeforeLogin = 250;
-        l.maxBeforeLoginPerAddress = 250;
-        l.loginMs = 3600 * 1000;  // the guessers keep their connections throughout
+// Guessers that go on on their own connections pay for their guesses on the guess clock:
+// once each has had a further guess refused, its first one is paid too, and when they go
+// they leave the address's first logins nothing to pay.
+TEST_F(ConsoleLimitsTest, GuessersThatGoOnOnTheirConnectionsLeaveNothingOwed) {
+    setLimits([](ConsoleLimits& l) { l.maxBeforeLoginPerAddress = 10; });
+    service_->call([](SecretaryService& s) {
+        s.loginGate().setVerifier([](const QString&, const QString& password) {
+            return password.compare(QStringLiteral("tulpo"), Qt::CaseInsensitive) == 0;
+        });
     });
+    const QString from = QStringLiteral("127.0.0.40");
+    auto guessers = std::make_unique<Guessers>(service_->port(), 6, from);
+    ASSERT_TRUE(waitForRefusals(6));
+    for (int i = 0; i < 400 && onService<int>([](SecretaryService& s) {
+                                   return s.loginGate().refusals();
+                               }) < 12;
+         ++i) {
+        guessers->keepGuessing();
+        settleLogins();
+        clock_.advance(500);
+    }
+    ASSERT_TRUE(waitForRefusals(12));
+    guessers.reset();
+    ASSERT_TRUE(waitFor([&] { return connectionsFrom(from) == 0; }));
+    auto console = connected(from);
+    console->send(msg::login("TULPO", "tulpo"));
+    const QByteArray r = console->readMessage();
+    EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+}
+
+// However many connections guess from one address, and whether they keep their connections
+// or open a new one for every guess, the checks do not outrun the stated limit: the refused
+// first logins the address's open connections may owe and the two that may run besides, then
+// as many as the refusals whose delays add up to the span and the lead, on the guess clock
+// and on the fresh one. Once guessers that opened a new connection for every guess stop,
+// what they owed has been paid and the fresh clock they pushed on catches up: the address's
+// first logins are checked at once again.
+TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
     const LoginLimits limits;
     constexpr int64_t kSpanMs = 120000;
-    // The most checks that the limit allows within the span.
-    int allowed = 0;
-    for (int64_t owed = 0, failures = 1;; ++failures, ++allowed) {
-        owed += LoginThrottle(limits).delayAfter(static_cast<int>(failures));
-        if (owed > kSpanMs + limits.firstLoginLeadMs) {
-            break;
+    // The most refusals whose delays add up to at most `ms`.
+    auto paidWithin = [&](int64_t ms) {
+        int n = 0;
+        for (int64_t owed = 0;; ++n) {
+            owed += LoginThrottle(limits).delayAfter(n + 1);
+            if (owed > ms) {
+                return n;
+            }
         }
-    }
-    for (const int count : {8, 200}) {
+    };
+    const int allowed = limits.maxOwed + limits.maxRunning +
+                        paidWithin(kSpanMs + limits.maxDelayMs) +
+                        paidWithin(kSpanMs + limits.firstLoginLeadMs);
+    // 0: four guessers, each with a new connection for every guess.
+    for (const int count : {0, 8, 200}) {
         SCOPED_TRACE(count);
         auto checks = std::make_shared<std::atomic<int>>(0);
         service_->call([checks](SecretaryService& s) {
@@ -421,18 +732,114 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
                 return false;
             });
         });
-        const QString from = QStringLiteral("127.0.0.%1").arg(count == 8 ? 20 : 21);
-        Guessers guessers(service_->port(), count, from);
+        const QString from = QStringLiteral("127.0.0.%1").arg(20 + count % 7);
+        std::unique_ptr<Guessers> guessers;
+        std::vector<std::unique_ptr<WireClient>> reconnecting(count == 0 ? 4 : 0);
+        if (count > 0) {
+            guessers = std::make_unique<Guessers>(service_->port(), count, from);
+        }
         for (int64_t t = 0; t < kSpanMs; t += 500) {
-            guessers.keepGuessing();
+            if (guessers) {
+                guessers->keepGuessing();
+            }
+            for (auto& r : reconnecting) {
+                if (r) {
+                    r->socket().waitForReadyRead(0);
+                }
+                if (!r || r->socket().bytesAvailable() >= packet::kFixedSize ||
+                    r->socket().state() != QAbstractSocket::ConnectedState) {
+                    r = connected(from);
+                    r->send(msg::login("TULPO", "guess"));
+                }
+            }
             settleLogins();
             clock_.advance(500);
         }
-        guessers.keepGuessing();
         EXPECT_LE(checks->load(), allowed);
-        // The guessing went on throughout: one check every longest delay at least.
-        EXPECT_GE(checks->load(), kSpanMs / limits.maxDelayMs);
+        // The guessing went on: one check every longest delay at least. (Of 200 guessers
+        // that come one after the other, most take each other's places and go; how many
+        // are left to go on depends on how fast they came.)
+        EXPECT_GE(checks->load(), count == 200 ? 8 : kSpanMs / limits.maxDelayMs);
+        guessers.reset();
+        if (count == 0) {
+            reconnecting.clear();
+            settleLogins();
+            // The fresh clock is within the lead and each connection refused since paid the
+            // longest delay at most: two minutes are plenty.
+            clock_.advance(kSpanMs);
+            const int before = checks->load();
+            std::vector<std::unique_ptr<WireClient>> fresh;
+            for (int i = 0; i < 4; ++i) {
+                fresh.push_back(connected(from));
+                fresh.back()->send(msg::login("TULPO", "guess"));
+            }
+            EXPECT_TRUE(waitFor([&] { return checks->load() == before + 4; }));
+        }
     }
+}
+
+// The checks of all addresses together are bounded: four run, sixty-four first logins wait
+// and beyond them the one that would start last gives way. Of the waiting logins those of
+// the addresses whose logins came to nothing the least go first; those whose connections
+// go are dropped before their checks.
+TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedOverAllAddresses) {
+    const LoginLimits limits;
+    auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(i + 1); };
+    // Each of 64 addresses has had a login refused.
+    service_->call([](SecretaryService& s) {
+        s.loginGate().setVerifier([](const QString&, const QString&) { return false; });
+    });
+    for (int i = 0; i < 64; ++i) {
+        auto c = connected(address(i));
+        EXPECT_TRUE(reply::isError(c->login("TULPO", "guess"), errBadPassword)) << i;
+    }
+    HeldChecks checks(*service_);
+    std::vector<std::unique_ptr<WireClient>> guessers;
+    for (int i = 0; i < 69; ++i) {
+        guessers.push_back(connected(address(i < 68 ? i % 64 : 0)));
+        guessers.back()->send(msg::login("TULPO", "guess"));
+        // One after the other, so that which are the newest is plain.
+        const int atGate = std::min(i + 1, limits.maxRunningAll + limits.maxFirstWaitingAll);
+        ASSERT_TRUE(waitFor([&] {
+            const auto [running, waiting] = gate();
+            return running + waiting == atGate;
+        })) << i;
+    }
+    ASSERT_TRUE(waitFor(
+        [&] { return gate() == std::make_pair(limits.maxRunningAll, limits.maxFirstWaitingAll); }));
+    // The last found no room: closed; that counts against its address.
+    EXPECT_TRUE(guessers[68]->waitClosed());
+    // A console of an address whose logins have come to nothing: the newest login of the
+    // address whose logins came to nothing the most gives way.
+    auto console = connected(QStringLiteral("127.0.0.1"));
+    console->send(msg::login("TULPO", "tulpo"));
+    EXPECT_TRUE(guessers[64]->waitClosed());
+    EXPECT_TRUE(log().contains(QStringLiteral("Входов, ждущих проверки пароля, больше")));
+    // Ten of the waiting go: their logins are dropped.
+    for (int i = 10; i < 20; ++i) {
+        guessers[i]->socket().abort();
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return gate() == std::make_pair(limits.maxRunningAll, limits.maxFirstWaitingAll - 10);
+    }));
+    checks.release();
+    const QByteArray r = console->readMessage();
+    EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+    ASSERT_TRUE(waitForRefusals(64 + 67 - 10));
+    const std::vector<QString> compared = checks.passwords();
+    ASSERT_EQ(compared.size(), size_t(67 - 10 + 1));
+    // The console's went first once the four running had ended.
+    EXPECT_EQ(compared[size_t(limits.maxRunningAll)], QStringLiteral("tulpo"));
+}
+
+// A connection accepted after more than 2^32 others does not take the handle of a live
+// one, nor its login and rights.
+TEST_F(ConsoleLimitsTest, HandlesOfNewConnectionsNeverRepeatLiveOnes) {
+    auto admin = loggedIn();
+    service_->call([](SecretaryService& s) { s.console()->skipHandles(0xFFFFFFFFu); });
+    auto stranger = connected();
+    EXPECT_TRUE(reply::isError(stranger->request(msg::request(rqSendUserList)), errNoRights));
+    EXPECT_TRUE(reply::isSuccess(admin->request(msg::request(rqSendUserList)), rqSendUserList));
 }
 
 TEST_F(ConsoleLimitsTest, PasswordsAreComparedOffTheServiceThreadAndLaterRequestsWait) {

@@ -235,7 +235,8 @@ struct LostLinkTest : SessionTest {
         switch (m) {
             case Meanwhile::WatchRunsOut:
                 clock.advance(10001);
-                spin(30);
+                // The watch looks at the clock in a queued call of its own.
+                QCoreApplication::sendPostedEvents();
                 break;
             case Meanwhile::RequestTimesOut: {
                 QTimer silence;  // the reply time-out passes while the request waits
@@ -245,10 +246,18 @@ struct LostLinkTest : SessionTest {
                 session->requestServerVersion();
                 break;
             }
-            case Meanwhile::ServiceStops:
+            case Meanwhile::ServiceStops: {
+                int delivered = 0;
+                const auto counted = QObject::connect(&session->link(), &ServerLink::noticeReceived,
+                                                      [&delivered] { ++delivered; });
                 server.peer()->write(packet::makeError(ntfServerStopped));
-                spin(50);
+                for (int i = 0; i < 1000 && delivered == 0; ++i) {
+                    spin(5);
+                }
+                QObject::disconnect(counted);
+                EXPECT_EQ(delivered, 1);
                 break;
+            }
             case Meanwhile::LateReply:
                 server.peer()->write(packet::make(successCode(rqSendServerVer)));
                 for (int i = 0; i < 50 && !session->link().replyReady(); ++i) {
@@ -333,9 +342,9 @@ TEST_F(LostLinkTest, OneBoxAndOneLoginLoopWhateverComesWhileTheyAreOpen) {
         } else {
             EXPECT_FALSE(session->requestServerVersion());
         }
-        // Nothing more comes later either.
+        // Nothing more comes later either: what the clock would set off runs in queued calls.
         clock.advance(20000);
-        spin(50);
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(ui.events, c.expected);
         ui.dialog.clear();
         ui.whileBoxUp.clear();

@@ -1,17 +1,41 @@
 #include "requests/users/login_gate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "db/password_hash.h"
 #include "log/service_log.h"
 #include "time/clock_timer.h"
+#include "time/tdatetime.h"
 
 namespace {
 
-// How often waiting logins and held answers look whether their time has come.
+// How often waiting logins, held answers and bursts look whether their time has come.
 constexpr int64_t kWaitTickMs = 100;
+// A burst of refusals of one address ends when it has been quiet this long.
+constexpr int64_t kBurstQuietMs = 60000;
+// Addresses whose bursts are logged one by one at once; the others are summed up.
+constexpr int kOwnEntries = 16;
+// How fast an address's count of recent logins fades: it halves in this time.
+constexpr double kRecentHalfLifeMs = 30000;
+
+const QString kError = QStringLiteral("Ошибка!");
+const QString kRoutine = QStringLiteral("Authorize");
+
+// What a user that does not exist is compared with: a hash of the same cost as the
+// stored ones, so that an unknown login takes as long as a known one.
+const QString& standInHash() {
+    static const QString hash = hashPassword(QStringLiteral("не пароль ни одного пользователя"));
+    return hash;
+}
+
+// The wall time of the clock reading `at`, as the log writes times.
+QString wallTime(int64_t at) {
+    const int64_t now = appClock().elapsedMs();
+    return tdt::dateTime(appClock().now().addMSecs(at - now));
+}
 
 }  // namespace
 
@@ -30,28 +54,146 @@ void LoginGate::stop() {
     timer_->stop();
     timerRunning_ = false;
     waiting_.clear();
+    firstWaiting_.clear();
+    firstWaitingAll_ = 0;
+    running_.clear();
     held_.clear();
     pool_.stop();
 }
 
+double LoginGate::standing(const QString& address, int64_t now) const {
+    const auto it = recent_.find(address);
+    const double logins =
+        it == recent_.end()
+            ? 0
+            : it->second.logins * std::exp2(-double(now - it->second.at) / kRecentHalfLifeMs);
+    const auto waiting = firstWaiting_.find(address);
+    return logins + throttle_.failures(address, now) +
+           (waiting == firstWaiting_.end() ? 0 : waiting->second);
+}
+
+void LoginGate::noteWasted(const QString& address, int64_t now) {
+    Recent& r = recent_[address];
+    r.logins = r.logins * std::exp2(-double(now - r.at) / kRecentHalfLifeMs) + 1;
+    r.at = now;
+    // Now and then the addresses whose counts have faded go.
+    if (now - lastRecentSweep_ >= 60000) {
+        lastRecentSweep_ = now;
+        for (auto it = recent_.begin(); it != recent_.end();) {
+            const double left =
+                it->second.logins * std::exp2(-double(now - it->second.at) / kRecentHalfLifeMs);
+            it = left < 0.05 ? recent_.erase(it) : std::next(it);
+        }
+    }
+}
+
 void LoginGate::submit(const QString& address, LoginThrottle::Attempt attempt,
-                       std::function<bool()> alive, Start start) {
+                       std::function<bool()> alive, std::function<void()> giveWay, Start start) {
     if (stopped_) {
         return;
     }
-    Waiting& w = waiting_[address];
-    (attempt == LoginThrottle::Attempt::First ? w.first : w.repeated)
-        .push_back({std::move(alive), std::move(start)});
+    const int64_t now = appClock().elapsedMs();
+    if (attempt == LoginThrottle::Attempt::First && !roomForFirst(address, now)) {
+        noteWasted(address, now);
+        if (giveWay) {
+            giveWay();
+        }
+        return;
+    }
+    Waiting w;
+    w.order = ++lastOrder_;
+    w.address = address;
+    w.attempt = attempt;
+    w.alive = std::move(alive);
+    w.giveWay = std::move(giveWay);
+    w.start = std::move(start);
+    if (attempt == LoginThrottle::Attempt::First) {
+        ++firstWaiting_[address];
+        ++firstWaitingAll_;
+    }
+    waiting_.push_back(std::move(w));
     pump();
 }
 
-void LoginGate::verify(const QString& storedHash, const QString& password,
-                       std::function<void(bool)> then) {
-    pool_.post([verify = verify_, storedHash, password,
-                then = std::move(then)](NoContext&) mutable -> std::function<void()> {
+bool LoginGate::roomForFirst(const QString& address, int64_t now) {
+    const LoginLimits& l = throttle_.limits();
+    // Of one address, the newest would start last: the new one itself.
+    const auto mine = firstWaiting_.find(address);
+    if (mine != firstWaiting_.end() && mine->second >= l.maxFirstWaiting) {
+        return false;
+    }
+    if (firstWaitingAll_ < l.maxFirstWaitingAll) {
+        return true;
+    }
+    // Of all: the one that would start last, of the address that stands worst, the newest;
+    // the new one itself (counted as waiting) when its address stands as badly as that.
+    const double newcomer = standing(address, now) + 1;
+    size_t last = waiting_.size();
+    double worst = -1;
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        if (waiting_[i].attempt != LoginThrottle::Attempt::First) {
+            continue;
+        }
+        const double st = standing(waiting_[i].address, now);
+        if (st >= worst) {
+            worst = st;
+            last = i;
+        }
+    }
+    if (last == waiting_.size() || newcomer >= worst) {
+        return false;
+    }
+    std::function<void()> giveWay = std::move(waiting_[last].giveWay);
+    noteWasted(waiting_[last].address, now);
+    remove(last);
+    if (giveWay) {
+        giveWay();
+    }
+    return true;
+}
+
+void LoginGate::remove(size_t index) {
+    if (waiting_[index].attempt == LoginThrottle::Attempt::First) {
+        const auto it = firstWaiting_.find(waiting_[index].address);
+        if (it != firstWaiting_.end() && --it->second <= 0) {
+            firstWaiting_.erase(it);
+        }
+        --firstWaitingAll_;
+    }
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void LoginGate::connectionClosed(const QString& address, int unpaid) {
+    if (stopped_) {
+        return;
+    }
+    for (int i = 0; i < unpaid; ++i) {
+        throttle_.paid(address, appClock().elapsedMs());
+    }
+    // Its login, waiting or being checked, is dropped now rather than at the next tick.
+    const bool concerned = std::any_of(waiting_.begin(), waiting_.end(),
+                                       [&](const Waiting& w) { return w.address == address; }) ||
+                           std::any_of(running_.begin(), running_.end(),
+                                       [&](const auto& r) { return r->address == address; });
+    if (concerned) {
+        pump();
+    }
+}
+
+void LoginGate::Turn::verify(const QString& storedHash, const QString& password,
+                             std::function<void(bool)> then) const {
+    LoginGate* gate = gate_;
+    const std::shared_ptr<Running> running = running_;
+    gate->pool_.post([gate, running, gone = running->gone, verify = gate->verify_, storedHash,
+                      password,
+                      then = std::move(then)](NoContext&) mutable -> std::function<void()> {
+        if (gone->load()) {
+            return [gate, running] { gate->finish(running, Outcome::Abandoned, {}); };
+        }
+        const bool known = !storedHash.isEmpty();
         bool matches = false;
         try {
-            matches = verify(storedHash, password);
+            matches = verify(known ? storedHash : standInHash(), password) && known;
         } catch (...) {
             matches = false;  // a comparison that could not be made lets nobody in
         }
@@ -59,24 +201,28 @@ void LoginGate::verify(const QString& storedHash, const QString& password,
     });
 }
 
-void LoginGate::finish(const QString& address, Outcome outcome, std::function<void()> answer) {
-    if (stopped_) {
+void LoginGate::Turn::done(Outcome outcome, std::function<void()> answer) const {
+    gate_->finish(running_, outcome, std::move(answer));
+}
+
+void LoginGate::finish(const std::shared_ptr<Turn::Running>& running, Outcome outcome,
+                       std::function<void()> answer) {
+    if (stopped_ || running->done) {
         return;
     }
+    running->done = true;
+    running_.erase(std::remove(running_.begin(), running_.end(), running), running_.end());
     const int64_t now = appClock().elapsedMs();
     int64_t holdMs = 0;
     if (outcome == Outcome::Abandoned) {
-        throttle_.abandoned(address);
+        throttle_.abandoned(running->address, running->attempt);
     } else {
         const LoginThrottle::Verdict v =
-            throttle_.finished(address, outcome == Outcome::Failed, now);
+            throttle_.finished(running->address, running->attempt, outcome == Outcome::Failed, now);
         holdMs = v.holdMs;
+        refusals_ += outcome == Outcome::Failed ? 1 : 0;
         if (outcome == Outcome::Failed && throttle_.delayAfter(v.failures) > 0) {
-            WriteLogMsg(QStringLiteral("Ошибка!"), QStringLiteral("Authorize"), address,
-                        QStringLiteral("Неудачных попыток входа подряд: %1. Ответ на эту попытку "
-                                       "задержан на %2 с")
-                            .arg(v.failures)
-                            .arg(holdMs / 1000.0));
+            logRefusal(running->address, v, now);
         }
     }
     if (answer) {
@@ -87,6 +233,71 @@ void LoginGate::finish(const QString& address, Outcome outcome, std::function<vo
         }
     }
     pump();
+}
+
+void LoginGate::logRefusal(const QString& address, const LoginThrottle::Verdict& v, int64_t now) {
+    Burst& b = bursts_[address];
+    if (b.refusals == 0) {
+        b.first = now;
+        b.ownEntry = ownEntries_ < kOwnEntries;
+        if (b.ownEntry) {
+            ++ownEntries_;
+            WriteLogMsg(kError, kRoutine, address,
+                        QStringLiteral("Неудачных попыток входа подряд: %1. Ответ на эту попытку "
+                                       "задержан на %2 с")
+                            .arg(v.failures)
+                            .arg(v.holdMs / 1000.0));
+        } else {
+            if (others_.refusals == 0) {
+                others_.first = now;
+            }
+            ++otherAddresses_;
+        }
+    }
+    for (Burst* sum : {&b, b.ownEntry ? nullptr : &others_}) {
+        if (sum) {
+            ++sum->refusals;
+            sum->last = now;
+            sum->mostInARow = std::max(sum->mostInARow, v.failures);
+            sum->longestHoldMs = std::max(sum->longestHoldMs, v.holdMs);
+        }
+    }
+}
+
+void LoginGate::closeQuietBursts(int64_t now) {
+    bool othersOpen = false;
+    for (auto it = bursts_.begin(); it != bursts_.end();) {
+        const Burst& b = it->second;
+        if (now - b.last < kBurstQuietMs) {
+            othersOpen = othersOpen || !b.ownEntry;
+            ++it;
+            continue;
+        }
+        if (b.ownEntry) {
+            --ownEntries_;
+            if (b.refusals > 1) {
+                WriteLogMsg(kError, kRoutine, it->first,
+                            QStringLiteral("Неудачных попыток входа с %1 по %2: %3 (подряд до "
+                                           "%4); ответы задержаны до %5 с")
+                                .arg(wallTime(b.first), wallTime(b.last))
+                                .arg(b.refusals)
+                                .arg(b.mostInARow)
+                                .arg(b.longestHoldMs / 1000.0));
+            }
+        }
+        it = bursts_.erase(it);
+    }
+    if (!othersOpen && others_.refusals > 0) {
+        WriteLogMsg(kError, kRoutine, QStringLiteral("адресов: %1").arg(otherAddresses_),
+                    QStringLiteral("Неудачных попыток входа с других адресов с %1 по %2: %3 "
+                                   "(подряд до %4); ответы задержаны до %5 с")
+                        .arg(wallTime(others_.first), wallTime(others_.last))
+                        .arg(others_.refusals)
+                        .arg(others_.mostInARow)
+                        .arg(others_.longestHoldMs / 1000.0));
+        others_ = Burst{};
+        otherAddresses_ = 0;
+    }
 }
 
 void LoginGate::sendDueAnswers(int64_t now) {
@@ -117,51 +328,55 @@ void LoginGate::pump() {
         pumpAgain_ = false;
         const int64_t now = appClock().elapsedMs();
         sendDueAnswers(now);
-        // Logins whose connections went are dropped once a tick (one that comes to its
-        // turn before is abandoned at once).
-        const bool dropGone = now - lastDrop_ >= kWaitTickMs;
-        if (dropGone) {
-            lastDrop_ = now;
+        closeQuietBursts(now);
+        // Logins and checks whose connections have gone.
+        for (size_t i = waiting_.size(); i-- > 0;) {
+            if (waiting_[i].alive && !waiting_[i].alive()) {
+                noteWasted(waiting_[i].address, now);
+                remove(i);
+            }
         }
-        std::vector<std::pair<QString, Start>> due;
-        for (auto it = waiting_.begin(); it != waiting_.end();) {
-            const QString& address = it->first;
-            Waiting& w = it->second;
-            if (dropGone) {
-                for (std::deque<Pending>* q : {&w.first, &w.repeated}) {
-                    q->erase(std::remove_if(q->begin(), q->end(),
-                                            [](const Pending& p) { return p.alive && !p.alive(); }),
-                             q->end());
-                }
+        for (const auto& r : running_) {
+            if (r->alive && !r->alive()) {
+                r->gone->store(true);
             }
-            // A first login starts within its address's lead (waiting at most for a
-            // running check), else it waits for the address's clock like a repeated one.
-            while (!w.first.empty()) {
-                if (throttle_.leadSpent(address, now)) {
-                    w.repeated.push_back(std::move(w.first.front()));
-                    w.first.pop_front();
-                } else if (throttle_.tryStart(address, LoginThrottle::Attempt::First, now)) {
-                    due.emplace_back(address, std::move(w.first.front().start));
-                    w.first.pop_front();
-                } else {
-                    break;
-                }
-            }
-            while (!w.repeated.empty() &&
-                   throttle_.tryStart(address, LoginThrottle::Attempt::Repeated, now)) {
-                due.emplace_back(address, std::move(w.repeated.front().start));
-                w.repeated.pop_front();
-            }
-            it = w.first.empty() && w.repeated.empty() ? waiting_.erase(it) : std::next(it);
         }
-        for (auto& [address, start] : due) {
-            start(Turn(this, address));
+        // The waiting logins in the order they may start: of the addresses that stand best
+        // first, then the oldest.
+        std::vector<std::pair<double, uint64_t>> order;
+        order.reserve(waiting_.size());
+        for (const Waiting& w : waiting_) {
+            order.emplace_back(standing(w.address, now), w.order);
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<std::shared_ptr<Turn::Running>> started;
+        std::vector<Start> starts;
+        for (const auto& [failures, id] : order) {
+            if (throttle_.running() >= throttle_.limits().maxRunningAll) {
+                break;
+            }
+            const auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                                         [id = id](const Waiting& w) { return w.order == id; });
+            if (!throttle_.tryStart(it->address, it->attempt, now)) {
+                continue;
+            }
+            auto running = std::make_shared<Turn::Running>();
+            running->address = it->address;
+            running->attempt = it->attempt;
+            running->alive = std::move(it->alive);
+            starts.push_back(std::move(it->start));
+            started.push_back(running);
+            running_.push_back(running);
+            remove(static_cast<size_t>(it - waiting_.begin()));
+        }
+        for (size_t i = 0; i < started.size(); ++i) {
+            starts[i](Turn(this, started[i]));
         }
     } while (pumpAgain_ && !stopped_);
     pumping_ = false;
 
-    // Logins left waiting wait for an address's delay to pass, held answers for theirs.
-    const bool wait = (!waiting_.empty() || !held_.empty()) && !stopped_;
+    // Logins left waiting wait for an address's clock, held answers and bursts for theirs.
+    const bool wait = (!waiting_.empty() || !held_.empty() || !bursts_.empty()) && !stopped_;
     if (wait != timerRunning_) {
         timerRunning_ = wait;
         wait ? timer_->start() : timer_->stop();

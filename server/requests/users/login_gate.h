@@ -1,19 +1,33 @@
 #pragma once
 // The password checks of logins, off the service thread. A login waits at the gate for
-// its address's turn (LoginThrottle: guessing is slowed down), then its handler reads
-// the user on the service thread and hands the hash comparison (Argon2id, tens of
-// milliseconds) to a worker of the gate's own pool; the result comes back to the
-// service thread. Repeated failures of an address are logged. Service thread only.
+// its turn (LoginThrottle: guessing is slowed down), then its handler reads the user on
+// the service thread and hands the hash comparison (Argon2id, tens of milliseconds and
+// more) to a worker of the gate's own pool; the result comes back to the service thread.
+// Service thread only.
 //
-//     gate.submit(address, attempt, alive, [](const LoginGate::Turn& turn) {
+// What waits is bounded: a few checks run at once over all addresses; first logins wait
+// at most so many from one address and from all (beyond that the one that would start
+// last gives way and its connection is closed); a connection has at most one login at the
+// gate. Logins whose connections have gone are dropped, before their checks and, while a
+// check waits for a worker, before its comparison. Of the waiting logins that may start,
+// those of the addresses that have the fewest logins waiting and whose logins came to
+// nothing the least lately (gave way, went before their checks, or were refused) go first,
+// then the oldest: a console before the addresses that flood the gate.
+//
+// Refused logins are logged per address and burst: the refusal that first costs the
+// address time, then, once it has been quiet for a while, how many there were. Past a
+// number of addresses at once, the others are summed up in one entry.
+//
+//     gate.submit(address, attempt, alive, giveWay, [](const LoginGate::Turn& turn) {
 //         ...read the user; then either refuse, the answer held for the address's delay:
 //         turn.done(Outcome::Failed, [reply] { reply.sendCode(...); }), or
-//         turn.gate().verify(hash, password, [turn](bool ok) { ...; turn.done(...); });
+//         turn.verify(hash, password, [turn](bool ok) { ...; turn.done(...); });
 //     });
 
 #include <QObject>
 #include <QString>
-#include <deque>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -34,15 +48,21 @@ public:
     class Turn {
     public:
         LoginGate& gate() const { return *gate_; }
-        void done(Outcome outcome, std::function<void()> answer = {}) const {
-            gate_->finish(address_, outcome, std::move(answer));
-        }
+        // Compares `password` with `storedHash` on a worker; `then(matches)` runs on the
+        // service thread. An empty `storedHash` (no such user) is compared with a stand-in
+        // of the same cost and never matches. When the login's connection goes before the
+        // comparison, it is not made and the turn ends, abandoned, without `then`.
+        void verify(const QString& storedHash, const QString& password,
+                    std::function<void(bool)> then) const;
+        void done(Outcome outcome, std::function<void()> answer = {}) const;
 
     private:
         friend class LoginGate;
-        Turn(LoginGate* gate, QString address) : gate_(gate), address_(std::move(address)) {}
+        struct Running;
+        Turn(LoginGate* gate, std::shared_ptr<Running> running)
+            : gate_(gate), running_(std::move(running)) {}
         LoginGate* gate_;
-        QString address_;
+        std::shared_ptr<Running> running_;
     };
     using Start = std::function<void(Turn)>;
     using Verify = std::function<bool(const QString& storedHash, const QString& password)>;
@@ -52,15 +72,20 @@ public:
     LoginGate(const LoginGate&) = delete;
     LoginGate& operator=(const LoginGate&) = delete;
 
-    // Queues a login from `address`; `start` runs on the service thread when its turn
-    // comes (at once when the address may check now). A waiting login whose `alive`
-    // turns false (its connection went) is dropped without a turn.
-    void submit(const QString& address, LoginThrottle::Attempt attempt, std::function<bool()> alive,
-                Start start);
+    const LoginLimits& limits() const { return throttle_.limits(); }
 
-    // Compares `password` with `storedHash` on a worker; `then(matches)` runs on the
-    // service thread. Nothing runs once the gate has stopped.
-    void verify(const QString& storedHash, const QString& password, std::function<void(bool)> then);
+    // Queues a login from `address`; `start` runs on the service thread when its turn
+    // comes (at once when the address may check now). A login whose `alive` turns false
+    // (its connection went) is dropped without a turn; one that has to give way to others
+    // is dropped and its `giveWay` called (it closes the connection).
+    void submit(const QString& address, LoginThrottle::Attempt attempt, std::function<bool()> alive,
+                std::function<void()> giveWay, Start start);
+
+    // A connection of `address` has gone, owing `unpaid` refused first logins that the
+    // address's fresh clock is paid now. Its login, if one waits, is dropped.
+    void connectionClosed(const QString& address, int unpaid);
+    // A connection of `address` that owed `unpaid` refused first logins has logged in.
+    void forgive(const QString& address, int unpaid) { throttle_.forgiven(address, unpaid); }
 
     // Service stop: checks still running are dropped, waiting logins never start, held
     // answers are not sent.
@@ -69,40 +94,88 @@ public:
     // Tests: the checks started and not finished, so that a test moves its clock only once
     // the refusals so far have been counted at the time they came.
     int checksRunning() const { return throttle_.running(); }
+    // Tests: logins waiting for their turns, and refusals counted so far.
+    int waiting() const { return static_cast<int>(waiting_.size()); }
+    int refusals() const { return refusals_; }
     // Tests: replaces the comparison (it runs on a worker thread).
     void setVerifier(Verify verify) { verify_ = std::move(verify); }
 
 private:
     struct NoContext {};
-    struct Pending {
-        std::function<bool()> alive;
-        Start start;
-    };
-    // The logins of one address waiting for their turn, each kind in arrival order.
     struct Waiting {
-        std::deque<Pending> first;
-        std::deque<Pending> repeated;
+        uint64_t order = 0;
+        QString address;
+        LoginThrottle::Attempt attempt = LoginThrottle::Attempt::First;
+        std::function<bool()> alive;
+        std::function<void()> giveWay;
+        Start start;
     };
     struct HeldAnswer {
         int64_t due = 0;
         std::function<void()> send;
     };
+    // Refusals of one address (or of the addresses past those logged one by one) in a burst.
+    struct Burst {
+        int64_t first = 0;
+        int64_t last = 0;
+        int refusals = 0;
+        int mostInARow = 0;
+        int64_t longestHoldMs = 0;
+        bool ownEntry = false;  // its start was logged with its address
+    };
 
-    void finish(const QString& address, Outcome outcome, std::function<void()> answer);
-    // Sends the held answers that have come due, then starts every waiting login whose
-    // address may check now; keeps the timer running while logins or answers wait.
+    void finish(const std::shared_ptr<Turn::Running>& running, Outcome outcome,
+                std::function<void()> answer);
+    // The first logins of the address waiting now, those that gave way or went before their
+    // checks lately (each counts for about a minute), and its refusals in a row: the lower,
+    // the sooner its logins start.
+    double standing(const QString& address, int64_t now) const;
+    void noteWasted(const QString& address, int64_t now);
+    // Makes room for a first login from `address`; false when it is the one to give way.
+    bool roomForFirst(const QString& address, int64_t now);
+    void remove(size_t index);
+    void logRefusal(const QString& address, const LoginThrottle::Verdict& v, int64_t now);
+    void closeQuietBursts(int64_t now);
+    // Sends the held answers that have come due, drops the logins of connections that
+    // have gone, then starts every waiting login that may start now; keeps the timer
+    // running while logins, answers or bursts wait.
     void pump();
     void sendDueAnswers(int64_t now);
 
     LoginThrottle throttle_;
     Verify verify_;
     WorkerPool<NoContext> pool_;
-    std::unordered_map<QString, Waiting, AddressHash> waiting_;
+    std::vector<Waiting> waiting_;  // in arrival order
+    std::unordered_map<QString, int, AddressHash> firstWaiting_;
+    int firstWaitingAll_ = 0;
+    uint64_t lastOrder_ = 0;
+    std::vector<std::shared_ptr<Turn::Running>> running_;
     std::vector<HeldAnswer> held_;
+    // Logins of each address that came to nothing lately: a count that halves every half
+    // minute.
+    struct Recent {
+        double logins = 0;
+        int64_t at = 0;
+    };
+    std::unordered_map<QString, Recent, AddressHash> recent_;
+    int64_t lastRecentSweep_ = 0;
+    std::unordered_map<QString, Burst, AddressHash> bursts_;
+    int ownEntries_ = 0;  // bursts open that were logged with their addresses
+    Burst others_;        // the rest, summed up
+    int otherAddresses_ = 0;
+    int refusals_ = 0;
     std::unique_ptr<ClockTimer> timer_;
     bool timerRunning_ = false;
     bool pumping_ = false;
     bool pumpAgain_ = false;
     bool stopped_ = false;
-    int64_t lastDrop_ = INT64_MIN / 2;
+};
+
+struct LoginGate::Turn::Running {
+    QString address;
+    LoginThrottle::Attempt attempt = LoginThrottle::Attempt::First;
+    std::function<bool()> alive;
+    // Set on the service thread when the connection goes; read by the worker.
+    std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
+    bool done = false;
 };

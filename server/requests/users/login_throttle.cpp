@@ -16,47 +16,82 @@ int64_t LoginThrottle::delayAfter(int failures) const {
 void LoginThrottle::forgetOld(State& s, int64_t now) const {
     if (s.failures > 0 && now - s.lastFailure >= limits_.forgetMs) {
         s.failures = 0;
+        s.owed = 0;  // its guessers have been quiet as long
+    }
+    if (s.gone > 0 && now - s.lastGone >= limits_.forgetMs) {
+        s.gone = 0;
     }
 }
 
+bool LoginThrottle::idle(const State& s, int64_t now) const {
+    return s.running == 0 && s.failures == 0 && s.gone == 0 && s.owed == 0 && s.owedUntil <= now &&
+           s.freshUntil <= now;
+}
+
 bool LoginThrottle::tryStart(const QString& address, Attempt attempt, int64_t now) {
+    if (runningAll_ >= limits_.maxRunningAll) {
+        return false;
+    }
     auto it = states_.find(address);
     if (it == states_.end()) {
-        makeRoom(now);
+        forgetIdle(now);
         it = states_.emplace(address, State{}).first;
     }
     State& s = it->second;
     forgetOld(s, now);
-    if (attempt == Attempt::Repeated) {
-        if (s.running > 0 || s.owedUntil > now) {
-            return false;
-        }
-    } else if (s.running >= limits_.maxRunning ||
-               owedIfRefused(s, s.running + 1, now) > now + limits_.firstLoginLeadMs) {
+    if (s.running >= limits_.maxRunning) {
         return false;
     }
+    if (attempt == Attempt::Repeated) {
+        if (s.repeatedRunning || s.owedUntil > now) {
+            return false;
+        }
+        s.repeatedRunning = true;
+    } else {
+        const int owedBeyond = std::max(0, s.owed - limits_.maxOwed);
+        if (freshIfPaid(s, s.firstRunning + 1 + owedBeyond, now) > now + limits_.firstLoginLeadMs) {
+            return false;
+        }
+        ++s.firstRunning;
+    }
     ++s.running;
+    ++runningAll_;
     return true;
 }
 
-int64_t LoginThrottle::owedIfRefused(const State& s, int checks, int64_t now) const {
-    int64_t owed = s.owedUntil;
+int64_t LoginThrottle::freshIfPaid(const State& s, int checks, int64_t now) const {
+    int64_t fresh = s.freshUntil;
     for (int i = 1; i <= checks; ++i) {
-        owed = std::max(owed, now) + delayAfter(s.failures + i);
+        fresh = std::max(fresh, now) + delayAfter(s.gone + i);
     }
-    return owed;
+    return fresh;
 }
 
-LoginThrottle::Verdict LoginThrottle::finished(const QString& address, bool failed, int64_t now) {
-    const auto it = states_.find(address);
+void LoginThrottle::release(State& s, Attempt attempt) {
+    if (s.running == 0) {
+        return;
+    }
+    --s.running;
+    --runningAll_;
+    if (attempt == Attempt::Repeated) {
+        s.repeatedRunning = false;
+    } else {
+        s.firstRunning = std::max(0, s.firstRunning - 1);
+    }
+}
+
+LoginThrottle::Verdict LoginThrottle::finished(const QString& address, Attempt attempt, bool failed,
+                                               int64_t now) {
+    auto it = states_.find(address);
     if (it == states_.end()) {
         return {};
     }
     State& s = it->second;
-    s.running = std::max(0, s.running - 1);
+    release(s, attempt);
     forgetOld(s, now);
     Verdict v;
     if (failed) {
+        s.owed += attempt == Attempt::First ? 1 : 0;
         ++s.failures;
         s.lastFailure = now;
         s.owedUntil = std::max(s.owedUntil, now) + delayAfter(s.failures);
@@ -67,66 +102,76 @@ LoginThrottle::Verdict LoginThrottle::finished(const QString& address, bool fail
     return v;
 }
 
-void LoginThrottle::abandoned(const QString& address) {
+void LoginThrottle::abandoned(const QString& address, Attempt attempt) {
     const auto it = states_.find(address);
     if (it != states_.end()) {
-        it->second.running = std::max(0, it->second.running - 1);
-        dropIfIdle(address, INT64_MIN / 2);
+        release(it->second, attempt);
+        // Nothing was learnt: only an address that owes no time goes.
+        dropIfIdle(address, kNever);
     }
 }
 
-int LoginThrottle::running() const {
-    int n = 0;
-    for (const auto& [address, s] : states_) {
-        n += s.running;
+void LoginThrottle::paid(const QString& address, int64_t now) {
+    auto it = states_.find(address);
+    if (it == states_.end()) {
+        forgetIdle(now);
+        it = states_.emplace(address, State{}).first;
     }
-    return n;
+    State& s = it->second;
+    forgetOld(s, now);
+    s.owed = std::max(0, s.owed - 1);
+    ++s.gone;
+    s.lastGone = now;
+    s.freshUntil = std::max(s.freshUntil, now) + delayAfter(s.gone);
+    dropIfIdle(address, now);
 }
 
-bool LoginThrottle::leadSpent(const QString& address, int64_t now) const {
+void LoginThrottle::forgiven(const QString& address, int count) {
     const auto it = states_.find(address);
-    return it != states_.end() &&
-           owedIfRefused(it->second, 1, now) > now + limits_.firstLoginLeadMs;
+    if (it != states_.end()) {
+        it->second.owed = std::max(0, it->second.owed - count);
+        dropIfIdle(address, kNever);
+    }
 }
 
 int64_t LoginThrottle::owedUntil(const QString& address) const {
     const auto it = states_.find(address);
-    return it == states_.end() ? INT64_MIN / 2 : it->second.owedUntil;
+    return it == states_.end() ? kNever : it->second.owedUntil;
+}
+
+int64_t LoginThrottle::freshUntil(const QString& address) const {
+    const auto it = states_.find(address);
+    return it == states_.end() ? kNever : it->second.freshUntil;
+}
+
+int LoginThrottle::failures(const QString& address, int64_t now) const {
+    const auto it = states_.find(address);
+    if (it == states_.end()) {
+        return 0;
+    }
+    State s = it->second;
+    forgetOld(s, now);
+    return s.failures;
 }
 
 void LoginThrottle::dropIfIdle(const QString& address, int64_t now) {
     const auto it = states_.find(address);
-    if (it == states_.end()) {
-        return;
-    }
-    const State& s = it->second;
-    // An address still owing time is remembered until it has paid.
-    if (s.running == 0 && s.failures == 0 && s.owedUntil <= now) {
+    if (it != states_.end() && idle(it->second, now)) {
         states_.erase(it);
     }
 }
 
-void LoginThrottle::makeRoom(int64_t now) {
-    if (states_.size() < static_cast<size_t>(limits_.maxAddresses)) {
+void LoginThrottle::forgetIdle(int64_t now) {
+    // Once the table has doubled since the last look (so that each address costs a
+    // constant share of the looks), or a minute after it.
+    if (states_.size() < std::max<size_t>(64, 2 * sizeAtLastSweep_) &&
+        now - lastSweep_ < kSweepEveryMs) {
         return;
     }
-    // Forgotten failures first, then the address whose last failure is oldest; an
-    // address with a check running stays.
-    auto oldest = states_.end();
+    lastSweep_ = now;
     for (auto it = states_.begin(); it != states_.end();) {
-        State& s = it->second;
-        forgetOld(s, now);
-        if (s.running == 0 && s.failures == 0 && s.owedUntil <= now) {
-            it = states_.erase(it);
-            continue;
-        }
-        if (s.running == 0 &&
-            (oldest == states_.end() || s.lastFailure < oldest->second.lastFailure)) {
-            oldest = it;
-        }
-        ++it;
+        forgetOld(it->second, now);
+        it = idle(it->second, now) ? states_.erase(it) : std::next(it);
     }
-    if (states_.size() >= static_cast<size_t>(limits_.maxAddresses) && oldest != states_.end()) {
-        states_.erase(oldest);
-    }
+    sizeAtLastSweep_ = states_.size();
 }

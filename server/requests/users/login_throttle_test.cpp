@@ -12,6 +12,8 @@ LoginLimits threeFree() {
     l.maxDelayMs = 8000;
     l.firstLoginLeadMs = 16000;
     l.maxRunning = 2;
+    l.maxRunningAll = 4;
+    l.maxOwed = 22;
     l.forgetMs = 15 * 60 * 1000;
     return l;
 }
@@ -29,13 +31,13 @@ TEST(LoginThrottleTest, DelaysGrowAfterTheFreeFailuresUpToTheMost) {
 }
 
 // A refusal is held for the address's delay; a repeated login waits until the address's
-// clock has come, one at a time; other addresses are not held up.
-TEST(LoginThrottleTest, ARepeatedLoginWaitsForTheAddresssClockAlone) {
+// guess clock has come, one at a time; other addresses are not held up.
+TEST(LoginThrottleTest, ARepeatedLoginWaitsForTheGuessClockOneAtATime) {
     LoginThrottle t(threeFree());
     int64_t now = 0;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, now));
-        const auto v = t.finished(kA, true, now);
+        const auto v = t.finished(kA, Attempt::Repeated, true, now);
         EXPECT_EQ(v.failures, i + 1);
         EXPECT_EQ(v.holdMs, i < 2 ? 0 : 1000) << i;
     }
@@ -45,69 +47,150 @@ TEST(LoginThrottleTest, ARepeatedLoginWaitsForTheAddresssClockAlone) {
     now = 1000;
     ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, now));
     EXPECT_FALSE(t.tryStart(kA, Attempt::Repeated, now));  // one at a time
-    EXPECT_EQ(t.finished(kA, true, now + 50).holdMs, 2000);
+    EXPECT_EQ(t.finished(kA, Attempt::Repeated, true, now + 50).holdMs, 2000);
     EXPECT_EQ(t.owedUntil(kA), 3050);
 
     // A right password does not wipe out the guessing; time does.
     ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, 3050));
-    EXPECT_EQ(t.finished(kA, false, 3050).failures, 4);
+    EXPECT_EQ(t.finished(kA, Attempt::Repeated, false, 3050).failures, 4);
     const int64_t later = 1050 + 15 * 60 * 1000;  // the last failure was at 1050
     ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, later));
-    EXPECT_EQ(t.finished(kA, true, later).holdMs, 0);
+    EXPECT_EQ(t.finished(kA, Attempt::Repeated, true, later).holdMs, 0);
 }
 
-// A connection's first login may start while the address would owe at most two longest
-// delays should it and the running checks be refused; its failure is owed like any other.
-TEST(LoginThrottleTest, AFirstLoginGoesAheadOfTheGuessingWithinTheLead) {
+// Guessers that keep their connections push the guess clock far ahead; a connection's
+// first login starts at once all the same, and its refusal is held like theirs.
+TEST(LoginThrottleTest, AFirstLoginIsNotHeldUpByTheGuessingOfOtherConnections) {
+    LoginThrottle t(threeFree());
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(t.tryStart(kA, Attempt::First, 0)) << i;
+        t.finished(kA, Attempt::First, true, 0);
+    }
+    const int64_t owed = t.owedUntil(kA);
+    EXPECT_GT(owed, 60000);
+    EXPECT_FALSE(t.tryStart(kA, Attempt::Repeated, 3000));
+    ASSERT_TRUE(t.tryStart(kA, Attempt::First, 3000));
+    EXPECT_EQ(t.finished(kA, Attempt::First, false, 3100).holdMs, 0);
+    ASSERT_TRUE(t.tryStart(kA, Attempt::First, 3200));
+    const auto refused = t.finished(kA, Attempt::First, true, 3300);
+    EXPECT_EQ(refused.holdMs, 8000);
+    EXPECT_EQ(t.owedUntil(kA), owed + 8000);
+}
+
+// A guesser that opens a new connection for every guess pays when each one goes: the next
+// first login waits for the fresh clock, within a lead of two longest delays.
+TEST(LoginThrottleTest, ConnectionsThatGoAfterARefusalMoveTheFreshClock) {
     LoginThrottle t(threeFree());
     int64_t now = 0;
-    // The guesser's steady state: every check costs the longest delay.
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, now)) << i;
-        t.finished(kA, true, now);
-        now = t.owedUntil(kA);
+    const int64_t costs[] = {0, 0, 1000, 2000, 4000, 8000, 8000};
+    int64_t fresh = 0;
+    for (const int64_t cost : costs) {
+        t.paid(kA, now);
+        fresh += cost;
+        EXPECT_EQ(t.freshUntil(kA), fresh);
     }
-    EXPECT_EQ(t.owedUntil(kA) - now, 0);
-    ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, now));
-    t.finished(kA, true, now);
-    const int64_t owed = now + 8000;
-    EXPECT_EQ(t.owedUntil(kA), owed);
-    // The next guess starts when the clock has come; a console that connects 100 ms later
-    // starts its first login at once, beside the running guess.
-    ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, owed));
-    EXPECT_TRUE(t.tryStart(kA, Attempt::First, owed + 100));
-    EXPECT_FALSE(t.tryStart(kA, Attempt::First, owed + 100));  // two running
-    t.finished(kA, false, owed + 150);
-    EXPECT_EQ(t.finished(kA, true, owed + 200).holdMs, 8000);
-    EXPECT_EQ(t.owedUntil(kA), owed + 8200);
-    // Right after a guess the address owes one delay: a first login still goes at once.
-    EXPECT_TRUE(t.tryStart(kA, Attempt::First, owed + 200));
-    // Its failure is owed like any other: the lead is spent until the clock catches up.
-    EXPECT_EQ(t.finished(kA, true, owed + 250).holdMs, 8000);
-    EXPECT_EQ(t.owedUntil(kA), owed + 16200);
-    EXPECT_TRUE(t.leadSpent(kA, owed + 250));
-    EXPECT_FALSE(t.tryStart(kA, Attempt::First, owed + 8199));
-    EXPECT_TRUE(t.tryStart(kA, Attempt::First, owed + 8200));
+    EXPECT_EQ(fresh, 23000);
+    // A first login's own cost (8 s) would take the clock past the lead until 15 s.
+    EXPECT_FALSE(t.tryStart(kA, Attempt::First, 14999));
+    EXPECT_TRUE(t.tryStart(kB, Attempt::First, 0));  // another address is not held up
+    EXPECT_TRUE(t.tryStart(kA, Attempt::First, 15000));
+    // With one first login running, a second one counts its cost too.
+    EXPECT_FALSE(t.tryStart(kA, Attempt::First, 22999));
+    EXPECT_TRUE(t.tryStart(kA, Attempt::First, 23000));
+
+    // In the long run a reconnecting guesser gets one check every longest delay.
+    LoginThrottle steady(threeFree());
+    int checks = 0;
+    constexpr int64_t kSpanMs = 30 * 60 * 1000;
+    for (int64_t at = 0; at < kSpanMs; at += 100) {
+        if (steady.tryStart(kA, Attempt::First, at)) {
+            ++checks;
+            steady.finished(kA, Attempt::First, true, at);
+            steady.paid(kA, at);
+        }
+    }
+    EXPECT_LE(checks, kSpanMs / 8000 + 6);
+    EXPECT_GE(checks, kSpanMs / 8000);
 }
 
-TEST(LoginThrottleTest, AbandonedChecksCountNothingAndIdleAddressesAreForgotten) {
+// The refused first logins of connections still open are owed to the fresh clock: a few
+// of them (those of the connections at the gate at once, and of the address's share) are
+// let be; beyond them first logins wait as if they had been paid, until they are paid or
+// forgiven (their connections logged in after all).
+TEST(LoginThrottleTest, WhatOpenConnectionsOweCountsBeyondAFew) {
     LoginLimits limits = threeFree();
-    limits.maxAddresses = 2;
+    limits.maxOwed = 4;
     LoginThrottle t(limits);
-    ASSERT_TRUE(t.tryStart(kA, Attempt::First, 0));
-    t.abandoned(kA);
-    EXPECT_EQ(t.addresses(), 0);
-
-    // Two guessers fill the memory; a third address pushes out the oldest idle one.
-    for (const QString& a : {kA, kB}) {
-        ASSERT_TRUE(t.tryStart(a, Attempt::First, a == kA ? 0 : 10));
-        t.finished(a, true, a == kA ? 0 : 10);
+    int refused = 0;
+    while (t.tryStart(kA, Attempt::First, 0)) {
+        t.finished(kA, Attempt::First, true, 0);
+        ASSERT_LT(++refused, 100);
     }
-    EXPECT_EQ(t.addresses(), 2);
-    ASSERT_TRUE(t.tryStart(QStringLiteral("10.0.0.3"), Attempt::First, 20));
-    EXPECT_EQ(t.addresses(), 2);
-    EXPECT_EQ(t.owedUntil(kA), INT64_MIN / 2);  // forgotten
-    EXPECT_EQ(t.owedUntil(kB), 10);
+    // Four owed are let be; of those beyond them, a first login counts as many as still
+    // fit the lead with its own: 0 + 0 + 1 + 2 + 4 + 8 s (with a seventh, 23 s).
+    EXPECT_EQ(refused, 4 + 6);
+    EXPECT_EQ(t.freshUntil(kA), INT64_MIN / 2);  // nothing has been paid yet
+    // One of them logged in after all: a first login starts again.
+    t.forgiven(kA, 1);
+    EXPECT_TRUE(t.tryStart(kA, Attempt::First, 0));
+    t.abandoned(kA, Attempt::First);
+    // Paid, they move the fresh clock: 0, 0, 1, 2, 4 s, and what is owed is less.
+    for (int i = 0; i < 5; ++i) {
+        t.paid(kA, 0);
+    }
+    EXPECT_EQ(t.freshUntil(kA), 7000);
+    EXPECT_TRUE(t.tryStart(kA, Attempt::First, 0));
+}
+
+TEST(LoginThrottleTest, ChecksRunTwoOfAnAddressAndFourInAllAtOnce) {
+    LoginThrottle t(threeFree());
+    EXPECT_TRUE(t.tryStart(kA, Attempt::First, 0));
+    EXPECT_TRUE(t.tryStart(kA, Attempt::Repeated, 0));
+    EXPECT_FALSE(t.tryStart(kA, Attempt::First, 0));  // two of the address
+    EXPECT_TRUE(t.tryStart(kB, Attempt::First, 0));
+    EXPECT_TRUE(t.tryStart(kB, Attempt::First, 0));
+    EXPECT_FALSE(t.tryStart(QStringLiteral("10.0.0.3"), Attempt::First, 0));  // four in all
+    EXPECT_EQ(t.running(), 4);
+    t.abandoned(kB, Attempt::First);
+    EXPECT_TRUE(t.tryStart(QStringLiteral("10.0.0.3"), Attempt::First, 0));
+    t.finished(kA, Attempt::Repeated, false, 0);
+    EXPECT_TRUE(t.tryStart(kA, Attempt::First, 0));
+    EXPECT_FALSE(t.tryStart(kB, Attempt::First, 0));  // four in all again
+    EXPECT_EQ(t.running(), 4);
+}
+
+// An address is kept as long as its refusals count, however many other addresses come
+// and go; then it is dropped.
+TEST(LoginThrottleTest, AnAddressIsRememberedAsLongAsItsDelaysMatter) {
+    LoginThrottle t(threeFree());
+    ASSERT_TRUE(t.tryStart(kA, Attempt::First, 0));
+    t.abandoned(kA, Attempt::First);
+    EXPECT_EQ(t.addresses(), 0);  // nothing learnt, nothing kept
+
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, t.owedUntil(kA) > 0 ? t.owedUntil(kA) : 0));
+        t.finished(kA, Attempt::Repeated, true, std::max<int64_t>(0, t.owedUntil(kA)));
+    }
+    const int64_t owed = t.owedUntil(kA);
+    const int64_t last = owed - 4000;  // the fifth refusal cost 4 s
+    for (int i = 0; i < 6000; ++i) {
+        const QString other = QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250);
+        ASSERT_TRUE(t.tryStart(other, Attempt::First, last + i));
+        t.finished(other, Attempt::First, true, last + i);
+    }
+    EXPECT_EQ(t.addresses(), 6001);
+    EXPECT_EQ(t.failures(kA, last + 6000), 5);
+    EXPECT_EQ(t.owedUntil(kA), owed);
+    ASSERT_TRUE(t.tryStart(kA, Attempt::Repeated, owed));
+    EXPECT_EQ(t.finished(kA, Attempt::Repeated, true, owed).holdMs, 8000);
+
+    // Fifteen minutes after their last refusals they go as the table is looked through.
+    const int64_t forgotten = owed + 8000 + 15 * 60 * 1000;
+    for (int i = 0; i < 200; ++i) {
+        t.paid(QStringLiteral("10.2.0.%1").arg(i), forgotten);
+    }
+    EXPECT_LE(t.addresses(), 200);
+    EXPECT_EQ(t.failures(kA, forgotten), 0);
 }
 
 }  // namespace
