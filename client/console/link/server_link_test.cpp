@@ -198,6 +198,9 @@ TEST_F(LinkTest, AReplyThatKeepsArrivingDoesNotTimeOutButOneThatStallsDoes) {
         }
     });
     stepper.start(5);
+    int64_t stalledAt = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { clock.advance(250); });
 
     // Four pieces 8 s apart: 24 s in all, never more than the 10 s limit without bytes.
     const QByteArray big = reply(successCode(rqSendEventLog), 120000);
@@ -213,17 +216,20 @@ TEST_F(LinkTest, AReplyThatKeepsArrivingDoesNotTimeOutButOneThatStallsDoes) {
             }
             return;
         }
-        // A reply that stops half-way: the limit runs out after its last byte.
+        // A reply that stops half-way: once its bytes are read the clock runs on, a little at
+        // a time, until the wait gives up (the wait may take its new start after any tick).
         peer.write(reply(successCode(rqSendUserList), 1000).left(500));
         steps.push_back([&] {
-            clock.advance(10000);
-            later(20, [&] { clock.advance(1); });
+            stalledAt = clock.elapsedMs();
+            ticker.start(5);
         });
     };
     const QByteArray r = ask(packet::make(rqSendEventLog));
     EXPECT_EQ(r, big);
     const QByteArray stalled = ask(packet::make(rqSendUserList));
+    ticker.stop();
     EXPECT_EQ(packet::code(stalled), errTimeout);
+    EXPECT_GT(clock.elapsedMs() - stalledAt, 10000) << "not before the limit after its last byte";
 }
 
 TEST_F(LinkTest, LengthThatLiesDropsTheConnectionAndEndsTheWaitAsALostLink) {
