@@ -32,14 +32,18 @@ QString readLog(const QString& dir) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-bool waitForLog(const QString& dir, const QString& text, int ms) {
+// Waits until the service log holds `text`; no longer than `ms`, nor once `service` (when
+// given) has ended.
+bool waitForLog(const QString& dir, const QString& text, int ms, QProcess* service = nullptr) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
         if (readLog(dir).contains(text)) {
             return true;
         }
-        QThread::msleep(20);
+        if (service ? service->waitForFinished(20) : (QThread::msleep(20), false)) {
+            return readLog(dir).contains(text);
+        }
     }
     return false;
 }
@@ -115,11 +119,13 @@ QString runUntilListening(const QString& dir) {
     QProcess p;
     p.start(SECRETARYD_PATH, {"--dir", dir});
     EXPECT_TRUE(p.waitForStarted(5000));
-    EXPECT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 20000)) << readLog(dir).toStdString();
+    const bool listening = waitForLog(dir, "TCP/IP порт открыт", 20000, &p);
     p.terminate();
     EXPECT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0);
-    return QString::fromUtf8(p.readAllStandardError());
+    const QString said = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(listening) << said.toStdString() << readLog(dir).toStdString();
+    return said;
 }
 
 }  // namespace
