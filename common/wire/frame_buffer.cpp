@@ -22,7 +22,7 @@ int32_t FrameBuffer::nextLength() const {
     return size() < 4 ? 0 : wire::getI32(data_, pos_ + packet::kOffLen);
 }
 
-FrameBuffer::Result FrameBuffer::take(QByteArray& message, qsizetype maxLength) {
+FrameBuffer::Result FrameBuffer::peek(qsizetype maxLength) const {
     if (size() < 4) {
         return Result::Incomplete;
     }
@@ -30,9 +30,15 @@ FrameBuffer::Result FrameBuffer::take(QByteArray& message, qsizetype maxLength) 
     if (len < packet::kHeaderSize || len > maxLength) {
         return Result::BadLength;
     }
-    if (size() < len) {
-        return Result::Incomplete;
+    return size() < len ? Result::Incomplete : Result::Message;
+}
+
+FrameBuffer::Result FrameBuffer::take(QByteArray& message, qsizetype maxLength) {
+    const Result next = peek(maxLength);
+    if (next != Result::Message) {
+        return next;
     }
+    const int32_t len = nextLength();
     message = data_.mid(pos_, len);
     pos_ += len;
     // Drop what was taken once it is most of the buffer, so that many small

@@ -21,6 +21,8 @@ public:
     // BadLength. After BadLength the buffer is unusable (the message boundaries are
     // lost) and should be cleared.
     Result take(QByteArray& message, qsizetype maxLength = packet::kMaxMessage);
+    // What take() would give, taking nothing: Message when a whole message is here.
+    Result peek(qsizetype maxLength = packet::kMaxMessage) const;
     // The Len of the next message as its header claims, or 0 while fewer than four
     // of its bytes are here.
     int32_t nextLength() const;

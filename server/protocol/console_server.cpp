@@ -32,20 +32,6 @@ QString peerOf(const QTcpSocket* socket) {
     return peerText(socket->peerAddress());
 }
 
-// What the start of a receive buffer holds: a whole message, part of one, or a length
-// that cannot be.
-enum class Next { Part, Whole, BadLength };
-Next nextIn(const FrameBuffer& buffer, qsizetype maxLength) {
-    if (buffer.size() < 4) {
-        return Next::Part;
-    }
-    const int32_t len = buffer.nextLength();
-    if (len < packet::kHeaderSize || len > maxLength) {
-        return Next::BadLength;
-    }
-    return buffer.size() >= len ? Next::Whole : Next::Part;
-}
-
 // The category of a socket error, in the service's words.
 QString errorCategory(QAbstractSocket::SocketError error) {
     switch (error) {
@@ -245,6 +231,11 @@ void ConsoleServer::refuse(QTcpSocket* socket) {
     socket->deleteLater();
 }
 
+qsizetype ConsoleServer::maxMessage(const TClientRec& client) const {
+    // Before a login only the short requests allowed then are taken.
+    return client.Login.isEmpty() ? guard_.limits().maxMessageBeforeLogin : packet::kMaxMessage;
+}
+
 qint64 ConsoleServer::unsentLimit(ConnectionHandle handle) const {
     const int index = FindClient(handle);
     return index >= 0 && clients_[index].Login.isEmpty() ? guard_.limits().unreadBeforeLogin
@@ -272,12 +263,10 @@ void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
     }
     const int64_t now = appClock().elapsedMs();
     FrameBuffer& buffer = clients_[index].Buffer;
-    const qsizetype maxLength = clients_[index].Login.isEmpty()
-                                    ? guard_.limits().maxMessageBeforeLogin
-                                    : packet::kMaxMessage;
     // More bytes only once the buffer holds no whole message: it keeps at most one
     // chunk besides the message being received.
-    if (socket->bytesAvailable() > 0 && nextIn(buffer, maxLength) == Next::Part) {
+    if (socket->bytesAvailable() > 0 &&
+        buffer.peek(maxMessage(clients_[index])) == FrameBuffer::Result::Incomplete) {
         // The first bytes of a message start its deadline; later ones do not move it.
         if (buffer.size() == 0) {
             guard_.messageStarted(handle, now);
@@ -293,47 +282,43 @@ void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
     const int after = FindClient(handle);
     if (after >= 0 && FindSocket(handle) == socket && !inputHeld(socket, handle)) {
         const TClientRec& client = clients_[after];
-        const qsizetype limit =
-            client.Login.isEmpty() ? guard_.limits().maxMessageBeforeLogin : packet::kMaxMessage;
-        if (nextIn(client.Buffer, limit) != Next::Part || socket->bytesAvailable() > 0) {
+        if (client.Buffer.peek(maxMessage(client)) != FrameBuffer::Result::Incomplete ||
+            socket->bytesAvailable() > 0) {
             resumeInputLater(handle);
         }
     }
 }
 
-bool ConsoleServer::handleNext(QTcpSocket* socket, ConnectionHandle handle, int64_t now) {
+void ConsoleServer::handleNext(QTcpSocket* socket, ConnectionHandle handle, int64_t now) {
     const int index = FindClient(handle);
     if (index < 0 || inputHeld(socket, handle)) {
-        return false;
+        return;
     }
     TClientRec& client = clients_[index];
-    // Before a login only short requests are taken, and only a few a second.
-    const bool beforeLogin = client.Login.isEmpty();
-    const qsizetype maxLength =
-        beforeLogin ? guard_.limits().maxMessageBeforeLogin : packet::kMaxMessage;
-    switch (nextIn(client.Buffer, maxLength)) {
-        case Next::Part:
-            return false;
-        case Next::BadLength:
+    const qsizetype maxLength = maxMessage(client);
+    switch (client.Buffer.peek(maxLength)) {
+        case FrameBuffer::Result::Incomplete:
+            return;
+        case FrameBuffer::Result::BadLength:
             // Without a usable Len the next message cannot be found: refuse, then close.
             client.Buffer.clear();
             guard_.hold(handle, 0, 0);
             SendCode(errUnknownRequest, handle);
             dropConnection(handle);
-            return false;
-        case Next::Whole:
+            return;
+        case FrameBuffer::Result::Message:
             break;
     }
-    if (beforeLogin && !guard_.takeBeforeLogin(handle, now)) {
+    // Before a login only a few requests a second are taken.
+    if (client.Login.isEmpty() && !guard_.takeBeforeLogin(handle, now)) {
         rateHeld_.insert(handle);  // the sweep lets it go on in a later second
-        return false;
+        return;
     }
     QByteArray message;
     client.Buffer.take(message, maxLength);
     dispatch(handle, message);
     // What follows in the buffer is the start of the next message.
     guard_.messageStarted(handle, now);
-    return true;
 }
 
 bool ConsoleServer::holdUnfinished(ConnectionHandle handle) {

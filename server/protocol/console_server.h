@@ -98,6 +98,8 @@ private:
     bool inputHeld(QTcpSocket* socket, ConnectionHandle handle) const;
     // Reply bytes the connection may leave unread before its requests wait.
     qint64 unsentLimit(ConnectionHandle handle) const;
+    // The longest message the connection may send now.
+    qsizetype maxMessage(const TClientRec& client) const;
     void resumeInputLater(ConnectionHandle handle);
     // The unfinished message of the connection against the budget; false when it
     // was refused and the connection closed.
@@ -110,9 +112,9 @@ private:
     ConnectionGuard::Test countsNow() const;
     // Whether a connection that has no login yet has a whole one here, not yet read.
     bool loginWaiting(ConnectionHandle handle) const;
-    // Takes the next whole message of the connection and handles it; false when there was
-    // none to take now (incomplete, held, or the connection went).
-    bool handleNext(QTcpSocket* socket, ConnectionHandle handle, int64_t now);
+    // Takes the next whole message of the connection and handles it, when there is one to
+    // take now (not incomplete, not held, the connection still there).
+    void handleNext(QTcpSocket* socket, ConnectionHandle handle, int64_t now);
     // Removes the connection's record, then tells the closed handler.
     void eraseClient(int index);
     void closeNow(ConnectionHandle handle);

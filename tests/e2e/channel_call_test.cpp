@@ -100,19 +100,7 @@ protected:
     }
     // Waits until a row starts with `prefix`.
     bool waitForPrefix(int channelCode, const QString& prefix) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 8000) {
-            for (const QString& e : events(channelCode)) {
-                if (e.startsWith(prefix)) {
-                    return true;
-                }
-            }
-            QThread::msleep(20);
-        }
-        ADD_FAILURE() << "no event " << prefix.toStdString() << " in\n"
-                      << events(channelCode).join("\n").toStdString();
-        return false;
+        return waitForRows(channelCode, prefix, 1);
     }
     // Waits until `count` rows start with `prefix`.
     bool waitForRows(int channelCode, const QString& prefix, int count) {

@@ -67,11 +67,15 @@ bool ServerLink::open(const QString& host, uint16_t port, int64_t limitMs) {
 
 void ServerLink::close() {
     linked_ = false;
+    dropSocket();
+    notices_.clear();  // notices of a closed connection no longer apply
+}
+
+void ServerLink::dropSocket() {
     socket_.abort();
     frames_.reset();
     owed_ = 0;
-    replyReady_ = true;
-    notices_.clear();  // notices of a closed connection no longer apply
+    replyReady_ = true;  // nothing can come on it any more
 }
 
 void ServerLink::connectionLost() {
@@ -87,10 +91,7 @@ void ServerLink::connectionLost() {
         }
     }
     ++losses_;
-    socket_.abort();
-    frames_.reset();
-    owed_ = 0;
-    replyReady_ = true;  // nothing can come on it any more
+    dropSocket();
     if (waiting_ > 0) {
         wait_.wake();
         return;

@@ -64,6 +64,8 @@ private:
     void onReadyRead();
     // The connection is gone without close(): the waits end, or the loss is noticed.
     void connectionLost();
+    // Aborts the socket and forgets what was on its way.
+    void dropSocket();
     void take(const QByteArray& message);
     void deliverNotices();
     void scheduleNotices();

@@ -360,9 +360,12 @@ void TMainForm::showPanel(TaskPage page) {
 }
 
 QTreeWidgetItem* TMainForm::treeNodeOf(TaskPage page) const {
+    if (page == TaskPage::None) {
+        return nullptr;
+    }
     for (int i = 0; i < taskTree_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = taskTree_->topLevelItem(i);
-        if (page != TaskPage::None && item->data(0, kPageRole).toInt() == static_cast<int>(page)) {
+        if (item->data(0, kPageRole).toInt() == static_cast<int>(page)) {
             return item;
         }
     }
@@ -370,11 +373,7 @@ QTreeWidgetItem* TMainForm::treeNodeOf(TaskPage page) const {
 }
 
 void TMainForm::followShownPage() {
-    if (QTreeWidgetItem* item = treeNodeOf(currentPage())) {
-        taskTree_->setCurrentItem(item);
-    } else {
-        taskTree_->setCurrentItem(nullptr);
-    }
+    taskTree_->setCurrentItem(treeNodeOf(currentPage()));
 }
 
 void TMainForm::openPage(TaskPage page) {

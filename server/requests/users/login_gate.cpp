@@ -61,12 +61,13 @@ void LoginGate::stop() {
     pool_.stop();
 }
 
+double LoginGate::Recent::fadedAt(int64_t now) const {
+    return logins * std::exp2(-double(now - at) / kRecentHalfLifeMs);
+}
+
 double LoginGate::standing(const QString& address, int64_t now) const {
     const auto it = recent_.find(address);
-    const double logins =
-        it == recent_.end()
-            ? 0
-            : it->second.logins * std::exp2(-double(now - it->second.at) / kRecentHalfLifeMs);
+    const double logins = it == recent_.end() ? 0 : it->second.fadedAt(now);
     const auto waiting = firstWaiting_.find(address);
     return logins + throttle_.failures(address, now) +
            (waiting == firstWaiting_.end() ? 0 : waiting->second);
@@ -74,15 +75,13 @@ double LoginGate::standing(const QString& address, int64_t now) const {
 
 void LoginGate::noteWasted(const QString& address, int64_t now) {
     Recent& r = recent_[address];
-    r.logins = r.logins * std::exp2(-double(now - r.at) / kRecentHalfLifeMs) + 1;
+    r.logins = r.fadedAt(now) + 1;
     r.at = now;
     // Now and then the addresses whose counts have faded go.
     if (now - lastRecentSweep_ >= 60000) {
         lastRecentSweep_ = now;
         for (auto it = recent_.begin(); it != recent_.end();) {
-            const double left =
-                it->second.logins * std::exp2(-double(now - it->second.at) / kRecentHalfLifeMs);
-            it = left < 0.05 ? recent_.erase(it) : std::next(it);
+            it = it->second.fadedAt(now) < 0.05 ? recent_.erase(it) : std::next(it);
         }
     }
 }
@@ -340,6 +339,9 @@ void LoginGate::pump() {
             if (r->alive && !r->alive()) {
                 r->gone->store(true);
             }
+        }
+        if (throttle_.running() >= throttle_.limits().maxRunningAll) {
+            continue;  // no check may start: nothing to order
         }
         // The waiting logins in the order they may start: of the addresses that stand best
         // first, then the oldest.

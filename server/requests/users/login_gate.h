@@ -47,7 +47,6 @@ public:
     // the gate has stopped meanwhile).
     class Turn {
     public:
-        LoginGate& gate() const { return *gate_; }
         // Compares `password` with `storedHash` on a worker; `then(matches)` runs on the
         // service thread. An empty `storedHash` (no such user) is compared with a stand-in
         // of the same cost and never matches. When the login's connection goes before the
@@ -156,6 +155,8 @@ private:
     struct Recent {
         double logins = 0;
         int64_t at = 0;
+        // The count as it has faded by `now`.
+        double fadedAt(int64_t now) const;
     };
     std::unordered_map<QString, Recent, AddressHash> recent_;
     int64_t lastRecentSweep_ = 0;

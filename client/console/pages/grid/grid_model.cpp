@@ -3,6 +3,7 @@
 #include <QBrush>
 
 #include "grid_colors.h"
+#include "widgets/column_fit.h"
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(1, recordRows());

@@ -5,8 +5,6 @@
 
 #include <QAbstractTableModel>
 
-#include "widgets/column_fit.h"
-
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -167,7 +167,7 @@ std::optional<QByteArray> StoredCommands(ConsoleSession& session, bool program, 
     // The count and its records, without the padding of a short reply.
     const int32_t count =
         wire::fits(reply, packet::kOffBody, 4) ? wire::getI32(reply, packet::kOffBody) : -1;
-    const qsizetype size = 4 + qsizetype(count) * kStoredCommandSize;
+    const qsizetype size = commandsBlobSize(count);
     if (count < 0 || !wire::fits(reply, packet::kOffBody, size)) {
         box(session, servererrors::unconfirmedText(packet::code(reply)), MsgType::Error);
         return std::nullopt;
