@@ -1,5 +1,6 @@
 #include "db/local_tables.h"
 
+#include <sodium.h>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -225,6 +226,19 @@ TEST(PasswordHashTest, HashesAreSaltedAndCompareWithoutRegardToCase) {
     EXPECT_FALSE(verifyPassword(a, "Secret2"));
     EXPECT_FALSE(verifyPassword("SECRET1", "SECRET1"));  // a plain stored value never matches
     EXPECT_FALSE(verifyPassword("", ""));
+}
+
+// A hash an older service made at another cost still matches, and is told apart from one
+// of the cost new hashes have, so that it can be made again.
+TEST(PasswordHashTest, AHashOfAnotherCostMatchesAndIsToBeMadeAgain) {
+    char older[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(older, "SECRET1", 7, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    EXPECT_TRUE(verifyPassword(QString::fromLatin1(older), "secret1"));
+    EXPECT_TRUE(needsRehash(QString::fromLatin1(older)));
+    EXPECT_FALSE(needsRehash(hashPassword("Secret1")));
+    EXPECT_FALSE(needsRehash("SECRET1"));  // not a hash: nothing to make again
 }
 
 }  // namespace

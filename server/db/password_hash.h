@@ -13,3 +13,7 @@ QString hashPassword(const QString& password);
 // Whether `password` matches the stored hash. A stored value that is not a hash
 // never matches.
 bool verifyPassword(const QString& storedHash, const QString& password);
+
+// Whether a stored hash was made at another cost than new ones are (an older service's),
+// so that it is to be made again from the password the next time that is at hand.
+bool needsRehash(const QString& storedHash);

@@ -141,6 +141,13 @@ bool UsersStore::deleteUser(const QString& login) {
                 {{"prmStr", login}});
 }
 
+bool UsersStore::replacePasswordHash(const QString& login, const QString& checked,
+                                     const QString& fresh) {
+    return exec(QStringLiteral("update users set parole=:prmStr2 where "
+                               "upper(login)=upper(:prmStr) and parole=:prmStr1"),
+                {{"prmStr", login}, {"prmStr1", checked}, {"prmStr2", fresh}});
+}
+
 db::Fetched<std::vector<int>> UsersStore::rightCodes(int32_t roleCode) {
     return rows(QStringLiteral("select coderight from rolelinkrights where coderole = :prmInt"),
                 {{"prmInt", roleCode}}, [this] {

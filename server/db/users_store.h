@@ -54,6 +54,8 @@ public:
     bool updateUser(const UserWrite& w);
     bool insertUser(const UserWrite& w);
     bool deleteUser(const QString& login);
+    // Stores `fresh` as the user's password hash while `checked` is still the stored one.
+    bool replacePasswordHash(const QString& login, const QString& checked, const QString& fresh);
 
     // The right codes of a role, as stored (callers keep those of 1..17).
     db::Fetched<std::vector<int>> rightCodes(int32_t roleCode);

@@ -102,7 +102,11 @@ void SecretaryService::wake() {
             this,
             [this] {
                 passQueued_.store(false);
-                if (!stopRequested_.load() && lineTimer_) {
+                if (stopRequested_.load()) {
+                    if (mainLoop_) {
+                        mainLoop_->quit();
+                    }
+                } else if (lineTimer_) {
                     mainLoopPass(false);
                 }
             },
@@ -152,9 +156,11 @@ int SecretaryService::run() {
     lineTimer_ = std::make_unique<ClockTimer>(1000, [this] { mainLoopPass(true); });
     lineTimer_->start();
     emit started();
-    while (!stopRequested_.load()) {
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    mainLoop_ = &loop;
+    if (!stopRequested_.load()) {
+        loop.exec();
     }
+    mainLoop_ = nullptr;
     lineTimer_->stop();
 
     shutDown();
@@ -590,11 +596,10 @@ bool SecretaryService::openPort() {
             return database_->reopenIfLost(queries);
         });
         registerRequestHandlers(console_->table(), *this);
-        // A connection that goes: its login is dropped from the gate, and the refused logins
-        // it carries are paid by the next first logins of its address.
+        // A connection that goes: its login is dropped from the gate at once.
         console_->setClosedHandler([this](const TClientRec& c) {
             if (logins_) {
-                logins_->connectionClosed(c.Address, c.Unpaid);
+                logins_->connectionClosed(c.Address);
             }
         });
     }

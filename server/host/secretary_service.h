@@ -12,6 +12,7 @@
 #include "config/service_config.h"
 
 class ClockTimer;
+class QEventLoop;
 class QLockFile;
 namespace orphans {
 struct NamedFiles;
@@ -169,6 +170,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> passQueued_{false};
     std::unique_ptr<ClockTimer> lineTimer_;
+    QEventLoop* mainLoop_ = nullptr;
     std::unique_ptr<ServiceDatabase> database_;
     std::unique_ptr<TMyQuery> myQuery_;
     std::unique_ptr<Stores> stores_;

@@ -1,67 +1,55 @@
 #include "protocol/connection_guard.h"
 
 #include <algorithm>
-#include <map>
 
 ConnectionGuard::Admission ConnectionGuard::admit(ConnectionHandle handle, const QString& address,
-                                                  int64_t now, const Test& counts,
-                                                  const Test& loginWaiting) {
+                                                  int64_t now) {
     Admission a;
-    int counted = 0;
-    int fromAddress = 0;
-    for (const auto& [h, s] : states_) {
-        if (counts(h)) {
-            ++counted;
-            // Of its own address, one whose login is already here is a console.
-            fromAddress += s.address == address && !loginWaiting(h) ? 1 : 0;
-        }
+    const auto of = guestsOf_.find(address);
+    if (of != guestsOf_.end() && of->second >= limits_.maxGuestsPerAddress) {
+        a.why = Refusal::AddressShare;
+        return a;
     }
-    const bool addressShareTaken = fromAddress >= limits_.maxBeforeLoginPerAddress;
-    const bool capReached = connections() >= limits_.maxConnections;
-    if (addressShareTaken || counted >= limits_.maxBeforeLogin || capReached) {
-        a.evict = whoGivesWay(addressShareTaken ? address : QString(), counts, loginWaiting);
-        // Nobody to give way: the share is held by connections whose logins have come;
-        // they are consoles, and so the new one is let in while the cap allows.
-        if (a.evict == 0 && capReached) {
+    if (guests_ >= limits_.maxGuests) {
+        // The guest idle longest gives way, once it has been idle long enough.
+        if (idle_.empty() || now - idle_.begin()->first < limits_.idleMs) {
+            a.why = Refusal::Full;
             return a;
         }
+        a.evict = idle_.begin()->second;
+        forget(a.evict);
+    } else if (connections() >= limits_.maxGuests + limits_.maxConsoles) {
+        a.why = Refusal::Cap;  // consoles beyond their own places took the guests' ones
+        return a;
     }
     a.admitted = true;
-    State s;
+    State& s = states_[handle];
     s.address = address;
     s.loginFrom = now;
     s.messageStart = now;
-    states_[handle] = s;
+    ++guests_;
+    ++guestsOf_[address];
+    markIdle(handle, s, now);
     return a;
 }
 
-ConnectionHandle ConnectionGuard::whoGivesWay(const QString& address, const Test& counts,
-                                              const Test& loginWaiting) const {
-    // The candidates of each address, oldest (lowest handle) first.
-    std::map<QString, std::vector<ConnectionHandle>> byAddress;
-    for (const auto& [h, s] : states_) {
-        if ((address.isNull() || s.address == address) && counts(h)) {
-            byAddress[s.address].push_back(h);
-        }
+void ConnectionGuard::markIdle(ConnectionHandle handle, State& s, int64_t since) {
+    s.idleSince = since;
+    if (!s.console && !s.busy) {
+        idle_.insert({since, handle});
     }
-    std::vector<std::vector<ConnectionHandle>*> order;
-    for (auto& [a, handles] : byAddress) {
-        std::sort(handles.begin(), handles.end());
-        order.push_back(&handles);
+}
+
+void ConnectionGuard::unmarkIdle(ConnectionHandle handle, const State& s) {
+    idle_.erase({s.idleSince, handle});
+}
+
+void ConnectionGuard::dropGuest(const State& s) {
+    --guests_;
+    const auto it = guestsOf_.find(s.address);
+    if (it != guestsOf_.end() && --it->second <= 0) {
+        guestsOf_.erase(it);
     }
-    // The address that holds the most first; of those that hold as many, the one whose
-    // oldest connection is oldest.
-    std::sort(order.begin(), order.end(), [](const auto* x, const auto* y) {
-        return x->size() != y->size() ? x->size() > y->size() : x->front() < y->front();
-    });
-    for (const auto* handles : order) {
-        for (const ConnectionHandle h : *handles) {
-            if (!loginWaiting(h)) {
-                return h;
-            }
-        }
-    }
-    return 0;
 }
 
 void ConnectionGuard::forget(ConnectionHandle handle) {
@@ -69,8 +57,34 @@ void ConnectionGuard::forget(ConnectionHandle handle) {
     if (it == states_.end()) {
         return;
     }
-    held_ -= it->second.received;
+    const State& s = it->second;
+    held_ -= s.received;
+    if (!s.console) {
+        unmarkIdle(handle, s);
+        dropGuest(s);
+    }
     states_.erase(it);
+}
+
+void ConnectionGuard::loggedIn(ConnectionHandle handle) {
+    const auto it = states_.find(handle);
+    if (it == states_.end() || it->second.console) {
+        return;
+    }
+    unmarkIdle(handle, it->second);
+    dropGuest(it->second);
+    it->second.console = true;
+}
+
+void ConnectionGuard::asked(ConnectionHandle handle, bool busy, int64_t now) {
+    const auto it = states_.find(handle);
+    if (it == states_.end()) {
+        return;
+    }
+    State& s = it->second;
+    unmarkIdle(handle, s);
+    s.busy = busy;
+    markIdle(handle, s, now);
 }
 
 void ConnectionGuard::loginRefused(ConnectionHandle handle, int64_t now) {
@@ -121,15 +135,14 @@ bool ConnectionGuard::takeBeforeLogin(ConnectionHandle handle, int64_t now) {
     return true;
 }
 
-std::vector<ConnectionGuard::Expiry> ConnectionGuard::expired(int64_t now, const Test& keepsPlace,
-                                                              const Test& waiting) const {
+std::vector<ConnectionGuard::Expiry> ConnectionGuard::expired(int64_t now) const {
     std::vector<Expiry> out;
     for (const auto& [handle, s] : states_) {
-        if (now - s.loginFrom >= limits_.loginMs && !keepsPlace(handle)) {
+        if (!s.console && now - s.loginFrom >= limits_.loginMs) {
             out.push_back({handle, Refusal::LoginTime});
             continue;
         }
-        if (s.received == 0 || waiting(handle)) {
+        if (s.received == 0 || s.busy) {
             continue;
         }
         const int64_t allowed =

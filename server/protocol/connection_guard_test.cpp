@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "protocol/peer_key.h"
 
 namespace {
@@ -12,9 +10,10 @@ ConsoleLimits smallLimits() {
     ConsoleLimits l;
     l.unfinishedBudget = 1000;
     l.unfinishedShare = 100;
-    l.maxConnections = 6;
-    l.maxBeforeLogin = 4;
-    l.maxBeforeLoginPerAddress = 2;
+    l.maxGuests = 4;
+    l.maxGuestsPerAddress = 2;
+    l.maxConsoles = 2;
+    l.idleMs = 50;
     l.requestsPerSecondBeforeLogin = 3;
     l.loginMs = 30;
     l.messageMs = 60;
@@ -26,26 +25,12 @@ ConsoleLimits smallLimits() {
 const QString kA = QStringLiteral("10.0.0.1");
 const QString kB = QStringLiteral("10.0.0.2");
 const QString kC = QStringLiteral("10.0.0.3");
-
-// How the port sees its connections: consoles (logged in, or their login has come) and
-// those whose login waits unread.
-struct Port {
-    std::set<ConnectionHandle> consoles;
-    std::set<ConnectionHandle> loginWaiting;
-    ConnectionGuard::Test counts() const {
-        return [this](ConnectionHandle h) { return consoles.count(h) == 0; };
-    }
-    ConnectionGuard::Test waiting() const {
-        return [this](ConnectionHandle h) { return loginWaiting.count(h) > 0; };
-    }
-};
+const QString kD = QStringLiteral("10.0.0.4");
 
 TEST(ConnectionGuardTest, TheBudgetCountsBytesReceivedAndLeavesEveryConnectionItsShare) {
     ConnectionGuard g(smallLimits());
-    Port port;
     for (ConnectionHandle h = 1; h <= 4; ++h) {
-        ASSERT_TRUE(g.admit(h, kA, 0, port.counts(), port.waiting()).admitted);
-        port.consoles.insert(h);
+        ASSERT_TRUE(g.admit(h, h <= 2 ? kA : kB, 0).admitted);
     }
     // A header that claims much holds only what has come.
     EXPECT_TRUE(g.hold(1, 13, 64 * 1024 * 1024));
@@ -67,113 +52,70 @@ TEST(ConnectionGuardTest, TheBudgetCountsBytesReceivedAndLeavesEveryConnectionIt
     EXPECT_FALSE(g.hold(99, 1, 1));  // unknown connection
 }
 
-// A new connection past a share takes the place of one that counts against the shares:
-// of its own address when that address has its share, else of the address that holds
-// the most, the oldest of them; consoles never give way, nor connections whose login
-// waits unread.
-TEST(ConnectionGuardTest, WhoGivesWayToANewConnection) {
-    struct Conn {
+// Who is let in: an address's share of the guests' places is its own (its next
+// connection is refused, nobody else's closed); when the guests' places are all taken, the
+// guest idle longest gives way once it has been idle long enough, never one that is
+// busy or new; logged-in consoles have places of their own.
+TEST(ConnectionGuardTest, WhoIsLetInAndWhoGivesWay) {
+    using R = ConnectionGuard::Refusal;
+    struct Step {
+        const char* what;
         ConnectionHandle handle;
         QString address;
-        bool console;
-        bool loginWaiting;
-    };
-    struct Case {
-        const char* what;
-        std::vector<Conn> open;
-        QString from;  // the new connection's address
+        int64_t at;
         bool admitted;
+        R why;
         ConnectionHandle evict;
     };
-    const Case cases[] = {
-        {"within the shares", {{1, kA, false, false}}, kA, true, 0},
-        {"the address has its share: its own oldest, though another holds as many and older",
-         {{1, kB, false, false},
-          {2, kB, false, false},
-          {3, kA, false, false},
-          {4, kA, false, false}},
-         kA,
-         true,
-         3},
-        {"the share of all: the address that holds the most",
-         {{1, kA, false, false},
-          {2, kB, false, false},
-          {3, kB, false, false},
-          {4, kC, false, false}},
-         kC,
-         true,
-         2},
-        {"addresses that hold as many: the one whose oldest is oldest",
-         {{5, kA, false, false},
-          {6, kB, false, false},
-          {3, kC, false, false},
-          {7, kA, false, false},
-          {8, kB, false, false},
-          {4, kC, false, false}},
-         QStringLiteral("10.0.0.4"),
-         true,
-         3},
-        {"consoles do not count and never give way",
-         {{1, kA, true, false}, {2, kA, true, false}, {3, kA, false, false}},
-         kA,
-         true,
-         0},
-        {"a login that waits unread is a console's",
-         {{1, kA, false, true}, {2, kA, false, false}, {3, kA, false, false}},
-         kA,
-         true,
-         2},
-        {"nor does it take a place of the address's share",
-         {{1, kA, false, true}, {2, kA, false, false}},
-         kA,
-         true,
-         0},
-        {"all of the address's logins wait unread: let in past the share",
-         {{1, kA, false, true}, {2, kA, false, true}},
-         kA,
-         true,
-         0},
-        {"the cap: one that counts gives way",
-         {{1, kA, true, false},
-          {2, kA, true, false},
-          {3, kB, true, false},
-          {4, kB, true, false},
-          {5, kC, true, false},
-          {6, kC, false, false}},
-         kA,
-         true,
-         6},
-        {"the cap, all consoles: refused",
-         {{1, kA, true, false},
-          {2, kA, true, false},
-          {3, kB, true, false},
-          {4, kB, true, false},
-          {5, kC, true, false},
-          {6, kC, false, true}},
-         kA,
-         false,
-         0},
-    };
-    for (const Case& c : cases) {
-        ConnectionGuard g(smallLimits());
-        Port port;
-        for (const Conn& o : c.open) {
-            ASSERT_TRUE(
-                g.admit(
-                     o.handle, o.address, 0, [](ConnectionHandle) { return false; }, port.waiting())
-                    .admitted)
-                << c.what;
-            if (o.console) {
-                port.consoles.insert(o.handle);
-            }
-            if (o.loginWaiting) {
-                port.loginWaiting.insert(o.handle);
-            }
+    ConnectionGuard g(smallLimits());
+    auto admit = [&](const Step& s) {
+        const ConnectionGuard::Admission a = g.admit(s.handle, s.address, s.at);
+        EXPECT_EQ(a.admitted, s.admitted) << s.what;
+        if (!a.admitted) {
+            EXPECT_EQ(a.why, s.why) << s.what;
         }
-        const auto a = g.admit(100, c.from, 1, port.counts(), port.waiting());
-        EXPECT_EQ(a.admitted, c.admitted) << c.what;
-        EXPECT_EQ(a.evict, c.evict) << c.what;
+        EXPECT_EQ(a.evict, s.evict) << s.what;
+    };
+    for (const Step& s : {
+             Step{"first of A", 1, kA, 0, true, R::Cap, 0},
+             Step{"second of A", 2, kA, 0, true, R::Cap, 0},
+             Step{"A's third: A's share is taken", 3, kA, 0, false, R::AddressShare, 0},
+             Step{"first of B", 4, kB, 10, true, R::Cap, 0},
+         }) {
+        admit(s);
     }
+    // 1 asks at 20 and is answered at once; 2 has asked and waits for its answer.
+    g.asked(1, false, 20);
+    g.asked(2, true, 20);
+    admit({"second of B: the last guest's place", 5, kB, 30, true, R::Cap, 0});
+    for (const Step& s : {
+             Step{"all taken, nobody idle long enough", 6, kC, 59, false, R::Full, 0},
+             Step{"4 idle since 10: gives way", 6, kC, 60, true, R::Cap, 4},
+             Step{"1 idle since 20 gives way next", 7, kC, 70, true, R::Cap, 1},
+             Step{"5 idle since 30", 8, kD, 80, true, R::Cap, 5},
+             Step{"2 is busy and 6 to 8 are new", 9, kD, 100, false, R::Full, 0},
+         }) {
+        admit(s);
+    }
+    // 2's answer came at 100: idle from then on.
+    g.asked(2, false, 100);
+    admit({"6 (idle since 60) before 2", 9, kD, 110, true, R::Cap, 6});
+    // Logged in: 7 and 8 leave the guests' places and take consoles' ones.
+    g.loggedIn(7);
+    g.loggedIn(8);
+    EXPECT_EQ(g.guests(), 2);
+    for (const Step& s : {
+             Step{"a guest's place again", 10, kA, 120, true, R::Cap, 0},
+             Step{"and one more", 11, kB, 120, true, R::Cap, 0},
+         }) {
+        admit(s);
+    }
+    // Beyond their own places consoles take guests' ones; then every place is taken.
+    g.loggedIn(10);
+    admit({"every place taken", 12, kC, 500, false, R::Cap, 0});
+    g.forget(7);
+    admit({"a console went", 12, kC, 500, true, R::Cap, 0});
+    EXPECT_EQ(g.connections(), 6);
 }
 
 TEST(ConnectionGuardTest, DeadlinesRunFromConnectingAndFromAMessagesFirstByte) {
@@ -203,8 +145,13 @@ TEST(ConnectionGuardTest, DeadlinesRunFromConnectingAndFromAMessagesFirstByte) {
     };
     for (const Case& c : cases) {
         ConnectionGuard g(smallLimits());
-        Port port;
-        ASSERT_TRUE(g.admit(7, kA, 0, port.counts(), port.waiting()).admitted);
+        ASSERT_TRUE(g.admit(7, kA, 0).admitted);
+        if (c.loggedIn) {
+            g.loggedIn(7);
+        }
+        if (c.waiting) {
+            g.asked(7, true, 0);
+        }
         if (c.refusedAt >= 0) {
             g.loginRefused(7, c.refusedAt);
         }
@@ -212,18 +159,15 @@ TEST(ConnectionGuardTest, DeadlinesRunFromConnectingAndFromAMessagesFirstByte) {
             g.messageStarted(7, c.firstByte);
             ASSERT_TRUE(g.hold(7, c.received, c.claimed));
         }
-        const auto expired = g.expired(
-            c.at, [&](ConnectionHandle) { return c.loggedIn; },
-            [&](ConnectionHandle) { return c.waiting; });
+        const auto expired = g.expired(c.at);
         EXPECT_EQ(!expired.empty(), c.expires) << c.what;
     }
 }
 
 TEST(ConnectionGuardTest, RequestsBeforeLoginAreTakenAFewASecond) {
     ConnectionGuard g(smallLimits());
-    Port port;
-    ASSERT_TRUE(g.admit(1, kA, 0, port.counts(), port.waiting()).admitted);
-    ASSERT_TRUE(g.admit(2, kA, 0, port.counts(), port.waiting()).admitted);
+    ASSERT_TRUE(g.admit(1, kA, 0).admitted);
+    ASSERT_TRUE(g.admit(2, kA, 0).admitted);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(g.takeBeforeLogin(1, 100 + i)) << i;
     }

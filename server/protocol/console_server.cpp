@@ -1,6 +1,6 @@
 #include "protocol/console_server.h"
 
-#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QTcpSocket>
 #include <exception>
@@ -53,9 +53,10 @@ QString errorCategory(QAbstractSocket::SocketError error) {
 }  // namespace
 
 ConsoleServer::ConsoleServer(QObject* parent)
-    : QObject(parent), sweepTimer_(std::make_unique<ClockTimer>(kSweepMs, [this] { sweep(); })) {
-    connect(&server_, &QTcpServer::newConnection, this, &ConsoleServer::onNewConnection);
-}
+    : QObject(parent),
+      server_(
+          [this](qintptr descriptor, const QHostAddress& peer) { onIncoming(descriptor, peer); }),
+      sweepTimer_(std::make_unique<ClockTimer>(kSweepMs, [this] { sweep(); })) {}
 
 ConsoleServer::~ConsoleServer() {
     for (QTcpSocket* s : std::as_const(sockets_)) {
@@ -63,6 +64,7 @@ ConsoleServer::~ConsoleServer() {
         s->abort();
         delete s;
     }
+    freeRetired();
 }
 
 bool ConsoleServer::open(int port, QString* error, const QHostAddress& address) {
@@ -103,7 +105,7 @@ void ConsoleServer::notifyStopAndClose() {
         }
         s->disconnect(this);
         s->disconnectFromHost();
-        s->deleteLater();
+        retire(s);
     }
     for (const ConnectionHandle handle : sockets_.keys()) {
         guard_.forget(handle);
@@ -114,121 +116,88 @@ void ConsoleServer::notifyStopAndClose() {
     inputHeld_.clear();
     rateHeld_.clear();
     resumeQueued_.clear();
+    closeWhenAnswered_.clear();
 }
 
-ConnectionGuard::Test ConsoleServer::keepsPlaceNow() const {
-    auto keep = std::make_shared<std::unordered_set<ConnectionHandle>>();
-    for (const TClientRec& c : clients_) {
-        // Logged in, or guessing on: its next login waits for its turn at the gate.
-        if (!c.Login.isEmpty() ||
-            (c.Stage == LoginStage::Refused && held_.count(c.SocketHandle) > 0)) {
-            keep->insert(c.SocketHandle);
-        }
+void ConsoleServer::onIncoming(qintptr descriptor, const QHostAddress& peer) {
+    if (peer.isNull()) {
+        ::close(static_cast<int>(descriptor));  // it has gone before it was taken
+        return;
     }
-    return [keep](ConnectionHandle h) { return keep->count(h) > 0; };
-}
-
-ConnectionGuard::Test ConsoleServer::countsNow() const {
-    auto consoles = std::make_shared<std::unordered_set<ConnectionHandle>>();
-    for (const TClientRec& c : clients_) {
-        if (!c.Login.isEmpty() || c.Stage == LoginStage::UnderWay) {
-            consoles->insert(c.SocketHandle);
-        }
+    const ConnectionHandle handle = ++lastHandle_;
+    const QString address = peerKey(peer);
+    const int64_t now = appClock().elapsedMs();
+    const ConnectionGuard::Admission admission = guard_.admit(handle, address, now);
+    if (!admission.admitted) {
+        ::close(static_cast<int>(descriptor));
+        logRefusal(admission.why, peerText(peer), now);
+        return;
     }
-    return [consoles](ConnectionHandle h) { return consoles->count(h) == 0; };
-}
-
-bool ConsoleServer::loginWaiting(ConnectionHandle handle) const {
-    const int index = FindClient(handle);
-    QTcpSocket* socket = FindSocket(handle);
-    if (index < 0 || !socket || clients_[index].Stage != LoginStage::None ||
-        clients_[index].Buffer.size() > 0) {
-        return false;
+    if (admission.evict != 0) {
+        logRefusal(ConnectionGuard::Refusal::GaveWay, peerAddress(admission.evict), now);
+        closeNow(admission.evict);
     }
-    // What the socket has read and, behind it, what the system holds for it, unread.
-    const qsizetype want = guard_.limits().maxMessageBeforeLogin;
-    QByteArray head = socket->peek(want);
-    if (head.size() < want) {
-        QByteArray more(want - head.size(), '\0');
-        const ssize_t n = ::recv(static_cast<int>(socket->socketDescriptor()), more.data(),
-                                 static_cast<size_t>(more.size()), MSG_PEEK | MSG_DONTWAIT);
-        if (n > 0) {
-            head.append(more.left(n));
-        }
+    auto* socket = new QTcpSocket(&server_);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        guard_.forget(handle);
+        delete socket;
+        return;
     }
-    if (head.size() < packet::kHeaderSize) {
-        return false;
-    }
-    const int32_t len = packet::len(head);
-    return len >= packet::kHeaderSize && len <= want && head.size() >= len &&
-           packet::kind(head) == packet::kKindRequest && packet::code(head) == rqAuthorize;
-}
-
-void ConsoleServer::onNewConnection() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        const ConnectionHandle handle = ++lastHandle_;
-        const QString address = peerKey(socket->peerAddress());
-        const int64_t now = appClock().elapsedMs();
-        const ConnectionGuard::Admission admission =
-            guard_.admit(handle, address, now, countsNow(),
-                         [this](ConnectionHandle h) { return loginWaiting(h); });
-        if (!admission.admitted) {
-            refuse(socket);
-            continue;
-        }
-        int carried = 0;
-        if (admission.evict != 0) {
-            if (guard_.startsBurst(ConnectionGuard::Refusal::GaveWay, now)) {
-                const ConsoleLimits& l = guard_.limits();
-                WriteLogMsg(kError, QStringLiteral("ServerClientConnect"),
-                            peerAddress(admission.evict),
-                            QStringLiteral("Соединений без входа в систему больше, чем можно (%1 "
-                                           "всего, %2 с одного адреса): самое старое из них "
-                                           "закрыто, чтобы принять новое")
-                                .arg(l.maxBeforeLogin)
-                                .arg(l.maxBeforeLoginPerAddress));
-            }
-            // A refused connection of the same address that gives way hands what it owes to
-            // the new one: a console pays nothing for the guesser it replaced, a guesser
-            // that replaces its own connections pays for each.
-            const int evicted = FindClient(admission.evict);
-            if (evicted >= 0 && clients_[evicted].Address == address) {
-                carried = std::exchange(clients_[evicted].Unpaid, 0);
-            }
-            closeNow(admission.evict);
-        }
-        socket->setReadBufferSize(kReadChunk);
-        sockets_.insert(handle, socket);
-        TClientRec rec;
-        rec.SocketHandle = handle;
-        rec.Address = address;
-        rec.Unpaid = carried;
-        clients_.push_back(std::move(rec));
-        connect(socket, &QTcpSocket::readyRead, this,
-                [this, socket, handle] { onReadyRead(socket, handle); });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, socket, handle] { onDisconnected(socket, handle); });
-        connect(
-            socket, &QTcpSocket::errorOccurred, this,
+    socket->setReadBufferSize(kReadChunk);
+    sockets_.insert(handle, socket);
+    TClientRec rec;
+    rec.SocketHandle = handle;
+    rec.Address = address;
+    clients_.push_back(std::move(rec));
+    connect(socket, &QTcpSocket::readyRead, this,
+            [this, socket, handle] { onReadyRead(socket, handle); });
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this, socket, handle] { onDisconnected(socket, handle); });
+    connect(socket, &QTcpSocket::errorOccurred, this,
             [this, socket, handle](QAbstractSocket::SocketError e) { onError(socket, handle, e); });
-        // Requests held back while the console did not take its replies go on once it has.
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handle] {
-            if (socket->bytesToWrite() <= unsentLimit(handle) / 2 && !inputHeld(socket, handle)) {
-                onReadyRead(socket, handle);
-            }
-        });
-    }
+    // Requests held back while the console did not take its replies go on once it has.
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handle] {
+        if (socket->bytesToWrite() <= unsentLimit(handle) / 2 && !inputHeld(socket, handle)) {
+            onReadyRead(socket, handle);
+        }
+    });
 }
 
-void ConsoleServer::refuse(QTcpSocket* socket) {
-    if (guard_.startsBurst(ConnectionGuard::Refusal::Cap, appClock().elapsedMs())) {
-        WriteLogMsg(kError, QStringLiteral("ServerClientConnect"), peerOf(socket),
-                    QStringLiteral("Открыто соединений: %1, это предел. Новые соединения "
-                                   "закрываются, пока открытые не закроются")
-                        .arg(guard_.limits().maxConnections));
+void ConsoleServer::logRefusal(ConnectionGuard::Refusal why, const QString& peer, int64_t now) {
+    if (!guard_.startsBurst(why, now)) {
+        return;
     }
-    socket->abort();
-    socket->deleteLater();
+    const ConsoleLimits& l = guard_.limits();
+    QString text;
+    switch (why) {
+        case ConnectionGuard::Refusal::AddressShare:
+            text = QStringLiteral(
+                       "Соединений без входа в систему с одного адреса: %1, это "
+                       "предел. Новые соединения с этого адреса закрываются")
+                       .arg(l.maxGuestsPerAddress);
+            break;
+        case ConnectionGuard::Refusal::Full:
+            text = QStringLiteral(
+                       "Соединений без входа в систему: %1, это предел, и ни одно не "
+                       "простаивает %2 с. Новые соединения закрываются")
+                       .arg(l.maxGuests)
+                       .arg(l.idleMs / 1000.0);
+            break;
+        case ConnectionGuard::Refusal::GaveWay:
+            text = QStringLiteral(
+                       "Соединений без входа в систему: %1, это предел. Соединение, "
+                       "простаивавшее дольше всех, закрыто, чтобы принять новое")
+                       .arg(l.maxGuests);
+            break;
+        default:
+            text = QStringLiteral(
+                       "Открыто соединений: %1, это предел. Новые соединения "
+                       "закрываются, пока открытые не закроются")
+                       .arg(l.maxGuests + l.maxConsoles);
+            break;
+    }
+    WriteLogMsg(kError, QStringLiteral("ServerClientConnect"), peer, text);
 }
 
 qsizetype ConsoleServer::maxMessage(const TClientRec& client) const {
@@ -317,6 +286,8 @@ void ConsoleServer::handleNext(QTcpSocket* socket, ConnectionHandle handle, int6
     QByteArray message;
     client.Buffer.take(message, maxLength);
     dispatch(handle, message);
+    // A guest that asks is not idle; it waits for the service while its reply is made.
+    guard_.asked(handle, held_.count(handle) > 0, now);
     // What follows in the buffer is the start of the next message.
     guard_.messageStarted(handle, now);
 }
@@ -373,8 +344,7 @@ void ConsoleServer::sweep() {
     for (const ConnectionHandle handle : std::exchange(rateHeld_, {})) {
         resumeInputLater(handle);
     }
-    const std::vector<ConnectionGuard::Expiry> expired = guard_.expired(
-        now, keepsPlaceNow(), [this](ConnectionHandle h) { return held_.count(h) > 0; });
+    const std::vector<ConnectionGuard::Expiry> expired = guard_.expired(now);
     for (const ConnectionGuard::Expiry& e : expired) {
         if (guard_.startsBurst(e.why, now)) {
             const ConsoleLimits& l = guard_.limits();
@@ -472,15 +442,8 @@ void ConsoleServer::loginRefusedAnswered(ConnectionHandle handle) {
     guard_.loginRefused(handle, appClock().elapsedMs());
 }
 
-void ConsoleServer::closeForLoginQueue(ConnectionHandle handle, int perAddress, int inAll) {
-    if (guard_.startsBurst(ConnectionGuard::Refusal::LoginQueue, appClock().elapsedMs())) {
-        WriteLogMsg(kError, QStringLiteral("Authorize"), peerAddress(handle),
-                    QStringLiteral("Входов, ждущих проверки пароля, больше, чем можно (%1 с "
-                                   "одного адреса, %2 всего): соединение закрыто")
-                        .arg(perAddress)
-                        .arg(inAll));
-    }
-    closeNow(handle);
+void ConsoleServer::loggedIn(ConnectionHandle handle) {
+    guard_.loggedIn(handle);
 }
 
 void ConsoleServer::onDisconnected(QTcpSocket* socket, ConnectionHandle handle) {
@@ -492,7 +455,24 @@ void ConsoleServer::onDisconnected(QTcpSocket* socket, ConnectionHandle handle) 
     guard_.forget(handle);
     sockets_.remove(handle);
     socket->disconnect(this);
-    socket->deleteLater();
+    retire(socket);
+}
+
+void ConsoleServer::retire(QTcpSocket* socket) {
+    retired_.push_back(socket);
+    if (retired_.size() == 1) {
+        QMetaObject::invokeMethod(this, &ConsoleServer::freeRetired, Qt::QueuedConnection);
+    }
+}
+
+void ConsoleServer::freeRetired() {
+    for (QTcpSocket* socket : std::exchange(retired_, {})) {
+        delete socket;
+    }
+}
+
+int ConsoleServer::socketObjects() const {
+    return static_cast<int>(server_.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size());
 }
 
 void ConsoleServer::onError(QTcpSocket* socket, ConnectionHandle handle,
@@ -531,6 +511,11 @@ void ConsoleServer::dropConnection(ConnectionHandle handle) {
     }
     guard_.hold(handle, 0, 0);
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    // Replies still being made for it come first: the close follows the last of them.
+    if (held_.count(handle) > 0) {
+        closeWhenAnswered_.insert(handle);
+        return;
+    }
     socket->disconnectFromHost();
 }
 
@@ -598,9 +583,17 @@ void ConsoleServer::complete(ConnectionHandle handle, uint64_t slot, const QByte
     }
     if (queue.empty()) {
         held_.erase(it);
+        const int64_t now = appClock().elapsedMs();
+        guard_.asked(handle, false, now);
+        if (closeWhenAnswered_.erase(handle) > 0) {
+            if (QTcpSocket* socket = FindSocket(handle)) {
+                socket->disconnectFromHost();
+            }
+            return;
+        }
         if (inputHeld_.erase(handle) > 0) {
             // A message that waited behind the reply gets its full time from now on.
-            guard_.messageStarted(handle, appClock().elapsedMs());
+            guard_.messageStarted(handle, now);
             resumeInputLater(handle);
         }
     }
@@ -611,6 +604,7 @@ void ConsoleServer::forget(ConnectionHandle handle) {
     inputHeld_.erase(handle);
     rateHeld_.erase(handle);
     resumeQueued_.erase(handle);
+    closeWhenAnswered_.erase(handle);
 }
 
 void ConsoleServer::write(const QByteArray& bytes, ConnectionHandle handle) {

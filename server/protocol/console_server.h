@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QTcpServer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "protocol/client_rec.h"
 #include "protocol/connection_guard.h"
 #include "protocol/request_table.h"
+#include "protocol/tcp_listener.h"
 
 class ClockTimer;
 class QTcpSocket;
@@ -76,11 +76,11 @@ public:
     // (a login: what follows it must find the login done).
     void holdInputUntilAnswered(ConnectionHandle handle);
 
+    // The connection has logged in (its record holds the login and rights): it takes a
+    // console's place.
+    void loggedIn(ConnectionHandle handle);
     // A refused login of the connection has been answered: its time to log in starts again.
     void loginRefusedAnswered(ConnectionHandle handle);
-    // Closes a connection whose login found no room among the logins waiting for their
-    // password checks (logged once per burst).
-    void closeForLoginQueue(ConnectionHandle handle, int perAddress, int inAll);
     // Called with a connection's record when the connection goes, once the record is gone.
     void setClosedHandler(std::function<void(const TClientRec&)> handler) {
         closedHandler_ = std::move(handler);
@@ -88,10 +88,14 @@ public:
 
     // Tests: the next connection's handle comes after `count` more that were never made.
     void skipHandles(ConnectionHandle count) { lastHandle_ += count; }
+    // Tests: socket objects that exist now, of live connections and of closed ones not
+    // yet freed.
+    int socketObjects() const;
 
 private:
-    void onNewConnection();
-    void refuse(QTcpSocket* socket);
+    // A connection the listener accepted: admitted (a socket is made for it), or closed.
+    void onIncoming(qintptr descriptor, const QHostAddress& peer);
+    void logRefusal(ConnectionGuard::Refusal why, const QString& peer, int64_t now);
     void onReadyRead(QTcpSocket* socket, ConnectionHandle handle);
     // Whether the connection's requests wait: its login is being checked, the console
     // does not take its replies, or it has had its requests of this second before login.
@@ -106,12 +110,6 @@ private:
     bool holdUnfinished(ConnectionHandle handle);
     // Closes, and logs once per burst, what the guard finds past its deadline.
     void sweep();
-    // Whether a connection need not log in by its deadline (connection_guard.h).
-    ConnectionGuard::Test keepsPlaceNow() const;
-    // Whether a connection counts against the shares of connections that are not consoles.
-    ConnectionGuard::Test countsNow() const;
-    // Whether a connection that has no login yet has a whole one here, not yet read.
-    bool loginWaiting(ConnectionHandle handle) const;
     // Takes the next whole message of the connection and handles it, when there is one to
     // take now (not incomplete, not held, the connection still there).
     void handleNext(QTcpSocket* socket, ConnectionHandle handle, int64_t now);
@@ -119,6 +117,10 @@ private:
     void eraseClient(int index);
     void closeNow(ConnectionHandle handle);
     void onDisconnected(QTcpSocket* socket, ConnectionHandle handle);
+    // Frees the socket of a connection that has gone as soon as its own signal has
+    // returned, by a queued call (deleteLater waits for the loop level it was called at).
+    void retire(QTcpSocket* socket);
+    void freeRetired();
     void onError(QTcpSocket* socket, ConnectionHandle handle, QAbstractSocket::SocketError error);
 
     void dispatch(ConnectionHandle handle, const QByteArray& message);
@@ -131,7 +133,7 @@ private:
     // Fills the place `slot` and sends what has come due, in order.
     void complete(ConnectionHandle handle, uint64_t slot, const QByteArray& bytes);
 
-    QTcpServer server_;
+    TcpListener server_;
     RequestTable table_;
     std::function<bool()> databaseCheck_;
     std::vector<TClientRec> clients_;
@@ -160,5 +162,9 @@ private:
     std::unordered_set<ConnectionHandle> rateHeld_;
     // Connections whose next turn is queued.
     std::unordered_set<ConnectionHandle> resumeQueued_;
+    // Connections to be closed once their deferred replies are sent.
+    std::unordered_set<ConnectionHandle> closeWhenAnswered_;
+    // Sockets of connections that have gone, freed by the next turn.
+    std::vector<QTcpSocket*> retired_;
     std::function<void(const TClientRec&)> closedHandler_;
 };

@@ -5,6 +5,7 @@
 // under its /64: one site, or one customer of a provider, gets a whole /64 and can pick
 // any of its addresses for each connection.
 
+#include <QHashFunctions>
 #include <QHostAddress>
 #include <QString>
 
@@ -12,3 +13,8 @@
 QString peerKey(const QHostAddress& address);
 // The address as it is logged: IPv4 in its own form, IPv6 whole.
 QString peerText(const QHostAddress& address);
+
+// Address keys as keys of standard containers.
+struct AddressHash {
+    size_t operator()(const QString& address) const { return qHash(address); }
+};

@@ -1,10 +1,11 @@
 // What the service allows the connections of its console port, through the real
 // service on loopback with its local tables, on a manual clock: short requests before
 // login, few of them and not past unread replies, one budget for unfinished messages with
-// a share for every connection, deadlines for logging in and for each message, a share of
-// the connections for those that are not consoles, a cap on connections, handles that
-// never repeat, and logins whose password checks run off the service thread, bounded,
-// and slow down guessing without holding up a right password from the same address.
+// a share for every connection, deadlines for logging in and for each message, places for
+// connections that have not logged in (in all and of one address) where the idle ones
+// give way, places of their own for consoles, sockets freed as their connections go,
+// handles that never repeat, and logins whose password checks run off the service thread,
+// bounded, in an order that puts consoles before guessers, and slowed down per address.
 
 #include <gtest/gtest.h>
 
@@ -389,109 +390,110 @@ TEST_F(ConsoleLimitsTest, DeadlinesRunFromConnectingAndFromTheFirstByte) {
     EXPECT_EQ(text.count(QStringLiteral("Сообщение не пришло целиком за 10 с")), 1);
 }
 
-// Connections that never log in, from other addresses and from the console's own, take
-// only their share: a console still connects and logs in, and so do more of them.
-TEST_F(ConsoleLimitsTest, CrawlingConnectionsNeverKeepAConsoleFromLoggingIn) {
-    setLimits([](ConsoleLimits& l) {
-        l.maxConnections = 10;
-        l.maxBeforeLogin = 5;
-        l.maxBeforeLoginPerAddress = 2;
-    });
-    auto admin = loggedIn();
-    const QByteArray header = msg::login("TULPO", "x").left(20);
-    std::vector<std::unique_ptr<WireClient>> crawlers;
-    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.1"}) {
-        for (int i = 0; i < 4; ++i) {
-            crawlers.push_back(connected(QString::fromLatin1(from)));
-            crawlers.back()->send(header.left(1));
-        }
-    }
-    for (int round = 1; round <= 2; ++round) {
-        clock_.advance(4000);
-        for (auto& c : crawlers) {
-            c->send(header.mid(round, 1));
-        }
-    }
-    // Five crawlers at most are left: each new one took the place of an old one.
-    ASSERT_TRUE(waitForConnections(1 + 5));
-
-    std::vector<std::unique_ptr<WireClient>> consoles;
-    for (const char* from : {"127.0.0.1", "127.0.0.5", "127.0.0.1", "127.0.0.2", "127.0.0.6"}) {
-        SCOPED_TRACE(from);
-        consoles.push_back(loggedIn(QString::fromLatin1(from)));
-        EXPECT_TRUE(versionAnswered(*consoles.back()));
-    }
-    EXPECT_TRUE(versionAnswered(*admin));
-    EXPECT_EQ(log().count(QStringLiteral("Соединений без входа в систему больше, чем можно")), 1);
-}
-
-// A connection whose login has come is a console: while its password is being checked (or
-// waits for its check) it neither counts against the shares nor gives way to anyone, so
-// consoles of one address logging in at once all get in, and crawlers of their address
-// that keep coming only take each other's places.
-TEST_F(ConsoleLimitsTest, AConsoleWhoseLoginHasComeNeverGivesWay) {
-    setLimits([](ConsoleLimits& l) {
-        l.maxBeforeLogin = 5;
-        l.maxBeforeLoginPerAddress = 2;
-    });
+// A site's consoles behind one address that connect at the same moment all get in: none
+// of them is closed to make room for another while its login is on its way or waits for
+// its check.
+TEST_F(ConsoleLimitsTest, ConsolesOfOneAddressThatConnectTogetherAllGetIn) {
     HeldChecks checks(*service_);
     std::vector<std::unique_ptr<WireClient>> consoles;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 32; ++i) {
         consoles.push_back(connected(QStringLiteral("127.0.0.1")));
-        consoles.back()->send(msg::login("TULPO", "tulpo"));
     }
-    // Two checks of the address run, the other fourteen wait for theirs.
-    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(2, 14); }));
-    std::vector<std::unique_ptr<WireClient>> crawlers;
-    for (int i = 0; i < 6; ++i) {
-        crawlers.push_back(connected(QStringLiteral("127.0.0.1")));
-        crawlers.back()->send(msg::login("TULPO", "tulpo").left(1));
+    ASSERT_TRUE(waitForConnections(32));
+    for (auto& c : consoles) {
+        c->send(msg::login("TULPO", "tulpo"));
     }
-    ASSERT_TRUE(waitForConnections(16 + 2));
+    // Two checks of the address run, the other thirty wait for theirs.
+    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(2, 30); }));
     checks.release();
     for (auto& c : consoles) {
         const QByteArray r = c->readMessage();
         EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
     }
-    // The crawlers took each other's places, oldest first.
-    for (size_t i = 0; i < crawlers.size(); ++i) {
-        if (i < crawlers.size() - 2) {
-            EXPECT_TRUE(crawlers[i]->waitClosed()) << i;
-        } else {
-            EXPECT_EQ(crawlers[i]->socket().state(), QAbstractSocket::ConnectedState) << i;
-        }
-    }
-    EXPECT_EQ(connectionsFrom(QStringLiteral("127.0.0.1")), 16 + 2);
+    EXPECT_EQ(connections(), 32);
 }
 
-// Consoles whose connections the service accepts before it has read any of their logins
-// (it was busy when they came): a login already waiting to be read makes a console too.
-TEST_F(ConsoleLimitsTest, ALoginWaitingToBeReadKeepsItsConsolesPlace) {
-    setLimits([](ConsoleLimits& l) { l.maxBeforeLoginPerAddress = 2; });
-    std::promise<void> busy;
-    std::promise<void> free;
-    std::thread blocker([&] {
-        service_->call([&](SecretaryService&) {
-            busy.set_value();
-            free.get_future().wait();
-        });
+// An address holds its share of the places of connections that have not logged in, and no
+// more: its next connection is closed at once, whatever its connections do (nothing, or
+// guess), and the connections of other addresses are not touched.
+TEST_F(ConsoleLimitsTest, AnAddressTakesItsShareOfPlacesAndItsNextConnectionIsRefused) {
+    setLimits([](ConsoleLimits& l) {
+        l.maxGuests = 8;
+        l.maxGuestsPerAddress = 3;
     });
-    busy.get_future().wait();
-    std::vector<std::unique_ptr<WireClient>> consoles;
-    for (int i = 0; i < 8; ++i) {
-        consoles.push_back(connected(QStringLiteral("127.0.0.1")));
-        consoles.back()->send(msg::login("TULPO", "tulpo"));
+    auto other = connected(QStringLiteral("127.0.0.9"));
+    const QString from = QStringLiteral("127.0.0.2");
+    std::vector<std::unique_ptr<WireClient>> held;
+    held.push_back(connected(from));  // sends nothing
+    held.push_back(connected(from));
+    EXPECT_TRUE(reply::isError(held.back()->login("TULPO", "guess"), errBadPassword));
+    held.push_back(connected(from));
+    held.back()->send(msg::login("TULPO", "tulpo").left(100));  // half a login
+    ASSERT_TRUE(waitForConnections(4));
+    for (int i = 0; i < 5; ++i) {
+        auto refused = connected(from);
+        EXPECT_TRUE(refused->waitClosed()) << i;
     }
-    free.set_value();
-    blocker.join();
-    for (auto& c : consoles) {
-        const QByteArray r = c->readMessage();
-        EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+    for (auto& c : held) {
+        EXPECT_EQ(c->socket().state(), QAbstractSocket::ConnectedState);
     }
+    EXPECT_EQ(other->socket().state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(versionAnswered(*other));
+    auto console = loggedIn(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(versionAnswered(*console));
+    EXPECT_EQ(log().count(
+                  QStringLiteral("Соединений без входа в систему с одного адреса: 3, это предел")),
+              1);
 }
 
+// When the places of connections that have not logged in are all taken, a new connection
+// takes the place of the one idle longest, once it has been idle for its grace; one whose
+// login is being checked is not idle, and logged-in consoles have places of their own.
+TEST_F(ConsoleLimitsTest, WhenThePlacesAreTakenTheIdlestGivesWayAfterItsGrace) {
+    const ConsoleLimits defaults;
+    setLimits([](ConsoleLimits& l) {
+        l.maxGuests = 3;
+        l.maxConsoles = 1;
+    });
+    auto admin = loggedIn(QStringLiteral("127.0.0.1"));
+    HeldChecks checks(*service_);
+    auto checking = connected(QStringLiteral("127.0.0.2"));
+    checking->send(msg::login("TULPO", "tulpo"));
+    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(1, 0); }));
+    auto crawler = connected(QStringLiteral("127.0.0.3"));
+    ASSERT_TRUE(waitForConnections(3));  // taken in at 0 s
+    clock_.advance(1000);
+    auto asking = connected(QStringLiteral("127.0.0.4"));
+    ASSERT_TRUE(waitForConnections(4));
+    // Nobody has been idle for the grace: the newcomer is refused.
+    auto early = connected(QStringLiteral("127.0.0.5"));
+    EXPECT_TRUE(early->waitClosed());
+    clock_.advance(defaults.idleMs - 1000);
+    // The crawler's grace is over: it gives way.
+    auto first = connected(QStringLiteral("127.0.0.5"));
+    EXPECT_TRUE(crawler->waitClosed());
+    EXPECT_TRUE(versionAnswered(*asking));
+    // The one that asked a moment ago and the one being checked stay; the new one too.
+    clock_.advance(1000);
+    auto second = connected(QStringLiteral("127.0.0.6"));
+    EXPECT_TRUE(second->waitClosed());
+    for (auto* c : {checking.get(), asking.get(), first.get(), admin.get()}) {
+        EXPECT_EQ(c->socket().state(), QAbstractSocket::ConnectedState);
+    }
+    checks.release();
+    EXPECT_TRUE(reply::isSuccess(checking->readMessage(), rqAuthorize));
+    EXPECT_TRUE(versionAnswered(*admin));
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("простаивавшее дольше всех, закрыто")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("ни одно не простаивает 5 с")), 1);
+}
+
+// Every place taken: the consoles beyond their own places took the others'.
 TEST_F(ConsoleLimitsTest, ConnectionsPastTheCapAreClosedAndLoggedOncePerBurst) {
-    setLimits([](ConsoleLimits& l) { l.maxConnections = 2; });
+    setLimits([](ConsoleLimits& l) {
+        l.maxGuests = 1;
+        l.maxConsoles = 1;
+    });
     auto a = loggedIn();
     auto b = loggedIn();
     for (int i = 0; i < 3; ++i) {
@@ -505,6 +507,50 @@ TEST_F(ConsoleLimitsTest, ConnectionsPastTheCapAreClosedAndLoggedOncePerBurst) {
     auto c = connected();
     EXPECT_TRUE(versionAnswered(*c));
     EXPECT_TRUE(versionAnswered(*b));
+}
+
+// A connection's socket is freed as soon as the connection has gone, and one the port
+// refuses never gets one: connections that come and go leave nothing behind.
+TEST_F(ConsoleLimitsTest, ClosedAndRefusedConnectionsLeaveNoSocketBehind) {
+    setLimits([](ConsoleLimits& l) { l.maxGuestsPerAddress = 2; });
+    auto sockets = [&] {
+        return onService<int>([](SecretaryService& s) { return s.console()->socketObjects(); });
+    };
+    auto kept = loggedIn();
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::unique_ptr<WireClient>> batch;
+        for (int i = 0; i < 4; ++i) {
+            batch.push_back(connected(QStringLiteral("127.0.0.2")));
+        }
+        EXPECT_TRUE(batch[3]->waitClosed()) << round;
+        batch.clear();
+        ASSERT_TRUE(waitForConnections(1)) << round;
+        EXPECT_EQ(sockets(), 1) << round;
+    }
+    EXPECT_TRUE(versionAnswered(*kept));
+}
+
+// A malformed message behind a request whose reply is still being made: the reply comes
+// first, then -40, then the close.
+TEST_F(ConsoleLimitsTest, AMalformedMessageIsRefusedAfterTheRepliesBeforeIt) {
+    auto console = loggedIn();
+    std::promise<void> busy;
+    std::promise<void> free;
+    std::thread blocker([&] {
+        service_->call([&](SecretaryService&) {
+            busy.set_value();
+            free.get_future().wait();
+        });
+    });
+    busy.get_future().wait();
+    // A user list (made by a reply worker) and four bytes that cannot start a message, in
+    // the service's socket (on loopback they are there once sent) before it reads.
+    console->send(msg::request(rqSendUserList) + QByteArray(4, '\0'));
+    free.set_value();
+    blocker.join();
+    const QByteArray list = console->readMessage();
+    EXPECT_TRUE(reply::isSuccess(list, rqSendUserList)) << reply::describe(list).toStdString();
+    EXPECT_TRUE(closedAfter(*console, errUnknownRequest));
 }
 
 TEST_F(ConsoleLimitsTest, WrongPasswordsAreAnsweredLateAndLoggedOncePerBurstWhileOthersAreServed) {
@@ -625,87 +671,10 @@ private:
     int answers_ = 0;
 };
 
-// 8 or 200 connections of one address start guessing at once (their first checks take the
-// time a slow hash takes), and go on on their own connections. Their refusals are theirs:
-// a console of the same address that logs in meanwhile is answered at once.
-TEST_F(ConsoleLimitsTest, ARightPasswordIsAnsweredAtOnceBesidePersistentGuessersOfItsAddress) {
-    const LoginLimits limits;
-    for (const int count : {8, 200}) {
-        SCOPED_TRACE(count);
-        const QString from = QStringLiteral("127.0.0.%1").arg(count == 8 ? 30 : 31);
-        const int refusedBefore =
-            onService<int>([](SecretaryService& s) { return s.loginGate().refusals(); });
-        auto checks = std::make_unique<HeldChecks>(*service_);
-        Guessers guessers(service_->port(), count, from);
-        // Two checks of the address run and at most sixteen more logins wait for theirs;
-        // the logins beyond them gave way.
-        const int atGate = std::min(count, limits.maxRunning + limits.maxFirstWaiting);
-        ASSERT_TRUE(waitFor([&] {
-            return gate() == std::make_pair(limits.maxRunning, atGate - limits.maxRunning) &&
-                   connectionsFrom(from) == atGate;
-        }));
-        checks->release();
-        ASSERT_TRUE(waitForRefusals(refusedBefore + atGate));
-        for (int step = 0; step < 20; ++step) {
-            settleLogins();
-            guessers.keepGuessing();
-            settleLogins();
-            clock_.advance(500);
-        }
-        EXPECT_GT(guessers.answers(), 0);
-        EXPECT_EQ(guessers.connected(), atGate);
-        // Under way for 10 s: a console of the same address logs in with no wait, and so do
-        // the other consoles of its site, one after another (each takes the place of a
-        // guesser, and what that guesser owed is not the console's to pay).
-        std::vector<std::unique_ptr<WireClient>> consoles;
-        for (int i = 0; i < 16; ++i) {
-            consoles.push_back(connected(from));
-            consoles.back()->send(msg::login("TULPO", "tulpo"));
-            const QByteArray r = consoles.back()->readMessage();
-            EXPECT_TRUE(reply::isSuccess(r, rqAuthorize))
-                << i << " " << reply::describe(r).toStdString();
-        }
-        checks.reset();
-    }
-}
-
-// Guessers that go on on their own connections pay for their guesses on the guess clock:
-// once each has had a further guess refused, its first one is paid too, and when they go
-// they leave the address's first logins nothing to pay.
-TEST_F(ConsoleLimitsTest, GuessersThatGoOnOnTheirConnectionsLeaveNothingOwed) {
-    setLimits([](ConsoleLimits& l) { l.maxBeforeLoginPerAddress = 10; });
-    service_->call([](SecretaryService& s) {
-        s.loginGate().setVerifier([](const QString&, const QString& password) {
-            return password.compare(QStringLiteral("tulpo"), Qt::CaseInsensitive) == 0;
-        });
-    });
-    const QString from = QStringLiteral("127.0.0.40");
-    auto guessers = std::make_unique<Guessers>(service_->port(), 6, from);
-    ASSERT_TRUE(waitForRefusals(6));
-    for (int i = 0; i < 400 && onService<int>([](SecretaryService& s) {
-                                   return s.loginGate().refusals();
-                               }) < 12;
-         ++i) {
-        guessers->keepGuessing();
-        settleLogins();
-        clock_.advance(500);
-    }
-    ASSERT_TRUE(waitForRefusals(12));
-    guessers.reset();
-    ASSERT_TRUE(waitFor([&] { return connectionsFrom(from) == 0; }));
-    auto console = connected(from);
-    console->send(msg::login("TULPO", "tulpo"));
-    const QByteArray r = console->readMessage();
-    EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
-}
-
-// However many connections guess from one address, and whether they keep their connections
-// or open a new one for every guess, the checks do not outrun the stated limit: the refused
-// first logins the address's open connections may owe and the two that may run besides, then
-// as many as the refusals whose delays add up to the span and the lead, on the guess clock
-// and on the fresh one. Once guessers that opened a new connection for every guess stop,
-// what they owed has been paid and the fresh clock they pushed on catches up: the address's
-// first logins are checked at once again.
+// Guessers of one address, on their own connections and on a new one for every guess:
+// every login of the address waits for its guess clock, so the checks do not outrun the
+// free refusals, the two that may run at once and those whose delays add up to the span
+// and the longest delay. A console of another address logs in at once meanwhile.
 TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
     const LoginLimits limits;
     constexpr int64_t kSpanMs = 120000;
@@ -719,17 +688,15 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
             }
         }
     };
-    const int allowed = limits.maxOwed + limits.maxRunning +
-                        paidWithin(kSpanMs + limits.maxDelayMs) +
-                        paidWithin(kSpanMs + limits.firstLoginLeadMs);
+    const int allowed = limits.maxRunning + paidWithin(kSpanMs + limits.maxDelayMs);
     // 0: four guessers, each with a new connection for every guess.
-    for (const int count : {0, 8, 200}) {
+    for (const int count : {0, 8, 60}) {
         SCOPED_TRACE(count);
         auto checks = std::make_shared<std::atomic<int>>(0);
         service_->call([checks](SecretaryService& s) {
-            s.loginGate().setVerifier([checks](const QString&, const QString&) {
+            s.loginGate().setVerifier([checks](const QString&, const QString& password) {
                 ++*checks;
-                return false;
+                return password.compare(QStringLiteral("tulpo"), Qt::CaseInsensitive) == 0;
             });
         });
         const QString from = QStringLiteral("127.0.0.%1").arg(20 + count % 7);
@@ -755,34 +722,30 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
             settleLogins();
             clock_.advance(500);
         }
-        EXPECT_LE(checks->load(), allowed);
-        // The guessing went on: one check every longest delay at least. (Of 200 guessers
-        // that come one after the other, most take each other's places and go; how many
-        // are left to go on depends on how fast they came.)
-        EXPECT_GE(checks->load(), count == 200 ? 8 : kSpanMs / limits.maxDelayMs);
-        guessers.reset();
-        if (count == 0) {
-            reconnecting.clear();
-            settleLogins();
-            // The fresh clock is within the lead and each connection refused since paid the
-            // longest delay at most: two minutes are plenty.
-            clock_.advance(kSpanMs);
-            const int before = checks->load();
-            std::vector<std::unique_ptr<WireClient>> fresh;
-            for (int i = 0; i < 4; ++i) {
-                fresh.push_back(connected(from));
-                fresh.back()->send(msg::login("TULPO", "guess"));
-            }
-            EXPECT_TRUE(waitFor([&] { return checks->load() == before + 4; }));
+        const int guessed = checks->load();
+        EXPECT_LE(guessed, allowed);
+        // Guessers that reconnect went on: one check every longest delay at least. Those that
+        // keep their connections are closed once their logins have waited past their time to
+        // log in.
+        EXPECT_GE(guessed, count == 0 ? kSpanMs / limits.maxDelayMs : limits.freeFailures + 1);
+        if (guessers) {
+            EXPECT_LT(guessers->connected(), count);
         }
+        // A console of another address is checked at once, before the guessers.
+        auto console = connected(QStringLiteral("127.0.0.1"));
+        console->send(msg::login("TULPO", "tulpo"));
+        const QByteArray r = console->readMessage();
+        EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
+        guessers.reset();
+        reconnecting.clear();
     }
 }
 
-// The checks of all addresses together are bounded: four run, sixty-four first logins wait
-// and beyond them the one that would start last gives way. Of the waiting logins those of
-// the addresses whose logins came to nothing the least go first; those whose connections
-// go are dropped before their checks.
-TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedOverAllAddresses) {
+// Four checks run at once over all addresses. Of the waiting logins those of the addresses
+// with the fewest refusals go first, so that a console is not held up behind a spray of
+// wrong passwords from many addresses; those whose connections go are dropped before
+// their checks.
+TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedAndConsolesGoBeforeGuessers) {
     const LoginLimits limits;
     auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(i + 1); };
     // Each of 64 addresses has had a login refused.
@@ -795,39 +758,25 @@ TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedOverAllAddresses) {
     }
     HeldChecks checks(*service_);
     std::vector<std::unique_ptr<WireClient>> guessers;
-    for (int i = 0; i < 69; ++i) {
-        guessers.push_back(connected(address(i < 68 ? i % 64 : 0)));
+    for (int i = 0; i < 64; ++i) {
+        guessers.push_back(connected(address(i)));
         guessers.back()->send(msg::login("TULPO", "guess"));
-        // One after the other, so that which are the newest is plain.
-        const int atGate = std::min(i + 1, limits.maxRunningAll + limits.maxFirstWaitingAll);
-        ASSERT_TRUE(waitFor([&] {
-            const auto [running, waiting] = gate();
-            return running + waiting == atGate;
-        })) << i;
     }
-    ASSERT_TRUE(waitFor(
-        [&] { return gate() == std::make_pair(limits.maxRunningAll, limits.maxFirstWaitingAll); }));
-    // The last found no room: closed; that counts against its address.
-    EXPECT_TRUE(guessers[68]->waitClosed());
-    // A console of an address whose logins have come to nothing: the newest login of the
-    // address whose logins came to nothing the most gives way.
+    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 60); }));
     auto console = connected(QStringLiteral("127.0.0.1"));
     console->send(msg::login("TULPO", "tulpo"));
-    EXPECT_TRUE(guessers[64]->waitClosed());
-    EXPECT_TRUE(log().contains(QStringLiteral("Входов, ждущих проверки пароля, больше")));
+    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 61); }));
     // Ten of the waiting go: their logins are dropped.
     for (int i = 10; i < 20; ++i) {
         guessers[i]->socket().abort();
     }
-    ASSERT_TRUE(waitFor([&] {
-        return gate() == std::make_pair(limits.maxRunningAll, limits.maxFirstWaitingAll - 10);
-    }));
+    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 51); }));
     checks.release();
     const QByteArray r = console->readMessage();
     EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
-    ASSERT_TRUE(waitForRefusals(64 + 67 - 10));
+    ASSERT_TRUE(waitForRefusals(64 + 64 - 10));
     const std::vector<QString> compared = checks.passwords();
-    ASSERT_EQ(compared.size(), size_t(67 - 10 + 1));
+    ASSERT_EQ(compared.size(), size_t(64 - 10 + 1));
     // The console's went first once the four running had ended.
     EXPECT_EQ(compared[size_t(limits.maxRunningAll)], QStringLiteral("tulpo"));
 }

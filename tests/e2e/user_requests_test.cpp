@@ -3,12 +3,15 @@
 // superuser and role, the mailbox checks, and notice -45 reaching other consoles.
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <QFile>
 
 #include "db/my_query.h"
+#include "db/password_hash.h"
 #include "harness/messages.h"
 #include "harness/server_thread.h"
+#include "harness/service_sql.h"
 #include "harness/wire_client.h"
 #include "host/secretary_service.h"
 
@@ -162,6 +165,36 @@ TEST_F(UserRequestsTest, LoginCases) {
     EXPECT_TRUE(hasCode(c->request(msg::request(rqSendRoleList)), errNoRights));
 
     EXPECT_FALSE(serviceLog().contains(QStringLiteral("secret"), Qt::CaseInsensitive));
+}
+
+// A stored hash that an older service made at another cost is made again at the user's
+// next login, so that every login costs the same as an unknown one; a refused login
+// changes nothing.
+TEST_F(UserRequestsTest, AHashOfAnOlderCostIsMadeAgainAtTheNextLogin) {
+    char older[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(older, "TULPO", 5, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    auto stored = [&] {
+        return selectRows(service_,
+                          QStringLiteral("select parole from users where login = 'TULPO'"))
+            .value(0);
+    };
+    ASSERT_TRUE(execSql(
+        service_, QStringLiteral("update users set parole = :prmStr where login = 'TULPO'"),
+        [&](TMyQuery& q) { q.ParamByName("prmStr").SetValue(QString::fromLatin1(older)); }));
+    auto guesser = connected(QStringLiteral("127.0.0.30"));
+    EXPECT_TRUE(hasCode(guesser->login("TULPO", "wrong"), errBadPassword));
+    EXPECT_EQ(stored(), QString::fromLatin1(older));
+    auto c = connected(QStringLiteral("127.0.0.31"));
+    EXPECT_TRUE(hasCode(c->login("TULPO", "tulpo"), 101));
+    const QString fresh = stored();
+    EXPECT_NE(fresh, QString::fromLatin1(older));
+    EXPECT_FALSE(needsRehash(fresh));
+    EXPECT_TRUE(verifyPassword(fresh, "tulpo"));
+    auto again = connected(QStringLiteral("127.0.0.32"));
+    EXPECT_TRUE(hasCode(again->login("TULPO", "tulpo"), 101));
+    EXPECT_EQ(stored(), fresh);
 }
 
 // For each request, a connection whose role lacks every right that opens it gets

@@ -2,8 +2,6 @@
 // may send before it has logged in. The password of a login is compared off the
 // service thread, in the turn the login gate gives its address.
 
-#include <utility>
-
 #include "db/users_store.h"
 #include "protocol/console_server.h"
 #include "protocol/replies.h"
@@ -50,6 +48,7 @@ void grant(ConsoleServer& server, UsersStore& users, ConnectionHandle handle,
         TClientRec& client = server.clients()[index];
         client.Login = login.left(userrec::kLoginChars);
         client.Rights = rights;
+        server.loggedIn(handle);
     }
     QByteArray message = replies::fixed(rqAuthorize);
     packet::setRights(message, rights);
@@ -72,39 +71,9 @@ void Authorize(const Request& rq, const Deps& d) {
     const DeferredReply reply = rq.defer();
     server.holdInputUntilAnswered(handle);
 
-    // A connection that has been refused before waits for its address's delay. Any other
-    // one is a console from now on, its login checked beside the guessing of others.
-    TClientRec& client = server.clients()[index];
-    const QString address = client.Address;
-    const bool refusedBefore = client.Stage == LoginStage::Refused;
-    const auto attempt =
-        refusedBefore ? LoginThrottle::Attempt::Repeated : LoginThrottle::Attempt::First;
-    if (!refusedBefore) {
-        client.Stage = LoginStage::UnderWay;
-    }
-    // How the login ended for the connection's standing at the port.
-    auto setStage = [&server, handle](LoginStage stage) {
-        const int i = server.FindClient(handle);
-        if (i >= 0 && server.clients()[i].Stage != LoginStage::Refused) {
-            server.clients()[i].Stage = stage;
-        }
-    };
-    // A refusal: the connection's next login waits its turn, and the answer waits its hold.
-    auto refuse = [&server, &gate = d.logins, handle, reply](const LoginGate::Turn& turn,
-                                                             int32_t code) {
-        const int i = server.FindClient(handle);
-        if (i >= 0) {
-            TClientRec& c = server.clients()[i];
-            if (c.Stage != LoginStage::Refused) {
-                // Its first refusal is owed to its address's fresh clock.
-                ++c.Unpaid;
-            } else if (c.Unpaid > 0) {
-                // A refused repeated login ran on the guess clock: it covers one owed.
-                --c.Unpaid;
-                gate.forgive(c.Address, 1);
-            }
-            c.Stage = LoginStage::Refused;
-        }
+    const QString address = server.clients()[index].Address;
+    // A refusal: the answer waits its hold, and the connection's time to log in starts again.
+    auto refuse = [&server, handle, reply](const LoginGate::Turn& turn, int32_t code) {
         turn.done(LoginGate::Outcome::Failed, [&server, handle, reply, code] {
             reply.sendCode(code);
             server.loginRefusedAnswered(handle);
@@ -112,21 +81,14 @@ void Authorize(const Request& rq, const Deps& d) {
     };
 
     UsersStore& users = d.users;
-    LoginGate& gate = d.logins;
-    gate.submit(
-        address, attempt, [&server, handle] { return server.FindClient(handle) >= 0; },
-        [&server, &gate, handle] {
-            server.closeForLoginQueue(handle, gate.limits().maxFirstWaiting,
-                                      gate.limits().maxFirstWaitingAll);
-        },
-        [&server, &users, &gate, handle, reply, login, password, refuse,
-         setStage](const LoginGate::Turn& turn) {
+    d.logins.submit(
+        address, [&server, handle] { return server.FindClient(handle) >= 0; },
+        [&server, &users, handle, reply, login, password, refuse](const LoginGate::Turn& turn) {
             if (server.FindClient(handle) < 0) {
                 return turn.done(LoginGate::Outcome::Abandoned);  // the console has gone
             }
             const auto found = users.findActive(login);
             if (!found.ok) {
-                setStage(LoginStage::None);
                 reply.sendCode(errQuery);
                 return turn.done(LoginGate::Outcome::Abandoned);
             }
@@ -136,8 +98,8 @@ void Authorize(const Request& rq, const Deps& d) {
             const bool known = found.value.has_value();
             const QString hash = known ? found.value->passwordHash : QString();
             turn.verify(hash, password,
-                        [&server, &users, &gate, handle, reply, login, hash, known, turn, refuse,
-                         setStage](bool matches) {
+                        [&server, &users, handle, reply, login, hash, known, turn, refuse](
+                            bool matches, const QString& rehashed) {
                             if (server.FindClient(handle) < 0) {
                                 return turn.done(LoginGate::Outcome::Abandoned);
                             }
@@ -148,12 +110,10 @@ void Authorize(const Request& rq, const Deps& d) {
                                 return refuse(turn, errBadPassword);
                             }
                             grant(server, users, handle, reply, login, hash);
-                            setStage(LoginStage::None);
-                            const int i = server.FindClient(handle);
-                            if (i >= 0 && !server.clients()[i].Login.isEmpty()) {
-                                // A console after all: it owes nothing.
-                                TClientRec& c = server.clients()[i];
-                                gate.forgive(c.Address, std::exchange(c.Unpaid, 0));
+                            // A hash of an older cost is replaced while its password is
+                            // at hand: every login then costs the same.
+                            if (!rehashed.isEmpty()) {
+                                users.replacePasswordHash(login, hash, rehashed);
                             }
                             turn.done(LoginGate::Outcome::Passed);
                         });

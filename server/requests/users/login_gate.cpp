@@ -1,7 +1,6 @@
 #include "requests/users/login_gate.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -18,8 +17,6 @@ constexpr int64_t kWaitTickMs = 100;
 constexpr int64_t kBurstQuietMs = 60000;
 // Addresses whose bursts are logged one by one at once; the others are summed up.
 constexpr int kOwnEntries = 16;
-// How fast an address's count of recent logins fades: it halves in this time.
-constexpr double kRecentHalfLifeMs = 30000;
 
 const QString kError = QStringLiteral("Ошибка!");
 const QString kRoutine = QStringLiteral("Authorize");
@@ -54,120 +51,27 @@ void LoginGate::stop() {
     timer_->stop();
     timerRunning_ = false;
     waiting_.clear();
-    firstWaiting_.clear();
-    firstWaitingAll_ = 0;
     running_.clear();
     held_.clear();
     pool_.stop();
 }
 
-double LoginGate::Recent::fadedAt(int64_t now) const {
-    return logins * std::exp2(-double(now - at) / kRecentHalfLifeMs);
-}
-
-double LoginGate::standing(const QString& address, int64_t now) const {
-    const auto it = recent_.find(address);
-    const double logins = it == recent_.end() ? 0 : it->second.fadedAt(now);
-    const auto waiting = firstWaiting_.find(address);
-    return logins + throttle_.failures(address, now) +
-           (waiting == firstWaiting_.end() ? 0 : waiting->second);
-}
-
-void LoginGate::noteWasted(const QString& address, int64_t now) {
-    Recent& r = recent_[address];
-    r.logins = r.fadedAt(now) + 1;
-    r.at = now;
-    // Now and then the addresses whose counts have faded go.
-    if (now - lastRecentSweep_ >= 60000) {
-        lastRecentSweep_ = now;
-        for (auto it = recent_.begin(); it != recent_.end();) {
-            it = it->second.fadedAt(now) < 0.05 ? recent_.erase(it) : std::next(it);
-        }
-    }
-}
-
-void LoginGate::submit(const QString& address, LoginThrottle::Attempt attempt,
-                       std::function<bool()> alive, std::function<void()> giveWay, Start start) {
+void LoginGate::submit(const QString& address, std::function<bool()> alive, Start start) {
     if (stopped_) {
-        return;
-    }
-    const int64_t now = appClock().elapsedMs();
-    if (attempt == LoginThrottle::Attempt::First && !roomForFirst(address, now)) {
-        noteWasted(address, now);
-        if (giveWay) {
-            giveWay();
-        }
         return;
     }
     Waiting w;
     w.order = ++lastOrder_;
     w.address = address;
-    w.attempt = attempt;
     w.alive = std::move(alive);
-    w.giveWay = std::move(giveWay);
     w.start = std::move(start);
-    if (attempt == LoginThrottle::Attempt::First) {
-        ++firstWaiting_[address];
-        ++firstWaitingAll_;
-    }
     waiting_.push_back(std::move(w));
     pump();
 }
 
-bool LoginGate::roomForFirst(const QString& address, int64_t now) {
-    const LoginLimits& l = throttle_.limits();
-    // Of one address, the newest would start last: the new one itself.
-    const auto mine = firstWaiting_.find(address);
-    if (mine != firstWaiting_.end() && mine->second >= l.maxFirstWaiting) {
-        return false;
-    }
-    if (firstWaitingAll_ < l.maxFirstWaitingAll) {
-        return true;
-    }
-    // Of all: the one that would start last, of the address that stands worst, the newest;
-    // the new one itself (counted as waiting) when its address stands as badly as that.
-    const double newcomer = standing(address, now) + 1;
-    size_t last = waiting_.size();
-    double worst = -1;
-    for (size_t i = 0; i < waiting_.size(); ++i) {
-        if (waiting_[i].attempt != LoginThrottle::Attempt::First) {
-            continue;
-        }
-        const double st = standing(waiting_[i].address, now);
-        if (st >= worst) {
-            worst = st;
-            last = i;
-        }
-    }
-    if (last == waiting_.size() || newcomer >= worst) {
-        return false;
-    }
-    std::function<void()> giveWay = std::move(waiting_[last].giveWay);
-    noteWasted(waiting_[last].address, now);
-    remove(last);
-    if (giveWay) {
-        giveWay();
-    }
-    return true;
-}
-
-void LoginGate::remove(size_t index) {
-    if (waiting_[index].attempt == LoginThrottle::Attempt::First) {
-        const auto it = firstWaiting_.find(waiting_[index].address);
-        if (it != firstWaiting_.end() && --it->second <= 0) {
-            firstWaiting_.erase(it);
-        }
-        --firstWaitingAll_;
-    }
-    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-void LoginGate::connectionClosed(const QString& address, int unpaid) {
+void LoginGate::connectionClosed(const QString& address) {
     if (stopped_) {
         return;
-    }
-    for (int i = 0; i < unpaid; ++i) {
-        throttle_.paid(address, appClock().elapsedMs());
     }
     // Its login, waiting or being checked, is dropped now rather than at the next tick.
     const bool concerned = std::any_of(waiting_.begin(), waiting_.end(),
@@ -180,7 +84,7 @@ void LoginGate::connectionClosed(const QString& address, int unpaid) {
 }
 
 void LoginGate::Turn::verify(const QString& storedHash, const QString& password,
-                             std::function<void(bool)> then) const {
+                             std::function<void(bool, const QString&)> then) const {
     LoginGate* gate = gate_;
     const std::shared_ptr<Running> running = running_;
     gate->pool_.post([gate, running, gone = running->gone, verify = gate->verify_, storedHash,
@@ -191,12 +95,16 @@ void LoginGate::Turn::verify(const QString& storedHash, const QString& password,
         }
         const bool known = !storedHash.isEmpty();
         bool matches = false;
+        QString rehashed;
         try {
             matches = verify(known ? storedHash : standInHash(), password) && known;
+            if (matches && needsRehash(storedHash)) {
+                rehashed = hashPassword(password);
+            }
         } catch (...) {
             matches = false;  // a comparison that could not be made lets nobody in
         }
-        return [then = std::move(then), matches] { then(matches); };
+        return [then = std::move(then), matches, rehashed] { then(matches, rehashed); };
     });
 }
 
@@ -214,10 +122,10 @@ void LoginGate::finish(const std::shared_ptr<Turn::Running>& running, Outcome ou
     const int64_t now = appClock().elapsedMs();
     int64_t holdMs = 0;
     if (outcome == Outcome::Abandoned) {
-        throttle_.abandoned(running->address, running->attempt);
+        throttle_.abandoned(running->address);
     } else {
         const LoginThrottle::Verdict v =
-            throttle_.finished(running->address, running->attempt, outcome == Outcome::Failed, now);
+            throttle_.finished(running->address, outcome == Outcome::Failed, now);
         holdMs = v.holdMs;
         refusals_ += outcome == Outcome::Failed ? 1 : 0;
         if (outcome == Outcome::Failed && throttle_.delayAfter(v.failures) > 0) {
@@ -329,12 +237,9 @@ void LoginGate::pump() {
         sendDueAnswers(now);
         closeQuietBursts(now);
         // Logins and checks whose connections have gone.
-        for (size_t i = waiting_.size(); i-- > 0;) {
-            if (waiting_[i].alive && !waiting_[i].alive()) {
-                noteWasted(waiting_[i].address, now);
-                remove(i);
-            }
-        }
+        waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                      [](const Waiting& w) { return w.alive && !w.alive(); }),
+                       waiting_.end());
         for (const auto& r : running_) {
             if (r->alive && !r->alive()) {
                 r->gone->store(true);
@@ -343,34 +248,35 @@ void LoginGate::pump() {
         if (throttle_.running() >= throttle_.limits().maxRunningAll) {
             continue;  // no check may start: nothing to order
         }
-        // The waiting logins in the order they may start: of the addresses that stand best
-        // first, then the oldest.
-        std::vector<std::pair<double, uint64_t>> order;
+        // The waiting logins in the order they may start: of the addresses with the fewest
+        // refusals in a row first, then the oldest (waiting_ is in arrival order).
+        std::vector<std::pair<int, size_t>> order;
         order.reserve(waiting_.size());
-        for (const Waiting& w : waiting_) {
-            order.emplace_back(standing(w.address, now), w.order);
+        for (size_t i = 0; i < waiting_.size(); ++i) {
+            order.emplace_back(throttle_.failures(waiting_[i].address, now), i);
         }
         std::sort(order.begin(), order.end());
         std::vector<std::shared_ptr<Turn::Running>> started;
         std::vector<Start> starts;
-        for (const auto& [failures, id] : order) {
+        for (const auto& [failures, i] : order) {
             if (throttle_.running() >= throttle_.limits().maxRunningAll) {
                 break;
             }
-            const auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                                         [id = id](const Waiting& w) { return w.order == id; });
-            if (!throttle_.tryStart(it->address, it->attempt, now)) {
+            Waiting& w = waiting_[i];
+            if (!throttle_.tryStart(w.address, now)) {
                 continue;
             }
+            w.started = true;
             auto running = std::make_shared<Turn::Running>();
-            running->address = it->address;
-            running->attempt = it->attempt;
-            running->alive = std::move(it->alive);
-            starts.push_back(std::move(it->start));
+            running->address = w.address;
+            running->alive = std::move(w.alive);
+            starts.push_back(std::move(w.start));
             started.push_back(running);
             running_.push_back(running);
-            remove(static_cast<size_t>(it - waiting_.begin()));
         }
+        waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                      [](const Waiting& w) { return w.started; }),
+                       waiting_.end());
         for (size_t i = 0; i < started.size(); ++i) {
             starts[i](Turn(this, started[i]));
         }

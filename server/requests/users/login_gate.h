@@ -5,20 +5,19 @@
 // more) to a worker of the gate's own pool; the result comes back to the service thread.
 // Service thread only.
 //
-// What waits is bounded: a few checks run at once over all addresses; first logins wait
-// at most so many from one address and from all (beyond that the one that would start
-// last gives way and its connection is closed); a connection has at most one login at the
-// gate. Logins whose connections have gone are dropped, before their checks and, while a
-// check waits for a worker, before its comparison. Of the waiting logins that may start,
-// those of the addresses that have the fewest logins waiting and whose logins came to
-// nothing the least lately (gave way, went before their checks, or were refused) go first,
-// then the oldest: a console before the addresses that flood the gate.
+// A few checks run at once over all addresses, and fewer of one address; a connection has
+// at most one login at the gate (its later requests wait for the answer), so what waits is
+// bounded by the port's places. Logins whose connections have gone are dropped, before
+// their checks and, while a check waits for a worker, before its comparison. Of the
+// waiting logins that may start, those of the addresses with the fewest refusals in a row
+// go first, then the oldest: a console before the addresses that flood the gate with wrong
+// passwords.
 //
 // Refused logins are logged per address and burst: the refusal that first costs the
 // address time, then, once it has been quiet for a while, how many there were. Past a
 // number of addresses at once, the others are summed up in one entry.
 //
-//     gate.submit(address, attempt, alive, giveWay, [](const LoginGate::Turn& turn) {
+//     gate.submit(address, alive, [](const LoginGate::Turn& turn) {
 //         ...read the user; then either refuse, the answer held for the address's delay:
 //         turn.done(Outcome::Failed, [reply] { reply.sendCode(...); }), or
 //         turn.verify(hash, password, [turn](bool ok) { ...; turn.done(...); });
@@ -47,12 +46,14 @@ public:
     // the gate has stopped meanwhile).
     class Turn {
     public:
-        // Compares `password` with `storedHash` on a worker; `then(matches)` runs on the
-        // service thread. An empty `storedHash` (no such user) is compared with a stand-in
-        // of the same cost and never matches. When the login's connection goes before the
-        // comparison, it is not made and the turn ends, abandoned, without `then`.
+        // Compares `password` with `storedHash` on a worker; `then(matches, rehashed)` runs
+        // on the service thread. An empty `storedHash` (no such user) is compared with a
+        // stand-in of the same cost and never matches. A hash that matched but was made at
+        // an older cost comes back made again (`rehashed`, else empty), to be stored. When
+        // the login's connection goes before the comparison, it is not made and the turn
+        // ends, abandoned, without `then`.
         void verify(const QString& storedHash, const QString& password,
-                    std::function<void(bool)> then) const;
+                    std::function<void(bool matches, const QString& rehashed)> then) const;
         void done(Outcome outcome, std::function<void()> answer = {}) const;
 
     private:
@@ -75,16 +76,11 @@ public:
 
     // Queues a login from `address`; `start` runs on the service thread when its turn
     // comes (at once when the address may check now). A login whose `alive` turns false
-    // (its connection went) is dropped without a turn; one that has to give way to others
-    // is dropped and its `giveWay` called (it closes the connection).
-    void submit(const QString& address, LoginThrottle::Attempt attempt, std::function<bool()> alive,
-                std::function<void()> giveWay, Start start);
+    // (its connection went) is dropped without a turn.
+    void submit(const QString& address, std::function<bool()> alive, Start start);
 
-    // A connection of `address` has gone, owing `unpaid` refused first logins that the
-    // address's fresh clock is paid now. Its login, if one waits, is dropped.
-    void connectionClosed(const QString& address, int unpaid);
-    // A connection of `address` that owed `unpaid` refused first logins has logged in.
-    void forgive(const QString& address, int unpaid) { throttle_.forgiven(address, unpaid); }
+    // A connection of `address` has gone: its login, if one waits, is dropped now.
+    void connectionClosed(const QString& address);
 
     // Service stop: checks still running are dropped, waiting logins never start, held
     // answers are not sent.
@@ -104,10 +100,9 @@ private:
     struct Waiting {
         uint64_t order = 0;
         QString address;
-        LoginThrottle::Attempt attempt = LoginThrottle::Attempt::First;
         std::function<bool()> alive;
-        std::function<void()> giveWay;
         Start start;
+        bool started = false;
     };
     struct HeldAnswer {
         int64_t due = 0;
@@ -125,14 +120,6 @@ private:
 
     void finish(const std::shared_ptr<Turn::Running>& running, Outcome outcome,
                 std::function<void()> answer);
-    // The first logins of the address waiting now, those that gave way or went before their
-    // checks lately (each counts for about a minute), and its refusals in a row: the lower,
-    // the sooner its logins start.
-    double standing(const QString& address, int64_t now) const;
-    void noteWasted(const QString& address, int64_t now);
-    // Makes room for a first login from `address`; false when it is the one to give way.
-    bool roomForFirst(const QString& address, int64_t now);
-    void remove(size_t index);
     void logRefusal(const QString& address, const LoginThrottle::Verdict& v, int64_t now);
     void closeQuietBursts(int64_t now);
     // Sends the held answers that have come due, drops the logins of connections that
@@ -145,21 +132,9 @@ private:
     Verify verify_;
     WorkerPool<NoContext> pool_;
     std::vector<Waiting> waiting_;  // in arrival order
-    std::unordered_map<QString, int, AddressHash> firstWaiting_;
-    int firstWaitingAll_ = 0;
     uint64_t lastOrder_ = 0;
     std::vector<std::shared_ptr<Turn::Running>> running_;
     std::vector<HeldAnswer> held_;
-    // Logins of each address that came to nothing lately: a count that halves every half
-    // minute.
-    struct Recent {
-        double logins = 0;
-        int64_t at = 0;
-        // The count as it has faded by `now`.
-        double fadedAt(int64_t now) const;
-    };
-    std::unordered_map<QString, Recent, AddressHash> recent_;
-    int64_t lastRecentSweep_ = 0;
     std::unordered_map<QString, Burst, AddressHash> bursts_;
     int ownEntries_ = 0;  // bursts open that were logged with their addresses
     Burst others_;        // the rest, summed up
@@ -174,7 +149,6 @@ private:
 
 struct LoginGate::Turn::Running {
     QString address;
-    LoginThrottle::Attempt attempt = LoginThrottle::Attempt::First;
     std::function<bool()> alive;
     // Set on the service thread when the connection goes; read by the worker.
     std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
