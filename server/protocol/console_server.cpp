@@ -1,5 +1,6 @@
 #include "protocol/console_server.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QTcpSocket>
@@ -23,6 +24,28 @@ constexpr qint64 kMaxUnsent = 1024 * 1024;
 constexpr int kListenBacklog = 1024;
 // How often connections past their deadlines are looked for.
 constexpr int64_t kSweepMs = 1000;
+// Descriptors the service keeps for its own files, database, recorder and threads besides
+// the port's connections.
+constexpr rlim_t kOwnDescriptors = 256;
+
+// Raises the process's limit of open descriptors as far as the system lets it, up to
+// `wanted`, and says how many may be open.
+rlim_t descriptorLimit(rlim_t wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return wanted;
+    }
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        const rlim_t raised =
+            limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        rlimit want = limit;
+        want.rlim_cur = raised;
+        if (::setrlimit(RLIMIT_NOFILE, &want) == 0) {
+            limit.rlim_cur = raised;
+        }
+    }
+    return limit.rlim_cur;
+}
 
 const QString kNoSocket = QStringLiteral("Не найден сокет с указанным хэндлом");
 const QString kError = QStringLiteral("Ошибка!");
@@ -56,7 +79,16 @@ ConsoleServer::ConsoleServer(QObject* parent)
     : QObject(parent),
       server_(
           [this](qintptr descriptor, const QHostAddress& peer) { onIncoming(descriptor, peer); }),
-      sweepTimer_(std::make_unique<ClockTimer>(kSweepMs, [this] { sweep(); })) {}
+      sweepTimer_(std::make_unique<ClockTimer>(kSweepMs, [this] { sweep(); })) {
+    // An accept that failed for want of a resource (the listener then stops taking
+    // connections): logged, and taken up again at the next sweep.
+    connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
+        acceptPaused_ = true;
+        WriteLogMsg(QStringLiteral("Ошибка сокета"), QStringLiteral("ServerClientError"), QString(),
+                    QStringLiteral("Категория: ошибка при принятии запроса от клиента. Код: ") +
+                        QString::number(static_cast<int>(e)));
+    });
+}
 
 ConsoleServer::~ConsoleServer() {
     for (QTcpSocket* s : std::as_const(sockets_)) {
@@ -71,6 +103,7 @@ bool ConsoleServer::open(int port, QString* error, const QHostAddress& address) 
     if (server_.isListening()) {
         return true;
     }
+    fitPlacesToDescriptors();
     // Connections that wait to be accepted: under a flood of connections a console's is
     // queued behind them rather than dropped by the system (and tried again a second later).
     server_.setListenBacklogSize(kListenBacklog);
@@ -82,6 +115,28 @@ bool ConsoleServer::open(int port, QString* error, const QHostAddress& address) 
     }
     sweepTimer_->start();
     return true;
+}
+
+void ConsoleServer::fitPlacesToDescriptors() {
+    ConsoleLimits l = guard_.limits();
+    const auto places = static_cast<rlim_t>(l.maxGuests + l.maxConsoles);
+    const rlim_t limit = descriptorLimit(places + kOwnDescriptors);
+    if (limit >= places + kOwnDescriptors) {
+        return;
+    }
+    // The system lets the service open fewer files than its places need: the guests get
+    // what is left, so that an accept never fails for want of a descriptor.
+    const rlim_t room = limit > kOwnDescriptors ? limit - kOwnDescriptors : 0;
+    l.maxConsoles = static_cast<int>(std::min<rlim_t>(room / 2, rlim_t(l.maxConsoles)));
+    l.maxGuests = static_cast<int>(room) - l.maxConsoles;
+    l.maxGuestsPerAddress = std::min(l.maxGuestsPerAddress, l.maxGuests);
+    guard_.setLimits(l);
+    WriteLogMsg(kError, QStringLiteral("ServerOpen"), QString(),
+                QStringLiteral("Система разрешает службе открыть %1 файлов: соединений без "
+                               "входа в систему не больше %2, вошедших в систему не больше %3")
+                    .arg(limit)
+                    .arg(l.maxGuests)
+                    .arg(l.maxConsoles));
 }
 
 void ConsoleServer::notifyStopAndClose() {
@@ -340,6 +395,9 @@ void ConsoleServer::resumeInputLater(ConnectionHandle handle) {
 
 void ConsoleServer::sweep() {
     const int64_t now = appClock().elapsedMs();
+    if (std::exchange(acceptPaused_, false)) {
+        server_.resumeAccepting();
+    }
     // Connections that had their requests of a second before login go on.
     for (const ConnectionHandle handle : std::exchange(rateHeld_, {})) {
         resumeInputLater(handle);

@@ -93,6 +93,9 @@ public:
     int socketObjects() const;
 
 private:
+    // Raises the limit of open descriptors to what the places need; where the system does
+    // not allow that, fewer places.
+    void fitPlacesToDescriptors();
     // A connection the listener accepted: admitted (a socket is made for it), or closed.
     void onIncoming(qintptr descriptor, const QHostAddress& peer);
     void logRefusal(ConnectionGuard::Refusal why, const QString& peer, int64_t now);
@@ -166,5 +169,7 @@ private:
     std::unordered_set<ConnectionHandle> closeWhenAnswered_;
     // Sockets of connections that have gone, freed by the next turn.
     std::vector<QTcpSocket*> retired_;
+    // The listener stopped taking connections after a failed accept.
+    bool acceptPaused_ = false;
     std::function<void(const TClientRec&)> closedHandler_;
 };
