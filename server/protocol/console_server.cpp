@@ -167,6 +167,7 @@ void ConsoleServer::notifyStopAndClose() {
     }
     sockets_.clear();
     clients_.clear();
+    positions_.clear();
     held_.clear();
     inputHeld_.clear();
     rateHeld_.clear();
@@ -204,6 +205,7 @@ void ConsoleServer::onIncoming(qintptr descriptor, const QHostAddress& peer) {
     TClientRec rec;
     rec.SocketHandle = handle;
     rec.Address = address;
+    positions_[handle] = clients_.size();
     clients_.push_back(std::move(rec));
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket, handle] { onReadyRead(socket, handle); });
@@ -491,6 +493,10 @@ void ConsoleServer::dispatch(ConnectionHandle handle, const QByteArray& message)
 void ConsoleServer::eraseClient(int index) {
     const TClientRec gone = std::move(clients_[index]);
     clients_.erase(clients_.begin() + index);
+    positions_.erase(gone.SocketHandle);
+    for (size_t i = static_cast<size_t>(index); i < clients_.size(); ++i) {
+        positions_[clients_[i].SocketHandle] = i;
+    }
     if (closedHandler_) {
         closedHandler_(gone);
     }
@@ -578,12 +584,8 @@ void ConsoleServer::dropConnection(ConnectionHandle handle) {
 }
 
 int ConsoleServer::FindClient(ConnectionHandle handle) const {
-    for (size_t i = 0; i < clients_.size(); ++i) {
-        if (clients_[i].SocketHandle == handle) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    const auto it = positions_.find(handle);
+    return it == positions_.end() ? -1 : static_cast<int>(it->second);
 }
 
 QTcpSocket* ConsoleServer::FindSocket(ConnectionHandle handle) const {

@@ -140,6 +140,8 @@ private:
     RequestTable table_;
     std::function<bool()> databaseCheck_;
     std::vector<TClientRec> clients_;
+    // Where each connection's record is in clients_: found at once among thousands.
+    std::unordered_map<ConnectionHandle, size_t> positions_;
     QHash<ConnectionHandle, QTcpSocket*> sockets_;
     ConnectionHandle lastHandle_ = 0;
 
