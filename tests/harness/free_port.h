@@ -1,37 +1,31 @@
 #pragma once
 // A TCP port for a service started as a process, which takes only the ports its settings
-// allow. The port comes from the system and is left in TIME_WAIT: no other socket gets it
-// from the system for a minute, while a listener that reuses addresses (as Qt's does) binds
-// it at once.
+// allow. It lies below the system's range of ports for outgoing connections, so that none
+// of the connections that tests running beside it open (thousands, some still closing)
+// can be holding it when the service binds it; listeners on port 0 take theirs from that
+// range too. Among the ports below it one is picked at random and found free.
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <algorithm>
 
 namespace harness {
 
-// A free port above 1000, or 0 when none could be had.
+// A free port above 1000 and below the range of outgoing ports, or 0 when none could be had.
 inline quint16 reservedPort() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
-            return 0;
-        }
-        const quint16 port = server.serverPort();
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, port);
-        if (!client.waitForConnected(5000) || !server.waitForNewConnection(5000)) {
-            return 0;
-        }
-        // The accepted side closes first, so that it is the one left in TIME_WAIT.
-        QTcpSocket* accepted = server.nextPendingConnection();
-        accepted->disconnectFromHost();
-        if (accepted->state() != QAbstractSocket::UnconnectedState) {
-            accepted->waitForDisconnected(5000);
-        }
-        client.waitForDisconnected(5000);
-        delete accepted;
-        if (port > 1000) {
-            return port;
+    int below = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        below = qBound(2000, range.readAll().simplified().split(' ').value(0).toInt(), 65535);
+    }
+    const int lowest = std::max(1001, below / 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate =
+            static_cast<quint16>(lowest + QRandomGenerator::global()->bounded(below - lowest));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, candidate)) {
+            return candidate;
         }
     }
     return 0;
