@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -167,17 +168,29 @@ TEST_P(MenuLayout, TreeMenuFitsTheScreen) {
 }
 
 TEST_P(MenuLayout, CompileDialogShowsItsResultsWhole) {
-    // The third step fails: the rows read "OK", "OK" and "Ошибка!".
-    TformCompile dialog([](int32_t) {
-        return compileSteps([] { return true; }, [] { return true; }, [] { return false; },
+    // The third step fails and could not be undone: the rows read "OK", "OK" and "Ошибка!",
+    // and a note below them says what became of the program.
+    TformCompile* shown = nullptr;
+    TformCompile dialog([&shown](int32_t) {
+        return compileSteps([] { return true; }, [] { return true; },
+                            [&shown] {
+                                shown->showNote(
+                                    u("Программа \"Приветствие\" осталась незавершённой: её "
+                                      "дерево меню не совпадает с алгоритмом. Скомпилируйте "
+                                      "дерево меню в эту программу ещё раз."));
+                                return false;
+                            },
                             [] { return true; });
     });
+    shown = &dialog;
     guitest::ModalUser user;
     bool looked = false;
     user.add([&](QWidget* w) {
-        if (w != &dialog || dialog.list()->topLevelItemCount() < 3) {
+        if (w != &dialog || dialog.list()->topLevelItemCount() < 3 ||
+            dialog.list()->topLevelItem(2)->text(1) == QStringLiteral("...")) {
             return false;
         }
+        EXPECT_TRUE(dialog.note()->isVisible());
         looked = true;
         const auto faults = layoutFaults(&dialog);
         EXPECT_TRUE(faults.empty()) << faultText(faults);
