@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "compile_dialog.h"
@@ -165,6 +166,66 @@ TEST_P(MenuLayout, TreeMenuFitsTheScreen) {
     EXPECT_TRUE(faults.empty()) << faultText(faults);
     guitest::saveScreen(menu, pictureName(QStringLiteral("tree_menu"), GetParam()));
     menu->hide();
+}
+
+// 6,000 levels of short names, copied and pasted below the main menu as "Подменю 6001" to
+// "Подменю 12000": every name reads whole at the end of the tree, a page up from it and back
+// at the top, whether the scroll bar or the keys brought the rows into view, and so does a
+// name made longer.
+TEST_P(MenuLayout, LevelNamesStayWholeAfterABigPaste) {
+    MenuTree t;
+    const TNodeId top = t.addLevel(0, u("Главное меню"), mlMainMenu);
+    for (int i = 1; i <= 6000; ++i) {
+        t.addLevel(top, u("Отдел %1").arg(i), mlCommonMenu);
+    }
+    sheet->resize(kConsoleSizes[0]);
+    sheet->replaceTree(std::move(t));
+    QTreeView* view = sheet->treeView();
+    const MenuTreeModel& model = editor().model();
+    const auto& kids = tree().childrenOf(root());
+    view->selectionModel()->setCurrentIndex(model.indexOf(kids.front()),
+                                            QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->select(
+        QItemSelection(model.indexOf(kids.front()), model.indexOf(kids.back())),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sheet->CopyMenus();
+    click(root());
+    sheet->PasteMenus();
+    ASSERT_EQ(tree().childrenOf(root()).size(), 12000u);
+    ASSERT_EQ(tree().text(tree().childrenOf(root()).back()), u("Подменю 12000"));
+
+    const auto expectWhole = [&](const char* where) {
+        ASSERT_TRUE(settle(sheet.get())) << "the layouts never came to rest";
+        int rows = 0;
+        for (QModelIndex at = view->indexAt(QPoint(1, 1)); at.isValid();
+             at = view->indexBelow(at)) {
+            const QRect shown = view->visualRect(at);
+            if (!shown.intersects(view->viewport()->rect())) {
+                break;
+            }
+            ++rows;
+            EXPECT_GE(shown.width(), view->sizeHintForIndex(at).width())
+                << where << ": \"" << at.data().toString().toStdString() << "\" is cut";
+        }
+        EXPECT_GT(rows, 10) << where;
+    };
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    expectWhole("scrolled to the end");
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    expectWhole("scrolled a page up");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    expectWhole("at the end");
+    QTest::keyClick(view, Qt::Key_PageUp);
+    expectWhole("a page up");
+    guitest::saveScreen(sheet.get(),
+                        pictureName(QStringLiteral("tree_after_big_paste"), GetParam()));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    expectWhole("at the top");
+    click(child(root(), 0));
+    rename(u("Отдел оптовых продаж и работы с постоянными клиентами"));
+    expectWhole("renamed");
 }
 
 TEST_P(MenuLayout, CompileDialogShowsItsResultsWhole) {
