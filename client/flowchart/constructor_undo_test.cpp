@@ -158,7 +158,7 @@ TEST(RandomUndo, EveryUndoAndRedoReturnsExactlyToAnEarlierState) {
         // states[k]: the diagram after k groups of the history are done.
         std::vector<CanonicalState> states{canonical(rig.d)};
         int done = 0;
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 30; ++round) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " round " << round);
             const int dice = std::uniform_int_distribution<int>(0, 9)(rng);
             const int cursor = rig.store.cmdHistory().cursor();

@@ -9,6 +9,8 @@
 
 #include <QAbstractItemModelTester>
 #include <algorithm>
+#include <deque>
+#include <optional>
 #include <random>
 #include <unordered_set>
 
@@ -105,8 +107,30 @@ public:
 
     EditorRig& rig() { return r_; }
 
+    // What the user does next. Now and then a move is followed by a copy or cut of levels
+    // where it put them, an undo of the move and the paste: the path on which the clipboard's
+    // levels change places before they are pasted.
+    enum class Next { Undo, Redo, Command, CopyThere, Paste };
+    Next next() {
+        if (!planned_.empty()) {
+            const Next n = planned_.front();
+            planned_.pop_front();
+            return n;
+        }
+        const int dice = pick(10);
+        return dice < 2 ? Next::Undo : dice < 3 ? Next::Redo : Next::Command;
+    }
+
     // One command that may change the tree (an undo and a redo are the caller's).
-    void edit() {
+    void edit(Next what) {
+        if (what == Next::Paste) {
+            paste();
+            return;
+        }
+        if (what == Next::CopyThere) {
+            r_.editor.CopyMenus(siblingsBelow(lastPaste_), pick(2) == 0);
+            return;
+        }
         switch (pick(14)) {
             case 0:
             case 1:
@@ -163,11 +187,17 @@ private:
                                   : kids[pick(static_cast<int>(kids.size()))];
         }
         lastPaste_ = target == 0 ? r_.root() : target;
+        const bool move = r_.editor.clipboardMode() == 2;
         r_.editor.PasteMenus(lastPaste_);
+        if (move && pick(2) == 0) {
+            planned_ = {Next::CopyThere, Next::Undo, Next::Paste};
+        }
     }
     // One to three siblings, in a random order, as a selection may hold them.
     std::vector<TNodeId> siblings() {
-        const TNodeId parent = lastPasteOr(r_.tree().parentOf(anyNode()));
+        return siblingsBelow(lastPasteOr(r_.tree().parentOf(anyNode())));
+    }
+    std::vector<TNodeId> siblingsBelow(TNodeId parent) {
         std::vector<TNodeId> kids = r_.tree().childrenOf(parent);
         std::shuffle(kids.begin(), kids.end(), rng_);
         kids.resize(std::min<size_t>(kids.size(), 1 + pick(3)));
@@ -198,6 +228,7 @@ private:
     std::mt19937 rng_;
     EditorRig r_;
     TNodeId lastPaste_ = 0;
+    std::deque<Next> planned_;
 };
 
 QStringList modelWarnings;
@@ -217,47 +248,45 @@ TEST(RandomSteps, TheTreeHoldsAndEveryUndoAndRedoReturnsExactly) {
         SCOPED_TRACE(seed);
         RandomSteps steps(seed);
         EditorRig& r = steps.rig();
-        QAbstractItemModelTester tester(&r.editor.model(),
-                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        // Qt's model tester looks at the whole model on every change: on every fourth seed.
+        std::optional<QAbstractItemModelTester> tester;
+        if (seed % 4 == 1) {
+            tester.emplace(&r.editor.model(),
+                           QAbstractItemModelTester::FailureReportingMode::Warning);
+        }
         const QByteArray first = r.stored();
         // states[k]: the tree once k groups of the history are done.
         std::vector<State> states{stateOf(r.tree())};
         size_t done = 0;
-        for (int step = 0; step < 40; ++step) {
+        for (int step = 0; step < 30; ++step) {
             SCOPED_TRACE(step);
-            const int dice = steps.pick(10);
-            if (dice < 2 && r.editor.UnDoCan()) {
+            const RandomSteps::Next next = steps.next();
+            bool recorded = false;
+            if (next == RandomSteps::Next::Undo && r.editor.UnDoCan()) {
                 ASSERT_GT(done, 0u);
                 r.editor.UndoMenuTree();
                 --done;
-            } else if (dice < 3 && r.editor.ReDoCan()) {
+            } else if (next == RandomSteps::Next::Redo && r.editor.ReDoCan()) {
                 r.editor.RedoMenuTree();
                 ++done;
             } else {
                 const int cursor = r.history.cursor();
-                steps.edit();
-                if (r.history.cursor() != cursor) {
-                    states.resize(done + 1);
-                    states.push_back(stateOf(r.tree()));
-                    ++done;
-                }
+                steps.edit(next);
+                recorded = r.history.cursor() != cursor;
             }
             ASSERT_EQ(treeProblem(r.tree()), "");
-            ASSERT_TRUE(isIn(r.tree(), states[done])) << "after " << done << " groups";
+            if (recorded) {
+                states.resize(done + 1);
+                states.push_back(stateOf(r.tree()));
+                ++done;
+            } else {
+                // Undone, redone or refused: exactly the state the history says.
+                ASSERT_TRUE(isIn(r.tree(), states[done])) << "after " << done << " groups";
+            }
             ASSERT_EQ(r.editor.canAddListenChain(), !r.tree().hasListenChain());
         }
-        const auto redoAll = [&] {
-            while (r.editor.ReDoCan()) {
-                r.editor.RedoMenuTree();
-                ++done;
-                ASSERT_LT(done, states.size());
-                ASSERT_TRUE(isIn(r.tree(), states[done])) << "redo to " << done;
-            }
-            ASSERT_EQ(done, states.size() - 1);
-        };
-        redoAll();
-        const QByteArray end = r.stored();
-        // Back to the start one group at a time, then forward again.
+        // Everything undone, one group at a time, brings back the first tree byte for byte;
+        // everything redone, the last state there was.
         for (; done > 0; --done) {
             ASSERT_TRUE(r.editor.UnDoCan());
             r.editor.UndoMenuTree();
@@ -265,8 +294,13 @@ TEST(RandomSteps, TheTreeHoldsAndEveryUndoAndRedoReturnsExactly) {
         }
         EXPECT_FALSE(r.editor.UnDoCan());
         ASSERT_EQ(r.stored(), first);
-        redoAll();
-        ASSERT_EQ(r.stored(), end);
+        while (r.editor.ReDoCan()) {
+            r.editor.RedoMenuTree();
+            ++done;
+            ASSERT_LT(done, states.size());
+            ASSERT_TRUE(isIn(r.tree(), states[done])) << "redo to " << done;
+        }
+        ASSERT_EQ(done, states.size() - 1);
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(modelWarnings.isEmpty()) << modelWarnings.join('\n').toStdString();

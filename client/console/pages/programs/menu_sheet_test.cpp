@@ -118,6 +118,27 @@ protected:
         }
         return names;
     }
+    // A prompt too big for one message to the service (its samples a hole in the file).
+    QString hugePrompt() {
+        const QString huge = dir.filePath(u("большой.wav"));
+        QFile f(huge);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        const uint32_t samples = 70 * 1024 * 1024;
+        f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), samples).toBytes());
+        EXPECT_TRUE(f.resize(f.size() + samples));
+        return huge;
+    }
+    // A tree whose main menu plays `file`, with common menus below it that play the prompt.
+    void withMainPrompt(const QString& file, int submenus) {
+        menu::MenuTree t;
+        const menu::TNodeId root = t.addLevel(0, u("Главное меню"), menu::mlMainMenu);
+        t.levelOf(root)->AudioFile = file;
+        for (int i = 1; i <= submenus; ++i) {
+            const menu::TNodeId sub = t.addLevel(root, u("Подменю %1").arg(i), menu::mlCommonMenu);
+            t.levelOf(sub)->AudioFile = prompt;
+        }
+        sheet->editor()->replaceTree(std::move(t));
+    }
     // What the service holds of a program: its levels, tree text and commands, byte for byte.
     QByteArray stored(int32_t code) {
         QByteArray all;
@@ -309,24 +330,7 @@ TEST_F(MenuSheetPage, TreesTheCompilerRefusesAreStoppedBeforeAnyRequest) {
 // the tree was saved: a program made for the compile goes again, and one that was there keeps
 // the tree and the commands it held.
 TEST_F(MenuSheetPage, ACompileThatStopsAtItsLastStepLeavesTheCatalogueAsItWas) {
-    const QString huge = dir.filePath(u("большой.wav"));
-    {
-        QFile f(huge);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const uint32_t samples = 70 * 1024 * 1024;
-        f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), samples).toBytes());
-        ASSERT_TRUE(f.resize(f.size() + samples));
-    }
-    const auto withMainPrompt = [&](const QString& file, int submenus) {
-        menu::MenuTree t;
-        const menu::TNodeId root = t.addLevel(0, u("Главное меню"), menu::mlMainMenu);
-        t.levelOf(root)->AudioFile = file;
-        for (int i = 1; i <= submenus; ++i) {
-            const menu::TNodeId sub = t.addLevel(root, u("Подменю %1").arg(i), menu::mlCommonMenu);
-            t.levelOf(sub)->AudioFile = prompt;
-        }
-        sheet->editor()->replaceTree(std::move(t));
-    };
+    const QString huge = hugePrompt();
     const QStringList failedLast = {
         u("Сохранить дерево меню в БД|OK"), u("Скомпилировать дерево меню|OK"),
         u("Проверить алгоритм на ошибки|OK"), u("Сохранить алгоритм в БД|Ошибка!")};
@@ -386,19 +390,7 @@ TEST_F(MenuSheetPage, ACompileThatStopsAtItsLastStepLeavesTheCatalogueAsItWas) {
 // service went away and came back): the program keeps the tree and no algorithm, the dialog
 // says it is incomplete, and the next compile of that name completes it.
 TEST_F(MenuSheetPage, AFailedCompileThatCouldNotBeUndoneIsSaidIncompleteAndCompletedNextTime) {
-    const QString huge = dir.filePath(u("большой.wav"));
-    {
-        QFile f(huge);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const uint32_t samples = 70 * 1024 * 1024;
-        f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), samples).toBytes());
-        ASSERT_TRUE(f.resize(f.size() + samples));
-    }
-    const auto withMainPrompt = [&](const QString& file) {
-        menu::MenuTree t;
-        t.levelOf(t.addLevel(0, u("Главное меню"), menu::mlMainMenu))->AudioFile = file;
-        sheet->editor()->replaceTree(std::move(t));
-    };
+    const QString huge = hugePrompt();
     MenuSheet::ProgramHooks& hooks = sheet->hooks();
     const std::function<bool()> undo = hooks.undoCompile;
     hooks.undoCompile = [&] {
@@ -413,7 +405,7 @@ TEST_F(MenuSheetPage, AFailedCompileThatCouldNotBeUndoneIsSaidIncompleteAndCompl
         d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     }));
 
-    withMainPrompt(huge);
+    withMainPrompt(huge, 0);
     QStringList rows;
     QString note;
     EXPECT_EQ(compileInto(u("Новая"), rows,
@@ -434,7 +426,7 @@ TEST_F(MenuSheetPage, AFailedCompileThatCouldNotBeUndoneIsSaidIncompleteAndCompl
     EXPECT_EQ(sheet->LoadMenuTree(code), true);
 
     hooks.undoCompile = undo;
-    withMainPrompt(prompt);
+    withMainPrompt(prompt, 0);
     rows.clear();
     note.clear();
     EXPECT_EQ(compileInto(u("Новая"), rows,
