@@ -1,6 +1,7 @@
 #include "flowchart/clipboard.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "flowchart/block_catalogue.h"
 #include "flowchart/edits.h"
@@ -324,6 +325,25 @@ std::vector<uint32_t> MoveCommands(Diagram& d, const ClipData& clip, int block, 
                           it.PairIndex < static_cast<int>(items.size());
         k = fork ? items[it.PairIndex].NextItem : it.NextItem;
     }
+    // A cut block that an undo has put inside another cut fork since the cut goes with that
+    // fork, once, and stays where the fork holds it.
+    QSet<int> forks;
+    for (uint32_t id : ids) {
+        const int b = d.FindCommandById(id);
+        if (d.CmdArray[b].isFork()) {
+            forks.insert(b);
+        }
+    }
+    std::erase_if(ids, [&](uint32_t id) {
+        int steps = d.blockCount();
+        for (int k = enclosingFork(d, d.FindCommandById(id)); k >= 0 && steps-- > 0;
+             k = enclosingFork(d, k)) {
+            if (forks.contains(k)) {
+                return true;
+            }
+        }
+        return false;
+    });
     std::vector<uint32_t> moved;
     int target = block;
     for (uint32_t id : ids) {

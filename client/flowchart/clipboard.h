@@ -60,9 +60,9 @@ std::vector<uint32_t> PasteCommands(Diagram& d, const ClipData& clip, int block,
 
 // Moves the recorded blocks, in chain order, to the place after block `block` (or the start
 // of a fork's branch), each next one after the one moved before it (after a moved fork's
-// join). `beforeMove` is told each moving block's index just before it moves. Nothing moves
-// when the place is one of the recorded blocks or lies inside one. Returns the identities
-// that moved.
+// join); one that lies inside another recorded fork by then moves with that fork. `beforeMove` is
+// told each moving block's index just before it moves. Nothing moves when the place is one of the
+// recorded blocks or lies inside one. Returns the identities that moved.
 std::vector<uint32_t> MoveCommands(Diagram& d, const ClipData& clip, int block, TBranch branch,
                                    const std::function<void(int index)>& beforeMove = {});
 

@@ -256,6 +256,36 @@ TEST_F(ClipboardTest, ACutNamesItsBlocksByIdentityAcrossUndoAndRedo) {
     EXPECT_EQ(checkDiagram(d), "");
 }
 
+// A block moved out of a fork and then cut with that fork; the move undone before the paste
+// puts it back inside. The undo empties the clipboard, but a desktop's clipboard keeper may
+// bring the recording back: the block then moves with the fork, once, and stays inside it.
+// Undoing the paste brings back the diagram as it was.
+TEST_F(ClipboardTest, ACutBlockThatAnUndoPutInsideACutForkMovesWithIt) {
+    const int fork = add(opIfEqual);
+    const int inside = add(opPickUp, fork, brYes);
+    const int after = add(opHangUp);
+    select({inside});
+    copy(ClipMode::Cut);
+    paste(after, InsertCommand::Below);
+    ASSERT_EQ(chainAfter(0), std::vector<int>({fork, after, inside}));
+    select({fork, inside});
+    copy(ClipMode::Cut);
+    const ClipData cut = clip;
+    undoStep();
+    ASSERT_EQ(d.CmdArray[fork].YesIndex, inside);
+    EXPECT_FALSE(clip.holdsItems());
+    clip = cut;
+    const CanonicalState before = canonical(d);
+
+    paste(after, InsertCommand::Below);
+    EXPECT_EQ(chainAfter(0), std::vector<int>({after, fork}));
+    EXPECT_EQ(d.CmdArray[fork].YesIndex, inside);
+    EXPECT_EQ(d.CmdArray[inside].NextIndex, d.CmdArray[fork].PairIndex);
+    EXPECT_EQ(checkDiagram(d), "");
+    undoStep();
+    EXPECT_EQ(canonical(d), before);
+}
+
 TEST_F(ClipboardTest, EachInsertCommandPastesWhereItsMenuSays) {
     const int fork = add(opIfEqual);
     const int yesFirst = add(opPickUp, fork, brYes);

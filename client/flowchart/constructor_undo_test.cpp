@@ -44,6 +44,11 @@ public:
         } else if (dice < 15) {
             selectSome();
             r_.copy(dice < 13 ? ClipMode::Copied : ClipMode::Cut);
+            kept_ = r_.clip;
+        } else if (dice < 16) {
+            // The editor emptied the clipboard after a move or a deletion; a desktop's clipboard
+            // keeper puts the last recording back.
+            r_.clip = kept_;
         } else {
             paste();
         }
@@ -142,19 +147,22 @@ private:
 
     UndoRig& r_;
     std::mt19937& rng_;
+    ClipData kept_;
 };
 
 TEST(RandomUndo, EveryUndoAndRedoReturnsExactlyToAnEarlierState) {
-    for (int seed = 1; seed <= 40; ++seed) {
+    for (int seed = 1; seed <= 3000; ++seed) {
         UndoRig rig;
         std::mt19937 rng(seed);
         RandomEditor editor(rig, rng);
         // states[k]: the diagram after k groups of the history are done.
         std::vector<CanonicalState> states{canonical(rig.d)};
         int done = 0;
-        for (int round = 0; round < 120; ++round) {
+        for (int round = 0; round < 30; ++round) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " round " << round);
             const int dice = std::uniform_int_distribution<int>(0, 9)(rng);
+            const int cursor = rig.store.cmdHistory().cursor();
+            bool edited = false;
             if (dice < 2 && rig.undo.canUndo()) {
                 rig.undoStep();
                 --done;
@@ -162,17 +170,19 @@ TEST(RandomUndo, EveryUndoAndRedoReturnsExactlyToAnEarlierState) {
                 rig.redoStep();
                 ++done;
             } else {
-                const int cursor = rig.store.cmdHistory().cursor();
                 editor.edit(round);
                 ArrangeCommands(rig.d);
-                if (rig.store.cmdHistory().cursor() != cursor) {
-                    states.resize(done + 1);
-                    states.push_back(canonical(rig.d));
-                    ++done;
-                }
+                edited = rig.store.cmdHistory().cursor() != cursor;
             }
             expectSound(rig.d);
-            ASSERT_EQ(canonical(rig.d), states[done]);
+            CanonicalState now = canonical(rig.d);
+            if (edited) {
+                states.resize(done + 1);
+                states.push_back(std::move(now));
+                ++done;
+            } else {
+                ASSERT_EQ(now, states[done]);
+            }
         }
         // Everything undone brings back the empty diagram, everything redone the last state.
         while (rig.undo.canUndo()) {

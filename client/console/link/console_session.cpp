@@ -239,7 +239,22 @@ void ConsoleSession::myMessageBox(const QString& text, int type) {
     if (msgCaption(type).isEmpty()) {
         return;
     }
+    if (holdingBoxes_ && !lossBoxUp_ && !inLoginLoop_) {
+        heldBoxes_.emplace_back(text, type);
+        return;
+    }
     ui_.messageBox(text, static_cast<MsgType>(type));
+}
+
+void ConsoleSession::holdBoxes() {
+    holdingBoxes_ = true;
+}
+
+void ConsoleSession::showHeldBoxes() {
+    holdingBoxes_ = false;
+    for (const auto& [text, type] : std::exchange(heldBoxes_, {})) {
+        myMessageBox(text, type);
+    }
 }
 
 std::optional<QString> ConsoleSession::requestServerVersion() {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSettings>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console_ui.h"
@@ -59,6 +60,11 @@ public:
     void showServerError(int32_t code, bool reconnect);
     // Types 16, 48 and 64 show a box; any other type shows nothing.
     void myMessageBox(const QString& text, int type);
+    // From holdBoxes on, the boxes asked for wait, in order, until showHeldBoxes shows them:
+    // a command can first undo what it did and then tell why it failed. The box of a lost
+    // link and those of the login loop that follows it show at once.
+    void holdBoxes();
+    void showHeldBoxes();
 
     // Request 52: the service's version text.
     std::optional<QString> requestServerVersion();
@@ -109,6 +115,8 @@ private:
     bool loopOwed_ = false;       // the login loop runs once that box closes
     bool inLoginLoop_ = false;    // the login loop runs: the link is its own
     bool noSecretStore_ = false;  // a password could not be kept: the box stays off
+    bool holdingBoxes_ = false;
+    std::vector<std::pair<QString, int>> heldBoxes_;
     TUserRec currentUser_;
     packet::Rights userRights_{};
     std::vector<TRoleRec> userRoles_;

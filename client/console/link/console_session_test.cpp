@@ -528,6 +528,35 @@ TEST_F(SessionTest, MessageBoxTypesAndReconnectRules) {
                            QStringLiteral("box 16: Неизвестная ошибка #-45")}));
 }
 
+// Boxes asked for while they are held wait, in order, until they are shown; the box of a lost
+// link and those of the login loop after it do not wait, and once shown nothing is held.
+TEST_F(SessionTest, HeldBoxesWaitButALostLinkIsSaidAtOnce) {
+    loginOk();
+    ui.recordStatus = false;
+    session->holdBoxes();
+    session->myMessageBox(QStringLiteral("Аудиофайл слишком велик"), 16);
+    session->showServerError(-35, true);
+    EXPECT_TRUE(ui.events.isEmpty());
+    ui.dialog.push_back(type("IVANOV", "wrong"));
+    ui.dialog.push_back(type("IVANOV", "secret"));
+    session->showServerError(errTimeout, true);
+    EXPECT_EQ(ui.events,
+              QStringList({QStringLiteral("box 16: Вышло время ожидания ответа сервера."), "dialog",
+                           QStringLiteral("box 16: Неверный пароль."), "dialog",
+                           QStringLiteral("caption Автосекретарь 1.0 [IVANOV]"),
+                           "rights, page in view again"}));
+    ui.events.clear();
+    session->myMessageBox(QStringLiteral("Ошибок не обнаружено"), 64);
+    EXPECT_TRUE(ui.events.isEmpty());
+    session->showHeldBoxes();
+    session->myMessageBox(QStringLiteral("После"), 48);
+    EXPECT_EQ(ui.events,
+              QStringList({QStringLiteral("box 16: Аудиофайл слишком велик"),
+                           QStringLiteral("box 16: Ошибка выполнения запроса на сервере."),
+                           QStringLiteral("box 64: Ошибок не обнаружено"),
+                           QStringLiteral("box 48: После")}));
+}
+
 TEST_F(SessionTest, ServerVersion) {
     loginOk();
     server.onRequest = [](const QByteArray&, QTcpSocket& peer) {

@@ -113,8 +113,5 @@ TEST(CompileSteps, ResultCodes) {
             [&](int i, bool ok) { rows[i] = ok ? stepDone() : stepFailed(); });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(treeWasSaved(result), c.failing != 0);
     }
-    EXPECT_FALSE(treeWasSaved(crNoProgram));
-    EXPECT_FALSE(treeWasSaved(crClosed));
 }

@@ -19,11 +19,6 @@ enum TCompileResult : int {
     crNotStored = -7,     // storing the compiled program failed
 };
 
-// Whether the tree was stored on the service by the time the dialog ended.
-inline bool treeWasSaved(int result) {
-    return result == crDone || result < crTreeNotSaved;
-}
-
 struct CompileStep {
     QString caption;
     std::function<bool()> run;  // true when the step succeeded; it shows its own messages

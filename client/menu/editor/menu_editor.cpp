@@ -141,13 +141,19 @@ TNodeId MenuEditor::AddListenChain(TNodeId selected) {
     return box;
 }
 
-bool MenuEditor::belowAnother(TNodeId id, const std::unordered_set<TNodeId>& given) const {
-    for (TNodeId up = tree().parentOf(id); up != 0; up = tree().parentOf(up)) {
-        if (given.count(up) != 0) {
-            return true;
+std::vector<TNodeId> MenuEditor::topsOf(const std::vector<TNodeId>& nodes) const {
+    const std::unordered_set<TNodeId> given(nodes.begin(), nodes.end());
+    std::vector<TNodeId> tops;
+    for (TNodeId id : nodes) {
+        bool below = false;
+        for (TNodeId up = tree().parentOf(id); up != 0 && !below; up = tree().parentOf(up)) {
+            below = given.count(up) != 0;
+        }
+        if (tree().contains(id) && !below) {
+            tops.push_back(id);
         }
     }
-    return false;
+    return tops;
 }
 
 bool MenuEditor::canDelete(TNodeId id) const {
@@ -161,13 +167,8 @@ void MenuEditor::DeleteSelectedMenus(const std::vector<TNodeId>& selection) {
         return;
     }
     // A node below another selected one goes with it.
-    const std::unordered_set<TNodeId> chosen(selection.begin(), selection.end());
-    std::vector<TNodeId> tops;
-    for (TNodeId id : selection) {
-        if (canDelete(id) && !belowAnother(id, chosen)) {
-            tops.push_back(id);
-        }
-    }
+    std::vector<TNodeId> tops = topsOf(selection);
+    std::erase_if(tops, [&](TNodeId id) { return !canDelete(id); });
     if (!tops.empty()) {
         deleteRecorded(tops, history_.GetNextID());
         host_.historyChanged();
@@ -190,14 +191,7 @@ void MenuEditor::CopyMenus(const std::vector<TNodeId>& selection, bool cut) {
     if (selection.empty() || selection.front() == tree().nodeAt(0)) {
         return;
     }
-    clipboard_.clear();
-    const std::unordered_set<TNodeId> chosen(selection.begin(), selection.end());
-    for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
-        // A node below another noted one comes with it.
-        if (tree().contains(*it) && !belowAnother(*it, chosen)) {
-            clipboard_.push_back(*it);
-        }
-    }
+    clipboard_ = topsOf({selection.rbegin(), selection.rend()});
     const bool listen = std::any_of(clipboard_.begin(), clipboard_.end(), [&](TNodeId id) {
         const TMenuLevel* l = tree().levelOf(id);
         return l && isListenLevel(l->LevelType);
@@ -235,7 +229,10 @@ void MenuEditor::PasteMenus(TNodeId target) {
     if (!at || at->LevelType == mlVoiceMailBox) {
         return;  // a mailbox level takes no other children
     }
-    for (TNodeId id : clipboard_) {
+    // The clipboard's nodes as the tree holds them now: an undo may have put one of them
+    // inside another since they were noted, and then it comes with that one, once.
+    const std::vector<TNodeId> clipped = topsOf(clipboard_);
+    for (TNodeId id : clipped) {
         if (tree().isWithin(target, id)) {
             return;  // no paste into the copied subtree itself
         }
@@ -251,7 +248,7 @@ void MenuEditor::PasteMenus(TNodeId target) {
         std::count_if(tree().levels.begin(), tree().levels.end(),
                       [](const TMenuLevel& l) { return l.LevelType == mlVoiceMailRecord; }));
     const int targetChildren = static_cast<int>(tree().childrenOf(target).size());
-    for (TNodeId top : clipboard_) {
+    for (TNodeId top : clipped) {
         for (TNodeId source : tree().subtree(top)) {
             const TMenuLevel* l = tree().levelOf(source);
             if (!l) {
@@ -305,7 +302,7 @@ void MenuEditor::PasteMenus(TNodeId target) {
     const int32_t group = history_.GetNextID();
     if (move) {
         // The levels keep their identities, so every reference to them stays valid.
-        deleteRecorded(clipboard_, group);
+        deleteRecorded(clipped, group);
     }
     // The copies go after the target's children in one change of the view.
     std::vector<MenuTreeModel::NewNode> nodes;

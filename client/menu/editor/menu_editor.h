@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 #include "menu_history.h"
@@ -78,8 +77,10 @@ public:
     // emptying the clipboard, for the root and for levels of the listen chain.
     void CopyMenus(const std::vector<TNodeId>& selection, bool cut);
     // Pastes the clipboard below `target`: copies of the noted levels with everything below
-    // them, or, after a cut, the levels themselves moved there. Everything is checked first;
-    // a paste that cannot be made whole changes nothing.
+    // them as they are now (a noted level that lies inside another comes with it, once), or,
+    // after a cut, the levels themselves moved there. Everything is checked first; a paste
+    // that cannot be made whole changes nothing, and one whose noted levels are not all in
+    // the tree any more is refused and empties the clipboard.
     void PasteMenus(TNodeId target);
     // 0 empty, 1 copied, 2 cut.
     uint8_t clipboardMode() const { return clipboardMode_; }
@@ -163,8 +164,9 @@ private:
     struct Paste;
 
     TMenuLevel* levelOfNode(TNodeId id);
-    // Whether one of the node's ancestors is among `given`.
-    bool belowAnother(TNodeId id, const std::unordered_set<TNodeId>& given) const;
+    // The nodes of the tree among `nodes`, in their order, without those below another of
+    // them (each comes with its ancestor).
+    std::vector<TNodeId> topsOf(const std::vector<TNodeId>& nodes) const;
     // Why the stored field cannot hold a prompt path; empty when it can.
     static QString promptPathRefusal(const QString& file);
     TCMD* actionRef(TNodeId node, int entry);

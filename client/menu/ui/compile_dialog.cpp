@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -33,6 +34,11 @@ TformCompile::TformCompile(Steps steps, QWidget* parent)
     lvActs_->header()->setStretchLastSection(false);
     lvActs_->header()->setSectionResizeMode(QHeaderView::Fixed);
     lvActs_->setSelectionMode(QAbstractItemView::NoSelection);
+    labNote_ = new QLabel;
+    labNote_->setObjectName(QStringLiteral("labNote"));
+    labNote_->setWordWrap(true);
+    labNote_->setTextFormat(Qt::PlainText);
+    labNote_->hide();
     cbAutoClose_ = new QCheckBox(u("Закрыть автоматически при успешном завершении"));
     cbAutoClose_->setObjectName(QStringLiteral("cbAutoClose"));
     btnClose_ = new QPushButton(u("Закрыть"));
@@ -49,6 +55,7 @@ TformCompile::TformCompile(Steps steps, QWidget* parent)
     buttons->addWidget(btnClose_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvActs_);
+    layout->addWidget(labNote_);
     layout->addLayout(buttons);
     resize(460, 200);
 }
@@ -77,10 +84,21 @@ int TformCompile::Execute(const QString& programName, int32_t programCode) {
     result_ = crClosed;
     code_ = programCode;
     lvActs_->clear();
+    labNote_->hide();
     setWindowTitle(u("Программа \"%1\"").arg(programName));
     exec();
     timer_->stop();
     return result_;
+}
+
+void TformCompile::showNote(const QString& text) {
+    labNote_->setText(text);
+    if (labNote_->isHidden()) {
+        // The dialog grows by the note, so that the rows keep their room.
+        labNote_->show();
+        resize(width(),
+               height() + labNote_->heightForWidth(lvActs_->width()) + layout()->spacing());
+    }
 }
 
 void TformCompile::showEvent(QShowEvent* event) {

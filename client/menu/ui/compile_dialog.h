@@ -9,6 +9,7 @@
 #include "compile_steps.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -25,8 +26,12 @@ public:
 
     // Runs the steps for the program, modal; returns a TCompileResult.
     int Execute(const QString& programName, int32_t programCode);
+    // A line below the steps, for what the user must know once they ended; hidden again by
+    // the next Execute.
+    void showNote(const QString& text);
 
     QTreeWidget* list() const { return lvActs_; }
+    QLabel* note() const { return labNote_; }
     QCheckBox* autoClose() const { return cbAutoClose_; }
     QPushButton* closeButton() const { return btnClose_; }
 
@@ -42,6 +47,7 @@ private:
     int32_t code_ = -1;
     int result_ = crClosed;
     QTreeWidget* lvActs_;
+    QLabel* labNote_;
     QCheckBox* cbAutoClose_;
     QPushButton* btnClose_;
     QTimer* timer_;

@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "compile_dialog.h"
@@ -166,18 +168,90 @@ TEST_P(MenuLayout, TreeMenuFitsTheScreen) {
     menu->hide();
 }
 
+// 6,000 levels of short names, copied and pasted below the main menu as "Подменю 6001" to
+// "Подменю 12000": every name reads whole at the end of the tree, a page up from it and back
+// at the top, whether the scroll bar or the keys brought the rows into view, and so does a
+// name made longer.
+TEST_P(MenuLayout, LevelNamesStayWholeAfterABigPaste) {
+    MenuTree t;
+    const TNodeId top = t.addLevel(0, u("Главное меню"), mlMainMenu);
+    for (int i = 1; i <= 6000; ++i) {
+        t.addLevel(top, u("Отдел %1").arg(i), mlCommonMenu);
+    }
+    sheet->resize(kConsoleSizes[0]);
+    sheet->replaceTree(std::move(t));
+    QTreeView* view = sheet->treeView();
+    const MenuTreeModel& model = editor().model();
+    const auto& kids = tree().childrenOf(root());
+    view->selectionModel()->setCurrentIndex(model.indexOf(kids.front()),
+                                            QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->select(
+        QItemSelection(model.indexOf(kids.front()), model.indexOf(kids.back())),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sheet->CopyMenus();
+    click(root());
+    sheet->PasteMenus();
+    ASSERT_EQ(tree().childrenOf(root()).size(), 12000u);
+    ASSERT_EQ(tree().text(tree().childrenOf(root()).back()), u("Подменю 12000"));
+
+    const auto expectWhole = [&](const char* where) {
+        ASSERT_TRUE(settle(sheet.get())) << "the layouts never came to rest";
+        int rows = 0;
+        for (QModelIndex at = view->indexAt(QPoint(1, 1)); at.isValid();
+             at = view->indexBelow(at)) {
+            const QRect shown = view->visualRect(at);
+            if (!shown.intersects(view->viewport()->rect())) {
+                break;
+            }
+            ++rows;
+            EXPECT_GE(shown.width(), view->sizeHintForIndex(at).width())
+                << where << ": \"" << at.data().toString().toStdString() << "\" is cut";
+        }
+        EXPECT_GT(rows, 10) << where;
+    };
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    expectWhole("scrolled to the end");
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    expectWhole("scrolled a page up");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    expectWhole("at the end");
+    QTest::keyClick(view, Qt::Key_PageUp);
+    expectWhole("a page up");
+    guitest::saveScreen(sheet.get(),
+                        pictureName(QStringLiteral("tree_after_big_paste"), GetParam()));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    expectWhole("at the top");
+    click(child(root(), 0));
+    rename(u("Отдел оптовых продаж и работы с постоянными клиентами"));
+    expectWhole("renamed");
+}
+
 TEST_P(MenuLayout, CompileDialogShowsItsResultsWhole) {
-    // The third step fails: the rows read "OK", "OK" and "Ошибка!".
-    TformCompile dialog([](int32_t) {
-        return compileSteps([] { return true; }, [] { return true; }, [] { return false; },
+    // The third step fails and could not be undone: the rows read "OK", "OK" and "Ошибка!",
+    // and a note below them says what became of the program.
+    TformCompile* shown = nullptr;
+    TformCompile dialog([&shown](int32_t) {
+        return compileSteps([] { return true; }, [] { return true; },
+                            [&shown] {
+                                shown->showNote(
+                                    u("Программа \"Приветствие\" осталась незавершённой: её "
+                                      "дерево меню не совпадает с алгоритмом. Скомпилируйте "
+                                      "дерево меню в эту программу ещё раз."));
+                                return false;
+                            },
                             [] { return true; });
     });
+    shown = &dialog;
     guitest::ModalUser user;
     bool looked = false;
     user.add([&](QWidget* w) {
-        if (w != &dialog || dialog.list()->topLevelItemCount() < 3) {
+        if (w != &dialog || dialog.list()->topLevelItemCount() < 3 ||
+            dialog.list()->topLevelItem(2)->text(1) == QStringLiteral("...")) {
             return false;
         }
+        EXPECT_TRUE(dialog.note()->isVisible());
         looked = true;
         const auto faults = layoutFaults(&dialog);
         EXPECT_TRUE(faults.empty()) << faultText(faults);

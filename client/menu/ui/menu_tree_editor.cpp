@@ -1,7 +1,6 @@
 #include "menu_tree_editor.h"
 
 #include <QAction>
-#include <QHeaderView>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
@@ -24,18 +23,6 @@ QString u(const char* text) {
 
 }  // namespace
 
-// The tree view, which can let go of the expanded rows of a subtree at once: while a layout
-// of all rows is pending, folding a row only forgets that it was expanded.
-class MenuTreeEditor::TreeView : public QTreeView {
-public:
-    void fold(const std::vector<QModelIndex>& rows) {
-        scheduleDelayedItemsLayout();
-        for (const QModelIndex& i : rows) {
-            collapse(i);
-        }
-    }
-};
-
 MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
                                const QString& promptFolder, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
@@ -43,13 +30,8 @@ MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
     editor_ = std::make_unique<MenuEditor>(host, history, promptFolder);
     editor_->fileCheck = services_.fileCheck;
 
-    TreeMenu_ = new TreeView;
+    TreeMenu_ = new MenuTreeView(editor_->model());
     TreeMenu_->setObjectName(QStringLiteral("TreeMenu"));
-    TreeMenu_->setModel(&editor_->model());
-    TreeMenu_->header()->hide();
-    // Long names scroll sideways rather than being cut.
-    TreeMenu_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    TreeMenu_->header()->setStretchLastSection(false);
     TreeMenu_->setRootIsDecorated(false);
     TreeMenu_->setItemsExpandable(true);
     TreeMenu_->setExpandsOnDoubleClick(false);
@@ -93,10 +75,6 @@ MenuTreeEditor::MenuTreeEditor(MenuHistory& history, MenuServices services,
                     editor_->selectNode(MenuTreeModel::nodeOf(current));
                 }
             });
-    // Every expanded row is a persistent index that a removal walks up from to the removed
-    // rows: a deep expanded subtree would cost its depth for each of its rows.
-    connect(&editor_->model(), &MenuTreeModel::subtreesAboutToGo, this,
-            &MenuTreeEditor::foldSubtrees);
     // A new or loaded tree hands out identities again.
     connect(&editor_->model(), &QAbstractItemModel::modelReset, this,
             [this] { selectedAt_.clear(); });
@@ -240,21 +218,6 @@ std::vector<TNodeId> MenuTreeEditor::selectedNodes() const {
         out.push_back(c.second);
     }
     return out;
-}
-
-void MenuTreeEditor::foldSubtrees(const std::vector<TNodeId>& tops) {
-    std::vector<QModelIndex> expanded;
-    for (TNodeId top : tops) {
-        for (TNodeId id : editor_->tree().subtree(top)) {
-            const QModelIndex at = editor_->model().indexOf(id);
-            if (TreeMenu_->isExpanded(at)) {
-                expanded.push_back(at);
-            }
-        }
-    }
-    if (!expanded.empty()) {
-        TreeMenu_->fold(expanded);
-    }
 }
 
 void MenuTreeEditor::changeTree(const std::function<void()>& command) {

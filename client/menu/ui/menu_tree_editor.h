@@ -14,6 +14,7 @@
 #include "command_popup.h"
 #include "level_panel.h"
 #include "menu_services.h"
+#include "menu_tree_view.h"
 
 class QAction;
 class QMenu;
@@ -84,14 +85,12 @@ private:
     // are not the user's choice of a level; when the level shown went away, its nearest
     // remaining ancestor is selected and shown.
     void changeTree(const std::function<void()>& command);
-    void foldSubtrees(const std::vector<TNodeId>& tops);
     QModelIndexList selectedRows() const;
 
     MenuServices services_;
     std::unique_ptr<MenuEditor> editor_;
     QSplitter* splitter_;
-    class TreeView;
-    TreeView* TreeMenu_;
+    MenuTreeView* TreeMenu_;
     QScrollArea* ScrollBoxMenuTune_;
     LevelPanel* panel_;
     QMenu* popupTreeMenu_ = nullptr;

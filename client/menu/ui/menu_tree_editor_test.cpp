@@ -12,6 +12,7 @@
 
 #include "menu_editor_ui_test_support.h"
 #include "prompt_field.h"
+#include "tree_blobs.h"
 #include "widgets/shown_text_test_util.h"
 
 namespace menu::ui::testing {
@@ -394,6 +395,45 @@ TEST_F(MenuEditorTest, CommandsTakeTheSelectionTheViewShowsWhenTheyRun) {
             EXPECT_EQ(shown(shape(tree())), shown(command.after));
         }
     }
+}
+
+// A cut whose move an undo takes back before the paste: the clipboard's levels are pasted as
+// the tree holds them then, a level now inside another one coming with it once; nothing is
+// lost, and undoing the paste brings back the tree as it was, each level once.
+TEST_F(MenuEditorTest, ACutPastedAfterAnUndoTakesEachLevelOnce) {
+    ASSERT_TRUE(sheet->NewTree());
+    sheet->AddCommonMenu();
+    const TNodeId first = child(root(), 0);
+    click(first);
+    sheet->AddCommonMenu();
+    click(child(first, 0));
+    sheet->CutMenus();
+    click(root());
+    sheet->PasteMenus();
+    const QStringList moved = {u("Главное меню"), u("\tПодменю 1"), u("\tПодменю 2")};
+    ASSERT_EQ(shown(shape(tree())), shown(moved));
+
+    // "Подменю 1" and, with Ctrl, "Подменю 2" cut; the move undone.
+    click(first);
+    QTreeView* view = sheet->treeView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(editor().model().indexOf(child(root(), 1))).center());
+    ASSERT_EQ(sheet->selectedNodes().size(), 2u);
+    sheet->CutMenus();
+    sheet->Undo();
+    const QStringList before = {u("Главное меню"), u("\tПодменю 1"), u("\t\tПодменю 1-1")};
+    ASSERT_EQ(shown(shape(tree())), shown(before));
+    const QByteArray stored = menu::treeText(tree()) + menu::packLevelsBlob(tree());
+
+    click(root());
+    sheet->PasteMenus();
+    EXPECT_EQ(shown(shape(tree())),
+              shown({u("Главное меню"), u("\tПодменю 2"), u("\t\tПодменю 1-1")}));
+    EXPECT_EQ(tree().levels.size(), 3u);
+    sheet->Undo();
+    sheet->ExpandAll();
+    EXPECT_EQ(shown(shape(tree())), shown(before));
+    EXPECT_EQ(menu::treeText(tree()) + menu::packLevelsBlob(tree()), stored);
 }
 
 // Taking away the level the panel shows selects its parent, which the panel then shows:

@@ -26,6 +26,13 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// What the compile dialog says when a failed compile could not be undone.
+QString incompleteProgramNote(const QString& program) {
+    return u("Программа \"%1\" осталась незавершённой: её дерево меню не совпадает с "
+             "алгоритмом. Скомпилируйте дерево меню в эту программу ещё раз.")
+        .arg(program);
+}
+
 // The default prompts of new levels and the compiler's own prompts lie below the console's
 // folder.
 QString promptFolder() {
@@ -238,22 +245,43 @@ int MenuSheet::toolbutSaveTreeClick() {
     if (!chosen) {
         return menu::crNoProgram;
     }
-    const auto steps = [this](int32_t code) {
-        std::vector<menu::CompileStep> all =
-            menu::compileSteps([this, code] { return SaveMenuTree(code) == 0; },
-                               [this, code] { return compile(code); },
-                               [this] { return !hooks_.checkProgram || hooks_.checkProgram(); },
-                               [this, code] { return hooks_.storeProgram(code); });
+    // A step that fails is undone before its boxes say why, so that the catalogue never
+    // holds the failed compile while the user reads of it.
+    menu::ui::TformCompile* shown = nullptr;
+    const auto undoneOnFailure = [this, &session, &shown,
+                                  name = chosen->name](std::function<bool()> step) {
+        return [this, &session, &shown, name, step] {
+            session.holdBoxes();
+            const bool ok = step();
+            if (!ok && hooks_.undoCompile && !hooks_.undoCompile()) {
+                shown->showNote(incompleteProgramNote(name));
+            }
+            session.showHeldBoxes();
+            return ok;
+        };
+    };
+    const auto steps = [this, &undoneOnFailure](int32_t code) {
+        std::vector<menu::CompileStep> all = menu::compileSteps(
+            undoneOnFailure([this, code] {
+                return ::SaveMenuTree(host_.session(), code, editor_->editor().tree()) == 0;
+            }),
+            undoneOnFailure([this, code] { return compile(code); }),
+            undoneOnFailure([this] { return !hooks_.checkProgram || hooks_.checkProgram(); }),
+            undoneOnFailure([this, code] { return hooks_.storeProgram(code); }));
         if (!hooks_.storeProgram) {
             all.pop_back();
         }
         return all;
     };
     menu::ui::TformCompile dialog(steps, host_.MsgBoxOwner());
+    shown = &dialog;
     QWidget* owner = host_.MsgBoxOwner();
     host_.setMsgBoxOwner(&dialog);
     const int result = dialog.Execute(chosen->name, chosen->code);
     host_.setMsgBoxOwner(owner);
+    if (result == menu::crDone) {
+        editor_->editor().clearHistory();  // the tree is the program's now
+    }
     emit compiled(chosen->name, result);
     return result;
 }

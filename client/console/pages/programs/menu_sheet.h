@@ -38,6 +38,9 @@ public:
         // Chooses the program the tree goes to from the catalogue list; nothing when
         // cancelled. Without it the sheet asks for one of the listed programs.
         std::function<std::optional<TPrgRec>(const std::vector<TPrgRec>&)> chooseProgram;
+        // A step of the compile failed: the catalogue is put back as it was before the
+        // compile. False when that could not be done, the program left incomplete.
+        std::function<bool()> undoCompile;
     };
 
     MenuSheet(PageHost& host, undo::UndoStore& store, QWidget* parent = nullptr);
@@ -48,7 +51,9 @@ public:
     QAction* action(const QString& name) const;
 
     // "Скомпилировать и сохранить дерево меню": check the tree, choose the program, then the
-    // compile dialog. Returns the dialog's result (crNoProgram when it did not run).
+    // compile dialog. A step that fails is undone before the user hears why; the history is
+    // emptied once every step is done. Returns the dialog's result (crNoProgram when it did
+    // not run).
     int toolbutSaveTreeClick();
     // "Проверить на ошибки" on this sheet.
     void toolbutCheckPrgClick();

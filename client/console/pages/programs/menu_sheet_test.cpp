@@ -10,13 +10,17 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
+#include "authorize_form.h"
 #include "compile_dialog.h"
 #include "compile_steps.h"
 #include "console_fixture.h"
@@ -28,6 +32,7 @@
 #include "programs_page.h"
 #include "records/prg_rec.h"
 #include "save_load_form.h"
+#include "stored_algorithm.h"
 #include "tree_blobs.h"
 #include "wave/wave_header.h"
 #include "wire/codes.h"
@@ -77,13 +82,15 @@ protected:
     }
 
     // "Скомпилировать" as the user runs it: the program named in the chooser, the rows of
-    // the compile dialog once its last step has ended; the dialog's result.
-    int compileInto(const QString& name, QStringList& rows) {
+    // the compile dialog once its last step has ended, and `whileShown` run then, before the
+    // dialog is closed; the dialog's result.
+    int compileInto(const QString& name, QStringList& rows,
+                    const std::function<void(menu::ui::TformCompile*)>& whileShown = {}) {
         console.user().add(guitest::onDialog<TformMySaveLoad>([name](TformMySaveLoad* d) {
             d->edName()->setText(name);
             d->btnOK()->click();
         }));
-        console.user().add([&rows](QWidget* w) {
+        console.user().add([&rows, whileShown](QWidget* w) {
             auto* dialog = qobject_cast<menu::ui::TformCompile*>(w);
             QTreeWidget* list = dialog ? dialog->list() : nullptr;
             const int n = list ? list->topLevelItemCount() : 0;
@@ -93,6 +100,9 @@ protected:
             }
             for (int i = 0; i < n; ++i) {
                 rows << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+            }
+            if (whileShown) {
+                whileShown(dialog);
             }
             QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
             return true;
@@ -107,6 +117,27 @@ protected:
             names << p.name;
         }
         return names;
+    }
+    // A prompt too big for one message to the service (its samples a hole in the file).
+    QString hugePrompt() {
+        const QString huge = dir.filePath(u("большой.wav"));
+        QFile f(huge);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        const uint32_t samples = 70 * 1024 * 1024;
+        f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), samples).toBytes());
+        EXPECT_TRUE(f.resize(f.size() + samples));
+        return huge;
+    }
+    // A tree whose main menu plays `file`, with common menus below it that play the prompt.
+    void withMainPrompt(const QString& file, int submenus) {
+        menu::MenuTree t;
+        const menu::TNodeId root = t.addLevel(0, u("Главное меню"), menu::mlMainMenu);
+        t.levelOf(root)->AudioFile = file;
+        for (int i = 1; i <= submenus; ++i) {
+            const menu::TNodeId sub = t.addLevel(root, u("Подменю %1").arg(i), menu::mlCommonMenu);
+            t.levelOf(sub)->AudioFile = prompt;
+        }
+        sheet->editor()->replaceTree(std::move(t));
     }
     // What the service holds of a program: its levels, tree text and commands, byte for byte.
     QByteArray stored(int32_t code) {
@@ -299,47 +330,112 @@ TEST_F(MenuSheetPage, TreesTheCompilerRefusesAreStoppedBeforeAnyRequest) {
 // the tree was saved: a program made for the compile goes again, and one that was there keeps
 // the tree and the commands it held.
 TEST_F(MenuSheetPage, ACompileThatStopsAtItsLastStepLeavesTheCatalogueAsItWas) {
-    const QString huge = dir.filePath(u("большой.wav"));
-    {
-        QFile f(huge);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const uint32_t samples = 70 * 1024 * 1024;
-        f.write(TWaveHeader::forData(WaveFormatEx::pcmMono(11025, 8), samples).toBytes());
-        ASSERT_TRUE(f.resize(f.size() + samples));
-    }
-    const auto withMainPrompt = [&](const QString& file, int submenus) {
-        menu::MenuTree t;
-        const menu::TNodeId root = t.addLevel(0, u("Главное меню"), menu::mlMainMenu);
-        t.levelOf(root)->AudioFile = file;
-        for (int i = 1; i <= submenus; ++i) {
-            const menu::TNodeId sub = t.addLevel(root, u("Подменю %1").arg(i), menu::mlCommonMenu);
-            t.levelOf(sub)->AudioFile = prompt;
-        }
-        sheet->editor()->replaceTree(std::move(t));
-    };
+    const QString huge = hugePrompt();
     const QStringList failedLast = {
         u("Сохранить дерево меню в БД|OK"), u("Скомпилировать дерево меню|OK"),
         u("Проверить алгоритм на ошибки|OK"), u("Сохранить алгоритм в БД|Ошибка!")};
     const QString tooBig = u("Аудиофайл \"%1\" слишком велик для передачи на сервер!").arg(huge);
 
+    // What the catalogue holds while the failure is on screen: in the box that says why,
+    // and then in the dialog's rows.
+    int32_t code = -1;
+    const auto catalogue = [&] {
+        return programNames().join(u("|")).toUtf8() + (code < 0 ? QByteArray() : stored(code));
+    };
+    std::vector<QByteArray> seen;
+    console.user().add(
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->text() == tooBig && seen.empty()) {
+                seen.push_back(catalogue());
+            }
+            return false;  // then answered as any box
+        },
+        false);
+    const auto inDialog = [&](menu::ui::TformCompile*) { seen.push_back(catalogue()); };
+
     withMainPrompt(huge, 1);
     QStringList rows;
-    EXPECT_EQ(compileInto(u("BigTree"), rows), menu::crNotStored);
+    EXPECT_EQ(compileInto(u("BigTree"), rows, inDialog), menu::crNotStored);
     EXPECT_EQ(rows, failedLast);
     EXPECT_EQ(console.user().boxes(), QStringList(tooBig));
+    EXPECT_EQ(seen, std::vector<QByteArray>(2, catalogue()));
     EXPECT_EQ(programNames(), QStringList());
 
     withMainPrompt(prompt, 1);
     rows.clear();
     ASSERT_EQ(compileInto(u("Приёмная"), rows), menu::crDone);
-    const int32_t code = RequestProgramList(console.form().session()).value().at(0).code;
-    const QByteArray before = stored(code);
+    code = RequestProgramList(console.form().session()).value().at(0).code;
+    const QByteArray before = catalogue();
     withMainPrompt(huge, 2);
+    page->forgetEntry(ProgramsPage::SheetMenus);  // as an imported tree is shown
+    menu::MenuEditor& editor = sheet->editor()->editor();
+    editor.selectNode(editor.tree().nodeAt(0));
+    editor.RenameLevel(u("Главное меню компании"));
     rows.clear();
+    seen.clear();
     console.user().clearBoxes();
-    EXPECT_EQ(compileInto(u("Приёмная"), rows), menu::crNotStored);
+    EXPECT_EQ(compileInto(u("Приёмная"), rows, inDialog), menu::crNotStored);
     EXPECT_EQ(rows, failedLast);
     EXPECT_EQ(console.user().boxes(), QStringList(tooBig));
-    EXPECT_EQ(programNames(), QStringList(u("Приёмная")));
-    EXPECT_TRUE(stored(code) == before);
+    EXPECT_TRUE(seen == std::vector<QByteArray>(2, before));
+    EXPECT_TRUE(catalogue() == before);
+    // The sheets do not name the program, and the tree's changes can still be undone.
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetMenus), u("Дерево меню"));
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetConstructor), u("Конструктор"));
+    EXPECT_TRUE(sheet->editor()->editor().UnDoCan());
+}
+
+// The link to the service is lost while a failed compile into a new name is undone (the
+// service went away and came back): the program keeps the tree and no algorithm, the dialog
+// says it is incomplete, and the next compile of that name completes it.
+TEST_F(MenuSheetPage, AFailedCompileThatCouldNotBeUndoneIsSaidIncompleteAndCompletedNextTime) {
+    const QString huge = hugePrompt();
+    MenuSheet::ProgramHooks& hooks = sheet->hooks();
+    const std::function<bool()> undo = hooks.undoCompile;
+    hooks.undoCompile = [&] {
+        console.form().session().link().close();
+        return undo();
+    };
+    const quint16 port = console.service().port();
+    console.user().add(guitest::onDialog<TAuthorizeForm>([port](TAuthorizeForm* d) {
+        d->editLogin()->setText(QStringLiteral("tulpo"));
+        d->editPassword()->setText(QStringLiteral("tulpo"));
+        d->findChild<QLineEdit*>(QStringLiteral("edPort"))->setText(QString::number(port));
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    }));
+
+    withMainPrompt(huge, 0);
+    QStringList rows;
+    QString note;
+    EXPECT_EQ(compileInto(u("Новая"), rows,
+                          [&](menu::ui::TformCompile* d) {
+                              note = d->note()->isVisible() ? d->note()->text() : QString();
+                              guitest::saveScreen(d, QStringLiteral("menu_compile_incomplete"));
+                          }),
+              menu::crNotStored);
+    EXPECT_EQ(rows.constLast(), u("Сохранить алгоритм в БД|Ошибка!"));
+    EXPECT_EQ(note, u("Программа \"Новая\" осталась незавершённой: её дерево меню не совпадает "
+                      "с алгоритмом. Скомпилируйте дерево меню в эту программу ещё раз."));
+    ASSERT_EQ(programNames(), QStringList(u("Новая")));
+    const int32_t code = RequestProgramList(console.form().session()).value().at(0).code;
+    const auto commandsOf = [&] {
+        return storedalgorithm::StoredCommands(console.form().session(), true, code).value();
+    };
+    EXPECT_EQ(commandsOf(), QByteArray(4, '\0'));
+    EXPECT_EQ(sheet->LoadMenuTree(code), true);
+
+    hooks.undoCompile = undo;
+    withMainPrompt(prompt, 0);
+    rows.clear();
+    note.clear();
+    EXPECT_EQ(compileInto(u("Новая"), rows,
+                          [&](menu::ui::TformCompile* d) {
+                              note = d->note()->isVisible() ? d->note()->text() : QString();
+                          }),
+              menu::crDone);
+    EXPECT_EQ(note, QString());
+    EXPECT_EQ(programNames(), QStringList(u("Новая")));
+    EXPECT_GT(commandsOf().size(), 4);
+    EXPECT_EQ(page->sheets()->tabText(ProgramsPage::SheetMenus), u("Дерево меню [Новая]"));
 }

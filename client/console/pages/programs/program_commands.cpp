@@ -271,7 +271,8 @@ void ProgramCommands::toolbutSavePrgClick() {
             return;
         }
         if (page_.menuSheet()->SaveMenuTree(code, previous ? &*previous : nullptr) != 0 &&
-            page_.storage().dropCreated(*target)) {
+            target->created) {
+            page_.storage().dropCreated(*target);
             return;
         }
         page_.showEntry(ProgramsPage::SheetMenus, *target);
@@ -287,7 +288,8 @@ void ProgramCommands::toolbutSavePrgClick() {
         target->isProgram
             ? storedalgorithm::SaveConstructorProgram(session, code, editor->diagram(), before)
             : storedalgorithm::SaveConstructorSubrtn(session, code, editor->diagram(), before);
-    if (saved != storedalgorithm::SaveResult::Saved && page_.storage().dropCreated(*target)) {
+    if (saved != storedalgorithm::SaveResult::Saved && target->created) {
+        page_.storage().dropCreated(*target);
         return;
     }
     // The caption names the entry whatever the save gave: the user has been told of a failure.

@@ -82,12 +82,13 @@ std::optional<ProgramStorage::Target> ProgramStorage::chooseSaveTarget(bool tree
 
 bool ProgramStorage::dropCreated(const Target& target) {
     if (!target.created) {
-        return false;
+        return true;
     }
     const int32_t code = target.rec.code;
-    if (target.isProgram ? DeleteProgram(session_, code) : DeleteSubroutine(session_, code)) {
-        requestList(target.isProgram);
+    if (!(target.isProgram ? DeleteProgram(session_, code) : DeleteSubroutine(session_, code))) {
+        return false;
     }
+    requestList(target.isProgram);
     return true;
 }
 

@@ -35,8 +35,9 @@ public:
     // Both lists, the chooser, the chosen list again; the first entry named as chosen.
     std::optional<Target> chooseLoadTarget(bool tree, const Chooser& choose);
 
-    // Deletes the entry a save created when nothing could be stored under it, so that no
-    // empty program or subroutine stays in the catalogue. False when it was not created.
+    // Deletes the entry when a save created it and could not store under it, so that no
+    // empty or half-made program or subroutine stays in the catalogue. False when it was
+    // created and the service kept it.
     bool dropCreated(const Target& target);
 
     // Requests 7 and 9 into the lists; a failed request leaves its list empty.

@@ -87,6 +87,7 @@ void ProgramsPage::connectMenuSheet() {
             return false;
         }
         sheetConstructor_->replaceDiagram(std::move(compiled));
+        setSheetCaption(SheetConstructor, {});  // stored nowhere yet
         return true;
     };
     hooks.checkProgram = [this] { return !sheetConstructor_->CheckConstructor(); };
@@ -99,7 +100,7 @@ void ProgramsPage::connectMenuSheet() {
                storedalgorithm::SaveResult::Saved;
     };
     // A program that was there is read before the compile changes it, so that a compile
-    // that stops part way can put it back.
+    // that stops part way can put it back; one made for the compile goes again.
     hooks.chooseProgram = [this](const std::vector<TPrgRec>&) -> std::optional<TPrgRec> {
         previous_.reset();
         compiledTo_ = programCommands_->chooseTarget(true, true);
@@ -117,35 +118,31 @@ void ProgramsPage::connectMenuSheet() {
         }
         return compiledTo_ ? std::optional<TPrgRec>(compiledTo_->rec) : std::nullopt;
     };
+    // The commands of a failed step went back with it; the tree the program held comes back
+    // here.
+    hooks.undoCompile = [this] {
+        if (!compiledTo_) {
+            return true;
+        }
+        if (compiledTo_->created) {
+            return storage_->dropCreated(*compiledTo_);
+        }
+        return !previous_ ||
+               RestoreStoredTree(host().session(), compiledTo_->rec.code, previous_->tree);
+    };
+    // Only a compile whose every step was done leaves the tree and its program stored.
     connect(sheetMenus_, &MenuSheet::compiled, this, [this](const QString& name, int result) {
         std::optional<ProgramStorage::Target> to = std::exchange(compiledTo_, std::nullopt);
-        std::optional<Stored> previous = std::exchange(previous_, std::nullopt);
-        if (to && to->rec.name != name) {
-            to.reset();
+        previous_.reset();
+        if (result != menu::crDone) {
+            return;
         }
-        // A compile that stopped part way leaves nothing of itself: a program made for it
-        // goes again, one that was there gets back the tree it held (its commands went back
-        // with the failed step that changed them).
-        if (result != menu::crDone && to) {
-            if (storage_->dropCreated(*to)) {
-                return;
-            }
-            if (previous) {
-                RestoreStoredTree(host().session(), to->rec.code, previous->tree);
-            }
-        }
-        const auto show = [&](Sheet sheet) {
-            if (to) {
+        for (Sheet sheet : {SheetMenus, SheetConstructor}) {
+            if (to && to->rec.name == name) {
                 showEntry(sheet, *to);
             } else {
                 setSheetCaption(sheet, name);
             }
-        };
-        if (menu::treeWasSaved(result)) {
-            show(SheetMenus);
-        }
-        if (result == menu::crDone) {
-            show(SheetConstructor);
         }
     });
     connect(sheetList_, &ProgramListSheet::entryChanged, this, &ProgramsPage::entryChanged);
