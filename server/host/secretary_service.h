@@ -125,6 +125,11 @@ private:
     // Takes the folder for this service; false, said on standard error, while another
     // running service holds it.
     bool lockFolder();
+    // The folders the data lives in: "Local Tables" when the local tables are used, and
+    // each bank that is there takes a file; false, logged and said, at the first that fails.
+    bool checkFolders();
+    bool localTablesThere();
+    // Makes the banks that are not there yet.
     bool createFolders();
     // Reads and checks every setting; false, logged and said on standard error, at the
     // first one that is missing or wrong.
