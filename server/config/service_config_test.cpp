@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -15,7 +16,55 @@ void write(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// Every value the service and its settings requests read.
+const char* const kNames[] = {
+    "MS_SQL",           "TCP_IP_PORT",         "PhoneHandsetOn",  "FlashTime",
+    "Win_NT_Authorize", "ADO_Server_SQL_Name", "ADO_SQL_DB_Name", "ADO_Login",
+    "ADO_Password",     "ADO_Connect_TimeOut", "TULPO_Password",
+};
+
 }  // namespace
+
+TEST(ServiceConfig, EveryValueReadsExactlyAsWritten) {
+    const QList<QByteArray> values = {
+        "Secret,Word7",
+        "Secret;Word7",
+        "dbhost\\SQLEXPRESS",
+        "127.0.0.1,24299",
+        "pa,ss",
+        "x\"y",
+        "a=b=c",
+        "#not a comment",
+        ";not either",
+        "  two blanks",
+        "trailing blank ",
+        "Пароль Ёж",
+        "\"in quotes\"",
+        "C:\\temp\\new",
+        "@home",
+        "",
+    };
+    // A file as an administrator writes it, and one in the layout older versions' save left
+    // behind ("[General]" and values only), where a person's values read as written too.
+    const QByteArray heads[] = {"\xEF\xBB\xBF; the site's settings\r\n[General]\r\n",
+                                "[General]\n"};
+    QTemporaryDir dir;
+    ServiceConfig c(dir.path());
+    for (const QByteArray& head : heads) {
+        const QByteArray end = head.contains('\r') ? "\r\n" : "\n";
+        for (const QByteArray& value : values) {
+            QByteArray file = head;
+            for (const char* name : kNames) {
+                file += QByteArray(name) + "=" + value + end;
+            }
+            write(c.filePath(), file);
+            for (const char* name : kNames) {
+                EXPECT_EQ(c.readString(name), QString::fromUtf8(value))
+                    << name << "=" << value.toStdString() << (end == "\n" ? " (LF)" : " (CRLF)");
+            }
+        }
+    }
+}
 
 TEST(ServiceConfig, TypedValuesMissingAndWrongTyped) {
     QTemporaryDir dir;

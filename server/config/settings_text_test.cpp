@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QList>
-
 using settingsfile::Problem;
 using settingsfile::SettingsText;
 
@@ -16,53 +14,7 @@ SettingsText parsed(const QByteArray& bytes) {
     return text ? *text : *SettingsText::parse({}, &problem);
 }
 
-// Every value the service and its settings requests read.
-const char* const kNames[] = {
-    "MS_SQL",           "TCP_IP_PORT",         "PhoneHandsetOn",  "FlashTime",
-    "Win_NT_Authorize", "ADO_Server_SQL_Name", "ADO_SQL_DB_Name", "ADO_Login",
-    "ADO_Password",     "ADO_Connect_TimeOut", "TULPO_Password",
-};
-
 }  // namespace
-
-TEST(SettingsText, EveryValueReadsExactlyAsWritten) {
-    const QList<QByteArray> values = {
-        "Secret,Word7",
-        "Secret;Word7",
-        "dbhost\\SQLEXPRESS",
-        "127.0.0.1,24299",
-        "pa,ss",
-        "x\"y",
-        "a=b=c",
-        "#not a comment",
-        ";not either",
-        "  two blanks",
-        "trailing blank ",
-        "Пароль Ёж",
-        "\"in quotes\"",
-        "C:\\temp\\new",
-        "@home",
-        "",
-    };
-    // A file as an administrator writes it, and one in the layout older versions' save left
-    // behind ("[General]" and values only), where a person's values read as written too.
-    const QByteArray heads[] = {"\xEF\xBB\xBF; the site's settings\r\n[General]\r\n",
-                                "[General]\n"};
-    for (const QByteArray& head : heads) {
-        const QByteArray end = head.contains('\r') ? "\r\n" : "\n";
-        for (const QByteArray& value : values) {
-            QByteArray file = head;
-            for (const char* name : kNames) {
-                file += QByteArray(name) + "=" + value + end;
-            }
-            const SettingsText text = parsed(file);
-            for (const char* name : kNames) {
-                EXPECT_EQ(text.value(name), QString::fromUtf8(value))
-                    << name << "=" << value.toStdString() << (end == "\n" ? " (LF)" : " (CRLF)");
-            }
-        }
-    }
-}
 
 TEST(SettingsText, OnlyTheServicesPartCountsAndTheLastLineOfANameWins) {
     const SettingsText text = parsed(
