@@ -100,6 +100,12 @@ bool userExists(const QString& name) {
     return ::getpwnam(name.toLocal8Bit().constData()) != nullptr;
 }
 
+// The text of the installed unit; empty when there is none.
+QString installedUnit() {
+    QFile f(kUnitPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 // The home folders of the system's users.
 QStringList homeFolders() {
     QStringList homes;
@@ -266,6 +272,19 @@ std::optional<QString> servedFolder(const QString& unit) {
     return std::nullopt;
 }
 
+QString otherFolderProblem(const QString& unit, const QString& folder) {
+    // One unit serves one folder: pointing it at another would leave the first folder's
+    // callers and consoles without their service, unsaid.
+    const std::optional<QString> served = servedFolder(unit);
+    if (!served || QDir::cleanPath(*served) == QDir::cleanPath(folder)) {
+        return {};
+    }
+    return QStringLiteral(
+               "The unit %1 already serves the folder %2; nothing was installed (to move the "
+               "service to %3, run \"secretaryd uninstall\" first).")
+        .arg(kUnitPath, *served, folder);
+}
+
 QString emptyFolderProblem(const QString& folder, const QStringList& homes) {
     const QString tail = QStringLiteral(
         ": it may be another's, and is not handed to the service's user. Name a folder that is "
@@ -374,18 +393,9 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
             return false;
         }
     }
-    // One unit serves one folder: pointing it at another would leave the first folder's
-    // callers and consoles without their service, unsaid.
-    QFile installed(kUnitPath);
-    if (installed.open(QIODevice::ReadOnly)) {
-        const std::optional<QString> served = servedFolder(QString::fromUtf8(installed.readAll()));
-        if (served && QDir::cleanPath(*served) != target) {
-            *error = QStringLiteral(
-                         "The unit %1 already serves the folder %2; nothing was installed (to "
-                         "move the service to %3, run \"secretaryd uninstall\" first).")
-                         .arg(kUnitPath, *served, target);
-            return false;
-        }
+    if (const QString problem = otherFolderProblem(installedUnit(), target); !problem.isEmpty()) {
+        *error = problem;
+        return false;
     }
     if (::geteuid() != 0) {
         *error = QStringLiteral(

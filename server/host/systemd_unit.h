@@ -41,6 +41,10 @@ struct Command {
 // names none.
 std::optional<QString> servedFolder(const QString& unit);
 
+// Why `folder` cannot get the unit while the installed unit, whose text is `unit` (empty
+// when none is installed), serves another folder; empty when it can.
+QString otherFolderProblem(const QString& unit, const QString& folder);
+
 // Why the existing empty folder `folder` (absolute, links resolved) is not to be taken as a
 // service folder, or empty when it may be: an empty folder of the system's (the top level,
 // or inside /usr, /var, /etc and the like, where the system and its packages keep theirs,

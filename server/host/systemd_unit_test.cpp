@@ -153,8 +153,8 @@ TEST(SystemdUnit, InstallCreatesAMissingUserAndHandsOverOnlyAServiceFolder) {
     }
 }
 
-// A second install compares its folder with the one the installed unit serves.
-TEST(SystemdUnit, TheServedFolderIsReadBackFromTheUnit) {
+// A second install for another folder is refused, naming the folder the unit serves.
+TEST(SystemdUnit, OneUnitServesOneFolder) {
     for (const char* folder : {"/srv/secretary", "/home/op/demo", "/srv/\"x\"\\$HOME% 100%%",
                                "/srv/a --dir b", "/srv/Секретарь"}) {
         EXPECT_EQ(servedFolder(unitText("/opt/a b/100%/$x/secretaryd", QString::fromUtf8(folder))),
@@ -163,6 +163,14 @@ TEST(SystemdUnit, TheServedFolderIsReadBackFromTheUnit) {
     }
     EXPECT_EQ(servedFolder("[Service]\nExecStart=/bin/true\n"), std::nullopt);
     EXPECT_EQ(servedFolder("[Service]\n"), std::nullopt);
+
+    const QString unit = unitText("/opt/velmor/secretaryd", "/srv/site a");
+    EXPECT_EQ(otherFolderProblem(unit, "/srv/site b").toStdString(),
+              "The unit /etc/systemd/system/SecretaryVelmor.service already serves the folder "
+              "/srv/site a; nothing was installed (to move the service to /srv/site b, run "
+              "\"secretaryd uninstall\" first).");
+    EXPECT_EQ(otherFolderProblem(unit, "/srv/site a/").toStdString(), "");      // installed again
+    EXPECT_EQ(otherFolderProblem(QString(), "/srv/site b").toStdString(), "");  // none yet
 }
 
 TEST(SystemdUnit, AnEmptyFolderMayBeTakenOnlyWhereNoOneElseKeepsTheirs) {
