@@ -162,7 +162,9 @@ TEST_F(VelmorSimTool, ErrorsAreClearAndExitNonZero) {
     }
     r = tool({"status"}, file);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "velmor-sim: " + file + " is not a folder: --dir names the service folder");
+    EXPECT_EQ(
+        r.err.toStdString(),
+        ("velmor-sim: " + file + " is not a folder: --dir names the service folder").toStdString());
 
     // A second host on the same folder is refused while the first serves it.
     sim::SimulatorHost second(dir.path());
