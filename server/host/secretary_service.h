@@ -137,8 +137,8 @@ private:
     void logPortSettings();
     bool connectDatabase();
     // Removes the uploads a crash cut short and moves the prompts and voice messages that
-    // no row names into a folder for the operator, logging each name; touches nothing
-    // when this start made the database.
+    // no row names into a folder for the operator, logging each name; moves nothing when
+    // this start made the database.
     void sweepOrphanFiles();
     bool readNamedFiles(orphans::NamedFiles& named);
     // Logs and says the files of the banks that a database made by this start does not name.
