@@ -15,6 +15,9 @@ QString socketPath(const QString& serviceDir) {
 QString connectFailureText(const QString& serviceDir, QLocalSocket::LocalSocketError error,
                            const QString& detail) {
     const QString socket = socketPath(serviceDir);
+    if (QFileInfo(serviceDir).exists() && !QFileInfo(serviceDir).isDir()) {
+        return QStringLiteral("%1 is not a folder: --dir names the service folder").arg(serviceDir);
+    }
     switch (error) {
         case QLocalSocket::ServerNotFoundError:
             if (!QFileInfo(serviceDir).isDir()) {

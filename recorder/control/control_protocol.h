@@ -20,7 +20,8 @@ constexpr qsizetype kMaxLine = 16 * 1024 * 1024;
 QString socketPath(const QString& serviceDir);
 
 // What the tool says when it cannot reach the simulated recorder of `serviceDir`: whether
-// the service folder's socket is missing (no service runs there), there but not open to this
+// `serviceDir` is no folder at all, the service folder's socket is missing (no service runs
+// there), there but not open to this
 // user (the service runs as another one), or left behind with no service listening on it.
 // `detail` is the socket's own error text, kept for the cases none of these explains.
 QString connectFailureText(const QString& serviceDir, QLocalSocket::LocalSocketError error,

@@ -4,24 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
 
 #include "default_settings.h"
 
 namespace {
 
-// The values live in the [General] section so that the file reads as a flat list.
-std::optional<QString> rawValue(const QString& path, const QString& name) {
-    if (!QFileInfo::exists(path)) {
-        return std::nullopt;
-    }
-    QSettings s(path, QSettings::IniFormat);
-    const QVariant v = s.value(name);
-    if (!v.isValid()) {
-        return std::nullopt;
-    }
-    return v.toString();
-}
+// The file holds the database password: readable by the service's user only.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 }  // namespace
 
@@ -30,6 +19,35 @@ ServiceConfig::ServiceConfig(const QString& serviceDir)
 
 bool ServiceConfig::exists() const {
     return QFileInfo::exists(path_);
+}
+
+std::optional<settingsfile::SettingsText> ServiceConfig::load(
+    settingsfile::Problem* problem) const {
+    if (QFileInfo(path_).isDir()) {
+        *problem = {QStringLiteral("is a folder, not a file"),
+                    QStringLiteral("это папка, а не файл")};
+        return std::nullopt;
+    }
+    QFile f(path_);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *problem = {QStringLiteral("cannot be read: ") + f.errorString(),
+                    QStringLiteral("не читается: ") + f.errorString()};
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (bytes.isEmpty()) {
+        *problem = {QStringLiteral("is empty"), QStringLiteral("файл пуст")};
+        return std::nullopt;
+    }
+    return settingsfile::SettingsText::parse(bytes, problem);
+}
+
+std::optional<settingsfile::Problem> ServiceConfig::problem() const {
+    settingsfile::Problem problem;
+    if (load(&problem)) {
+        return std::nullopt;
+    }
+    return problem;
 }
 
 QByteArray ServiceConfig::defaultText() {
@@ -45,18 +63,16 @@ bool ServiceConfig::writeDefaults() {
         return false;
     }
     f.write(defaultText());
-    // The file will hold the database password: readable by the service's user only.
-    return f.commit() &&
-           QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return f.commit() && QFile::setPermissions(path_, kOwnerOnly);
 }
 
 std::optional<int> ServiceConfig::readInt(const QString& name) const {
-    const auto raw = rawValue(path_, name);
+    const auto raw = readString(name);
     return raw ? parseInt(*raw) : std::nullopt;
 }
 
 std::optional<bool> ServiceConfig::readBool(const QString& name) const {
-    const auto raw = rawValue(path_, name);
+    const auto raw = readString(name);
     return raw ? parseBool(*raw) : std::nullopt;
 }
 
@@ -78,20 +94,43 @@ std::optional<bool> ServiceConfig::parseBool(const QString& text) {
 }
 
 std::optional<QString> ServiceConfig::readString(const QString& name) const {
-    return rawValue(path_, name);
+    settingsfile::Problem unused;
+    const auto settings = load(&unused);
+    return settings ? settings->value(name) : std::nullopt;
 }
 
 bool ServiceConfig::writeValues(const std::vector<Value>& values) {
-    QSettings s(path_, QSettings::IniFormat);
-    for (const Value& v : values) {
-        s.setValue(v.name, v.text);
+    // A file that is not there (or is empty) is made with the values; one that cannot be
+    // read as settings is left as it is.
+    QByteArray before;
+    if (exists()) {
+        QFile f(path_);
+        if (QFileInfo(path_).isDir() || !f.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        before = f.readAll();
     }
-    s.sync();  // QSettings writes through a temporary file and renames it into place
-    if (s.status() != QSettings::NoError) {
+    settingsfile::Problem problem;
+    const auto settings = settingsfile::SettingsText::parse(before, &problem);
+    if (!settings) {
         return false;
     }
-    // The file holds the database password: readable by the service's user only.
-    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::vector<std::pair<QString, QString>> changes;
+    for (const Value& v : values) {
+        changes.emplace_back(v.name, v.text);
+    }
+    const auto after = settings->withValues(changes);
+    if (!after) {
+        return false;
+    }
+    if (*after == before) {
+        return true;
+    }
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly) || f.write(*after) != after->size() || !f.commit()) {
+        return false;
+    }
+    QFile::setPermissions(path_, kOwnerOnly);
     return true;
 }
 

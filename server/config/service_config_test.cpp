@@ -2,19 +2,77 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QList>
+#include <QSettings>
 #include <QTemporaryDir>
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every value the service and its settings requests read.
+const char* const kNames[] = {
+    "MS_SQL",           "TCP_IP_PORT",         "PhoneHandsetOn",  "FlashTime",
+    "Win_NT_Authorize", "ADO_Server_SQL_Name", "ADO_SQL_DB_Name", "ADO_Login",
+    "ADO_Password",     "ADO_Connect_TimeOut", "TULPO_Password",
+};
+
+}  // namespace
+
+TEST(ServiceConfig, EveryValueReadsExactlyAsWritten) {
+    const QList<QByteArray> values = {
+        "Secret,Word7",
+        "Secret;Word7",
+        "dbhost\\SQLEXPRESS",
+        "127.0.0.1,24299",
+        "pa,ss",
+        "x\"y",
+        "a=b=c",
+        "#not a comment",
+        ";not either",
+        "  two blanks",
+        "trailing blank ",
+        "Пароль Ёж",
+        "\"in quotes\"",
+        "C:\\temp\\new",
+        "@home",
+        "",
+    };
+    // A file as an administrator writes it, and one in the layout older versions' save left
+    // behind ("[General]" and values only), where a person's values read as written too.
+    const QByteArray heads[] = {"\xEF\xBB\xBF; the site's settings\r\n[General]\r\n",
+                                "[General]\n"};
+    QTemporaryDir dir;
+    ServiceConfig c(dir.path());
+    for (const QByteArray& head : heads) {
+        const QByteArray end = head.contains('\r') ? "\r\n" : "\n";
+        for (const QByteArray& value : values) {
+            QByteArray file = head;
+            for (const char* name : kNames) {
+                file += QByteArray(name) + "=" + value + end;
+            }
+            write(c.filePath(), file);
+            for (const char* name : kNames) {
+                EXPECT_EQ(c.readString(name), QString::fromUtf8(value))
+                    << name << "=" << value.toStdString() << (end == "\n" ? " (LF)" : " (CRLF)");
+            }
+        }
+    }
+}
 
 TEST(ServiceConfig, TypedValuesMissingAndWrongTyped) {
     QTemporaryDir dir;
-    {
-        QFile f(dir.filePath("SecretaryVelmor.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(
-            "[General]\nMS_SQL=1\nTCP_IP_PORT=21234\nFlashTime=abc\nPhoneHandsetOn=maybe\n"
-            "ADO_Login=sa\nWin_NT_Authorize=2\n");
-    }
+    write(dir.filePath("SecretaryVelmor.ini"),
+          "[General]\nMS_SQL=1\nTCP_IP_PORT=21234\nFlashTime=abc\nPhoneHandsetOn=maybe\n"
+          "ADO_Login=sa\nWin_NT_Authorize=2\n");
     ServiceConfig c(dir.path());
+    EXPECT_EQ(c.problem(), std::nullopt);
     EXPECT_EQ(c.readBool("MS_SQL"), true);
     EXPECT_EQ(c.readInt("TCP_IP_PORT"), 21234);
     EXPECT_EQ(c.readInt("FlashTime"), std::nullopt);        // text where a number belongs
@@ -24,16 +82,80 @@ TEST(ServiceConfig, TypedValuesMissingAndWrongTyped) {
     EXPECT_EQ(c.readInt("Nothing"), std::nullopt);
 }
 
-TEST(ServiceConfig, WritesReadBack) {
+TEST(ServiceConfig, WritesReadBackAndMakeAMissingFile) {
     QTemporaryDir dir;
     ServiceConfig c(dir.path());
     EXPECT_FALSE(c.exists());
     EXPECT_TRUE(c.writeBool("MS_SQL", false));
     EXPECT_TRUE(c.writeInt("TCP_IP_PORT", 4000));
-    EXPECT_TRUE(c.writeString("ADO_Server_SQL_Name", "db;x"));
+    EXPECT_TRUE(c.writeString("ADO_Server_SQL_Name", "db;x\\y"));
     EXPECT_EQ(c.readBool("MS_SQL"), false);
     EXPECT_EQ(c.readInt("TCP_IP_PORT"), 4000);
-    EXPECT_EQ(c.readString("ADO_Server_SQL_Name"), QString("db;x"));
+    EXPECT_EQ(c.readString("ADO_Server_SQL_Name"), QString("db;x\\y"));
+    EXPECT_FALSE(QFile::permissions(c.filePath()) &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+// A file the settings page's save wrote through Qt's INI writer: every value reads as that
+// writer meant it, and a save of ours keeps it so for both.
+TEST(ServiceConfig, AFileTheOldSaveWroteReadsTheSameBeforeAndAfterASave) {
+    QTemporaryDir dir;
+    const std::vector<std::pair<QString, QString>> old = {
+        {"MS_SQL", "1"},
+        {"TCP_IP_PORT", "21234"},
+        {"ADO_Server_SQL_Name", "dbhost\\SQLEXPRESS"},
+        {"ADO_Login", "sa \"main\""},
+        {"ADO_Password", "pa,ss;w=rd"},
+        {"ADO_SQL_DB_Name", "Secretary"},
+        {"TULPO_Password", " Пароль "},
+    };
+    const QString path = dir.filePath("SecretaryVelmor.ini");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        for (const auto& [name, value] : old) {
+            s.setValue(name, value);
+        }
+    }
+    ServiceConfig c(dir.path());
+    for (const auto& [name, value] : old) {
+        EXPECT_EQ(c.readString(name), value) << name.toStdString();
+    }
+
+    ASSERT_TRUE(c.writeValues({{"ADO_Password", "new,one"}, {"FlashTime", "300"}}));
+    QSettings s(path, QSettings::IniFormat);
+    for (auto [name, value] : old) {
+        if (name == "ADO_Password") {
+            value = "new,one";
+        }
+        EXPECT_EQ(c.readString(name), value) << name.toStdString();
+        EXPECT_EQ(s.value(name).toString(), value) << name.toStdString();
+    }
+    EXPECT_EQ(c.readString("FlashTime"), QString("300"));
+}
+
+TEST(ServiceConfig, AFileThatCannotBeReadAsSettingsIsSaidAndLeftAlone) {
+    QTemporaryDir dir;
+    ServiceConfig c(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("SecretaryVelmor.ini"));
+    ASSERT_TRUE(c.problem());
+    EXPECT_EQ(c.problem()->text, "is a folder, not a file");
+    EXPECT_FALSE(c.writeBool("MS_SQL", false));
+    ASSERT_TRUE(QDir(dir.path()).rmdir("SecretaryVelmor.ini"));
+
+    write(c.filePath(), "");
+    ASSERT_TRUE(c.problem());
+    EXPECT_EQ(c.problem()->text, "is empty");
+
+    const QByteArray notText("M\0S\0_\0S\0Q\0L\0=\0000\0", 16);
+    write(c.filePath(), notText);
+    ASSERT_TRUE(c.problem());
+    EXPECT_TRUE(c.problem()->text.startsWith("is no UTF-8 text"))
+        << c.problem()->text.toStdString();
+    EXPECT_EQ(c.readString("MS_SQL"), std::nullopt);
+    EXPECT_FALSE(c.writeBool("MS_SQL", false));
+    QFile f(c.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), notText);
 }
 
 TEST(ServiceConfig, DefaultsHoldEveryValueAndLeaveAnExistingFileAlone) {
@@ -57,6 +179,9 @@ TEST(ServiceConfig, DefaultsHoldEveryValueAndLeaveAnExistingFileAlone) {
     }
     // The built-in login's password is not written out in clear.
     EXPECT_EQ(c.readString("TULPO_Password"), std::nullopt);
+    // Its comment says how values are written, and keeps it from being taken for a file of
+    // older versions' save, where a value may be in Qt's INI form.
+    EXPECT_TRUE(ServiceConfig::defaultText().startsWith(';'));
 
     ASSERT_TRUE(c.writeInt("TCP_IP_PORT", 4000));
     ASSERT_TRUE(c.writeDefaults());

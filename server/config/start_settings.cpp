@@ -109,6 +109,11 @@ QString Fault::operatorLine(const QString& file) const {
 }
 
 QString Fault::logMessage() const {
+    if (name.isEmpty()) {
+        return QStringLiteral("Файл настроек %1: ")
+                   .arg(QString::fromLatin1(ServiceConfig::kFileName)) +
+               problemRu;
+    }
     if (missing) {
         return QStringLiteral("В реестре нет ключа \"") + name + QLatin1Char('"');
     }
@@ -116,6 +121,9 @@ QString Fault::logMessage() const {
 }
 
 std::optional<Fault> read(const ServiceConfig& config, Values* out) {
+    if (const auto problem = config.problem()) {
+        return Fault{QString(), false, problem->text, problem->textRu};
+    }
     return read([&config](const QString& name) { return config.readString(name); }, out);
 }
 
@@ -183,6 +191,16 @@ std::optional<Fault> read(const Lookup& lookup, Values* out) {
     }
     if (auto f = checkText(lookup, QStringLiteral("ADO_Password"), kPasswordChars, withLogin)) {
         return f;
+    }
+    // An empty password would let anyone who reaches the port log in as TULPO.
+    if (auto f = checkText(lookup, kSuperuserPasswordName, kSuperuserPasswordChars, Needed{})) {
+        return f;
+    }
+    if (const auto tulpo = lookup(kSuperuserPasswordName); tulpo && tulpo->trimmed().isEmpty()) {
+        return Fault{kSuperuserPasswordName, false,
+                     QStringLiteral(" is empty; it is the password of the built-in login TULPO "
+                                    "(without the line it is \"tulpo\")"),
+                     QStringLiteral(": пустой пароль встроенного пользователя TULPO")};
     }
 
     out->msSql = *msSql;

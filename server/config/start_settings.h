@@ -30,7 +30,12 @@ struct Values {
     int flashTime = kDefaultFlashTime;
 };
 
-// One value that stops the start-up.
+// The password of the built-in login TULPO for a new database: a text of at most
+// kSuperuserPasswordChars characters, not blank ("tulpo" when the value is not there).
+inline const QString kSuperuserPasswordName = QStringLiteral("TULPO_Password");
+inline constexpr int kSuperuserPasswordChars = 20;  // what the login's password field holds
+
+// One value, or the file itself (an empty name), that stops the start-up.
 struct Fault {
     QString name;
     bool missing = false;  // not there at all
@@ -49,7 +54,8 @@ using Lookup = std::function<std::optional<QString>(const QString& name)>;
 // Reads and checks the settings `lookup` gives; the first fault, in the order start-up
 // reads the values, or nothing with `out` filled.
 std::optional<Fault> read(const Lookup& lookup, Values* out);
-// The same for the settings file of `config` (which exists).
+// The same for the settings file of `config` (which exists); a file that cannot be read
+// as settings is the first fault.
 std::optional<Fault> read(const ServiceConfig& config, Values* out);
 
 }  // namespace startsettings

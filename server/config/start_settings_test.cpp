@@ -21,11 +21,12 @@ struct Checked {
     startsettings::Values values;
 };
 
-Checked check(const QByteArray& ini) {
+// The settings `ini` after a "[General]" line, or as the whole file.
+Checked check(const QByteArray& ini, bool whole = false) {
     QTemporaryDir dir;
     QFile f(dir.filePath(ServiceConfig::kFileName));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[General]\n" + ini);
+    f.write(whole ? ini : "[General]\n" + ini);
     f.close();
     Checked c;
     c.fault = startsettings::read(ServiceConfig(dir.path()), &c.values);
@@ -35,7 +36,7 @@ Checked check(const QByteArray& ini) {
 }  // namespace
 
 TEST(StartSettings, ValuesWithinTheSettingsPagesLimitsAreTaken) {
-    const Checked defaults = check(ServiceConfig::defaultText().mid(10));  // past "[General]"
+    const Checked defaults = check(ServiceConfig::defaultText(), true);
     ASSERT_FALSE(defaults.fault) << defaults.fault->problem.toStdString();
     EXPECT_FALSE(defaults.values.msSql);
     EXPECT_EQ(defaults.values.port, 21234);
@@ -53,6 +54,8 @@ TEST(StartSettings, ValuesWithinTheSettingsPagesLimitsAreTaken) {
         kOnServer,
         kOnServer + "Win_NT_Authorize=1\nADO_Login=\nADO_Password=\n",  // Windows logs in
         kOnServer + "ADO_Connect_TimeOut=500\n",
+        kBase + "TULPO_Password=Secret,Word7\n",
+        kBase + "TULPO_Password=" + QByteArray(20, 't') + "\n",
     };
     for (const QByteArray& ini : accepted) {
         const Checked c = check(ini);
@@ -130,6 +133,19 @@ TEST(StartSettings, TheFirstWrongValueIsNamedForTheOperatorAndTheLog) {
         {kBase + "ADO_Password=Secret-Password-Of-21\n",
          "ADO_Password has 21 characters; it must have at most 20",
          "Недопустимое значение ключа \"ADO_Password\": 21 символов, допустимо не более 20"},
+        // Anyone who reaches the port would log in as TULPO without a password.
+        {kBase + "TULPO_Password=\n",
+         "TULPO_Password is empty; it is the password of the built-in login TULPO (without the "
+         "line it is \"tulpo\")",
+         "Недопустимое значение ключа \"TULPO_Password\": пустой пароль встроенного пользователя "
+         "TULPO"},
+        {kBase + "TULPO_Password=   \n",
+         "TULPO_Password is empty; it is the password of the built-in login TULPO (without the "
+         "line it is \"tulpo\")",
+         {}},
+        {kBase + "TULPO_Password=" + QByteArray(21, 't') + "\n",
+         "TULPO_Password has 21 characters; it must have at most 20",
+         {}},
     };
     for (const Case& c : cases) {
         const Checked checked = check(c.ini);
@@ -139,4 +155,14 @@ TEST(StartSettings, TheFirstWrongValueIsNamedForTheOperatorAndTheLog) {
             EXPECT_EQ(checked.fault->logMessage().toStdString(), c.logged.toStdString());
         }
     }
+}
+
+TEST(StartSettings, AFileThatIsNoSettingsIsTheFirstFault) {
+    const Checked c = check("MS_SQL=0\nTCP_IP_PORT=21234\nFlashTime\n");
+    ASSERT_TRUE(c.fault);
+    EXPECT_EQ(c.fault->operatorLine("F").toStdString(),
+              "F: line 4 is neither NAME=VALUE, a comment (\";\" or \"#\") nor a [section]");
+    EXPECT_EQ(c.fault->logMessage().toStdString(),
+              "Файл настроек SecretaryVelmor.ini: строка 4 - не ИМЯ=ЗНАЧЕНИЕ, не комментарий и не "
+              "[раздел]");
 }

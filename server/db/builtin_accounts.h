@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "config/start_settings.h"
+
 namespace builtin {
 
 inline const QString kSuperuserLogin = QStringLiteral("TULPO");
 inline const QString kAllRightsRole = QStringLiteral("Все права");
 // The service setting that holds the superuser's password for a new database.
-inline const QString kSuperuserPasswordSetting = QStringLiteral("TULPO_Password");
+inline const QString& kSuperuserPasswordSetting = startsettings::kSuperuserPasswordName;
 // The superuser's password when the settings name none.
 inline const QString kDefaultSuperuserPassword = QStringLiteral("tulpo");
 // The superuser's longest voice message (a time of day).

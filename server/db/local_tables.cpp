@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -72,10 +75,98 @@ bool exec(QSqlDatabase& db, const QString& statement, QString* error,
     return ok;
 }
 
-bool hasTables(QSqlDatabase& db) {
+// What SQLite said about the statement that failed, without QtSql's words around it.
+QString sqliteSaid(const QSqlQuery& q) {
+    const QString said = q.lastError().databaseText();
+    return said.isEmpty() ? q.lastError().text() : said;
+}
+
+// The names of the file's tables, lower-cased; false, with `why` set, when the file
+// cannot be read as a database.
+bool readTableNames(QSqlDatabase& db, QSet<QString>& names, QString& why) {
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table'")) &&
-           q.next() && q.value(0).toInt() > 0;
+    if (!q.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
+        why = sqliteSaid(q);
+        return false;
+    }
+    while (q.next()) {
+        names.insert(q.value(0).toString().toLower());
+    }
+    return true;
+}
+
+// The first table of the schema that the file lacks; empty when it has them all.
+QString missingTable(const QSet<QString>& names) {
+    static const QRegularExpression created(QStringLiteral("^create table (\\w+) "));
+    for (const QString& statement : schema()) {
+        const QRegularExpressionMatch m = created.match(statement);
+        if (m.hasMatch() && !names.contains(m.captured(1).toLower())) {
+            return m.captured(1);
+        }
+    }
+    return {};
+}
+
+// What SQLite's quick check of the file finds first; empty when it finds nothing.
+QString damage(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next()) {
+        return sqliteSaid(q);
+    }
+    QString first = q.value(0).toString();
+    return first == QLatin1String("ok")
+               ? QString()
+               : first.replace(QLatin1Char('\n'), QStringLiteral("; ")).left(200);
+}
+
+// A write that changes nothing the service keeps: the header's user version set to what it
+// is. Empty when the file takes it, else why not (read-only, no room, a folder where the
+// journal cannot be made).
+QString refusedWrite(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) {
+        return sqliteSaid(q);
+    }
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (!q.exec(QStringLiteral("pragma user_version = %1").arg(version))) {
+        return sqliteSaid(q);
+    }
+    return {};
+}
+
+// Whether the file in `folder` is this service's database (or an empty one) that can be
+// read and written: checked before anything in it changes. `made` tells whether it holds
+// no tables yet.
+bool checkFile(QSqlDatabase& db, bool& made, QString& why) {
+    const QString file = QString::fromLatin1(kFileName);
+    QSet<QString> names;
+    if (!readTableNames(db, names, why)) {
+        why = QStringLiteral("%1 cannot be read as a database: %2").arg(file, why);
+        return false;
+    }
+    made = names.isEmpty();
+    if (!made) {
+        if (const QString table = missingTable(names); !table.isEmpty()) {
+            why = QStringLiteral(
+                      "%1 is no database of this service (it has no table \"%2\"); "
+                      "nothing in it was changed")
+                      .arg(file, table);
+            return false;
+        }
+        if (const QString found = damage(db); !found.isEmpty()) {
+            why = QStringLiteral(
+                      "%1 is damaged (pragma quick_check: %2); restore it from its "
+                      "backup")
+                      .arg(file, found);
+            return false;
+        }
+    }
+    if (const QString refused = refusedWrite(db); !refused.isEmpty()) {
+        why = QStringLiteral("%1 takes no write: %2").arg(file, refused);
+        return false;
+    }
+    return true;
 }
 
 // Commits the transaction when every statement went well, rolls it back otherwise.
@@ -284,17 +375,26 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
         why = QStringLiteral("folder not found: ") + folder;
         return false;
     }
+    // SQLite opens a file it may not write read-only without a word, and then leaves its
+    // journal files beside it: such a file is refused before SQLite opens it.
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    if (QFile file(path); file.exists() && !file.open(QIODevice::ReadWrite)) {
+        why = QStringLiteral("%1 takes no write: %2")
+                  .arg(QString::fromLatin1(kFileName), file.errorString());
+        return false;
+    }
     bool ok = connect(connectionName, folder, why);
     if (ok) {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        QSqlQuery wal(db);
-        ok = wal.exec(QStringLiteral("pragma journal_mode = wal"));
-        if (!ok) {
-            why = wal.lastError().text();
-        }
-        wal.finish();
+        ok = checkFile(db, made, why);
         if (ok) {
-            made = !hasTables(db);
+            QSqlQuery wal(db);
+            ok = wal.exec(QStringLiteral("pragma journal_mode = wal"));
+            if (!ok) {
+                why = wal.lastError().text();
+            }
+        }
+        if (ok) {
             ok = made ? createAndFill(db, superuserPassword, &why) : upgradeRoleNames(db, &why);
         }
     }

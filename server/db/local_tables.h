@@ -16,7 +16,9 @@ inline constexpr const char* kFileName = "SecretaryVelmor.db";
 // Opens the database in `folder` (which must exist) on a new QtSql connection
 // named `connectionName`, in WAL mode; creates and fills it when it holds no
 // tables yet, with `superuserPassword` as the built-in superuser's password. A file
-// of an earlier schema is brought up to this one in place, every row kept.
+// of an earlier schema is brought up to this one in place, every row kept. Before
+// anything in the file changes it must be this service's (every table of the schema, or
+// none), pass SQLite's quick check and take a write; otherwise nothing is changed.
 // `created`, when given, tells whether this call made the tables (a missing or
 // empty file). On failure the connection is removed again and `error` says why.
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,

@@ -2,11 +2,14 @@
 //   secretaryd --dir DIR              run in the foreground on the service folder DIR
 //   secretaryd install --dir DIR      register the systemd unit for DIR, run as its own
 //                                     user (created when missing), which gets DIR; a DIR
-//                                     that is not there or is empty is made ready to run,
-//                                     any other that is no service folder is refused
+//                                     that is not there, or an empty one made for it, is
+//                                     made ready to run, any other that is no service
+//                                     folder is refused; needs root
 //   secretaryd uninstall              stop the service when it runs and remove the unit;
 //                                     the user and DIR stay
 //   secretaryd start                  start the service unless it runs already
+// A switch may also be written with a "/" before it and in any case ("/install"), as the
+// original service's switches were.
 // Exit status: 0 after an orderly stop or a switch done, 1 when the start-up or a switch
 // failed (the reason on standard error), 2 for a wrong command line (the reason and the
 // usage on standard error; nothing is run).
@@ -63,10 +66,12 @@ int main(int argc, char* argv[]) {
         "Автосекретарь Velmor: служба.\n"
         "  secretaryd --dir DIR          runs the service on the folder DIR until SIGTERM or\n"
         "                                SIGINT\n"
-        "  secretaryd install --dir DIR  installs the systemd unit SecretaryVelmor for DIR\n"
-        "                                (made ready to run when it is not there or empty)\n"
+        "  secretaryd install --dir DIR  installs the systemd unit SecretaryVelmor for DIR, as\n"
+        "                                root (DIR is made ready to run when it is not there,\n"
+        "                                or is an empty folder made for it)\n"
         "  secretaryd uninstall          stops and removes the unit\n"
         "  secretaryd start              starts the unit unless it runs\n"
+        "A switch may also be written /install, /uninstall, /start, in any case.\n"
         "Exit status: 0 stopped as asked or done, 1 the start-up or the switch failed (the\n"
         "reason on standard error and in DIR/service.log), 2 a wrong command line."));
     const QCommandLineOption help = parser.addHelpOption();

@@ -100,10 +100,11 @@ SweepResult sweepFolder(const QString& folder, const QString& asideFolder,
     return result;
 }
 
+QString unfinishedUploadsFolder(const QString& audioFolder) {
+    return QDir(audioFolder).filePath(programs::kUnfinishedUploadsFolder);
+}
+
 Leftover promptLeftover(const QString& name, const NamedFiles* named) {
-    if (programs::isUnfinishedUploadName(name)) {
-        return Leftover::Unfinished;
-    }
     return named && programs::isMadePromptName(name) &&
                    !named->prompts.contains(name.toCaseFolded())
                ? Leftover::Unnamed

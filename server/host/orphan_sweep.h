@@ -1,11 +1,12 @@
 #pragma once
 // The start-up sweep of what a crash or a restored backup leaves in the service's own
-// folders. An upload that never reached its rename is the service's own unfinished file
-// and is removed. A prompt or voice message of the service's naming that no row names
-// (its row never came, or the database is older than the file) is never removed: it is
-// moved into a folder of the service folder for the operator. Only names the service
-// makes itself are looked at, only in its two folders, and only regular files (no links,
-// no folders).
+// folders. An upload that never reached its place is the service's own unfinished file, in
+// a folder of its own (prompt_files.h), and is removed. A prompt or voice message of the
+// service's naming that no row names (its row never came, or the database is older than
+// the file) is never removed: it is moved into a folder of the service folder for the
+// operator. Nothing else is touched: only names the service makes itself are looked at,
+// only in its two folders, and only regular files (no links, no folders); a person's copy
+// beside a prompt ("….wav.backup") stays where it is.
 
 #include <QSet>
 #include <QString>
@@ -43,6 +44,10 @@ enum class Leftover {
     Unnamed,     // a file of the service's naming that no row names: set aside
 };
 
+// The unfinished uploads of the prompt folder `audioFolder`: each regular file in its
+// folder of unfinished uploads.
+QString unfinishedUploadsFolder(const QString& audioFolder);
+
 struct SweepResult {
     QStringList removed;
     QStringList setAside;
@@ -56,14 +61,14 @@ struct SweepResult {
 SweepResult sweepFolder(const QString& folder, const QString& asideFolder,
                         const std::function<Leftover(const QString&)>& classify);
 
-// "Audio Files Bank": unfinished uploads always; made prompt names that no row holds
-// when the rows are known (`named` not null).
+// "Audio Files Bank": made prompt names that no row holds when the rows are known
+// (`named` not null).
 Leftover promptLeftover(const QString& name, const NamedFiles* named);
 // "Voice Mail Bank": made voice-message names that no row holds, when the rows are known.
 Leftover voiceMailLeftover(const QString& name, const NamedFiles* named);
 
 // The regular files of each folder that a database row would name: prompts and voice
-// messages of the service's naming (unfinished uploads are no such files).
+// messages of the service's naming.
 QStringList madePrompts(const QString& audioFolder);
 QStringList madeVoiceMessages(const QString& voiceMailFolder);
 

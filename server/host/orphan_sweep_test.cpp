@@ -79,6 +79,7 @@ protected:
         for (const Seeded& s : entries) {
             switch (s.entry) {
                 case Entry::File: {
+                    ASSERT_TRUE(QDir().mkpath(QFileInfo(path(s)).path()));
                     QFile f(path(s));
                     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << s.name.toStdString();
                     f.write("RIFF " + s.name.toUtf8());
@@ -120,17 +121,23 @@ protected:
     }
 };
 
+const QString kUploads = kAudio + "/" + programs::kUnfinishedUploadsFolder;
+
 // What a crash leaves: uploads cut short (removed) and files whose rows never came (set
-// aside); beside them what rows name and what the service never made or made elsewhere
-// (kept).
+// aside); beside them what rows name, what the service never made or made elsewhere, and
+// an administrator's copies (kept).
 const std::vector<Seeded> kSeeded = {
     {kAudio, kNamedPrompt, Outcome::Kept},
-    {kAudio, "Audio_File_0000000102.wav", Outcome::SetAside},        // its row never came
-    {kAudio, "Audio_File_0000000103.wav", Outcome::Kept},            // the row names it as .WAV
-    {kAudio, "Audio_File_0000000101.wav.Ab3xY9", Outcome::Removed},  // an upload cut short
-    {kAudio, "Audio_File_0000000102.wav.q0Zk7T", Outcome::Removed},  // an upload cut short
-    {kAudio, "CountNewMsg.wav", Outcome::Kept},                      // a prompt word
-    {kAudio, "notes.txt", Outcome::Kept},                            //
+    {kAudio, "Audio_File_0000000102.wav", Outcome::SetAside},     // its row never came
+    {kAudio, "Audio_File_0000000103.wav", Outcome::Kept},         // the row names it as .WAV
+    {kUploads, "Audio_File_0000000101.wav", Outcome::Removed},    // an upload cut short
+    {kUploads, "Audio_File_0000000104.wav", Outcome::Removed},    // an upload cut short
+    {kAudio, "Audio_File_0000000101.wav.backup", Outcome::Kept},  // copies beside a prompt
+    {kAudio, "Audio_File_0000000101.wav.before", Outcome::Kept},
+    {kAudio, "Audio_File_0000000101.wav.2026v1", Outcome::Kept},
+    {kAudio, "Audio_File_0000000101.wav.Ab3xY9", Outcome::Kept},  // named as uploads once were
+    {kAudio, "CountNewMsg.wav", Outcome::Kept},                   // a prompt word
+    {kAudio, "notes.txt", Outcome::Kept},                         //
     {kAudio, "Audio_File_0000000104.wav", Outcome::Kept, Entry::Link},
     {kAudio, "Audio_File_0000000105.wav", Outcome::Kept, Entry::Folder},
     {kAudio, "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav", Outcome::Kept},  // not its folder
@@ -155,8 +162,8 @@ TEST_F(OrphanSweepTest, RemovesOnlyUnfinishedUploadsAndSetsAsideWhatNoRowNames) 
     const QString aside = QDir(dir_.path()).relativeFilePath(asideFolder());
     EXPECT_TRUE(
         text.contains("  Вх. парамерты: Audio Files Bank\r\n  Сообщение: Удалены файлы, "
-                      "оставшиеся после сбоя: Audio_File_0000000101.wav.Ab3xY9, "
-                      "Audio_File_0000000102.wav.q0Zk7T"))
+                      "оставшиеся после сбоя: Audio_File_0000000101.wav, "
+                      "Audio_File_0000000104.wav\r\n"))
         << text.right(1500).toStdString();
     EXPECT_TRUE(
         text.contains("  Вх. парамерты: Audio Files Bank\r\n  Сообщение: Файлы, которых "
@@ -171,11 +178,19 @@ TEST_F(OrphanSweepTest, RemovesOnlyUnfinishedUploadsAndSetsAsideWhatNoRowNames) 
                       "VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav, "
                       "VoiceMail_Петров_02_01_2026-10_00_00_0000ABCD.wav"));
 
-    // A clean start finds nothing more to do and says nothing about it.
-    QFile::remove(dir_.filePath("service.log"));
-    ASSERT_EQ(runService(), 0);
-    EXPECT_FALSE(log().contains("оставшиеся после сбоя"));
-    EXPECT_FALSE(log().contains("перенесены"));
+    // A clean start finds nothing more to do and says nothing about it; what it kept, it
+    // keeps however often it starts.
+    for (int start = 2; start <= 3; ++start) {
+        QFile::remove(dir_.filePath("service.log"));
+        ASSERT_EQ(runService(), 0);
+        EXPECT_FALSE(log().contains("оставшиеся после сбоя")) << start;
+        EXPECT_FALSE(log().contains("перенесены")) << start;
+        for (const Seeded& s : kSeeded) {
+            if (s.outcome == Outcome::Kept) {
+                expectOutcomes({s});
+            }
+        }
+    }
 }
 
 TEST_F(OrphanSweepTest, RowsOfAnUnreachedSqlServerKeepEveryMadeName) {

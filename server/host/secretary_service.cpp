@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLockFile>
 #include <cstdio>
 
@@ -18,6 +19,7 @@
 #include "db/service_database.h"
 #include "db/stores.h"
 #include "engine/channel_engine.h"
+#include "host/folder_write_check.h"
 #include "host/orphan_sweep.h"
 #include "log/service_log.h"
 #include "plan/thread_plan.h"
@@ -31,6 +33,8 @@
 namespace {
 
 const QString kStartUp = QStringLiteral("ServiceExecute");
+const QString kAudioBank = QStringLiteral("Audio Files Bank");
+const QString kVoiceMailBank = QStringLiteral("Voice Mail Bank");
 const QString kDebug = QStringLiteral("Отладка");
 // Threads that build the large read-only replies, each with its own connection.
 constexpr int kReplyWorkers = 3;
@@ -170,11 +174,10 @@ int SecretaryService::run() {
 }
 
 bool SecretaryService::startUp() {
-    // Every setting is checked before anything in the folder changes.
-    if (!readSettings() || !createFolders()) {
-        return false;
-    }
-    if (!connectDatabase()) {
+    // What can refuse the start is checked before anything in the folder changes: every
+    // setting, the folders the data lives in, the database; then the banks that are not
+    // there yet are made.
+    if (!readSettings() || !checkFolders() || !connectDatabase() || !createFolders()) {
         return false;
     }
     // Before any channel records or any console uploads.
@@ -188,20 +191,52 @@ bool SecretaryService::startUp() {
     return openPort();
 }
 
-bool SecretaryService::createFolders() {
-    const auto create = [](const QString& folder, const QString& name) {
-        if (QDir().mkpath(folder)) {
-            return true;
-        }
-        logStep(QStringLiteral("Ошибка при инициализации"), QString(),
-                QStringLiteral("Не могу создать папку \"%1\"").arg(name));
-        tellOperator(QStringLiteral("cannot create the folder %1").arg(folder));
+bool SecretaryService::checkFolders() {
+    audioDir_ = serviceDir_ + kAudioBank;
+    voiceMailDir_ = serviceDir_ + kVoiceMailBank;
+    if (!msSql_ && !localTablesThere()) {
         return false;
-    };
-    audioDir_ = serviceDir_ + QStringLiteral("Audio Files Bank");
-    voiceMailDir_ = serviceDir_ + QStringLiteral("Voice Mail Bank");
-    return create(audioDir_, QStringLiteral("Audio Files Bank")) &&
-           create(voiceMailDir_, QStringLiteral("Voice Mail Bank"));
+    }
+    // A bank the service cannot write loses what it would keep there: a caller's message,
+    // an uploaded prompt.
+    for (const auto& [folder, name] :
+         {std::pair{audioDir_, kAudioBank}, {voiceMailDir_, kVoiceMailBank}}) {
+        if (!QFileInfo::exists(folder)) {
+            continue;  // made once the rest is known to be in order
+        }
+        if (const QString why = whyNoFileIn(folder); !why.isEmpty()) {
+            logStep(QStringLiteral("Ошибка при инициализации"), QString(),
+                    QStringLiteral("Не могу создать файл в папке \"%1\": %2").arg(name, why));
+            tellOperator(
+                QStringLiteral("cannot make a file in the folder %1: %2").arg(folder, why));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SecretaryService::localTablesThere() {
+    if (QDir(serviceDir_ + QStringLiteral("Local Tables")).exists()) {
+        return true;
+    }
+    logStep(QStringLiteral("Ошибка"), QString(),
+            QStringLiteral("Не найден каталог с локальными таблицами!"));
+    tellOperator(QStringLiteral("no folder %1Local Tables (the local database lives there)")
+                     .arg(serviceDir_));
+    return false;
+}
+
+bool SecretaryService::createFolders() {
+    for (const auto& [folder, name] :
+         {std::pair{audioDir_, kAudioBank}, {voiceMailDir_, kVoiceMailBank}}) {
+        if (!QDir().mkpath(folder)) {
+            logStep(QStringLiteral("Ошибка при инициализации"), QString(),
+                    QStringLiteral("Не могу создать папку \"%1\"").arg(name));
+            tellOperator(QStringLiteral("cannot create the folder %1").arg(folder));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SecretaryService::lockFolder() {
@@ -210,11 +245,20 @@ bool SecretaryService::lockFolder() {
     if (folderLock_->tryLock()) {
         return true;
     }
-    tellOperator(folderLock_->error() == QLockFile::LockFailedError
-                     ? QStringLiteral("another running secretaryd holds %1secretaryd.lock: the "
-                                      "folder is in use")
-                           .arg(serviceDir_)
-                     : QStringLiteral("cannot create %1secretaryd.lock").arg(serviceDir_));
+    if (folderLock_->error() == QLockFile::LockFailedError) {
+        tellOperator(QStringLiteral("another running secretaryd holds %1secretaryd.lock: the "
+                                    "folder is in use")
+                         .arg(serviceDir_));
+    } else {
+        // The lock file cannot be made: the reason the system gives for a file there.
+        QString why = whyNoFileIn(serviceDir_);
+        if (why.isEmpty()) {
+            why = folderLock_->error() == QLockFile::PermissionError
+                      ? QStringLiteral("permission denied")
+                      : QStringLiteral("unknown error");
+        }
+        tellOperator(QStringLiteral("cannot create %1secretaryd.lock: %2").arg(serviceDir_, why));
+    }
     folderLock_.reset();
     return false;
 }
@@ -262,11 +306,7 @@ bool SecretaryService::connectDatabase() {
         msSql_ = false;
         fellBackToLocal_ = true;
     }
-    if (!QDir(serviceDir_ + QStringLiteral("Local Tables")).exists()) {
-        logStep(QStringLiteral("Ошибка"), QString(),
-                QStringLiteral("Не найден каталог с локальными таблицами!"));
-        tellOperator(QStringLiteral("no folder %1Local Tables (the local database lives there)")
-                         .arg(serviceDir_));
+    if (fellBackToLocal_ && !localTablesThere()) {
         return false;
     }
     QString error;
@@ -283,14 +323,25 @@ bool SecretaryService::connectDatabase() {
 }
 
 void SecretaryService::sweepOrphanFiles() {
+    // What uploads a crash cut short left is the service's own whatever the database.
+    const orphans::SweepResult unfinished =
+        orphans::sweepFolder(orphans::unfinishedUploadsFolder(audioDir_), QString(),
+                             [](const QString&) { return orphans::Leftover::Unfinished; });
+    if (!unfinished.removed.isEmpty()) {
+        logDebug(kAudioBank, QStringLiteral("Удалены файлы, оставшиеся после сбоя: ") +
+                                 unfinished.removed.join(QStringLiteral(", ")));
+    }
+    if (!unfinished.notRemoved.isEmpty()) {
+        logStep(QStringLiteral("Ошибка"), kAudioBank,
+                QStringLiteral("Не могу удалить файлы, оставшиеся после сбоя: ") +
+                    unfinished.notRemoved.join(QStringLiteral(", ")));
+    }
     if (database_->createdThisStart()) {
         // No row of a new database names a file that was there before: the files stay for
         // a database restored from a backup, and nothing is removed.
         tellFilesANewDatabaseDoesNotName();
         return;
     }
-    const QString audio = QStringLiteral("Audio Files Bank");
-    const QString voiceMail = QStringLiteral("Voice Mail Bank");
     orphans::NamedFiles named;
     const orphans::NamedFiles* known = readNamedFiles(named) ? &named : nullptr;
     const QString aside = orphans::kSetAsideFolder + QLatin1Char('/') +
@@ -301,34 +352,24 @@ void SecretaryService::sweepOrphanFiles() {
                            const std::function<orphans::Leftover(const QString&)>& classify) {
         const QString to = aside + QLatin1Char('/') + folder;
         const orphans::SweepResult r = orphans::sweepFolder(path, serviceDir_ + to, classify);
-        const std::pair<const QStringList&, QString> lines[] = {
-            {r.removed, QStringLiteral("Удалены файлы, оставшиеся после сбоя: ")},
-            {r.setAside, QStringLiteral("Файлы, которых нет в базе данных, перенесены в \"") + to +
-                             QStringLiteral("\": ")},
-        };
-        for (const auto& [names, message] : lines) {
-            if (!names.isEmpty()) {
-                logDebug(folder, message + names.join(QStringLiteral(", ")));
-            }
+        if (!r.setAside.isEmpty()) {
+            logDebug(folder, QStringLiteral("Файлы, которых нет в базе данных, перенесены в \"") +
+                                 to + QStringLiteral("\": ") +
+                                 r.setAside.join(QStringLiteral(", ")));
         }
-        const std::pair<const QStringList&, QString> failures[] = {
-            {r.notRemoved, QStringLiteral("Не могу удалить файлы, оставшиеся после сбоя: ")},
-            {r.notMoved, QStringLiteral("Не могу перенести в \"") + to +
-                             QStringLiteral("\" файлы, которых нет в базе данных, они оставлены "
-                                            "на месте: ")},
-        };
-        for (const auto& [names, message] : failures) {
-            if (!names.isEmpty()) {
-                logStep(QStringLiteral("Ошибка"), folder,
-                        message + names.join(QStringLiteral(", ")));
-            }
+        if (!r.notMoved.isEmpty()) {
+            logStep(QStringLiteral("Ошибка"), folder,
+                    QStringLiteral("Не могу перенести в \"") + to +
+                        QStringLiteral("\" файлы, которых нет в базе данных, они оставлены на "
+                                       "месте: ") +
+                        r.notMoved.join(QStringLiteral(", ")));
         }
         setAside += int(r.setAside.size());
         notMoved += int(r.notMoved.size());
     };
-    sweep(audio, audioDir_,
+    sweep(kAudioBank, audioDir_,
           [known](const QString& name) { return orphans::promptLeftover(name, known); });
-    sweep(voiceMail, voiceMailDir_,
+    sweep(kVoiceMailBank, voiceMailDir_,
           [known](const QString& name) { return orphans::voiceMailLeftover(name, known); });
     if (setAside > 0 || notMoved > 0) {
         QString line = QStringLiteral(
@@ -347,8 +388,8 @@ void SecretaryService::sweepOrphanFiles() {
 void SecretaryService::tellFilesANewDatabaseDoesNotName() {
     const QStringList prompts = orphans::madePrompts(audioDir_);
     const QStringList messages = orphans::madeVoiceMessages(voiceMailDir_);
-    for (const auto& [folder, names] : {std::pair{QStringLiteral("Audio Files Bank"), prompts},
-                                        {QStringLiteral("Voice Mail Bank"), messages}}) {
+    for (const auto& [folder, names] :
+         {std::pair{kAudioBank, prompts}, {kVoiceMailBank, messages}}) {
         if (!names.isEmpty()) {
             logStep(QStringLiteral("Ошибка"), folder,
                     QStringLiteral("База данных создана заново, а в папке есть файлы, которых в "

@@ -126,6 +126,11 @@ private:
     // Takes the folder for this service; false, said on standard error, while another
     // running service holds it.
     bool lockFolder();
+    // The folders the data lives in: "Local Tables" when the local tables are used, and
+    // each bank that is there takes a file; false, logged and said, at the first that fails.
+    bool checkFolders();
+    bool localTablesThere();
+    // Makes the banks that are not there yet.
     bool createFolders();
     // Reads and checks every setting; false, logged and said on standard error, at the
     // first one that is missing or wrong.
@@ -133,8 +138,8 @@ private:
     void logPortSettings();
     bool connectDatabase();
     // Removes the uploads a crash cut short and moves the prompts and voice messages that
-    // no row names into a folder for the operator, logging each name; touches nothing
-    // when this start made the database.
+    // no row names into a folder for the operator, logging each name; moves nothing when
+    // this start made the database.
     void sweepOrphanFiles();
     bool readNamedFiles(orphans::NamedFiles& named);
     // Logs and says the files of the banks that a database made by this start does not name.

@@ -83,16 +83,17 @@ bool create(const QString& dir, const QString& programDir, QString* error, QStri
     return true;
 }
 
-bool prepare(const QString& dir, const QString& programDir, QString* error, QStringList* done) {
+std::optional<Taken> classify(const QString& dir, QString* error) {
     const QFileInfo info(dir);
-    if (!info.exists() ||
-        (info.isDir() && QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                           QDir::System))) {
-        return create(dir, programDir, error, done);
+    if (!info.exists()) {
+        return Taken::New;
     }
     if (!info.isDir()) {
         *error = QStringLiteral("%1 is not a folder; nothing was installed.").arg(dir);
-        return false;
+        return std::nullopt;
+    }
+    if (QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        return Taken::Empty;
     }
     const ServiceConfig config(dir);
     if (!config.exists()) {
@@ -100,13 +101,21 @@ bool prepare(const QString& dir, const QString& programDir, QString* error, QStr
                      "%1 holds files but no settings file %2: it is no service folder, and "
                      "nothing was installed (name a new or empty folder to have one made).")
                      .arg(dir, config.filePath());
-        return false;
+        return std::nullopt;
     }
     startsettings::Values values;
     if (const auto fault = startsettings::read(config, &values)) {
         *error = fault->operatorLine(config.filePath()) +
                  QStringLiteral(": the service would not start; nothing was installed.");
-        return false;
+        return std::nullopt;
+    }
+    return Taken::ServiceFolder;
+}
+
+bool prepare(const QString& dir, Taken taken, const QString& programDir, QString* error,
+             QStringList* done) {
+    if (taken != Taken::ServiceFolder) {
+        return create(dir, programDir, error, done);
     }
     const QString localTables = QDir(dir).filePath(kLocalTables);
     if (!QFileInfo(localTables).isDir()) {

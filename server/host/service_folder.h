@@ -2,9 +2,11 @@
 // A service folder for "install": one that is not there, or is empty, is made ready to run
 // (the settings with every value at its default, "Local Tables", the prompt words); an
 // existing service folder is completed; any other folder is refused with nothing changed.
+// (Which empty folders may be taken at all is the unit's question: systemd_unit.h.)
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace service_folder {
 
@@ -19,12 +21,23 @@ constexpr const char* kPromptWordsList = "prompt_words";
 // only add a warning to `done`, the lines the operator is shown.
 bool create(const QString& dir, const QString& programDir, QString* error, QStringList* done);
 
-// Makes `dir` (absolute) ready for the service before a unit is installed for it: a folder
-// that is not there or is empty is created as above; a service folder whose settings the
-// service takes gets "Local Tables" when it lacks it. Any other folder is refused with
-// `error` set and nothing changed: one with other files and no settings is no service
-// folder (it is not to be handed to the service's user), and one whose settings the
-// service refuses would give a unit that cannot start.
-bool prepare(const QString& dir, const QString& programDir, QString* error, QStringList* done);
+// What "install" may take a folder for.
+enum class Taken {
+    New,            // not there: made
+    Empty,          // an empty folder: made ready
+    ServiceFolder,  // settings the service takes: completed
+};
+
+// What `dir` (absolute) is to "install", read without changing anything; nothing, with
+// `error` set, for any other folder: one with other files and no settings is no service
+// folder (it is not to be handed to the service's user), one whose settings the service
+// refuses would give a unit that cannot start, and a file is no folder.
+std::optional<Taken> classify(const QString& dir, QString* error);
+
+// Makes `dir` ready for the service before a unit is installed for it, as classify()
+// found it: a new or empty folder is created as above; a service folder gets "Local
+// Tables" when it lacks it.
+bool prepare(const QString& dir, Taken taken, const QString& programDir, QString* error,
+             QStringList* done);
 
 }  // namespace service_folder

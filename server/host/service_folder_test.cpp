@@ -137,6 +137,14 @@ TEST_F(NewServiceFolder, InstallTakesAnEmptyFolderOrAServiceFolderAndRefusesAnyO
          [&] { writeIni("MS_SQL=0\nTCP_IP_PORT=0\n"); }, false,
          ini + ": TCP_IP_PORT=0 is not a port number from 1001 to 65535: the service would not "
                "start; nothing was installed."},
+        {"settings that are no text would too",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(folder_));
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("M\0S\0", 4));
+         },
+         false, ini + ": is no UTF-8 text"},
     };
     for (const Case& c : cases) {
         QDir(folder_).removeRecursively();
@@ -144,8 +152,12 @@ TEST_F(NewServiceFolder, InstallTakesAnEmptyFolderOrAServiceFolderAndRefusesAnyO
         const QStringList before = tree(folder_);
         error_.clear();
         done_.clear();
-        EXPECT_EQ(service_folder::prepare(folder_, programDir_, &error_, &done_), c.taken)
-            << c.what << ": " << error_.toStdString();
+        const auto taken = service_folder::classify(folder_, &error_);
+        EXPECT_EQ(taken.has_value(), c.taken) << c.what << ": " << error_.toStdString();
+        if (taken) {
+            EXPECT_TRUE(service_folder::prepare(folder_, *taken, programDir_, &error_, &done_))
+                << c.what << ": " << error_.toStdString();
+        }
         if (c.taken) {
             EXPECT_TRUE(done_.join('|').contains(c.said))
                 << c.what << ": " << done_.join('|').toStdString();
@@ -163,7 +175,9 @@ TEST_F(NewServiceFolder, InstallTakesAnEmptyFolderOrAServiceFolderAndRefusesAnyO
     ASSERT_TRUE(QDir(folder_).mkdir("Local Tables"));
     const QStringList complete = tree(folder_);
     done_.clear();
-    EXPECT_TRUE(service_folder::prepare(folder_, programDir_, &error_, &done_));
+    const auto taken = service_folder::classify(folder_, &error_);
+    ASSERT_EQ(taken, service_folder::Taken::ServiceFolder) << error_.toStdString();
+    EXPECT_TRUE(service_folder::prepare(folder_, *taken, programDir_, &error_, &done_));
     EXPECT_TRUE(done_.isEmpty()) << done_.join('|').toStdString();
     EXPECT_EQ(tree(folder_), complete);
 }

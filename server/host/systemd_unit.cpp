@@ -1,6 +1,7 @@
 #include "host/systemd_unit.h"
 
 #include <pwd.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,68 @@ bool userExists(const QString& name) {
     return ::getpwnam(name.toLocal8Bit().constData()) != nullptr;
 }
 
+// The text of the installed unit; empty when there is none.
+QString installedUnit() {
+    QFile f(kUnitPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The home folders of the system's users.
+QStringList homeFolders() {
+    QStringList homes;
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) {
+        homes << QDir::cleanPath(QFile::decodeName(user->pw_dir));
+    }
+    ::endpwent();
+    return homes;
+}
+
+// Whether `path` is the root, a folder at the top level, or inside one of the top-level
+// folders where the system and its packages keep their own.
+bool amongSystemFolders(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    if (clean.count(QLatin1Char('/')) <= 1) {
+        return true;
+    }
+    static const QStringList systemTrees = {
+        QStringLiteral("/bin"),   QStringLiteral("/boot"),   QStringLiteral("/dev"),
+        QStringLiteral("/etc"),   QStringLiteral("/lib"),    QStringLiteral("/lib32"),
+        QStringLiteral("/lib64"), QStringLiteral("/libx32"), QStringLiteral("/proc"),
+        QStringLiteral("/root"),  QStringLiteral("/run"),    QStringLiteral("/sbin"),
+        QStringLiteral("/sys"),   QStringLiteral("/tmp"),    QStringLiteral("/usr"),
+        QStringLiteral("/var"),
+    };
+    return std::any_of(systemTrees.begin(), systemTrees.end(), [&clean](const QString& tree) {
+        return clean.startsWith(tree + QLatin1Char('/'));
+    });
+}
+
+// The word of a unit setting that starts at `at` (a double quote), unquoted as quoted()
+// wrote it; `at` moves past it. Nothing when no quoted word starts there.
+std::optional<QString> unquoted(const QString& line, qsizetype& at) {
+    if (at >= line.size() || line[at] != QLatin1Char('"')) {
+        return std::nullopt;
+    }
+    QString word;
+    for (qsizetype i = at + 1; i < line.size(); ++i) {
+        const QChar c = line[i];
+        const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+        if (c == QLatin1Char('"')) {
+            at = i + 1;
+            return word;
+        }
+        if (c == QLatin1Char('\\') ||
+            (c == next && (c == QLatin1Char('%') || c == QLatin1Char('$')))) {
+            ++i;
+            word += next;
+        } else {
+            word += c;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString unitText(const QString& program, const QString& serviceDir) {
@@ -192,6 +255,51 @@ std::optional<QString> findSwitch(const QStringList& words) {
     return std::nullopt;
 }
 
+std::optional<QString> servedFolder(const QString& unit) {
+    static const QString start = QStringLiteral("ExecStart=");
+    static const QString dirSwitch = QStringLiteral(" --dir ");
+    for (const QString& line : unit.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(start)) {
+            continue;
+        }
+        qsizetype at = start.size();
+        if (!unquoted(line, at) || line.mid(at, dirSwitch.size()) != dirSwitch) {
+            return std::nullopt;
+        }
+        at += dirSwitch.size();
+        return unquoted(line, at);
+    }
+    return std::nullopt;
+}
+
+QString otherFolderProblem(const QString& unit, const QString& folder) {
+    // One unit serves one folder: pointing it at another would leave the first folder's
+    // callers and consoles without their service, unsaid.
+    const std::optional<QString> served = servedFolder(unit);
+    if (!served || QDir::cleanPath(*served) == QDir::cleanPath(folder)) {
+        return {};
+    }
+    return QStringLiteral(
+               "The unit %1 already serves the folder %2; nothing was installed (to move the "
+               "service to %3, run \"secretaryd uninstall\" first).")
+        .arg(kUnitPath, *served, folder);
+}
+
+QString emptyFolderProblem(const QString& folder, const QStringList& homes) {
+    const QString tail = QStringLiteral(
+        ": it may be another's, and is not handed to the service's user. Name a folder that is "
+        "not there yet (it is made), an empty one made for the service elsewhere (such as "
+        "/srv/secretary) or a service folder; nothing was installed.");
+    const QString clean = QDir::cleanPath(folder);
+    if (amongSystemFolders(clean)) {
+        return QStringLiteral("%1 is an empty folder among the system's own").arg(clean) + tail;
+    }
+    if (homes.contains(clean)) {
+        return QStringLiteral("%1 is a user's home folder").arg(clean) + tail;
+    }
+    return {};
+}
+
 bool serviceIsActive() {
     QString state;
     systemctl({QStringLiteral("is-active"), QString::fromLatin1(kUnitName)}, &state);
@@ -275,7 +383,27 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
             return false;
         }
     }
-    if (!service_folder::prepare(target, QFileInfo(program).absolutePath(), error, done)) {
+    const std::optional<service_folder::Taken> taken = service_folder::classify(target, error);
+    if (!taken) {
+        return false;
+    }
+    if (*taken == service_folder::Taken::Empty) {
+        if (const QString problem = emptyFolderProblem(target, homeFolders()); !problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
+    }
+    if (const QString problem = otherFolderProblem(installedUnit(), target); !problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
+    if (::geteuid() != 0) {
+        *error = QStringLiteral(
+            "install needs root (it creates the user secretaryd, hands it the folder and writes "
+            "the systemd unit): run it with sudo; nothing was installed.");
+        return false;
+    }
+    if (!service_folder::prepare(target, *taken, QFileInfo(program).absolutePath(), error, done)) {
         return false;
     }
     const QString folder = QFileInfo(target).canonicalFilePath();

@@ -37,6 +37,21 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
+// The service folder of the unit text `unit` (as unitText() writes it); nothing when it
+// names none.
+std::optional<QString> servedFolder(const QString& unit);
+
+// Why `folder` cannot get the unit while the installed unit, whose text is `unit` (empty
+// when none is installed), serves another folder; empty when it can.
+QString otherFolderProblem(const QString& unit, const QString& folder);
+
+// Why the existing empty folder `folder` (absolute, links resolved) is not to be taken as a
+// service folder, or empty when it may be: an empty folder of the system's (the top level,
+// or inside /usr, /var, /etc and the like, where the system and its packages keep theirs,
+// such as /var/mail) or a user's home folder among `homes` may well be another's, and is
+// not handed to the service's user. A folder that is not there yet is always taken.
+QString emptyFolderProblem(const QString& folder, const QStringList& homes);
+
 // What `install` runs before it writes the unit: the service user is created when
 // `userExists` is false, and the service folder (absolute, symbolic links resolved) is
 // given to it. Empty, with `error` set, for a folder that must never be handed over
@@ -47,9 +62,11 @@ std::vector<Command> preparationCommands(const QString& serviceDir, bool userExi
 bool serviceIsActive();
 bool stopService(int timeoutMs);
 bool startService();
-// Makes the service folder ready to run (service_folder::prepare; nothing is installed
-// for a folder it refuses), creates the user when missing, hands it the folder, writes
-// and enables the unit.
+// Makes the service folder ready to run (service_folder::prepare), creates the user when
+// missing, hands it the folder, writes and enables the unit. Before anything is done it
+// refuses, with `error` set: a folder service_folder::classify() or emptyFolderProblem()
+// refuses, a folder other than the one an installed unit serves (that unit is
+// uninstalled first), and a user who is not root.
 // `done` receives one line for each thing the operator should know was done.
 bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done);
 // Disables and removes the unit; the user and the service folder stay, and `done`

@@ -153,6 +153,42 @@ TEST(SystemdUnit, InstallCreatesAMissingUserAndHandsOverOnlyAServiceFolder) {
     }
 }
 
+// A second install for another folder is refused, naming the folder the unit serves.
+TEST(SystemdUnit, OneUnitServesOneFolder) {
+    for (const char* folder : {"/srv/secretary", "/home/op/demo", "/srv/\"x\"\\$HOME% 100%%",
+                               "/srv/a --dir b", "/srv/Секретарь"}) {
+        EXPECT_EQ(servedFolder(unitText("/opt/a b/100%/$x/secretaryd", QString::fromUtf8(folder))),
+                  QString::fromUtf8(folder))
+            << folder;
+    }
+    EXPECT_EQ(servedFolder("[Service]\nExecStart=/bin/true\n"), std::nullopt);
+    EXPECT_EQ(servedFolder("[Service]\n"), std::nullopt);
+
+    const QString unit = unitText("/opt/velmor/secretaryd", "/srv/site a");
+    EXPECT_EQ(otherFolderProblem(unit, "/srv/site b").toStdString(),
+              "The unit /etc/systemd/system/SecretaryVelmor.service already serves the folder "
+              "/srv/site a; nothing was installed (to move the service to /srv/site b, run "
+              "\"secretaryd uninstall\" first).");
+    EXPECT_EQ(otherFolderProblem(unit, "/srv/site a/").toStdString(), "");      // installed again
+    EXPECT_EQ(otherFolderProblem(QString(), "/srv/site b").toStdString(), "");  // none yet
+}
+
+TEST(SystemdUnit, AnEmptyFolderMayBeTakenOnlyWhereNoOneElseKeepsTheirs) {
+    const QStringList homes = {"/root", "/home/op", "/srv/ftp"};
+    for (const char* refused :
+         {"/", "/srv", "/opt", "/mnt", "/data", "/var/mail", "/var/lib/misc", "/var/lib/secretary",
+          "/usr/local/sbin", "/usr/local/secretary", "/etc/secretary", "/tmp/secretary", "/run/x",
+          "/root/secretary", "/home/op", "/srv/ftp", "/srv/ftp/"}) {
+        EXPECT_FALSE(emptyFolderProblem(QString::fromUtf8(refused), homes).isEmpty()) << refused;
+    }
+    for (const char* taken : {"/srv/secretary", "/opt/velmor/site", "/data/secretary",
+                              "/home/op/demo", "/mnt/disk2/secretary"}) {
+        EXPECT_EQ(emptyFolderProblem(QString::fromUtf8(taken), homes).toStdString(), "") << taken;
+    }
+    EXPECT_TRUE(
+        emptyFolderProblem("/home/op", homes).startsWith("/home/op is a user's home folder"));
+}
+
 TEST(SystemdUnit, SystemdAcceptsTheUnit) {
     if (QStandardPaths::findExecutable("systemd-analyze").isEmpty()) {
         GTEST_SKIP() << "systemd-analyze is not installed";

@@ -460,3 +460,43 @@ TEST_F(RecordsRequestsTest, SettingsRoundTripsAndRefusals) {
     service_.call([](SecretaryService& s) { EXPECT_EQ(s.flashTime(), 300); });
     EXPECT_EQ(readServerParamsRec(admin.request(msg::request(rqSendServerParams)), 26).port, 8000);
 }
+
+// The settings page's save on a file an administrator wrote: only the lines of the values
+// that change are new; the byte-order mark, CR LF, comments, order, spacing and the other
+// values (a password with ";" among them) stay byte for byte.
+TEST(SettingsSave, AHandWrittenFileKeepsAllButTheLinesOfChangedValues) {
+    const QByteArray handWritten =
+        "\xEF\xBB\xBF; Настройки площадки\r\n"
+        "TULPO_Password=Abc;123\r\n"
+        "\r\n"
+        "# порт для консолей\r\n"
+        "TCP_IP_PORT = 21234\r\n"
+        "FlashTime=100\r\n"
+        "MS_SQL=0\r\n";
+    TestService service(handWritten, TestService::Ini::Whole);
+    ASSERT_TRUE(service.started());
+    WireClient admin;
+    ASSERT_TRUE(admin.connectTo(service.port()));
+    ASSERT_TRUE(reply::isSuccess(admin.request(msg::request(rqSendServerVer)), rqSendServerVer));
+    service.call([](SecretaryService& s) {
+        TClientRec& rec = s.console()->clients().back();
+        rec.Rights = {};
+        rec.Rights[11] = 1;
+        rec.Login = QStringLiteral("TULPO");
+    });
+    QByteArray params = msg::request(rqSetServerParams);
+    writeServerParamsRec(params, 26, {8000, false, 300});
+    ASSERT_TRUE(reply::isSuccess(admin.request(params), rqSetServerParams));
+
+    QFile f(QDir(service.dir()).filePath("SecretaryVelmor.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), QByteArray("\xEF\xBB\xBF; Настройки площадки\r\n"
+                                                    "TULPO_Password=Abc;123\r\n"
+                                                    "\r\n"
+                                                    "# порт для консолей\r\n"
+                                                    "TCP_IP_PORT =8000\r\n"
+                                                    "FlashTime=300\r\n"
+                                                    "MS_SQL=0\r\n"
+                                                    "PhoneHandsetOn=0\r\n")
+                                             .toStdString());
+}

@@ -15,15 +15,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 
 #include "harness/free_port.h"
+#include "harness/messages.h"
+#include "harness/wire_client.h"
+#include "wire/codes.h"
 
 namespace {
 
@@ -98,6 +103,49 @@ QStringList tree(const QString& dir, const QString& skip = {}) {
     return entries;
 }
 
+// Writes `statements` into the SQLite file at `path` (made when missing).
+void sqlite(const QString& path, const QStringList& statements) {
+    static int argc = 1;
+    static char program[] = "service_process_test";
+    static char* argv[] = {program, nullptr};
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);  // the SQLite driver is a plug-in
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlite");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : statements) {
+            ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase("sqlite");
+}
+
+// `program` with `args` as a user for whom file permissions count, as they do for the
+// service's own user: as root here, without the capabilities that pass over them.
+std::pair<QString, QStringList> asServiceUser(const QString& program, const QStringList& args) {
+    if (::geteuid() != 0) {
+        return {program, args};
+    }
+    return {"setpriv", QStringList{"--inh-caps=-all",
+                                   "--bounding-set=-dac_override,-dac_read_search", program} +
+                           args};
+}
+
+// Whether a file of mode 000 is closed to asServiceUser() here.
+bool permissionsCount() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("closed");
+    write(file, "x");
+    QFile::setPermissions(file, {});
+    const auto [program, args] = asServiceUser("cat", {file});
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() != 0;
+}
+
 // Reads the process's standard error until it holds every one of `lines`.
 QString waitForStderr(QProcess& p, const QStringList& lines, int ms) {
     QString text;
@@ -153,8 +201,9 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
         bool localTables;
         std::function<void(const QString& dir)> more;  // more of the folder, when needed
         int exitCode;
-        QString said;           // "{dir}" becomes the folder
-        bool untouched = true;  // nothing in the folder changes but the service log
+        QString said;              // "{dir}" becomes the folder
+        bool untouched = true;     // nothing in the folder changes but the service log
+        bool permissions = false;  // needs file permissions to count (see asServiceUser)
     };
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::Any));
@@ -207,18 +256,130 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
          {},
          1,
          file + "FlashTime=5000 is not a flash time from 100 to 990 ms"},
+        // Anyone who reaches the port would log in as TULPO with no password at all.
+        {"TULPO's password empty",
+         "MS_SQL=0\nTCP_IP_PORT=21234\nTULPO_Password=\n",
+         true,
+         {},
+         1,
+         file + "TULPO_Password is empty; it is the password of the built-in login TULPO"},
+        {"the settings file a folder",
+         {},
+         true,
+         [](const QString& dir) { ASSERT_TRUE(QDir(dir).mkdir("SecretaryVelmor.ini")); },
+         1,
+         file + "is a folder, not a file"},
+        {"the settings file closed to the service's user", startingIni(), true,
+         [](const QString& dir) {
+             ASSERT_TRUE(QFile::setPermissions(QDir(dir).filePath("SecretaryVelmor.ini"), {}));
+         },
+         1, file + "cannot be read: Permission denied", true, true},
+        {"the settings file empty",
+         {},
+         true,
+         [](const QString& dir) { write(QDir(dir).filePath("SecretaryVelmor.ini"), {}); },
+         1,
+         file + "is empty"},
+        {"300 random bytes for settings",
+         {},
+         true,
+         [](const QString& dir) {
+             QByteArray bytes(300, '\0');
+             QRandomGenerator random(51);
+             for (char& b : bytes) {
+                 b = char(1 + random.bounded(255));  // no NUL: every line is looked at
+             }
+             write(QDir(dir).filePath("SecretaryVelmor.ini"), bytes);
+         },
+         1,
+         file + "line 1 is no UTF-8 text"},
+        {"settings saved as UTF-16",
+         {},
+         true,
+         [](const QString& dir) {
+             write(QDir(dir).filePath("SecretaryVelmor.ini"),
+                   QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(
+                       QStringLiteral("[General]\r\nMS_SQL=0\r\nTCP_IP_PORT=21234\r\n")));
+         },
+         1,
+         file + "is no UTF-8 text: it holds NUL bytes (UTF-16 text does); save it as UTF-8"},
         {"a database that is not one", "MS_SQL=0\nTCP_IP_PORT=21234\n", true,
          [](const QString& dir) {
              write(QDir(dir).filePath("Local Tables/SecretaryVelmor.db"), QByteArray(8192, 'x'));
          },
-         1, "secretaryd: cannot open the local database in {dir}/Local Tables: ", false},
+         1,
+         "secretaryd: cannot open the local database in {dir}/Local Tables: SecretaryVelmor.db "
+         "cannot be read as a database: "},
+        // Nothing of another program's database changes, not even its journal mode.
+        {"another program's SQLite file", "MS_SQL=0\nTCP_IP_PORT=21234\n", true,
+         [](const QString& dir) {
+             sqlite(QDir(dir).filePath("Local Tables/SecretaryVelmor.db"),
+                    {"create table notes (text varchar(100))", "insert into notes values ('x')"});
+         },
+         1,
+         "secretaryd: cannot open the local database in {dir}/Local Tables: SecretaryVelmor.db "
+         "is no database of this service (it has no table \"roles\"); nothing in it was "
+         "changed"},
+        {"the database damaged", startingIni(), true,
+         [](const QString& dir) {
+             runUntilListening(dir);
+             QFile db(QDir(dir).filePath("Local Tables/SecretaryVelmor.db"));
+             ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+             ASSERT_GT(db.size(), 8 * 4096);
+             QByteArray bytes(512, '\0');
+             QRandomGenerator random(51);
+             for (char& b : bytes) {
+                 b = char(random.bounded(256));
+             }
+             ASSERT_TRUE(db.seek(4 * 4096));  // a table's page, not the schema's
+             db.write(bytes);
+         },
+         1,
+         "secretaryd: cannot open the local database in {dir}/Local Tables: SecretaryVelmor.db "
+         "is damaged (pragma quick_check: "},
+        {"the database read-only for the service's user", startingIni(), true,
+         [](const QString& dir) {
+             runUntilListening(dir);
+             ASSERT_TRUE(QFile::setPermissions(
+                 QDir(dir).filePath("Local Tables/SecretaryVelmor.db"),
+                 QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+         },
+         1,
+         "secretaryd: cannot open the local database in {dir}/Local Tables: SecretaryVelmor.db "
+         "takes no write: Permission denied",
+         true, true},
+        // The file may be written, but not the folder its journal goes into.
+        {"\"Local Tables\" read-only for the service's user", startingIni(), true,
+         [](const QString& dir) {
+             write(QDir(dir).filePath("Local Tables/SecretaryVelmor.db"), {});
+             ASSERT_TRUE(QFile::setPermissions(QDir(dir).filePath("Local Tables"),
+                                               QFileDevice::Permissions(0x5555)));
+         },
+         1,
+         "secretaryd: cannot open the local database in {dir}/Local Tables: SecretaryVelmor.db "
+         "takes no write: ",
+         true, true},
+        // A caller's message would be lost without a word.
+        {"a bank the service's user cannot write", startingIni(), true,
+         [](const QString& dir) {
+             ASSERT_TRUE(QDir(dir).mkdir("Voice Mail Bank"));
+             ASSERT_TRUE(QFile::setPermissions(QDir(dir).filePath("Voice Mail Bank"),
+                                               QFileDevice::Permissions(0x5555)));
+         },
+         1, "secretaryd: cannot make a file in the folder {dir}/Voice Mail Bank: Permission denied",
+         true, true},
+        {"a service folder the service's user cannot write", startingIni(), true,
+         [](const QString& dir) {
+             ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::Permissions(0x5555)));
+         },
+         1, "secretaryd: cannot create {dir}/secretaryd.lock: Permission denied", true, true},
+        // Refused before either bank is made.
         {"no Local Tables",
          "MS_SQL=0\nTCP_IP_PORT=21234\n",
          false,
          {},
          1,
-         "secretaryd: no folder {dir}/Local Tables (the local database lives there)",
-         false},
+         "secretaryd: no folder {dir}/Local Tables (the local database lives there)"},
         {"port taken",
          "MS_SQL=0\nTCP_IP_PORT=" + takenPort.toLatin1() + "\n",
          true,
@@ -227,16 +388,22 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
          "secretaryd: cannot listen on TCP port " + takenPort + ": ",
          false},
     };
+    const bool permissions = permissionsCount();
     for (const Case& c : cases) {
+        if (c.permissions && !permissions) {
+            std::printf("skipped \"%s\": file permissions cannot be made to count here\n", c.what);
+            continue;
+        }
         QTemporaryDir tmp;
         const QString dir = tmp.path();
         prepare(dir, c.ini, c.localTables);
         if (c.more) {
             c.more(dir);
         }
-        const QStringList before = tree(dir);
+        const QStringList before = tree(dir, "service.log");
         QProcess p;
-        p.start(SECRETARYD_PATH, {"--dir", dir});
+        const auto [program, args] = asServiceUser(SECRETARYD_PATH, {"--dir", dir});
+        p.start(program, args);
         ASSERT_TRUE(p.waitForFinished(20000)) << c.what;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(p.exitCode(), c.exitCode) << c.what;
@@ -245,9 +412,40 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
             << c.what << ": " << said.toStdString();
         EXPECT_EQ(said.count('\n'), 1) << c.what << ": " << said.toStdString();
         if (c.untouched) {
-            EXPECT_EQ(tree(dir, "service.log"), before) << c.what;
+            EXPECT_EQ(tree(dir, "service.log").join('\n').toStdString(),
+                      before.join('\n').toStdString())
+                << c.what;
         }
+        QFile::setPermissions(dir, QFileDevice::Permissions(0x7700));  // to be removed
     }
+}
+
+// The value is everything after the first "=": a comma is no list, and the built-in login
+// takes the password as the file has it.
+TEST(ServiceProcess, TulposPasswordIsReadAsWrittenAndLogsIn) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    const quint16 port = harness::reservedPort();
+    ASSERT_NE(port, 0);
+    prepare(dir,
+            "MS_SQL=0\nTCP_IP_PORT=" + QByteArray::number(port) + "\nTULPO_Password=Secret,Word7\n",
+            true);
+    QProcess service;
+    service.start(SECRETARYD_PATH, {"--dir", dir});
+    ASSERT_TRUE(service.waitForStarted(5000));
+    ASSERT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 20000, &service))
+        << readLog(dir).toStdString();
+    for (const auto& [password, taken] : {std::pair{QStringLiteral("Secret,Word7"), true},
+                                          {QStringLiteral("Secret"), false},
+                                          {QString(), false}}) {
+        harness::WireClient console;
+        ASSERT_TRUE(console.connectTo(port));
+        EXPECT_EQ(harness::reply::isSuccess(console.login("TULPO", password), rqAuthorize), taken)
+            << password.toStdString();
+    }
+    service.terminate();
+    ASSERT_TRUE(service.waitForFinished(10000));
+    EXPECT_EQ(service.exitCode(), 0);
 }
 
 TEST(ServiceProcess, ASecondServiceOnAFolderInUseEndsAtOnceAndTheFirstGoesOn) {
@@ -342,7 +540,13 @@ TEST(ServiceProcess, AStartUpNeverRemovesAPromptOrAVoiceMessage) {
                                voice + "/VoiceMail_IVANOV_31_01_2026-18_40_00_00001234.wav",
                                voice + "/VoiceMail_ПЕТРОВ_31_01_2026-19_00_00_00005678.wav"};
     const QString word = audio + "/двадцать.wav";
-    const QString upload = audio + "/Audio_File_00000000C3.wav.Ab3xY9";
+    // An administrator's copies beside a prompt (one named as older versions named their
+    // unfinished uploads): never the service's to remove.
+    const QStringList copies = {
+        audio + "/Audio_File_00000000A1.wav.backup", audio + "/Audio_File_00000000A1.wav.before",
+        audio + "/Audio_File_00000000A1.wav.2026v1", audio + "/Audio_File_00000000C3.wav.Ab3xY9"};
+    // What an upload a crash cut short leaves: the service's own.
+    const QString upload = audio + "/.secretaryd-uploads/Audio_File_00000000C3.wav";
     const QString db = QStringLiteral("Local Tables/SecretaryVelmor.db");
 
     // Rows for these files, written as the service writes them.
@@ -386,12 +590,12 @@ TEST(ServiceProcess, AStartUpNeverRemovesAPromptOrAVoiceMessage) {
     const std::vector<Case> cases = {
         {"no database file",
          [](const QString&) {},
-         older + newer + QStringList{word, upload},
+         older + newer + copies + QStringList{word},
          {},
          newDatabase},
         {"an empty database file",
          [&](const QString& dir) { write(QDir(dir).filePath(db), {}); },
-         older + newer + QStringList{word, upload},
+         older + newer + copies + QStringList{word},
          {},
          newDatabase},
         // The backup named the older files; the newer ones came after it.
@@ -404,7 +608,7 @@ TEST(ServiceProcess, AStartUpNeverRemovesAPromptOrAVoiceMessage) {
              ASSERT_TRUE(QFile::remove(QDir(dir).filePath(db)));
              ASSERT_TRUE(QFile::rename(QDir(dir).filePath("backup.db"), QDir(dir).filePath(db)));
          },
-         older + QStringList{word}, newer,
+         older + copies + QStringList{word}, newer,
          "secretaryd: 3 prompts and voice messages that the database does not name are moved to "
          "{dir}/Files Not In Database/"},
     };
@@ -413,8 +617,8 @@ TEST(ServiceProcess, AStartUpNeverRemovesAPromptOrAVoiceMessage) {
         const QString dir = tmp.path();
         prepare(dir, startingIni(), true);
         c.database(dir);
-        for (const QString& file : older + newer + QStringList{word, upload}) {
-            ASSERT_TRUE(QDir(dir).mkpath(file.section('/', 0, 0)));
+        for (const QString& file : older + newer + copies + QStringList{word, upload}) {
+            ASSERT_TRUE(QDir(dir).mkpath(QFileInfo(file).path()));
             write(QDir(dir).filePath(file), "RIFF " + file.toUtf8());
         }
         QFile::remove(QDir(dir).filePath("service.log"));
@@ -438,11 +642,20 @@ TEST(ServiceProcess, AStartUpNeverRemovesAPromptOrAVoiceMessage) {
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << c.what << ": " << file.toStdString();
             EXPECT_EQ(f.readAll(), "RIFF " + file.toUtf8()) << c.what;
         }
-        for (const QString& file : older + newer + QStringList{word, upload}) {
+        for (const QString& file : older + newer + copies + QStringList{word, upload}) {
             if (!c.inPlace.contains(file) && !c.setAside.contains(file)) {
-                // Only the service's own unfinished file goes, and only beside a known database.
+                // Only the service's own unfinished file goes.
                 EXPECT_EQ(file, upload) << c.what;
                 EXPECT_FALSE(QFile::exists(QDir(dir).filePath(file))) << c.what;
+            }
+        }
+        // However often the service starts.
+        for (int start = 2; start <= 3; ++start) {
+            QFile::remove(QDir(dir).filePath("service.log"));
+            runUntilListening(dir);
+            for (const QString& file : copies) {
+                EXPECT_TRUE(QFile::exists(QDir(dir).filePath(file)))
+                    << c.what << ", start " << start << ": " << file.toStdString();
             }
         }
         for (const QString& file : older + newer) {
@@ -497,9 +710,13 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
     struct Case {
         const char* what;
         std::function<void(const QString& folder)> make;
-        QString said;  // "{folder}" becomes the folder
-        bool needsRoot = false;
+        QString said;    // "{folder}" becomes the folder
+        QString folder;  // a folder of this machine's; empty: a new one in a temporary folder
     };
+    const auto nothing = [](const QString&) {};
+    const QString systemFolder =
+        "secretaryd: {folder} is an empty folder among the system's own: it may be another's, "
+        "and is not handed to the service's user.";
     const std::vector<Case> cases = {
         {"a folder of other files",
          [](const QString& folder) {
@@ -516,27 +733,37 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
          },
          "secretaryd: {folder}/SecretaryVelmor.ini: TCP_IP_PORT=80 is not a port number from "
          "1001 to 65535: the service would not start; nothing was installed."},
-        // An empty folder of another owner: its permissions cannot be made private.
-        {"permissions that cannot be set",
-         [](const QString& folder) {
-             ASSERT_TRUE(QDir().mkpath(folder));
-             ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
-         },
-         "secretaryd: cannot make the folder {folder} private to its owner and group", true},
+        // Empty folders of the system that an exact list of them never held.
+        {"the mail spool", nothing, systemFolder, "/var/mail"},
+        {"a folder of the system's programs", nothing, systemFolder, "/usr/local/sbin"},
+        // Said before anything is made, not after a minute of prompt words and a chown.
+        {"a new folder, by a user who is not root", nothing,
+         "secretaryd: install needs root (it creates the user secretaryd, hands it the folder "
+         "and writes the systemd unit): run it with sudo; nothing was installed.\n"},
     };
     for (const Case& c : cases) {
-        if (c.needsRoot && !root) {
-            continue;
-        }
         QTemporaryDir tmp;
         ASSERT_TRUE(QFile::setPermissions(tmp.path(), QFileDevice::Permissions(0x7755)));
-        const QString folder = tmp.filePath("secretary");
+        const QString folder = c.folder.isEmpty() ? tmp.filePath("secretary") : c.folder;
+        if (!c.folder.isEmpty() && !(QFileInfo(folder).isDir() && QDir(folder).isEmpty())) {
+            std::printf("skipped \"%s\": %s is no empty folder here\n", c.what, qPrintable(folder));
+            continue;
+        }
         c.make(folder);
         QDirIterator files(folder, QDir::Files);
         while (files.hasNext()) {
             QFile::setPermissions(files.next(), QFileDevice::Permissions(0x6644));
         }
-        const QStringList before = tree(folder);
+        // The folder itself, its owner and permissions, and what is in it.
+        const auto state = [&folder] {
+            const QFileInfo info(folder);
+            return tree(folder) << QString("%1 %2 %3 %4")
+                                       .arg(info.exists())
+                                       .arg(info.ownerId())
+                                       .arg(info.groupId())
+                                       .arg(int(info.permissions()), 0, 16);
+        };
+        const QStringList before = state();
         QProcess p;
         const QStringList args = {"install", "--dir", folder};
         p.start(root ? QStringLiteral("setpriv") : QStringLiteral(SECRETARYD_PATH), asUser + args);
@@ -545,7 +772,7 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
         const QString said = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(said.startsWith(QString(c.said).replace("{folder}", folder)))
             << c.what << ": " << said.toStdString();
-        EXPECT_EQ(tree(folder), before) << c.what;
+        EXPECT_EQ(state(), before) << c.what;
     }
 }
 

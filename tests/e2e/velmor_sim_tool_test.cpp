@@ -154,6 +154,17 @@ TEST_F(VelmorSimTool, ErrorsAreClearAndExitNonZero) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "velmor-sim: no service is running in " + elsewhere.path() +
                          ": it has no socket " + sim::control::socketPath(elsewhere.path()));
+    // The settings file named in place of its folder.
+    const QString file = QDir(elsewhere.path()).filePath("SecretaryVelmor.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    r = tool({"status"}, file);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(
+        r.err.toStdString(),
+        ("velmor-sim: " + file + " is not a folder: --dir names the service folder").toStdString());
 
     // A second host on the same folder is refused while the first serves it.
     sim::SimulatorHost second(dir.path());

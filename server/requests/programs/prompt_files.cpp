@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <filesystem>
 
 #include "channel/folder_file.h"
 #include "time/clock.h"
@@ -46,14 +48,6 @@ bool isMadePromptName(const QString& name) {
     return made.match(name).hasMatch();
 }
 
-bool isUnfinishedUploadName(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString tail = name.mid(dot + 1);
-    return dot > 0 && tail.size() == 6 &&
-           std::all_of(tail.begin(), tail.end(), isLatinLetterOrDigit) &&
-           isMadePromptName(name.left(dot));
-}
-
 bool isPromptServerName(const QString& name) {
     if (!isBareFileName(name) || name.startsWith(QLatin1Char('.'))) {
         return false;
@@ -85,7 +79,16 @@ QString freePromptName(const QString& folder, const QString& extension,
 }
 
 bool writePromptFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
+    // QSaveFile's own temporary file would sit beside the target under a name a person
+    // may give a copy ("….wav.backup"); the folder of unfinished uploads is the service's.
+    const QFileInfo target(path);
+    QDir folder = target.dir();
+    if (!folder.exists(kUnfinishedUploadsFolder) && !folder.mkdir(kUnfinishedUploadsFolder)) {
+        return false;
+    }
+    const QString staging = folder.filePath(kUnfinishedUploadsFolder);
+    const QString staged = QDir(staging).filePath(target.fileName());
+    QSaveFile file(staged);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
@@ -93,7 +96,18 @@ bool writePromptFile(const QString& path, const QByteArray& bytes) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        return false;
+    }
+    // One folder of one file system: the rename replaces the earlier file in one step.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(staged).constData(),
+                            QFile::encodeName(path).constData(), error);
+    if (error) {
+        QFile::remove(staged);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace programs

@@ -1,7 +1,7 @@
 #pragma once
 // Prompt files in "Audio Files Bank": the names the service gives them, the paths
 // it builds from stored names, and writing an upload so that a failure leaves the
-// earlier file as it was.
+// earlier file as it was and a crash leaves nothing beside it.
 
 #include <QByteArray>
 #include <QString>
@@ -22,10 +22,9 @@ QString promptServerName(uint32_t tickCount, uint8_t random, const QString& exte
 // True for a name promptServerName can give (with any extension promptExtension keeps).
 bool isMadePromptName(const QString& name);
 
-// True for what an upload that never finished leaves beside its target: a made prompt
-// name followed by the six letters or digits of the temporary file writePromptFile
-// renames into place (".Ab3xYz").
-bool isUnfinishedUploadName(const QString& name);
+// The folder inside the prompt folder where writePromptFile makes a file before it moves
+// it into place: all it holds is the service's own, what an upload a crash cut short left.
+inline const QString kUnfinishedUploadsFolder = QStringLiteral(".secretaryd-uploads");
 
 // True for a name the service may use in its prompt folder: a bare name of Latin
 // letters, digits, "_", "-" and "." that does not start with a dot.
@@ -40,8 +39,9 @@ QString promptPath(const QString& folder, const QString& name);
 QString freePromptName(const QString& folder, const QString& extension,
                        const std::function<uint8_t()>& random);
 
-// Writes the whole file through a temporary file renamed into place; on failure the
-// earlier file at `path`, if any, is left unchanged and false is returned.
+// Writes the whole file in the folder kUnfinishedUploadsFolder beside `path` and then
+// moves it into place (replacing an earlier file at once); on failure the earlier file at
+// `path`, if any, is left unchanged and false is returned.
 bool writePromptFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace programs

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include "requests/programs/prompt_files.h"
 #include "time/clock.h"
@@ -34,35 +33,25 @@ TEST(PromptFiles, ExtensionComesOnlyFromTheLastPartOfTheName) {
     }
 }
 
-TEST(PromptFiles, MadeNamesAndUnfinishedUploadsAreRecognisedAndNoOthers) {
-    // What the start-up sweep may take for a prompt or an upload of the service's making.
+TEST(PromptFiles, MadeNamesAreRecognisedAndNoOthers) {
+    // What the start-up sweep may take for a prompt of the service's making.
     for (const char* ext : {".wav", ".WAV", ".mp3", ".abcdefgh"}) {
-        const QString made = promptServerName(0x00ab12cd, 0x0f, ext);
-        EXPECT_TRUE(isMadePromptName(made)) << ext;
-        EXPECT_FALSE(isUnfinishedUploadName(made)) << ext;
-        EXPECT_TRUE(isUnfinishedUploadName(made + ".Ab3xY9")) << ext;
+        EXPECT_TRUE(isMadePromptName(promptServerName(0x00ab12cd, 0x0f, ext))) << ext;
     }
     for (const char* other : {
-             "Audio_File_00AB12CD0f.wav",       // lower-case digit
-             "Audio_File_00AB12CD0.wav",        // one digit short
-             "Audio_File_00AB12CD0F",           // no extension
+             "Audio_File_00AB12CD0f.wav",        // lower-case digit
+             "Audio_File_00AB12CD0.wav",         // one digit short
+             "Audio_File_00AB12CD0F",            // no extension
              "Audio_File_00AB12CD0F.abcdefghi",  // extension too long
              "audio_file_00AB12CD0F.wav",
              "Audio_File_00AB12CD0F.wav.bak",
-             "Audio_File_00AB12CD0F.wav.Ab3xY",   // not an upload's leftover
-             "Audio_File_00AB12CD0F.wav.Ab3xY_",  // not an upload's leftover
+             "Audio_File_00AB12CD0F.wav.backup",
+             "Audio_File_00AB12CD0F.wav.Ab3xY9",
              "notes.txt",
              "CountNewMsg.wav",
          }) {
         EXPECT_FALSE(isMadePromptName(QString::fromUtf8(other))) << other;
-        EXPECT_FALSE(isUnfinishedUploadName(QString::fromUtf8(other))) << other;
     }
-    // The leftover's shape is the one Qt's temporary files really take beside a target.
-    QTemporaryDir dir;
-    QTemporaryFile probe(QDir(dir.path()).filePath("Audio_File_00AB12CD0F.wav"));
-    ASSERT_TRUE(probe.open());
-    EXPECT_TRUE(isUnfinishedUploadName(QFileInfo(probe.fileName()).fileName()))
-        << probe.fileName().toStdString();
 }
 
 TEST(PromptFiles, ServerNames) {
@@ -105,17 +94,30 @@ TEST(PromptFiles, FreeNameSkipsTakenNames) {
     Clock::install(nullptr);
 }
 
-// A write replaces the whole file; one that cannot be made leaves no file behind.
-TEST(PromptFiles, WritesReplaceWholeFiles) {
+// A write replaces the whole file, and leaves nothing beside it; one that cannot be made
+// leaves the earlier file as it was.
+TEST(PromptFiles, WritesReplaceWholeFilesAndLeaveNothingBeside) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("Audio_File_0000000001.wav");
     ASSERT_TRUE(writePromptFile(path, "first"));
     ASSERT_TRUE(writePromptFile(path, "second version"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("second version"));
-    f.close();
+    const auto contents = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(), QByteArray("second version"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Audio_File_0000000001.wav"});
+    EXPECT_TRUE(QDir(dir.filePath(kUnfinishedUploadsFolder)).isEmpty());
 
     EXPECT_FALSE(writePromptFile(QDir(dir.path()).filePath("missing/x.wav"), "x"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+
+    // Where the file cannot be made, the earlier one stays.
+    ASSERT_TRUE(QDir(dir.filePath(kUnfinishedUploadsFolder)).removeRecursively());
+    QFile blocker(dir.filePath(kUnfinishedUploadsFolder));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(writePromptFile(path, "third"));
+    EXPECT_EQ(contents(), QByteArray("second version"));
 }

@@ -1,0 +1,176 @@
+#include "config/settings_text.h"
+
+#include <algorithm>
+
+#include "config/qsettings_form.h"
+
+namespace settingsfile {
+
+namespace {
+
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// Bytes that are no UTF-8 become replacement characters, which encode to other bytes.
+bool isUtf8(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+}  // namespace
+
+std::optional<SettingsText> SettingsText::parse(const QByteArray& bytes, Problem* problem) {
+    const auto refuse = [problem](const QString& text, const QString& textRu) {
+        *problem = {text, textRu};
+        return std::nullopt;
+    };
+    if (bytes.contains('\0')) {
+        return refuse(QStringLiteral("is no UTF-8 text: it holds NUL bytes (UTF-16 text does); "
+                                     "save it as UTF-8"),
+                      QStringLiteral("не текст в UTF-8: в нём есть нулевые байты (как в UTF-16)"));
+    }
+    SettingsText settings;
+    QByteArray rest = bytes;
+    if (rest.startsWith(kUtf8Mark)) {
+        settings.byteOrderMark_ = kUtf8Mark;
+        rest.remove(0, kUtf8Mark.size());
+    }
+    bool ours = true;  // before any section header
+    qsizetype start = 0;
+    while (start < rest.size()) {
+        Line line;
+        const qsizetype lf = rest.indexOf('\n', start);
+        const qsizetype stop = lf < 0 ? rest.size() : lf;
+        line.text = rest.mid(start, stop - start);
+        if (lf >= 0) {
+            line.end =
+                line.text.endsWith('\r') ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+            line.text.chop(line.end.size() - 1);
+        }
+        start = stop + 1;
+        const int number = int(settings.lines_.size()) + 1;
+        if (!isUtf8(line.text)) {
+            return refuse(QStringLiteral("line %1 is no UTF-8 text").arg(number),
+                          QStringLiteral("строка %1 не в кодировке UTF-8").arg(number));
+        }
+        const QByteArray trimmed = line.text.trimmed();
+        const qsizetype equals = line.text.indexOf('=');
+        if (trimmed.isEmpty()) {
+            line.kind = Kind::Blank;
+        } else if (trimmed.startsWith(';') || trimmed.startsWith('#')) {
+            line.kind = Kind::Comment;
+        } else if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            line.kind = Kind::Section;
+            ours = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2).trimmed())
+                       .compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+            line.ours = ours;  // a header of the service's part
+        } else if (equals > 0 && !line.text.left(equals).trimmed().isEmpty()) {
+            line.kind = Kind::Value;
+            line.ours = ours;
+            line.name = QString::fromUtf8(line.text.left(equals).trimmed());
+            line.valueStart = equals + 1;
+        } else {
+            return refuse(
+                QStringLiteral("line %1 is neither NAME=VALUE, a comment (\";\" or \"#\") nor a "
+                               "[section]")
+                    .arg(number),
+                QStringLiteral("строка %1 - не ИМЯ=ЗНАЧЕНИЕ, не комментарий и не [раздел]")
+                    .arg(number));
+        }
+        settings.lines_.push_back(line);
+    }
+    const auto& lines = settings.lines_;
+    settings.qsettingsLayout_ = settings.byteOrderMark_.isEmpty() && !bytes.contains('\r') &&
+                                !lines.empty() && lines.front().text == "[General]" &&
+                                std::all_of(lines.begin() + 1, lines.end(), [](const Line& line) {
+                                    return line.kind == Kind::Value;
+                                });
+    return settings;
+}
+
+QString SettingsText::valueOf(const Line& line) const {
+    const QByteArray stored = line.text.mid(line.valueStart);
+    if (qsettingsLayout_) {
+        if (const auto meant = qsettingsform::decode(stored)) {
+            return *meant;
+        }
+    }
+    return QString::fromUtf8(stored);
+}
+
+QByteArray SettingsText::stored(const QString& value) const {
+    return qsettingsLayout_ ? qsettingsform::encode(value) : value.toUtf8();
+}
+
+std::optional<QString> SettingsText::value(const QString& name) const {
+    const auto line = std::find_if(lines_.rbegin(), lines_.rend(), [&name](const Line& l) {
+        return l.kind == Kind::Value && l.ours && l.name == name;
+    });
+    if (line == lines_.rend()) {
+        return std::nullopt;
+    }
+    return valueOf(*line);
+}
+
+qsizetype SettingsText::newLineAt(const std::vector<Line>& lines) {
+    // After the last of the service's values; else after the last "[General]" header; else
+    // at the end of the lines before the first section.
+    qsizetype general = -1;
+    qsizetype firstSection = -1;
+    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
+        const Line& line = lines[size_t(i)];
+        if (line.kind == Kind::Section) {
+            firstSection = firstSection < 0 ? i : firstSection;
+            general = line.ours ? i : general;
+        }
+    }
+    for (qsizetype i = qsizetype(lines.size()) - 1; i >= 0; --i) {
+        if (lines[size_t(i)].kind == Kind::Value && lines[size_t(i)].ours) {
+            return i + 1;
+        }
+    }
+    if (general >= 0) {
+        return general + 1;
+    }
+    return firstSection < 0 ? qsizetype(lines.size()) : firstSection;
+}
+
+std::optional<QByteArray> SettingsText::withValues(
+    const std::vector<std::pair<QString, QString>>& values) const {
+    std::vector<Line> lines = lines_;
+    const auto withEnd =
+        std::find_if(lines_.begin(), lines_.end(), [](const Line& l) { return !l.end.isEmpty(); });
+    const QByteArray end = withEnd == lines_.end() ? QByteArrayLiteral("\n") : withEnd->end;
+    for (const auto& [name, value] : values) {
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            return std::nullopt;
+        }
+        const auto found = std::find_if(lines.rbegin(), lines.rend(), [&name](const Line& l) {
+            return l.kind == Kind::Value && l.ours && l.name == name;
+        });
+        if (found != lines.rend()) {
+            if (valueOf(*found) != value) {
+                found->text = found->text.left(found->valueStart) + stored(value);
+            }
+            continue;
+        }
+        Line line;
+        line.kind = Kind::Value;
+        line.ours = true;
+        line.name = name;
+        line.text = name.toUtf8() + '=';
+        line.valueStart = line.text.size();
+        line.text += stored(value);
+        line.end = end;
+        const qsizetype at = newLineAt(lines);
+        if (at > 0 && lines[size_t(at - 1)].end.isEmpty()) {
+            lines[size_t(at - 1)].end = end;  // the last line had none
+        }
+        lines.insert(lines.begin() + at, line);
+    }
+    QByteArray out = byteOrderMark_;
+    for (const Line& line : lines) {
+        out += line.text + line.end;
+    }
+    return out;
+}
+
+}  // namespace settingsfile

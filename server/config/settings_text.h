@@ -1,0 +1,66 @@
+#pragma once
+// The text of the settings file, read and changed line by line as an administrator writes
+// it. A line is a value (NAME=VALUE), a comment (its first character past any blanks is
+// ";" or "#"), a section header ("[General]") or blank; the service's values are those
+// before any section header or in "[General]" (any case). A value is everything after the
+// first "=" up to the line's end (LF or CR LF), exactly as written; the name is what comes
+// before it, without the blanks around it. Of a name given twice the last line counts.
+//
+// A file in the layout of Qt's INI writer, which older versions' save used (no byte-order
+// mark, no CR, "[General]" first and only values after it), is such a save's or was edited
+// from one: there a value in that writer's form (qsettings_form.h) is read as it meant it,
+// and a changed value is written in that form, so that every value keeps its meaning.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace settingsfile {
+
+// What makes a file no settings file: after the file's name for the operator, and in
+// Russian for the service log.
+struct Problem {
+    QString text;
+    QString textRu;
+};
+
+class SettingsText {
+public:
+    // The file's bytes as settings; nothing, with `problem` set, when they are no UTF-8
+    // text (NUL bytes, as UTF-16 has, or bytes UTF-8 does not allow) or hold a line that is
+    // neither a value, a comment, a section header nor blank.
+    static std::optional<SettingsText> parse(const QByteArray& bytes, Problem* problem);
+
+    std::optional<QString> value(const QString& name) const;
+
+    // The file's bytes with `values` (name, value) set: the line of a value that changes is
+    // rewritten from its "=" on, a value not there yet gets a line of its own at the end of
+    // the service's values, and every other byte (byte-order mark, line ends, comments,
+    // order) stays. Nothing when a value holds a line break, which no line can carry.
+    std::optional<QByteArray> withValues(
+        const std::vector<std::pair<QString, QString>>& values) const;
+
+private:
+    enum class Kind { Blank, Comment, Section, Value };
+    struct Line {
+        Kind kind = Kind::Blank;
+        QByteArray text;    // without its line end
+        QByteArray end;     // "\n", "\r\n" or nothing (the last line)
+        bool ours = false;  // a value or header of the service's part of the file
+        QString name;
+        qsizetype valueStart = 0;  // in `text`, past the "="
+    };
+
+    QString valueOf(const Line& line) const;
+    QByteArray stored(const QString& value) const;
+    // Where a value that is not there yet gets its line among `lines`.
+    static qsizetype newLineAt(const std::vector<Line>& lines);
+
+    QByteArray byteOrderMark_;
+    std::vector<Line> lines_;
+    bool qsettingsLayout_ = false;
+};
+
+}  // namespace settingsfile
