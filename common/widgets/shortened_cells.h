@@ -1,0 +1,19 @@
+#pragma once
+// The cells an item view draws shorter than their texts ("Шлейф разомкнут, трубка п…"),
+// and the tool tip that then gives the whole text, as desktop programs do. For views whose
+// cells keep their texts on one line, drawn by the style.
+
+class QAbstractItemView;
+class QModelIndex;
+
+namespace widgets {
+
+// Whether `view` draws the text of `index` shortened: the cell's delegate needs more
+// width for it than the cell has.
+bool cellShortened(const QAbstractItemView& view, const QModelIndex& index);
+
+// From now on, hovering a shortened cell of `view` shows its whole text as a tool tip,
+// and a cell shown whole shows none (but the tool tip its model gives, if any).
+void showShortenedCellsWhole(QAbstractItemView& view);
+
+}  // namespace widgets
