@@ -68,11 +68,6 @@ private:
 }  // namespace
 
 void showLongestValue(QLineEdit& field) {
-    for (QObject* child : field.children()) {
-        if (dynamic_cast<LongestValue*>(child)) {
-            return;
-        }
-    }
     new LongestValue(field);
 }
 

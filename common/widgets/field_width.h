@@ -9,7 +9,7 @@ namespace widgets {
 
 // From now on `field` is at least as wide as its longest value (its greatest length of
 // the widest capital letter) at its font, within two thirds of the screen, and shows its
-// value from the start whenever it cannot be edited.
+// value from the start whenever it cannot be edited. Called once for a field.
 void showLongestValue(QLineEdit& field);
 
 }  // namespace widgets

@@ -28,6 +28,17 @@ QStyleOptionViewItem cellOption(const QAbstractItemView& view, const QModelIndex
     return option;
 }
 
+// Whether `view` draws the text of `index` shortened: the cell's delegate asks for more
+// width for it than the cell has. (A cell as wide as the delegate asks draws its text
+// whole, to the pixel.)
+bool cellShortened(const QAbstractItemView& view, const QModelIndex& index) {
+    if (!index.isValid() || index.data().toString().isEmpty()) {
+        return false;
+    }
+    const QStyleOptionViewItem option = cellOption(view, index);
+    return view.itemDelegateForIndex(index)->sizeHint(option, index).width() > option.rect.width();
+}
+
 class ShortenedCellTips : public QObject {
 public:
     explicit ShortenedCellTips(QAbstractItemView& view) : QObject(&view), view_(view) {
@@ -60,20 +71,7 @@ private:
 
 }  // namespace
 
-bool cellShortened(const QAbstractItemView& view, const QModelIndex& index) {
-    if (!index.isValid() || index.data().toString().isEmpty()) {
-        return false;
-    }
-    const QStyleOptionViewItem option = cellOption(view, index);
-    return view.itemDelegateForIndex(index)->sizeHint(option, index).width() > option.rect.width();
-}
-
 void showShortenedCellsWhole(QAbstractItemView& view) {
-    for (QObject* child : view.children()) {
-        if (dynamic_cast<ShortenedCellTips*>(child)) {
-            return;
-        }
-    }
     new ShortenedCellTips(view);
 }
 

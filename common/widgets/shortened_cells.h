@@ -4,16 +4,12 @@
 // cells keep their texts on one line, drawn by the style.
 
 class QAbstractItemView;
-class QModelIndex;
 
 namespace widgets {
 
-// Whether `view` draws the text of `index` shortened: the cell's delegate needs more
-// width for it than the cell has.
-bool cellShortened(const QAbstractItemView& view, const QModelIndex& index);
-
 // From now on, hovering a shortened cell of `view` shows its whole text as a tool tip,
-// and a cell shown whole shows none (but the tool tip its model gives, if any).
+// and a cell shown whole shows none (but the tool tip its model gives, if any). Called
+// once for a view.
 void showShortenedCellsWhole(QAbstractItemView& view);
 
 }  // namespace widgets

@@ -234,6 +234,14 @@ void showEventLog(ConsoleFixture& fx) {
     }));
 }
 
+// The console logged in to a site filled as after months of work, its event log showing
+// today's rows.
+void openFilledSite(ConsoleFixture& fx) {
+    fillSite(fx.service());
+    ASSERT_TRUE(fx.logIn());
+    showEventLog(fx);
+}
+
 // Checks each modal dialog and message box that comes up, saves a picture of it and
 // closes it; what it found waits in `faults`.
 struct DialogWatch {
@@ -286,10 +294,8 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     DesktopFont font(GetParam());
     ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
-    fillSite(fx.service());
-    ASSERT_TRUE(fx.logIn());
+    ASSERT_NO_FATAL_FAILURE(openFilledSite(fx));
     TMainForm& form = fx.form();
-    showEventLog(fx);
     const struct {
         QString name;
         QSize size;
@@ -362,10 +368,8 @@ TEST_P(ConsoleLayout, AColumnTheUserWidensKeepsItsWidthThroughAReload) {
     DesktopFont font(GetParam());
     ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
-    fillSite(fx.service());
-    ASSERT_TRUE(fx.logIn());
+    ASSERT_NO_FATAL_FAILURE(openFilledSite(fx));
     TMainForm& form = fx.form();
-    showEventLog(fx);
     QStringList widened;
     for (const QString& node : pageNodes(form)) {
         ASSERT_TRUE(fx.clickTreeNode(node));
