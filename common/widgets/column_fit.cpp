@@ -61,6 +61,10 @@ std::vector<int> fitColumns(const std::vector<ColumnTexts>& columns, int room) {
     std::vector<int> shortest(n, 0);  // nor below this in the second
     for (size_t c = 0; c < n; ++c) {
         const ColumnTexts& col = columns[c];
+        if (col.chosen > 0) {
+            widths[c] = texts[c] = shortest[c] = col.chosen;
+            continue;
+        }
         if (col.usual <= 0) {
             continue;  // hidden
         }
@@ -69,13 +73,9 @@ std::vector<int> fitColumns(const std::vector<ColumnTexts>& columns, int room) {
         shortest[c] = col.freeText ? col.title : texts[c];
     }
     // Where the view is too narrow even for that, it scrolls sideways whatever the free
-    // texts give: they keep their usual widths, as far as their texts take them.
+    // texts give: they show whole as well.
     if (std::accumulate(shortest.begin(), shortest.end(), 0) > room) {
-        for (size_t c = 0; c < n; ++c) {
-            if (columns[c].freeText && columns[c].usual > 0) {
-                shortest[c] = std::max(columns[c].title, std::min(columns[c].usual, texts[c]));
-            }
-        }
+        shortest = texts;
     }
     const int excess = std::accumulate(widths.begin(), widths.end(), 0) - room;
     cutToLevel(widths, shortest, cutToLevel(widths, texts, excess));

@@ -2,7 +2,8 @@
 // How a grid's columns share a view too narrow for all of them: what must go is
 // taken first from the room columns have beyond their texts, then from the free
 // texts (messages, names), the longest first, so that dates, codes, numbers and
-// types always show whole. When even that is not enough the grid scrolls sideways.
+// types always show whole. When even that is not enough the grid scrolls sideways,
+// and then nothing is shortened. A width the user gave a column stays as it is.
 
 #include <QtCore/qnamespace.h>
 #include <vector>
@@ -19,6 +20,7 @@ struct ColumnTexts {
     int data = 0;           // the widest text of its rows, with the cell's margins
     int title = 0;          // its title's longest word, with the header's margins
     bool freeText = false;  // a message or a name, which may be shortened
+    int chosen = 0;         // the width the user gave it by hand (0: none), kept as it is
 };
 
 // The widths of `columns` in a view `room` wide. Each column is at least as wide as
@@ -26,8 +28,9 @@ struct ColumnTexts {
 // When they do not, the columns give up first what they have beyond their texts, the
 // widest first; then the free texts give way, the longest first, down to their titles.
 // Other columns never go below their texts. When even that is too wide, the view
-// scrolls sideways (the sum exceeds `room`), and the free texts keep their usual
-// widths, or their texts' where those are narrower.
+// scrolls sideways (the sum exceeds `room`), and the free texts show whole too, as
+// a scrolling grid has no reason to shorten anything. A column the user sized by
+// hand keeps that width and never gives way.
 std::vector<int> fitColumns(const std::vector<ColumnTexts>& columns, int room);
 
 }  // namespace widgets

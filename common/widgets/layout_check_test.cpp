@@ -14,7 +14,7 @@
 namespace {
 
 const bool appMade = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    widgets::testing::useOffscreenScreen(1280, 800);
     static int argc = 1;
     static char name[] = "layout_check_test";
     static char* argv[] = {name, nullptr};

@@ -21,7 +21,9 @@
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -35,10 +37,13 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "widgets/column_fitter.h"
+#include "widgets/shown_text_test_util.h"
 #include "widgets/wrapping_header.h"
 
 namespace widgets::testing {
@@ -330,6 +335,30 @@ inline void checkUnscrolled(const QAbstractScrollArea* area, std::vector<QString
     }
 }
 
+// A one-line field of a limited length whose value is wider than the room the field has
+// for it: it shows a part and scrolls (a greyed field cannot even be scrolled). A field
+// of any length (a file's path) may scroll.
+inline void checkLineEdit(const QLineEdit* edit, std::vector<QString>& out) {
+    const QString text = edit->displayText();
+    if (text.isEmpty() || edit->maxLength() == QLineEdit().maxLength()) {
+        return;
+    }
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit) -
+                           edit->textMargins();
+    // The field keeps 2 px either side of the text, and the cursor takes one.
+    const int room = contents.width() - 2 * 2;
+    const int need = edit->fontMetrics().horizontalAdvance(text) + 1;
+    if (room < need) {
+        out.push_back(cut(edit, text, QStringLiteral("%1 px of room for %2").arg(room).arg(need)));
+    }
+}
+
 inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
     if (auto* label = qobject_cast<const QLabel*>(w)) {
         checkLabel(label, out);
@@ -347,6 +376,8 @@ inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
         checkMenuBar(menuBar, out);
     } else if (auto* combo = qobject_cast<const QComboBox*>(w)) {
         checkComboBox(combo, out);
+    } else if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        checkLineEdit(edit, out);
     } else if (auto* view = qobject_cast<const QGraphicsView*>(w)) {
         checkScene(view, out);
     }
@@ -358,6 +389,49 @@ inline void checkWidget(const QWidget* w, std::vector<QString>& out) {
 
 }  // namespace detail
 
+namespace detail {
+
+// The rows of `grid` in view.
+inline std::pair<int, int> rowsInView(const QTableView* grid) {
+    const int top = std::max(0, grid->rowAt(0));
+    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    return {top, bottom < 0 ? grid->model()->rowCount() - 1 : bottom};
+}
+
+// The width the delegate of the cell `index` asks for: its text and its margins (and its
+// picture). A cell as wide as that shows its one line whole, to the pixel; narrower,
+// shortened.
+inline int cellNeed(const QAbstractItemView* view, const QModelIndex& index) {
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.widget = view;
+    opt.font = view->font();
+    opt.fontMetrics = view->fontMetrics();
+    const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    opt.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+    opt.rect = view->visualRect(index);
+    return view->itemDelegateForIndex(index)->sizeHint(opt, index).width();
+}
+
+// Whether `view` draws the text of `index`, on one line, shortened.
+inline bool drawnShortened(const QAbstractItemView* view, const QModelIndex& index) {
+    return !index.data().toString().isEmpty() &&
+           cellNeed(view, index) > view->visualRect(index).width();
+}
+
+// The tool tip hovering the cell `index` of `view` shows, or none.
+inline QString toolTipOf(QAbstractItemView* view, const QModelIndex& index) {
+    const QPoint at = view->visualRect(index).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    // A tool tip shown accepts the event; none leaves it ignored.
+    const QString tip = help.isAccepted() ? shownToolTip(QToolTip::text()) : QString();
+    QToolTip::hideText();
+    return tip;
+}
+
+}  // namespace detail
+
 // The cells of `grid`'s rows in view whose text the grid shortens: each as
 // "row R, column "<title>" "<text>"". Columns in `longTexts` (a message of any
 // length) are left out: their texts end in "…" by design.
@@ -365,24 +439,48 @@ inline std::vector<QString> cutCells(const QTableView* grid,
                                      const std::vector<int>& longTexts = {}) {
     std::vector<QString> out;
     const QAbstractItemModel* model = grid->model();
-    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-    const int top = std::max(0, grid->rowAt(0));
-    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
-    for (int row = top; row <= (bottom < 0 ? model->rowCount() - 1 : bottom); ++row) {
+    const auto [top, bottom] = detail::rowsInView(grid);
+    for (int row = top; row <= bottom; ++row) {
         for (int column = 0; column < model->columnCount(); ++column) {
             if (grid->isColumnHidden(column) ||
                 std::find(longTexts.begin(), longTexts.end(), column) != longTexts.end()) {
                 continue;
             }
             const QModelIndex index = model->index(row, column);
-            const QString text = index.data().toString();
-            const QVariant font = index.data(Qt::FontRole);
-            const QFontMetrics fm(font.isValid() ? font.value<QFont>() : grid->font());
-            const int room = grid->columnWidth(column) - (grid->showGrid() ? 1 : 0) - 4 * margin;
-            if (!text.isEmpty() && fm.horizontalAdvance(text) > room) {
+            if (detail::drawnShortened(grid, index)) {
                 out.push_back(QStringLiteral("row %1, column \"%2\" \"%3\"")
                                   .arg(row)
-                                  .arg(model->headerData(column, Qt::Horizontal).toString(), text));
+                                  .arg(model->headerData(column, Qt::Horizontal).toString(),
+                                       index.data().toString()));
+            }
+        }
+    }
+    return out;
+}
+
+// The cells of `grid`'s rows in view whose whole text is not at hand: a shortened cell
+// whose tool tip is not its whole text.
+inline std::vector<QString> unreadableCells(QTableView* grid) {
+    std::vector<QString> out;
+    const QAbstractItemModel* model = grid->model();
+    const auto [top, bottom] = detail::rowsInView(grid);
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (grid->isColumnHidden(column)) {
+                continue;
+            }
+            const QModelIndex index = model->index(row, column);
+            if (!detail::drawnShortened(grid, index)) {
+                continue;
+            }
+            const QString text = index.data().toString();
+            const QString tip = detail::toolTipOf(grid, index);
+            if (tip != text) {
+                out.push_back(detail::cut(
+                    grid, text,
+                    QStringLiteral("row %1, column \"%2\" shortened, tool tip \"%3\"")
+                        .arg(row)
+                        .arg(model->headerData(column, Qt::Horizontal).toString(), tip)));
             }
         }
     }
@@ -405,8 +503,12 @@ inline void checkRoomBeyondTexts(const QTableView* grid, const std::vector<int>&
             continue;
         }
         const int title = header ? header->leastSectionWidth(c) : 0;
-        const int texts =
-            std::max({title, dataWidth(*grid, c), grid->horizontalHeader()->minimumSectionSize()});
+        int data = 0;  // the widest cell of every row, and the grid's line
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            data = std::max(data, cellNeed(grid, grid->model()->index(row, c)));
+        }
+        data += grid->showGrid() ? 1 : 0;
+        const int texts = std::max({title, data, grid->horizontalHeader()->minimumSectionSize()});
         if (grid->columnWidth(c) > texts + 1) {
             out.push_back(cut(grid, grid->model()->headerData(c, Qt::Horizontal).toString(),
                               QStringLiteral("column %1 px where its texts take %2, while a "
@@ -452,7 +554,9 @@ inline std::vector<QWidget*> shownWidgets(QWidget* top, const SkipWidget& skip) 
 
 // Every text of the shown window `top` (and of its visible children) drawn in less
 // room than it needs, each as "<class> <objectName> "<text>": <how>". The cells of a
-// grid whose columns are fitted to its view count too, but for its free texts.
+// grid whose columns are fitted to its view count too, but for its free texts where
+// the grid does not scroll sideways; and a shortened cell of any grid whose texts keep to
+// one line must give its whole text as a tool tip.
 inline std::vector<QString> cutTexts(QWidget* top, const SkipWidget& skip = {}) {
     std::vector<QString> out;
     for (QWidget* w : detail::shownWidgets(top, skip)) {
@@ -460,10 +564,22 @@ inline std::vector<QString> cutTexts(QWidget* top, const SkipWidget& skip = {}) 
         if (auto* grid = qobject_cast<QTableView*>(w); grid && grid->model()) {
             const std::vector<int> freeText = freeTextColumns(*grid);
             if (!freeText.empty()) {
-                for (const QString& cell : cutCells(grid, freeText)) {
-                    out.push_back(detail::cut(grid, cell, QStringLiteral("cell shortened")));
+                // A grid that scrolls sideways anyway shortens nothing.
+                const QScrollBar* across = grid->horizontalScrollBar();
+                const bool scrolls = across->maximum() > across->minimum();
+                for (const QString& cell :
+                     cutCells(grid, scrolls ? std::vector<int>{} : freeText)) {
+                    out.push_back(detail::cut(grid, cell,
+                                              scrolls ? QStringLiteral("cell shortened in a grid "
+                                                                       "that scrolls sideways")
+                                                      : QStringLiteral("cell shortened")));
                 }
                 detail::checkRoomBeyondTexts(grid, freeText, out);
+            }
+            // Where texts wrap, a cell is drawn as its delegate likes.
+            if (!grid->wordWrap()) {
+                const std::vector<QString> unreadable = unreadableCells(grid);
+                out.insert(out.end(), unreadable.begin(), unreadable.end());
             }
         }
     }

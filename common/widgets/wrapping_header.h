@@ -1,14 +1,12 @@
 #pragma once
 // A grid's column header whose titles go on to a second line (at a space) when
 // their column is narrower than the title, so that a grid narrowed to fit its
-// window still shows every title whole; and the fitting of a grid's columns into
-// its view that relies on it.
+// window still shows every title whole.
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStringList>
 #include <algorithm>
-#include <vector>
 
 #include "widgets/text_width.h"
 
@@ -57,25 +55,5 @@ private:
 
 // Puts a wrapping header on `grid` (before the header is set up otherwise).
 WrappingHeader* useWrappingHeader(QTableView& grid);
-
-// The width the texts of column `column`'s rows (those Qt samples) take in `grid`:
-// the view's own measure and the cell's text margins once more, as an item view
-// draws a cell's text within margins its measure counts only once.
-int dataWidth(const QTableView& grid, int column);
-// That, or the title's width on one line where it is wider.
-int contentWidth(QTableView& grid, int column);
-
-// Keeps the columns of `grid` fitted to its view: each `usual` wide while they all
-// fit, and never narrower than its title's longest word (the header wraps titles)
-// and the texts of its rows. When they do not fit, `fitColumns` says what gives way:
-// the room beyond the texts first, then the `freeText` columns (messages, names), the
-// longest first; dates, codes, numbers and types stay whole, and the grid scrolls
-// sideways when even that is not enough. Fitted again, with the texts measured anew,
-// as the grid is shown and as its view's width changes; a hidden grid is fitted when
-// it is shown. Called again when the rows change.
-void keepColumnsInView(QTableView& grid, std::vector<int> usual, std::vector<int> freeText = {});
-
-// The columns of free text `grid`'s fitting may shorten.
-std::vector<int> freeTextColumns(const QTableView& grid);
 
 }  // namespace widgets

@@ -40,6 +40,8 @@
 #include "save_load_form.h"
 #include "set_prg_form.h"
 #include "start_plan_form.h"
+#include "widgets/column_drag_test_util.h"
+#include "widgets/column_fitter.h"
 #include "widgets/layout_case_test_util.h"
 
 namespace {
@@ -107,24 +109,24 @@ QString pictureName(const QString& what, int points) {
     return QStringLiteral("layout_") + what + DesktopFont::suffix(points);
 }
 
-// What a site holds after months of work, each name as long as its field takes: a
-// program on a channel with a name of its own and two schedules, programs and
-// subroutines, roles, users, a call's events and voice messages.
+// What a site holds after months of work, each name and note as long as its field takes
+// (30 and 50 characters): a program on a channel with a name of its own and two
+// schedules, programs and subroutines, roles, users, a call's events and voice messages.
 void fillSite(harness::TestService& service) {
     const auto exec = [&](const char* sql, const harness::Bind& bind = {}) {
         EXPECT_TRUE(harness::execSql(service, QString::fromUtf8(sql), bind)) << sql;
     };
     exec(
         "insert into programs (name, notice, IsExclusive) values ('Приветствие и отдел продаж "
-        "СПб', 'Основная программа входящих звонков в рабочее время', 'true')");
+        "СПб', 'Основная программа входящих звонков в рабочие дни.', 'true')");
     exec(
-        "insert into programs (name, notice) values ('Нерабочее время и праздники', "
-        "'Голосовая почта')");
+        "insert into programs (name, notice) values ('Нерабочее время и выходные дни', "
+        "'Голосовая почта отдела продаж и бухгалтерии офиса.')");
     exec(
-        "insert into Subroutines (name, notice) values ('Перевод на свободного оператора', "
-        "'Обход внутренних номеров по кругу, затем почта')");
+        "insert into Subroutines (name, notice) values ('Поиск свободного оператора СПб', "
+        "'Обход внутренних номеров по кругу, затем ГС почта.')");
     exec(
-        "update channellist set channelusername='Приёмная, главный вход (многоканальный)', "
+        "update channellist set channelusername='Приёмная, главный вход (многоканал.)', "
         "programcode=(select min(code) from programs) where channelhardname='CH1'");
     exec(
         "insert into plans (plantype, days, DTStart, DTDuring, IsOn, ChannelID, prgID) select 0, "
@@ -152,8 +154,9 @@ void fillSite(harness::TestService& service) {
         "name='Оператор колл-центра'");
     exec(
         "insert into users (login, fam, im, ot, notice, \"active\", rolecode, maxlength, mailno) "
-        "select 'KONSTANTINOPOLSKAYA', 'Константинопольская', 'Екатерина', 'Владимировна', "
-        "'Старший оператор второй смены, отдел продаж СПб', 'true', code, :prmDateTime1, "
+        "select 'IVANOVSKY_ALEXANDROV', 'Константинопольская-Верещагина', "
+        "'Анна-Мария-Елизавета-Кристиана', 'Ивановна-Денисовна-Ярославовна', "
+        "'Старший оператор второй смены, отдел продаж в СПб.', 'true', code, :prmDateTime1, "
         "'10234' from roles where name='Оператор колл-центра'",
         [](TMyQuery& q) { q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(3.0 / 1440); });
     const QDateTime today(QDate::currentDate(), QTime(0, 0, 5));
@@ -163,10 +166,11 @@ void fillSite(harness::TestService& service) {
         const char* msg;
         int command;
     } events[] = {
-        {1, 103, "Программа 'Приветствие и отдел продаж СПб' запущена", 0},
-        {3, 10, "Определен DTMF сигнал *", 12},
-        {5, 4, "Звонок в отдел продаж, внутренний номер 101", 46},
-        {4, 0, "Соединение с сервером записи разговоров восстановлено", 0},
+        {1, 103, "Программа Приветствие и отдел продаж СПб запущена!", 0},
+        {3, 10, "Шлейф разомкнут, трубка положена на аппарат в офис", 12},
+        {3, 11, "Определился номер звонящего абонента: 84957654321", 12},
+        {5, 4, "Звонок в отдел продаж, внутренний номер 101 в СПб.", 46},
+        {4, 0, "Связь с сервером записи разговоров восстановлена.", 0},
     };
     for (const auto& e : events) {
         exec(
@@ -185,7 +189,7 @@ void fillSite(harness::TestService& service) {
         exec(
             "insert into voicemail (usercode, date_time, \"length\", abonentnumber, washear, "
             "filename) select code, :prmDateTime1, :prmDateTime2, '84957654321', "
-            "'false', :prmStr from users where login='KONSTANTINOPOLSKAYA'",
+            "'false', :prmStr from users where login='IVANOVSKY_ALEXANDROV'",
             [&](TMyQuery& q) {
                 q.ParamByName(QStringLiteral("prmDateTime1"))
                     .SetValue(QDateTime(QDate(2026, 12, 13), QTime(14, 5 + i, 33)));
@@ -194,6 +198,17 @@ void fillSite(harness::TestService& service) {
                     .SetValue(QStringLiteral("message%1.wav").arg(i));
             });
     }
+}
+
+// The page shown asked for its records again, as "Обновить" of its menu does.
+void reload(TMainForm& form) {
+    for (QAction* a : form.viewMenuGroup(viewKindOf(form.currentPage()))->actions()) {
+        if (a->text() == QStringLiteral("Обновить")) {
+            a->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no \"Обновить\" for " << panelName(form).toStdString();
 }
 
 // The event log's rows of today, as a user asks for them through the filter.
@@ -212,15 +227,19 @@ void showEventLog(ConsoleFixture& fx) {
         filter->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         return true;
     });
-    for (QAction* a : fx.form().viewMenuGroup(TViewKind::EventLog)->actions()) {
-        if (a->text() == QStringLiteral("Обновить")) {
-            a->trigger();
-        }
-    }
+    reload(fx.form());
     ASSERT_TRUE(guitest::waitUntil([&] {
         auto* grid = fx.form().page(TaskPage::EventLog)->findChild<QTableView*>();
         return grid && grid->model()->rowCount() > 1;
     }));
+}
+
+// The console logged in to a site filled as after months of work, its event log showing
+// today's rows.
+void openFilledSite(ConsoleFixture& fx) {
+    fillSite(fx.service());
+    ASSERT_TRUE(fx.logIn());
+    showEventLog(fx);
 }
 
 // Checks each modal dialog and message box that comes up, saves a picture of it and
@@ -275,10 +294,8 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     DesktopFont font(GetParam());
     ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
-    fillSite(fx.service());
-    ASSERT_TRUE(fx.logIn());
+    ASSERT_NO_FATAL_FAILURE(openFilledSite(fx));
     TMainForm& form = fx.form();
-    showEventLog(fx);
     const struct {
         QString name;
         QSize size;
@@ -345,6 +362,44 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     }
 }
 
+// A column of free text the user widens on a page keeps its width when the page is
+// reloaded ("Обновить"), though it would be fitted otherwise.
+TEST_P(ConsoleLayout, AColumnTheUserWidensKeepsItsWidthThroughAReload) {
+    DesktopFont font(GetParam());
+    ASSERT_TRUE(DesktopFont::installed());
+    ConsoleFixture fx;
+    ASSERT_NO_FATAL_FAILURE(openFilledSite(fx));
+    TMainForm& form = fx.form();
+    QStringList widened;
+    for (const QString& node : pageNodes(form)) {
+        ASSERT_TRUE(fx.clickTreeNode(node));
+        ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+        for (QTableView* grid : form.page(form.currentPage())->findChildren<QTableView*>()) {
+            // The last column fills what the others leave: a column before it is widened.
+            const std::vector<int> freeText = widgets::freeTextColumns(*grid);
+            const int last = grid->model()->columnCount() - 1;
+            if (!grid->isVisible() || freeText.empty() || freeText.front() == last) {
+                continue;
+            }
+            const int column = freeText.front();
+            const int width = grid->columnWidth(column) + 60;
+            widgets::testing::dragColumnBorder(*grid, column, 60);
+            ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+            ASSERT_EQ(grid->columnWidth(column), width) << grid->objectName().toStdString();
+            reload(form);
+            ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+            EXPECT_EQ(grid->columnWidth(column), width) << grid->objectName().toStdString();
+            widened << grid->objectName();
+            guitest::saveScreen(
+                &form, pictureName(panelName(form) + QStringLiteral("_widened"), GetParam()));
+        }
+    }
+    EXPECT_EQ(widened,
+              QStringList({QStringLiteral("gridChannels"), QStringLiteral("gridPrograms"),
+                           QStringLiteral("gridEventLog"), QStringLiteral("gridVcMailList"),
+                           QStringLiteral("gridUserList")}));
+}
+
 // The voice-menu editor in the main window at its first size shows the panel of every
 // level type without sideways scrolling.
 TEST_P(ConsoleLayout, VoiceMenuEditorShowsEveryLevelAtTheFirstSize) {
@@ -402,15 +457,23 @@ TEST_P(ConsoleLayout, SwitchingPagesKeepsTheWindowAndTheTree) {
     }
 }
 
+// Each opened on the site's last record of the page, whose values are as long as their
+// fields take (the user's dialog then shows his greyed login and his names).
 TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
     DesktopFont font(GetParam());
     ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
+    fillSite(fx.service());
     ASSERT_TRUE(fx.logIn());
     TMainForm& form = fx.form();
     DialogWatch watch(fx.user(), GetParam());
     for (const QString& node : pageNodes(form)) {
         ASSERT_TRUE(fx.clickTreeNode(node));
+        for (QTableView* grid : form.page(form.currentPage())->findChildren<QTableView*>()) {
+            if (grid->isVisible()) {
+                grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 1));
+            }
+        }
         QMenu* menu = form.viewMenuGroup(viewKindOf(form.currentPage()));
         if (!menu) {
             continue;
@@ -490,12 +553,13 @@ TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
     TMainForm& form = fx.form();
     DialogWatch watch(fx.user(), GetParam());
     std::vector<TPrgRec> programs;
-    for (const char* name : {"Приветствие и меню отдела продаж", "Нерабочее время (праздники)",
-                             "Голосовая почта директора"}) {
+    // Names and notes as long as their fields take.
+    for (const char* name : {"Приветствие и отдел продаж СПб", "Нерабочее время и выходные дни",
+                             "Голосовая почта директора, СПб"}) {
         TPrgRec p;
         p.code = static_cast<int32_t>(programs.size()) + 1;
         p.name = QString::fromUtf8(name);
-        p.notice = QStringLiteral("Основная программа входящих звонков");
+        p.notice = QStringLiteral("Основная программа входящих звонков в рабочие дни.");
         programs.push_back(p);
     }
 

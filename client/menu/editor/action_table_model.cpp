@@ -4,8 +4,6 @@
 #include <QFont>
 #include <QPalette>
 
-#include "widgets/plain_tool_tip.h"
-
 namespace menu {
 
 namespace {
@@ -77,8 +75,6 @@ QVariant ActionTableModel::data(const QModelIndex& index, int role) const {
                 default:
                     return actionNoteText(editor_.tree(), a);
             }
-        case Qt::ToolTipRole:
-            return widgets::plainToolTip(data(index, Qt::DisplayRole).toString());
         case Qt::TextAlignmentRole:
             return index.column() == ColNumber ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

@@ -18,6 +18,7 @@
 #include "action_rules.h"
 #include "kind_list.h"
 #include "stored_menu.h"
+#include "widgets/shortened_cells.h"
 
 namespace menu::ui {
 
@@ -105,6 +106,8 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
     Commands_->verticalHeader()->setDefaultSectionSize(22);
     Commands_->setSelectionMode(QAbstractItemView::SingleSelection);
     Commands_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // One line to a row: a long note shows as much of itself as the cell holds.
+    Commands_->setWordWrap(false);
     Commands_->setEditTriggers(QAbstractItemView::CurrentChanged |
                                QAbstractItemView::SelectedClicked |
                                QAbstractItemView::DoubleClicked);
@@ -131,6 +134,7 @@ ActionTable::ActionTable(MenuEditor& editor, QWidget* parent) : QGroupBox(parent
         tableWidth += Commands_->columnWidth(c);
     }
     Commands_->setMinimumWidth(tableWidth);
+    widgets::showShortenedCellsWhole(*Commands_);
 
     labElse_ =
         new QLabel(u("- если Абонент ввел значение, которого нет среди перечисленных выше:"));

@@ -98,6 +98,12 @@ TEST_P(MenuLayout, EveryLevelTypeShowsItsPanelWhole) {
         {root(), "main"}, {sales, "common"},      {record, "record"},
         {box, "mailbox"}, {password, "password"}, {child(password, 0), "messages"},
     };
+    // A value and a note as long as their fields take, on the main menu's first row.
+    click(root());
+    QAbstractItemModel* rows = acts()->grid()->model();
+    rows->setData(rows->index(0, ActionTableModel::ColValue), u("12345678901234567890"));
+    rows->setData(rows->index(0, ActionTableModel::ColNote),
+                  u("Прослушать ГС оператора IVANOVSKY_ALEXANDROV в СПб"));
     for (const QSize size : kConsoleSizes) {
         for (const auto& l : levels) {
             click(l.node);

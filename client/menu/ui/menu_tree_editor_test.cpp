@@ -234,7 +234,7 @@ TEST_F(SampleTree, NamesAreShownAsTyped) {
         EXPECT_EQ(shownText(acts()->timeOutParam()), u("Подпрограмма: ") + name);
         // Row 1 goes to the menu just renamed: its note is the menu's name.
         const QModelIndex note = acts()->grid()->model()->index(0, ActionTableModel::ColNote);
-        EXPECT_EQ(widgets::testing::shownToolTip(note.data(Qt::ToolTipRole).toString()), name);
+        EXPECT_EQ(note.data().toString(), name);
 
         chosenFile = u("/prompts/") + name + u(".wav");
         panel()->prompt(0)->chooseButton()->click();

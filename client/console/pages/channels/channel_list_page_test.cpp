@@ -145,9 +145,10 @@ TEST_F(ChannelListPageTest, LineChangesOnTheServiceUpdateTheRows) {
     guitest::saveScreen(&console.form(), QStringLiteral("channel_list_line_states"));
 }
 
-// Coming back to the page shows its grid fitted to the window it is shown in, whatever
-// size the window had while the page was away: the columns are fitted as the grid is
-// shown, not to the hidden page's old view.
+// Coming back to the page shows its grid fitted to the window it is shown in and to the
+// rows it shows, whatever changed while the page was away: the window's size, or a longer
+// name at the same size. The columns are fitted as the grid is shown, not to the hidden
+// page's old view and rows.
 TEST_F(ChannelListPageTest, ColumnsAreFittedAgainWhenThePageIsShownAgain) {
     widgets::testing::DesktopFont font(12);
     const int prg = addProgram(QStringLiteral("Приветствие и отдел продаж СПб"));
@@ -161,25 +162,39 @@ TEST_F(ChannelListPageTest, ColumnsAreFittedAgainWhenThePageIsShownAgain) {
         }
         return out;
     };
+    const auto settled = [this] { return widgets::testing::settle(&console.form()); };
     console.form().resize(1280, 800);
     page->showPage();
     ASSERT_TRUE(guitest::waitUntil([this] {
         return cell(rowOf("CH1"), ChannelTableModel::colProgram) ==
                QStringLiteral("Приветствие и отдел продаж СПб");
     }));
-    guitest::pump(50);
+    ASSERT_TRUE(settled());
     const std::vector<int> wide = widths();
     EXPECT_EQ(widgets::testing::cutCells(grid()), std::vector<QString>{});
 
     // Narrowed on the page, widened again on another one.
     console.form().resize(840, 665);
-    guitest::pump(50);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Журнал событий")));
     console.form().resize(1280, 800);
-    guitest::pump(50);
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Список каналов")));
-    guitest::pump(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(widths(), wide);
+    EXPECT_EQ(widgets::testing::cutCells(grid()), std::vector<QString>{});
+
+    // A longer name while the page is away; the window keeps its size.
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Журнал событий")));
+    exec(
+        QStringLiteral("update channellist set channelusername="
+                       "'Приёмная, главный вход (многоканал.)' where channelhardname='CH1'"));
+    ASSERT_TRUE(console.clickTreeNode(QStringLiteral("Список каналов")));
+    ASSERT_TRUE(guitest::waitUntil([this] {
+        return cell(rowOf("CH1"), ChannelTableModel::colUserName) ==
+               QStringLiteral("Приёмная, главный вход (многоканал.)");
+    }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(widgets::testing::cutCells(grid()), std::vector<QString>{});
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "widgets/column_fit.h"
+#include "widgets/column_fitter.h"
 #include "widgets/wrapping_header.h"
 
 namespace gridsetup {

@@ -6,37 +6,21 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "dialog_checks.h"
 #include "message_box.h"
+#include "widgets/field_width.h"
 
 namespace {
-
-constexpr int kEditWidth = 300;
 
 QLineEdit* lineEdit(const QString& objectName, int maxLength) {
     auto* e = new QLineEdit;
     e->setObjectName(objectName);
     // Typing stops at the field's length; a longer paste is cut to it.
     e->setMaxLength(maxLength);
-    e->setMinimumWidth(kEditWidth);
+    widgets::showLongestValue(*e);
     return e;
-}
-
-// Widens `edit` to show its whole text from the start, within two thirds of the
-// screen; never narrower than usual.
-void showWhole(QLineEdit* edit) {
-    const QScreen* screen = edit->screen();
-    const int most = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
-    // A line edit's usual width is 17 "x" and its frame and margins.
-    const QFontMetrics fm = edit->fontMetrics();
-    const int frame = edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
-    const int need = fm.horizontalAdvance(edit->text()) + frame + 4;
-    edit->setMinimumWidth(std::clamp(need, kEditWidth, std::max(kEditWidth, most)));
-    edit->setCursorPosition(0);
 }
 
 }  // namespace
@@ -92,8 +76,9 @@ CatalogueEntryForm::CatalogueEntryForm(bool program, QWidget* parent)
 bool CatalogueEntryForm::Execute(TPrgRec& rec) {
     name_->setText(rec.name);
     notice_->setText(rec.notice);
-    showWhole(name_);
-    showWhole(notice_);
+    // A value longer than the screen lets a field be shows its start.
+    name_->setCursorPosition(0);
+    notice_->setCursorPosition(0);
     if (cbExclusive_) {
         cbExclusive_->setChecked(rec.isExclusive);
     }

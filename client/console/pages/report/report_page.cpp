@@ -35,7 +35,7 @@
 #include "report_request.h"
 #include "server_errors.h"
 #include "time/clock.h"
-#include "widgets/wrapping_header.h"
+#include "widgets/column_fitter.h"
 #include "wire/codes.h"
 
 namespace {

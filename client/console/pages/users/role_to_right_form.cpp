@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "rights_coupling.h"
+#include "widgets/field_width.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ TformRoleToRight::TformRoleToRight(QWidget* parent) : QDialog(parent) {
     labeditRole = new QLineEdit;
     labeditRole->setObjectName(QStringLiteral("labeditRole"));
     labeditRole->setReadOnly(true);
+    labeditRole->setMaxLength(rolerec::kNameChars);
+    widgets::showLongestValue(*labeditRole);
     lbSelectedRights = rightsList("lbSelectedRights");
     lbAllRights = rightsList("lbAllRights");
     QPushButton* btnAdd = button(QStringLiteral("Добавить"), "btnAdd");

@@ -18,6 +18,7 @@
 #include "console_session.h"
 #include "page_host.h"
 #include "users_link.h"
+#include "widgets/field_width.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ QLineEdit* textEdit(const char* name, int maxChars) {
     auto* e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxChars);
+    widgets::showLongestValue(*e);
     return e;
 }
 
@@ -97,7 +99,6 @@ TformUser::TformUser(PageHost& host, QWidget* parent) : QDialog(parent), host_(h
         label->setBuddy(edit);
         userGrid->addWidget(label, row, 0);
         userGrid->addWidget(edit, row, 1);
-        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 26);
         ++row;
     }
     userGrid->addWidget(cbActive, row, 1);

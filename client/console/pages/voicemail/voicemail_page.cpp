@@ -23,6 +23,7 @@
 #include "time/clock_timer.h"
 #include "time/tdatetime.h"
 #include "vcmail_requests.h"
+#include "widgets/column_fitter.h"
 #include "widgets/wrapping_header.h"
 #include "wire/codes.h"
 
