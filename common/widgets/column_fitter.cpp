@@ -17,11 +17,14 @@ namespace {
 class ColumnFitter : public QObject {
 public:
     explicit ColumnFitter(QTableView& grid)
-        : QObject(&grid), grid_(grid), viewport_(grid.viewport()) {
+        : QObject(&grid),
+          grid_(grid),
+          viewport_(grid.viewport()),
+          headerViewport_(grid.horizontalHeader()->viewport()) {
         grid.installEventFilter(this);
         viewport_->installEventFilter(this);
+        headerViewport_->installEventFilter(this);
         QHeaderView* header = grid.horizontalHeader();
-        header->viewport()->installEventFilter(this);
         connect(header, &QHeaderView::sectionResized, this, &ColumnFitter::sectionResized);
     }
 
@@ -60,7 +63,7 @@ protected:
         }
         // What a column's border does while the mouse holds it (a drag, a double click) is
         // the user's.
-        if (watched == grid_.horizontalHeader()->viewport()) {
+        if (watched == headerViewport_) {
             if (event->type() == QEvent::MouseButtonPress ||
                 event->type() == QEvent::MouseButtonDblClick) {
                 byHand_ = true;
@@ -143,6 +146,7 @@ private:
 
     QTableView& grid_;
     QWidget* viewport_;
+    QWidget* headerViewport_;
     std::vector<int> usual_;
     std::vector<int> freeText_;
     std::vector<ColumnTexts> measured_;  // empty until the texts are measured
