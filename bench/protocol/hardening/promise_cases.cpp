@@ -103,7 +103,7 @@ bool consolesAtOnce(Run& run, const std::string& prefix) {
 
 Run atOnce32(int) {
     Run run;
-    if (!consolesAtOnce(run, "quiet: ")) {
+    if (!consolesAtOnce(run, "no busy processes: ")) {
         return {};
     }
     constexpr int kBusy = 8;
@@ -281,10 +281,12 @@ namespace {
 // Memory that the service still holds once a flood has ended counts as given back when it is
 // within this much of the idle service's.
 constexpr double kFallBackMiB = 16;
+// How far above the idle service's memory a flood may take it.
 constexpr double kGrowthMiB = 64;
 // A password check's Argon2id memory: libsodium's interactive limit, which the service's hash
-// uses. Told apart in the figures, since the checks running at a moment hold it whatever the
-// flood.
+// uses (to be kept equal to it). The checks running at a moment hold it whatever the flood, a
+// fixed cost of the check workers, so the goal is on the memory beside it; the peak with it is
+// told as well.
 constexpr qint64 kCheckMemoryKiB = 64 * 1024;
 constexpr int kAfterSeconds = 60;
 
@@ -334,26 +336,21 @@ Run memory(int seconds) {
         // The service as a site has it: a console has logged in and gone.
         consoleLogin(service.port(), kConsole);
         QThread::msleep(2000);
-        const double idle = service.residentMiB();
+        const double idle = service.resident(kCheckMemoryKiB).total;
         auto attack = flood.start(service.port());
         double peak = idle;
-        double checksAtPeak = 0;
         double peakBesideChecks = idle;
         for (int s = 0; s < seconds; ++s) {
             QThread::msleep(1000);
-            const double rss = service.residentMiB();
-            const double checks = service.residentInBlocksMiB(kCheckMemoryKiB);
-            if (rss > peak) {
-                peak = rss;
-                checksAtPeak = checks;
-            }
-            peakBesideChecks = std::max(peakBesideChecks, rss - checks);
+            const ServiceProcess::Resident now = service.resident(kCheckMemoryKiB);
+            peak = std::max(peak, now.total);
+            peakBesideChecks = std::max(peakBesideChecks, now.total - now.inBlocks);
         }
         attack->stop();
         double fellBackAfter = -1;
         double after = 0;
         for (int s = 0; s <= kAfterSeconds; ++s) {
-            after = service.residentMiB();
+            after = service.resident(kCheckMemoryKiB).total;
             if (fellBackAfter < 0 && after <= idle + kFallBackMiB) {
                 fellBackAfter = s;
             }
@@ -368,12 +365,10 @@ Run memory(int seconds) {
         run.figures[p + "60 s after MiB"] = after;
         run.figures[p + "fell back after s (-1: not in 60 s)"] = fellBackAfter;
         run.figures[p + "attackers' connections closed or answered"] = attack->count.load();
-        run.require(
-            peak < idle + kGrowthMiB,
-            p + "RSS below idle + 64 MiB (idle " + mib(idle) + ", peak " + mib(peak) +
-                (checksAtPeak > 0 ? ", of which the password checks' memory " + mib(checksAtPeak)
-                                  : std::string()) +
-                ")");
+        run.require(peakBesideChecks < idle + kGrowthMiB,
+                    p + "RSS beside the password checks' memory below idle + 64 MiB (idle " +
+                        mib(idle) + ", peak " + mib(peakBesideChecks) + "; with the checks' " +
+                        mib(peak) + ")");
         run.require(after <= idle + kFallBackMiB,
                     p + "RSS back within 16 MiB of idle 60 s after the flood (" + mib(after) + ")");
     }

@@ -49,28 +49,28 @@ double ServiceProcess::residentMiB() const {
     return 0;
 }
 
-double ServiceProcess::residentInBlocksMiB(qint64 blockKiB) const {
+ServiceProcess::Resident ServiceProcess::resident(qint64 blockKiB) const {
     QFile f(QStringLiteral("/proc/%1/smaps").arg(process_.processId()));
     if (!f.open(QIODevice::ReadOnly)) {
-        return 0;
+        return {};
     }
     // A mapping's line ("start-end perms offset dev inode [path]"), then its fields.
     qint64 total = 0;
-    bool anonymous = false;
-    qint64 size = 0;
+    qint64 inBlocks = 0;
+    bool block = false;
     for (const QByteArray& line : f.readAll().split('\n')) {
         const QList<QByteArray> words = line.simplified().split(' ');
         if (words.size() >= 5 && words[0].contains('-') && !words[0].endsWith(':')) {
-            anonymous = words[1] == "rw-p" && words[4] == "0" && words.size() == 5;
-            size = 0;
+            block = words.size() == 5 && words[1] == "rw-p" && words[4] == "0";
         } else if (words.size() >= 2 && words[0] == "Size:") {
-            size = words[1].toLongLong();
-        } else if (words.size() >= 2 && words[0] == "Rss:" && anonymous && size > 0 &&
-                   size % blockKiB == 0 && words[1].toLongLong() == size) {
-            total += size;
+            const qint64 size = words[1].toLongLong();
+            block = block && size > 0 && size % blockKiB == 0;
+        } else if (words.size() >= 2 && words[0] == "Rss:") {
+            total += words[1].toLongLong();
+            inBlocks += block ? words[1].toLongLong() : 0;
         }
     }
-    return double(total) / 1024;
+    return {double(total) / 1024, double(inBlocks) / 1024};
 }
 
 // A port below the system's range for outgoing connections, so that none of the attackers'
