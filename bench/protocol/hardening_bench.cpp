@@ -25,10 +25,11 @@
 //                   request 52 50 times a second. Goal: no login failed, login p99 < 2 s,
 //                   request 52 p99 < 50 ms (with the load below the core count)
 //   spray           300 addresses take turns, one connection with one wrong password every
-//                   10 ms, for 30 s; from 3 s in a console tries as porterly's user does (a
-//                   test connection, the login on a new one; after a closed or unanswered
-//                   login the box and «Вход» again a second later); a login right after the
-//                   spray stops. Goal: in within 10 s of the first try; that login < 1 s
+//                   10 ms; from 3 s in a console tries as porterly's user does (a test
+//                   connection, the login on a new one; after a closed or unanswered login
+//                   the box and «Вход» again a second later) until it is in, for a minute at
+//                   most; the spray lasts 30 s at least, and a login comes right after it
+//                   stops. Goal: in within 10 s of the first try; that login < 1 s
 //   memory          each flood for S seconds against a fresh service: crawlers of 300
 //                   addresses x 4; 300 wrong logins of one address, reconnecting; 2,000
 //                   addresses connecting and being closed; the spray; half headers and wrong
