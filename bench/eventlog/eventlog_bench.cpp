@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <latch>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -25,7 +26,6 @@
 #include "harness/server_thread.h"
 #include "harness/wire_client.h"
 #include "host/secretary_service.h"
-#include "protocol/console_server.h"
 #include "time/tdatetime.h"
 #include "wire/byte_io.h"
 
@@ -121,14 +121,11 @@ int main() {
         reader->wait();
     });
 
+    // The consoles log in as the console program does: before a login the service takes only
+    // a few short requests a second.
     WireClient c(60000);
     c.connectTo(service.port());
-    c.request(msg::request(rqSendServerVer));
-    service.call([](SecretaryService& s) {
-        for (TClientRec& rec : s.console()->clients()) {
-            rec.Rights[12] = rec.Rights[17] = 1;
-        }
-    });
+    c.login(QStringLiteral("TULPO"), QStringLiteral("tulpo"));
 
     // One day of one channel.
     std::vector<double> day;
@@ -163,10 +160,13 @@ int main() {
 
     // The same months again while a second console asks for the version without pause.
     std::atomic<bool> done{false};
+    std::latch otherIn(1);
     std::vector<double> waits;
     std::thread other([&] {
         WireClient o;
         o.connectTo(service.port());
+        o.login(QStringLiteral("TULPO"), QStringLiteral("tulpo"));
+        otherIn.count_down();
         while (!done) {
             QElapsedTimer w;
             w.start();
@@ -174,6 +174,7 @@ int main() {
             waits.push_back(w.nsecsElapsed() / 1e6);
         }
     });
+    otherIn.wait();
     std::vector<double> again;
     for (int m = 0; m < 3; ++m) {
         const QDateTime from = kYearStart.addMonths(m + 2);

@@ -4,8 +4,8 @@
 // requests at least 20,000 a second with 16 consoles and p99 under 50 ms; the user list
 // with 16 consoles p99 under 50 ms.
 //
-// Each console sends one request, waits for the whole reply, and sends the next,
-// as the console program does. Consoles are spread over a few client threads so
+// Each console logs in, then sends one request, waits for the whole reply, and sends the
+// next, as the console program does. Consoles are spread over a few client threads so
 // that the client side is not what is measured. Latency here is wall time, read
 // from the steady clock: the bench measures the real thing and waits for nothing.
 
@@ -37,6 +37,7 @@ struct Result {
     double seconds = 0;
     std::vector<double> latenciesMs;
     int failures = 0;
+    int notLoggedIn = 0;  // consoles whose login failed: they send nothing
 };
 
 // One console in the timed phase: a logged-in socket that keeps one request in flight.
@@ -47,23 +48,37 @@ struct Console {
     int left = 0;
 };
 
-// Runs `consoles` consoles on this thread, each sending `perConsole` requests.
+// Connects a console and logs it in, as the console program does before its requests (the
+// service takes only a few short requests a second before a login); false when it is not in.
+bool logIn(QTcpSocket& socket, quint16 port) {
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000)) {
+        return false;
+    }
+    socket.write(msg::login(QStringLiteral("TULPO"), QStringLiteral("tulpo")));
+    QByteArray r;
+    while ((r.size() < 4 || r.size() < wire::getI32(r, 0)) && socket.waitForReadyRead(30000)) {
+        r += socket.readAll();
+    }
+    return reply::isSuccess(r, rqAuthorize);
+}
+
+// Runs `consoles` logged-in consoles on this thread, each sending `perConsole` requests.
 void runConsoles(quint16 port, int consoles, int perConsole, const QByteArray& request,
-                 int32_t expectedCode, bool login, Result& out, std::mutex& outMutex,
-                 std::atomic<int>& ready, int totalConsoles) {
-    std::vector<Console> cs(consoles);
-    for (Console& c : cs) {
+                 int32_t expectedCode, Result& out, std::mutex& outMutex, std::atomic<int>& ready,
+                 int totalConsoles) {
+    std::vector<Console> cs;
+    for (int i = 0; i < consoles; ++i) {
+        Console c;
         c.socket = std::make_unique<QTcpSocket>();
-        c.socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-        c.socket->waitForConnected(5000);
-        if (login) {
-            c.socket->write(msg::login(QStringLiteral("TULPO"), QStringLiteral("tulpo")));
-            QByteArray r;
-            while (r.size() < 277 && c.socket->waitForReadyRead(10000)) {
-                r += c.socket->readAll();
-            }
-        }
         c.left = perConsole;
+        if (logIn(*c.socket, port)) {
+            cs.push_back(std::move(c));
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(outMutex);
+        out.notLoggedIn += consoles - int(cs.size());
     }
     ++ready;
     while (ready.load() < totalConsoles) {
@@ -73,7 +88,7 @@ void runConsoles(quint16 port, int consoles, int perConsole, const QByteArray& r
     std::vector<double> latencies;
     latencies.reserve(size_t(consoles) * perConsole);
     int failures = 0;
-    int active = consoles;
+    int active = int(cs.size());
     QEventLoop loop;
     for (Console& c : cs) {
         QTcpSocket* s = c.socket.get();
@@ -105,7 +120,9 @@ void runConsoles(quint16 port, int consoles, int perConsole, const QByteArray& r
         c.sent = Clock::now();
         c.socket->write(request);
     }
-    loop.exec();
+    if (active > 0) {
+        loop.exec();
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::lock_guard<std::mutex> lock(outMutex);
     out.seconds = std::max(out.seconds, seconds);
@@ -114,7 +131,7 @@ void runConsoles(quint16 port, int consoles, int perConsole, const QByteArray& r
 }
 
 Result measure(quint16 port, int consoles, int perConsole, const QByteArray& request,
-               int32_t expectedCode, bool login) {
+               int32_t expectedCode) {
     const int threads = std::min(consoles, 4);
     Result out;
     std::mutex outMutex;
@@ -123,7 +140,7 @@ Result measure(quint16 port, int consoles, int perConsole, const QByteArray& req
     for (int t = 0; t < threads; ++t) {
         const int mine = consoles / threads + (t < consoles % threads ? 1 : 0);
         workers.emplace_back(QThread::create([=, &out, &outMutex, &ready] {
-            runConsoles(port, mine, perConsole, request, expectedCode, login, out, outMutex, ready,
+            runConsoles(port, mine, perConsole, request, expectedCode, out, outMutex, ready,
                         threads);
         }));
         workers.back()->start();
@@ -151,6 +168,9 @@ void report(const char* what, int consoles, Result r) {
     const double max = l.empty() ? 0 : *std::max_element(l.begin(), l.end());
     std::printf("| %-22s | %3d | %8.0f | %6.3f | %6.3f | %7.3f | %d |\n", what, consoles,
                 total / r.seconds, p50, p99, max, r.failures);
+    if (r.notLoggedIn > 0) {
+        std::printf("(%d of the %d consoles could not log in)\n", r.notLoggedIn, consoles);
+    }
     std::fflush(stdout);
 }
 
@@ -201,13 +221,14 @@ int main(int argc, char* argv[]) {
         std::printf("user list reply: %d users, %lld bytes\n", wire::getI32(list, 26),
                     static_cast<long long>(list.size()));
     }
-    // 52 is answered before a login; without its handler the service answers -40,
-    // which is the same round trip through framing and dispatch.
+    // Without a handler of 52 the service answers -40, which is the same round trip
+    // through framing and dispatch.
     const QByteArray small = msg::request(rqSendServerVer);
     int32_t smallCode = successCode(rqSendServerVer);
     {
         WireClient c;
         c.connectTo(service.port());
+        c.login(QStringLiteral("TULPO"), QStringLiteral("tulpo"));
         smallCode = packet::code(c.request(small));
     }
 
@@ -220,7 +241,7 @@ int main(int argc, char* argv[]) {
             break;
         }
         report("52 (small)", consoles,
-               measure(service.port(), consoles, 40000 / consoles + 1000, small, smallCode, false));
+               measure(service.port(), consoles, 40000 / consoles + 1000, small, smallCode));
     }
     for (const int consoles : {1, 16, 64}) {
         if (only == QLatin1String("small")) {
@@ -228,7 +249,7 @@ int main(int argc, char* argv[]) {
         }
         report("13 (1,000 users)", consoles,
                measure(service.port(), consoles, std::max(20, 1600 / consoles),
-                       msg::request(rqSendUserList), successCode(rqSendUserList), true));
+                       msg::request(rqSendUserList), successCode(rqSendUserList)));
     }
     std::printf(
         "goals: 52 with 16 consoles >= 20,000/s and p99 < 50 ms; 13 with 16 consoles "
