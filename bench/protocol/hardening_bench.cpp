@@ -34,9 +34,8 @@
 //                   addresses x 4; 300 wrong logins of one address, reconnecting; 2,000
 //                   addresses connecting and being closed; the spray; half headers and wrong
 //                   logins of 2,000 addresses, reconnecting. The service's RSS every second,
-//                   then for 60 s after. Goal: beside the password checks' Argon2id memory
-//                   (64 MiB a running check, told apart) below idle + 64 MiB all along; back
-//                   within 16 MiB of idle 60 s after
+//                   then for 60 s after. Goal: below idle + 64 MiB all along (the password
+//                   checks' memory among it); back within 16 MiB of idle 60 s after
 // Other attacks, figures only:
 //   crawlers        a console logs in again and again (from 127.0.0.1 and 127.0.0.2) while
 //                   crawlers send a byte of a login every 20 s and connect again at once when

@@ -283,11 +283,6 @@ namespace {
 constexpr double kFallBackMiB = 16;
 // How far above the idle service's memory a flood may take it.
 constexpr double kGrowthMiB = 64;
-// A password check's Argon2id memory: libsodium's interactive limit, which the service's hash
-// uses (to be kept equal to it). The checks running at a moment hold it whatever the flood, a
-// fixed cost of the check workers, so the goal is on the memory beside it; the peak with it is
-// told as well.
-constexpr qint64 kCheckMemoryKiB = 64 * 1024;
 constexpr int kAfterSeconds = 60;
 
 struct Flood {
@@ -336,21 +331,18 @@ Run memory(int seconds) {
         // The service as a site has it: a console has logged in and gone.
         consoleLogin(service.port(), kConsole);
         QThread::msleep(2000);
-        const double idle = service.resident(kCheckMemoryKiB).total;
+        const double idle = service.residentMiB();
         auto attack = flood.start(service.port());
         double peak = idle;
-        double peakBesideChecks = idle;
         for (int s = 0; s < seconds; ++s) {
             QThread::msleep(1000);
-            const ServiceProcess::Resident now = service.resident(kCheckMemoryKiB);
-            peak = std::max(peak, now.total);
-            peakBesideChecks = std::max(peakBesideChecks, now.total - now.inBlocks);
+            peak = std::max(peak, service.residentMiB());
         }
         attack->stop();
         double fellBackAfter = -1;
         double after = 0;
         for (int s = 0; s <= kAfterSeconds; ++s) {
-            after = service.resident(kCheckMemoryKiB).total;
+            after = service.residentMiB();
             if (fellBackAfter < 0 && after <= idle + kFallBackMiB) {
                 fellBackAfter = s;
             }
@@ -361,14 +353,11 @@ Run memory(int seconds) {
         const std::string p = std::string(flood.name) + ": ";
         run.figures[p + "idle MiB"] = idle;
         run.figures[p + "peak MiB"] = peak;
-        run.figures[p + "peak beside the password checks' memory MiB"] = peakBesideChecks;
         run.figures[p + "60 s after MiB"] = after;
         run.figures[p + "fell back after s (-1: not in 60 s)"] = fellBackAfter;
         run.figures[p + "attackers' connections closed or answered"] = attack->count.load();
-        run.require(peakBesideChecks < idle + kGrowthMiB,
-                    p + "RSS beside the password checks' memory below idle + 64 MiB (idle " +
-                        mib(idle) + ", peak " + mib(peakBesideChecks) + "; with the checks' " +
-                        mib(peak) + ")");
+        run.require(peak < idle + kGrowthMiB,
+                    p + "RSS below idle + 64 MiB (idle " + mib(idle) + ", peak " + mib(peak) + ")");
         run.require(after <= idle + kFallBackMiB,
                     p + "RSS back within 16 MiB of idle 60 s after the flood (" + mib(after) + ")");
     }

@@ -49,30 +49,6 @@ double ServiceProcess::residentMiB() const {
     return 0;
 }
 
-ServiceProcess::Resident ServiceProcess::resident(qint64 blockKiB) const {
-    QFile f(QStringLiteral("/proc/%1/smaps").arg(process_.processId()));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    // A mapping's line ("start-end perms offset dev inode [path]"), then its fields.
-    qint64 total = 0;
-    qint64 inBlocks = 0;
-    bool block = false;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QList<QByteArray> words = line.simplified().split(' ');
-        if (words.size() >= 5 && words[0].contains('-') && !words[0].endsWith(':')) {
-            block = words.size() == 5 && words[1] == "rw-p" && words[4] == "0";
-        } else if (words.size() >= 2 && words[0] == "Size:") {
-            const qint64 size = words[1].toLongLong();
-            block = block && size > 0 && size % blockKiB == 0;
-        } else if (words.size() >= 2 && words[0] == "Rss:") {
-            total += words[1].toLongLong();
-            inBlocks += block ? words[1].toLongLong() : 0;
-        }
-    }
-    return {double(total) / 1024, double(inBlocks) / 1024};
-}
-
 // A port below the system's range for outgoing connections, so that none of the attackers'
 // own connections (thousands, some still closing) can be holding it.
 bool ServiceProcess::startOnce() {

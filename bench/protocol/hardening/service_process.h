@@ -19,14 +19,6 @@ public:
     QString log() const;
     // Resident memory of the service, in MiB (0 when it cannot be read).
     double residentMiB() const;
-    // Resident memory, and what of it anonymous mappings of whole `blockKiB` blocks hold:
-    // memory mapped a block at a time, such as the password checks' Argon2id memory
-    // (libsodium maps each check's own; neighbours may merge). Both from one look, in MiB.
-    struct Resident {
-        double total = 0;
-        double inBlocks = 0;
-    };
-    Resident resident(qint64 blockKiB) const;
 
 private:
     bool startOnce();
