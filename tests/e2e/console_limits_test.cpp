@@ -742,9 +742,10 @@ TEST_F(ConsoleLimitsTest, TheGuessRateFromOneAddressStaysWithinTheLimit) {
 }
 
 // Four checks run at once over all addresses. Of the waiting logins those of the addresses
-// with the fewest refusals go first, so that a console is not held up behind a spray of
-// wrong passwords from many addresses; those whose connections go are dropped before
-// their checks.
+// with the fewest refusals go first, then the newest, so that a console is not held up
+// behind a spray of wrong passwords from many addresses, neither by those refused before
+// nor by those that came before it; those whose connections go are dropped before their
+// checks.
 TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedAndConsolesGoBeforeGuessers) {
     const LoginLimits limits;
     auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(i + 1); };
@@ -763,22 +764,35 @@ TEST_F(ConsoleLimitsTest, PasswordChecksAreBoundedAndConsolesGoBeforeGuessers) {
         guessers.back()->send(msg::login("TULPO", "guess"));
     }
     ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 60); }));
+    // Five addresses that have had no refusal yet, one after the other, then the console.
+    for (int i = 0; i < 5; ++i) {
+        guessers.push_back(connected(QStringLiteral("127.0.4.%1").arg(i + 1)));
+        guessers.back()->send(msg::login("TULPO", QStringLiteral("fresh%1").arg(i)));
+        ASSERT_TRUE(
+            waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 61 + i); }));
+    }
     auto console = connected(QStringLiteral("127.0.0.1"));
     console->send(msg::login("TULPO", "tulpo"));
-    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 61); }));
+    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 66); }));
     // Ten of the waiting go: their logins are dropped.
     for (int i = 10; i < 20; ++i) {
         guessers[i]->socket().abort();
     }
-    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 51); }));
+    ASSERT_TRUE(waitFor([&] { return gate() == std::make_pair(limits.maxRunningAll, 56); }));
     checks.release();
     const QByteArray r = console->readMessage();
     EXPECT_TRUE(reply::isSuccess(r, rqAuthorize)) << reply::describe(r).toStdString();
-    ASSERT_TRUE(waitForRefusals(64 + 64 - 10));
+    ASSERT_TRUE(waitForRefusals(64 + 64 - 10 + 5));
     const std::vector<QString> compared = checks.passwords();
-    ASSERT_EQ(compared.size(), size_t(64 - 10 + 1));
-    // The console's went first once the four running had ended.
-    EXPECT_EQ(compared[size_t(limits.maxRunningAll)], QStringLiteral("tulpo"));
+    ASSERT_EQ(compared.size(), size_t(64 - 10 + 5 + 1));
+    // The four that start once the four running have ended: the console's and those of the
+    // newest fresh addresses (two workers take them, so their order among them may vary).
+    const size_t first = size_t(limits.maxRunningAll);
+    const std::vector<QString> next(compared.begin() + first, compared.begin() + first + 4);
+    EXPECT_EQ(std::count(next.begin(), next.end(), QStringLiteral("tulpo")), 1);
+    for (const char* fresh : {"fresh4", "fresh3", "fresh2"}) {
+        EXPECT_EQ(std::count(next.begin(), next.end(), QString::fromLatin1(fresh)), 1) << fresh;
+    }
 }
 
 // A connection accepted after more than 2^32 others does not take the handle of a live

@@ -249,13 +249,18 @@ void LoginGate::pump() {
             continue;  // no check may start: nothing to order
         }
         // The waiting logins in the order they may start: of the addresses with the fewest
-        // refusals in a row first, then the oldest (waiting_ is in arrival order).
+        // refusals in a row first, then the newest (waiting_ is in arrival order). When more
+        // logins come than can be checked, the one that has just come is the one whose
+        // console still waits for its answer; those that have waited long may have been
+        // given up.
         std::vector<std::pair<int, size_t>> order;
         order.reserve(waiting_.size());
         for (size_t i = 0; i < waiting_.size(); ++i) {
             order.emplace_back(throttle_.failures(waiting_[i].address, now), i);
         }
-        std::sort(order.begin(), order.end());
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second > b.second;
+        });
         std::vector<std::shared_ptr<Turn::Running>> started;
         std::vector<Start> starts;
         for (const auto& [failures, i] : order) {
