@@ -40,6 +40,8 @@ const QString kDebug = QStringLiteral("Отладка");
 constexpr int kReplyWorkers = 3;
 // Threads that compare login passwords with their hashes.
 constexpr int kPasswordWorkers = 2;
+// How often the memory the C library keeps free is given back to the system.
+constexpr int kGiveMemoryBackMs = 30 * 1000;
 
 // Start-up and stop lines: message type, input parameters and message, all under
 // the routine "ServiceExecute".
@@ -123,9 +125,18 @@ void SecretaryService::keepLargeBlocksForReuse() {
     // The reply workers build large replies again and again (a month of the event log
     // is over 13 MB, and SQLite sorts it in a block as large). By default the C library
     // gives each such block back to the system when it is freed and the next one is
-    // faulted in afresh, page by page; it keeps them for reuse instead.
+    // faulted in afresh, page by page; it keeps them for reuse instead, until the memory
+    // left free is given back (giveFreeMemoryBack).
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+#endif
+}
+
+void SecretaryService::giveFreeMemoryBack() {
+#ifdef __GLIBC__
+    // What a flood of connections, or a run of large replies, left free goes back to the
+    // system: kept for reuse for a while, not for ever.
+    malloc_trim(0);
 #endif
 }
 
@@ -159,6 +170,8 @@ int SecretaryService::run() {
     QEventLoop loop;
     lineTimer_ = std::make_unique<ClockTimer>(1000, [this] { mainLoopPass(true); });
     lineTimer_->start();
+    memoryTimer_ = std::make_unique<ClockTimer>(kGiveMemoryBackMs, [] { giveFreeMemoryBack(); });
+    memoryTimer_->start();
     emit started();
     mainLoop_ = &loop;
     if (!stopRequested_.load()) {
@@ -166,6 +179,7 @@ int SecretaryService::run() {
     }
     mainLoop_ = nullptr;
     lineTimer_->stop();
+    memoryTimer_->stop();
 
     shutDown();
     folderLock_.reset();

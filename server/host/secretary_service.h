@@ -158,6 +158,7 @@ private:
 
     void logSkipped(const QString& what);
     static void keepLargeBlocksForReuse();
+    static void giveFreeMemoryBack();
 
     ServiceConfig config_;
     QString serviceDir_;
@@ -175,6 +176,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> passQueued_{false};
     std::unique_ptr<ClockTimer> lineTimer_;
+    std::unique_ptr<ClockTimer> memoryTimer_;
     QEventLoop* mainLoop_ = nullptr;
     std::unique_ptr<ServiceDatabase> database_;
     std::unique_ptr<TMyQuery> myQuery_;

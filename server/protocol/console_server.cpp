@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <exception>
 
 #include "log/exception_log.h"
@@ -193,14 +194,17 @@ void ConsoleServer::onIncoming(qintptr descriptor, const QHostAddress& peer) {
         logRefusal(ConnectionGuard::Refusal::GaveWay, peerAddress(admission.evict), now);
         closeNow(admission.evict);
     }
+    // Unbuffered: the frame buffer holds what has come and the system what is not yet
+    // read, so the socket keeps no read block of its own (16 KiB each, for every guest
+    // that has sent a byte); what the system does not take of a write is still kept.
     auto* socket = new QTcpSocket(&server_);
-    if (!socket->setSocketDescriptor(descriptor)) {
+    if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                     QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         ::close(static_cast<int>(descriptor));
         guard_.forget(handle);
         delete socket;
         return;
     }
-    socket->setReadBufferSize(kReadChunk);
     sockets_.insert(handle, socket);
     TClientRec rec;
     rec.SocketHandle = handle;
@@ -297,7 +301,9 @@ void ConsoleServer::onReadyRead(QTcpSocket* socket, ConnectionHandle handle) {
         if (buffer.size() == 0) {
             guard_.messageStarted(handle, now);
         }
-        buffer.append(socket->read(kReadChunk));
+        // As many bytes as have come, up to a chunk: read(n) makes a block of n bytes
+        // whatever it fills, and the buffer would keep it for a message's first bytes.
+        buffer.append(socket->read(std::min(socket->bytesAvailable(), kReadChunk)));
     }
     handleNext(socket, handle, now);
     if (!holdUnfinished(handle)) {

@@ -10,7 +10,7 @@
 // bounded by the port's places. Logins whose connections have gone are dropped, before
 // their checks and, while a check waits for a worker, before its comparison. Of the
 // waiting logins that may start, those of the addresses with the fewest refusals in a row
-// go first, then the oldest: a console before the addresses that flood the gate with wrong
+// go first, then the newest: a console before the addresses that flood the gate with wrong
 // passwords.
 //
 // Refused logins are logged per address and burst: the refusal that first costs the
