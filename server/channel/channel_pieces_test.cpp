@@ -288,8 +288,8 @@ TEST(VoiceMailFileName, OnlySafeCharacters) {
 TEST(VoiceMailFileName, MadeNamesAreRecognisedAndNoOthers) {
     // What the start-up sweep may take for a voice message of the service's own making.
     const QDateTime morning(QDate(2026, 1, 2), QTime(9, 5, 7));
-    for (const QString& login : {QString("IVANOV-1"), QString("Петров"), QString("a b/c"),
-                                 QString(), QString("x.wav")}) {
+    for (const QString& login :
+         {QString("IVANOV-1"), QString("Петров"), QString("a b/c"), QString(), QString("x.wav")}) {
         const QString made = ChannelAudio::voiceMailFileName(login, morning, 0x1234ABCD);
         EXPECT_TRUE(ChannelAudio::isVoiceMailFileName(made)) << made.toStdString();
     }
