@@ -194,17 +194,14 @@ void ConsoleServer::onIncoming(qintptr descriptor, const QHostAddress& peer) {
         logRefusal(ConnectionGuard::Refusal::GaveWay, peerAddress(admission.evict), now);
         closeNow(admission.evict);
     }
-    // Unbuffered: the frame buffer holds what has come and the system what is not yet
-    // read, so the socket keeps no read block of its own (16 KiB each, for every guest
-    // that has sent a byte); what the system does not take of a write is still kept.
     auto* socket = new QTcpSocket(&server_);
-    if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
-                                     QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    if (!socket->setSocketDescriptor(descriptor)) {
         ::close(static_cast<int>(descriptor));
         guard_.forget(handle);
         delete socket;
         return;
     }
+    socket->setReadBufferSize(kReadChunk);
     sockets_.insert(handle, socket);
     TClientRec rec;
     rec.SocketHandle = handle;
