@@ -3,14 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "default_settings.h"
 
 namespace {
 
-// The file holds the database password: readable by the service's user only.
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// A new file holds the database password: readable by the service's user only. An
+// existing file keeps the owner, group and mode an administrator gave it.
+wholefile::Options settingsFileOptions() {
+    wholefile::Options options;
+    options.newFileMode = 0600;
+    return options;
+}
 
 }  // namespace
 
@@ -54,16 +58,11 @@ QByteArray ServiceConfig::defaultText() {
     return QByteArray(kDefaultSettingsText);
 }
 
-bool ServiceConfig::writeDefaults() {
+wholefile::Result ServiceConfig::writeDefaults() {
     if (exists()) {
-        return true;
+        return {};
     }
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    f.write(defaultText());
-    return f.commit() && QFile::setPermissions(path_, kOwnerOnly);
+    return wholefile::write(path_, defaultText(), settingsFileOptions());
 }
 
 std::optional<int> ServiceConfig::readInt(const QString& name) const {
@@ -99,21 +98,24 @@ std::optional<QString> ServiceConfig::readString(const QString& name) const {
     return settings ? settings->value(name) : std::nullopt;
 }
 
-bool ServiceConfig::writeValues(const std::vector<Value>& values) {
+wholefile::Result ServiceConfig::writeValues(const std::vector<Value>& values) {
     // A file that is not there (or is empty) is made with the values; one that cannot be
     // read as settings is left as it is.
     QByteArray before;
     if (exists()) {
+        if (QFileInfo(path_).isDir()) {
+            return wholefile::Result::failed(QStringLiteral("is a folder, not a file"));
+        }
         QFile f(path_);
-        if (QFileInfo(path_).isDir() || !f.open(QIODevice::ReadOnly)) {
-            return false;
+        if (!f.open(QIODevice::ReadOnly)) {
+            return wholefile::Result::failed(QStringLiteral("cannot be read: ") + f.errorString());
         }
         before = f.readAll();
     }
     settingsfile::Problem problem;
     const auto settings = settingsfile::SettingsText::parse(before, &problem);
     if (!settings) {
-        return false;
+        return wholefile::Result::failed(problem.text);
     }
     std::vector<std::pair<QString, QString>> changes;
     for (const Value& v : values) {
@@ -121,27 +123,22 @@ bool ServiceConfig::writeValues(const std::vector<Value>& values) {
     }
     const auto after = settings->withValues(changes);
     if (!after) {
-        return false;
+        return wholefile::Result::failed(QStringLiteral("a value holds a line break"));
     }
     if (*after == before) {
-        return true;
+        return {};
     }
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(*after) != after->size() || !f.commit()) {
-        return false;
-    }
-    QFile::setPermissions(path_, kOwnerOnly);
-    return true;
+    return wholefile::write(path_, *after, settingsFileOptions());
 }
 
-bool ServiceConfig::writeBool(const QString& name, bool value) {
+wholefile::Result ServiceConfig::writeBool(const QString& name, bool value) {
     return writeValues({{name, boolText(value)}});
 }
 
-bool ServiceConfig::writeInt(const QString& name, int value) {
+wholefile::Result ServiceConfig::writeInt(const QString& name, int value) {
     return writeValues({{name, QString::number(value)}});
 }
 
-bool ServiceConfig::writeString(const QString& name, const QString& value) {
+wholefile::Result ServiceConfig::writeString(const QString& name, const QString& value) {
     return writeValues({{name, value}});
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/settings_text.h"
+#include "files/whole_file.h"
 
 class ServiceConfig {
 public:
@@ -25,9 +26,9 @@ public:
 
     // The settings file a new service folder starts with: every value with its default.
     static QByteArray defaultText();
-    // Writes that file when there is none (an existing one is left as it is); false when
-    // it cannot be written.
-    bool writeDefaults();
+    // Writes that file, readable by its owner only, when there is none (an existing one is
+    // left as it is); the reason when it cannot be written.
+    wholefile::Result writeDefaults();
 
     std::optional<bool> readBool(const QString& name) const;
     std::optional<int> readInt(const QString& name) const;
@@ -36,20 +37,20 @@ public:
     static std::optional<bool> parseBool(const QString& text);
     static std::optional<int> parseInt(const QString& text);
 
-    // Writes change only the lines of the values that change, and go through a temporary
-    // file renamed into place, so a failed write leaves the old file untouched. Each
-    // returns whether it succeeded; it fails for a file that cannot be read as settings
-    // and for a value with a line break.
-    bool writeBool(const QString& name, bool value);
-    bool writeInt(const QString& name, int value);
-    bool writeString(const QString& name, const QString& value);
+    // Writes change only the lines of the values that change and replace the file whole
+    // (files/whole_file.h), keeping its owner, group and mode, so a failed write leaves the
+    // old file untouched. Each says why it failed: a file that cannot be read or replaced,
+    // a value with a line break, the system's reason of a failed write.
+    wholefile::Result writeBool(const QString& name, bool value);
+    wholefile::Result writeInt(const QString& name, int value);
+    wholefile::Result writeString(const QString& name, const QString& value);
 
     // Several values in one write of the file: all of them or none.
     struct Value {
         QString name;
         QString text;  // as stored: Booleans "0"/"1", integers in decimal
     };
-    bool writeValues(const std::vector<Value>& values);
+    wholefile::Result writeValues(const std::vector<Value>& values);
     static QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
 private:

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include "files/file_size_limit_test_util.h"
 
 namespace {
 
@@ -156,6 +159,58 @@ TEST(ServiceConfig, AFileThatCannotBeReadAsSettingsIsSaidAndLeftAlone) {
     QFile f(c.filePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), notText);
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// A disk that fills up while the file is written: the save says why, and the settings (or
+// their absence) are as they were.
+TEST(ServiceConfig, ASaveCutShortLeavesTheFileAsItWasAndSaysWhy) {
+    QTemporaryDir dir;
+    ServiceConfig c(dir.path());
+    {
+        FileSizeLimit full(16);
+        const auto made = c.writeDefaults();
+        EXPECT_FALSE(made);
+        EXPECT_EQ(made.error, qt_error_string(EFBIG));
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    ASSERT_TRUE(c.writeDefaults());
+    const QByteArray before = contents(c.filePath());
+    {
+        FileSizeLimit full(16);
+        const auto saved = c.writeValues({{"FlashTime", "300"}, {"TCP_IP_PORT", "8000"}});
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.error, qt_error_string(EFBIG));
+    }
+    EXPECT_EQ(contents(c.filePath()), before);
+}
+
+TEST(ServiceConfig, ASaveKeepsTheFilesModeAndRefusesAFileItsOwnerMayNotWrite) {
+    QTemporaryDir dir;
+    ServiceConfig c(dir.path());
+    write(c.filePath(), "[General]\nFlashTime=100\n");
+    ASSERT_TRUE(QFile::setPermissions(
+        c.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(c.writeInt("FlashTime", 300));
+    EXPECT_EQ(modeOf(c.filePath()), 0640u);
+    EXPECT_EQ(c.readInt("FlashTime"), 300);
+
+    ASSERT_TRUE(QFile::setPermissions(c.filePath(), QFileDevice::ReadOwner));
+    const QByteArray before = contents(c.filePath());
+    EXPECT_FALSE(c.writeInt("FlashTime", 500));
+    EXPECT_EQ(contents(c.filePath()), before);
+    EXPECT_EQ(modeOf(c.filePath()), 0400u);
 }
 
 TEST(ServiceConfig, DefaultsHoldEveryValueAndLeaveAnExistingFileAlone) {

@@ -60,8 +60,8 @@ bool create(const QString& dir, const QString& programDir, QString* error, QStri
             QStringLiteral("cannot create the folder %1").arg(QDir(dir).filePath(kLocalTables));
         return false;
     }
-    if (!config.writeDefaults()) {
-        *error = QStringLiteral("cannot write %1").arg(config.filePath());
+    if (const auto written = config.writeDefaults(); !written) {
+        *error = QStringLiteral("cannot write %1: %2").arg(config.filePath(), written.error);
         return false;
     }
     *done << QStringLiteral(
