@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <filesystem>
 
 #include "channel/folder_file.h"
 #include "time/clock.h"
@@ -78,36 +76,19 @@ QString freePromptName(const QString& folder, const QString& extension,
     return {};
 }
 
-bool writePromptFile(const QString& path, const QByteArray& bytes) {
-    // QSaveFile's own temporary file would sit beside the target under a name a person
-    // may give a copy ("….wav.backup"); the folder of unfinished uploads is the service's.
-    const QFileInfo target(path);
-    QDir folder = target.dir();
+wholefile::Result writePromptFile(const QString& path, const QByteArray& bytes) {
+    // The temporary file would sit beside the target under a name a person may give a copy
+    // ("….wav.backup"); the folder of unfinished uploads is the service's.
+    QDir folder = QFileInfo(path).dir();
     if (!folder.exists(kUnfinishedUploadsFolder) && !folder.mkdir(kUnfinishedUploadsFolder)) {
-        return false;
+        return wholefile::Result::failed(QStringLiteral("cannot create the folder %1")
+                                             .arg(folder.filePath(kUnfinishedUploadsFolder)));
     }
-    const QString staging = folder.filePath(kUnfinishedUploadsFolder);
-    const QString staged = QDir(staging).filePath(target.fileName());
-    QSaveFile file(staged);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        return false;
-    }
-    // One folder of one file system: the rename replaces the earlier file in one step.
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(staged).constData(),
-                            QFile::encodeName(path).constData(), error);
-    if (error) {
-        QFile::remove(staged);
-        return false;
-    }
-    return true;
+    wholefile::Options options;
+    options.stagingFolder = folder.filePath(kUnfinishedUploadsFolder);
+    // A link in the bank is replaced, never followed out of it.
+    options.followLink = false;
+    return wholefile::write(path, bytes, options);
 }
 
 }  // namespace programs

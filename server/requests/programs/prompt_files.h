@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "files/whole_file.h"
+
 namespace programs {
 
 // The extension of the console's file name, with its dot: taken from the last
@@ -40,8 +42,9 @@ QString freePromptName(const QString& folder, const QString& extension,
                        const std::function<uint8_t()>& random);
 
 // Writes the whole file in the folder kUnfinishedUploadsFolder beside `path` and then
-// moves it into place (replacing an earlier file at once); on failure the earlier file at
-// `path`, if any, is left unchanged and false is returned.
-bool writePromptFile(const QString& path, const QByteArray& bytes);
+// moves it into place (replacing an earlier file at once, keeping its owner, group and
+// mode); on failure the earlier file at `path`, if any, is left unchanged and the reason is
+// returned.
+wholefile::Result writePromptFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace programs

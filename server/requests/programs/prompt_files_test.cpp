@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "files/file_size_limit_test_util.h"
 #include "requests/programs/prompt_files.h"
 #include "time/clock.h"
 
@@ -120,4 +121,24 @@ TEST(PromptFiles, WritesReplaceWholeFilesAndLeaveNothingBeside) {
     blocker.close();
     EXPECT_FALSE(writePromptFile(path, "third"));
     EXPECT_EQ(contents(), QByteArray("second version"));
+}
+
+// An upload over an earlier prompt on a disk that fills up part way: the earlier prompt is
+// as it was, and the reason is said.
+TEST(PromptFiles, AWriteCutShortLeavesTheEarlierPromptAsItWas) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("Audio_File_0000000001.wav");
+    const QByteArray earlier(8046, 'e');
+    ASSERT_TRUE(writePromptFile(path, earlier));
+    wholefile::Result written;
+    {
+        FileSizeLimit full(4096);
+        written = writePromptFile(path, QByteArray(11070, 'n'));
+    }
+    EXPECT_EQ(written.error, qt_error_string(EFBIG));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    EXPECT_TRUE(QDir(dir.filePath(kUnfinishedUploadsFolder))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
