@@ -25,7 +25,7 @@ bool ServiceConfig::exists() const {
     return QFileInfo::exists(path_);
 }
 
-std::optional<settingsfile::SettingsText> ServiceConfig::load(
+std::optional<settingsfile::SettingsText> ServiceConfig::settings(
     settingsfile::Problem* problem) const {
     if (QFileInfo(path_).isDir()) {
         *problem = {QStringLiteral("is a folder, not a file"),
@@ -48,7 +48,7 @@ std::optional<settingsfile::SettingsText> ServiceConfig::load(
 
 std::optional<settingsfile::Problem> ServiceConfig::problem() const {
     settingsfile::Problem problem;
-    if (load(&problem)) {
+    if (settings(&problem)) {
         return std::nullopt;
     }
     return problem;
@@ -94,8 +94,8 @@ std::optional<bool> ServiceConfig::parseBool(const QString& text) {
 
 std::optional<QString> ServiceConfig::readString(const QString& name) const {
     settingsfile::Problem unused;
-    const auto settings = load(&unused);
-    return settings ? settings->value(name) : std::nullopt;
+    const auto text = settings(&unused);
+    return text ? text->value(name) : std::nullopt;
 }
 
 wholefile::Result ServiceConfig::writeValues(const std::vector<Value>& values) {
@@ -113,15 +113,18 @@ wholefile::Result ServiceConfig::writeValues(const std::vector<Value>& values) {
         before = f.readAll();
     }
     settingsfile::Problem problem;
-    const auto settings = settingsfile::SettingsText::parse(before, &problem);
-    if (!settings) {
+    const auto text = settingsfile::SettingsText::parse(before, &problem);
+    if (!text) {
         return wholefile::Result::failed(problem.text);
     }
     std::vector<std::pair<QString, QString>> changes;
     for (const Value& v : values) {
-        changes.emplace_back(v.name, v.text);
+        const auto current = text->value(v.name);
+        if (!current || !v.readFrom(*current)) {
+            changes.emplace_back(v.name, v.text);
+        }
     }
-    const auto after = settings->withValues(changes);
+    const auto after = text->withValues(changes);
     if (!after) {
         return wholefile::Result::failed(QStringLiteral("a value holds a line break"));
     }
@@ -132,11 +135,31 @@ wholefile::Result ServiceConfig::writeValues(const std::vector<Value>& values) {
 }
 
 wholefile::Result ServiceConfig::writeBool(const QString& name, bool value) {
-    return writeValues({{name, boolText(value)}});
+    return writeValues({Value::ofBool(name, value)});
 }
 
 wholefile::Result ServiceConfig::writeInt(const QString& name, int value) {
-    return writeValues({{name, QString::number(value)}});
+    return writeValues({Value::ofInt(name, value)});
+}
+
+ServiceConfig::Value ServiceConfig::Value::ofBool(const QString& name, bool v) {
+    return {name, boolText(v), Type::Boolean};
+}
+
+ServiceConfig::Value ServiceConfig::Value::ofInt(const QString& name, int v) {
+    return {name, QString::number(v), Type::Integer};
+}
+
+bool ServiceConfig::Value::readFrom(const QString& stored) const {
+    switch (type) {
+        case Type::Boolean:
+            return parseBool(stored) && parseBool(stored) == parseBool(text);
+        case Type::Integer:
+            return parseInt(stored) && parseInt(stored) == parseInt(text);
+        case Type::Text:
+            break;
+    }
+    return stored == text;
 }
 
 wholefile::Result ServiceConfig::writeString(const QString& name, const QString& value) {

@@ -21,8 +21,11 @@ public:
     QString filePath() const { return path_; }
     bool exists() const;
     // What keeps the existing file from being read as settings (a folder, unreadable, empty,
-    // no UTF-8 text, a line that is no setting); nothing when it reads.
+    // no UTF-8 text, a line that is neither a value, a comment nor a section header);
+    // nothing when it reads.
     std::optional<settingsfile::Problem> problem() const;
+    // The file's settings; nothing, with `problem` set, when it cannot be read as settings.
+    std::optional<settingsfile::SettingsText> settings(settingsfile::Problem* problem) const;
 
     // The settings file a new service folder starts with: every value with its default.
     static QByteArray defaultText();
@@ -45,16 +48,23 @@ public:
     wholefile::Result writeInt(const QString& name, int value);
     wholefile::Result writeString(const QString& name, const QString& value);
 
-    // Several values in one write of the file: all of them or none.
+    // Several values in one write of the file: all of them or none. A value whose line the
+    // service already reads as the same (" 24201" for the port 24201, "true" for 1) keeps its
+    // line as written.
     struct Value {
+        enum class Type { Text, Boolean, Integer };
         QString name;
         QString text;  // as stored: Booleans "0"/"1", integers in decimal
+        Type type = Type::Text;
+
+        static Value ofBool(const QString& name, bool v);
+        static Value ofInt(const QString& name, int v);
+        // Whether the service reads `stored` as this value.
+        bool readFrom(const QString& stored) const;
     };
     wholefile::Result writeValues(const std::vector<Value>& values);
     static QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
 private:
-    std::optional<settingsfile::SettingsText> load(settingsfile::Problem* problem) const;
-
     QString path_;
 };

@@ -48,7 +48,7 @@ TEST(ServiceConfig, EveryValueReadsExactlyAsWritten) {
         "",
     };
     // A file as an administrator writes it, and one in the layout older versions' save left
-    // behind ("[General]" and values only), where a person's values read as written too.
+    // behind ("[General]" and values only): a person's values read as written in both.
     const QByteArray heads[] = {"\xEF\xBB\xBF; the site's settings\r\n[General]\r\n",
                                 "[General]\n"};
     QTemporaryDir dir;
@@ -100,7 +100,8 @@ TEST(ServiceConfig, WritesReadBackAndMakeAMissingFile) {
 }
 
 // A file the settings page's save wrote through Qt's INI writer: every value reads as that
-// writer meant it, and a save of ours keeps it so for both.
+// writer meant it, and after a save of ours too, with the lines of the values it did not
+// change as they were.
 TEST(ServiceConfig, AFileTheOldSaveWroteReadsTheSameBeforeAndAfterASave) {
     QTemporaryDir dir;
     const std::vector<std::pair<QString, QString>> old = {
@@ -123,17 +124,71 @@ TEST(ServiceConfig, AFileTheOldSaveWroteReadsTheSameBeforeAndAfterASave) {
     for (const auto& [name, value] : old) {
         EXPECT_EQ(c.readString(name), value) << name.toStdString();
     }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linesBefore = f.readAll().split('\n');
+    f.close();
 
     ASSERT_TRUE(c.writeValues({{"ADO_Password", "new,one"}, {"FlashTime", "300"}}));
-    QSettings s(path, QSettings::IniFormat);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linesAfter = f.readAll().split('\n');
     for (auto [name, value] : old) {
         if (name == "ADO_Password") {
             value = "new,one";
         }
         EXPECT_EQ(c.readString(name), value) << name.toStdString();
-        EXPECT_EQ(s.value(name).toString(), value) << name.toStdString();
     }
     EXPECT_EQ(c.readString("FlashTime"), QString("300"));
+    for (const QByteArray& line : linesBefore) {
+        EXPECT_EQ(linesAfter.contains(line), !line.startsWith("ADO_Password=")) << line.data();
+    }
+}
+
+// A value is compared as the service reads it: one that already reads as the same keeps
+// its line as written.
+TEST(ServiceConfig, AValueThatReadsTheSameKeepsItsLine) {
+    using Value = ServiceConfig::Value;
+    const QByteArray file =
+        "TCP_IP_PORT= 24201\nPhoneHandsetOn=true\nFlashTime=0300\nADO_Login=sa\nMS_SQL= 1 \n";
+    struct Case {
+        const char* what;
+        QByteArray before;
+        std::vector<Value> values;
+        QByteArray after;
+    };
+    const std::vector<Case> cases = {
+        {"the same numbers and Booleans",
+         file,
+         {Value::ofInt("TCP_IP_PORT", 24201),
+          Value::ofBool("PhoneHandsetOn", true),
+          Value::ofInt("FlashTime", 300),
+          Value::ofBool("MS_SQL", true),
+          {"ADO_Login", "sa"}},
+         file},
+        {"other numbers and Booleans",
+         file,
+         {Value::ofInt("TCP_IP_PORT", 8000), Value::ofBool("PhoneHandsetOn", false),
+          Value::ofBool("MS_SQL", false)},
+         "TCP_IP_PORT=8000\nPhoneHandsetOn=0\nFlashTime=0300\nADO_Login=sa\nMS_SQL=0\n"},
+        // A text is read with its blanks.
+        {"a text that differs in a blank",
+         file,
+         {{"ADO_Login", "sa "}},
+         QByteArray(file).replace("ADO_Login=sa", "ADO_Login=sa ")},
+        {"a number where the line holds none",
+         QByteArray(file).replace("FlashTime=0300", "FlashTime=x"),
+         {Value::ofInt("FlashTime", 300)},
+         QByteArray(file).replace("FlashTime=0300", "FlashTime=300")},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ServiceConfig config(dir.path());
+        write(config.filePath(), c.before);
+        ASSERT_TRUE(config.writeValues(c.values)) << c.what;
+        QFile f(config.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), c.after.toStdString()) << c.what;
+    }
 }
 
 TEST(ServiceConfig, AFileThatCannotBeReadAsSettingsIsSaidAndLeftAlone) {
@@ -234,8 +289,7 @@ TEST(ServiceConfig, DefaultsHoldEveryValueAndLeaveAnExistingFileAlone) {
     }
     // The built-in login's password is not written out in clear.
     EXPECT_EQ(c.readString("TULPO_Password"), std::nullopt);
-    // Its comment says how values are written, and keeps it from being taken for a file of
-    // older versions' save, where a value may be in Qt's INI form.
+    // Its comment tells an administrator how values are written.
     EXPECT_TRUE(ServiceConfig::defaultText().startsWith(';'));
 
     ASSERT_TRUE(c.writeInt("TCP_IP_PORT", 4000));

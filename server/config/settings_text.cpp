@@ -59,8 +59,8 @@ std::optional<SettingsText> SettingsText::parse(const QByteArray& bytes, Problem
             line.kind = Kind::Comment;
         } else if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
             line.kind = Kind::Section;
-            ours = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2).trimmed())
-                       .compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+            line.name = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2).trimmed());
+            ours = line.name.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
             line.ours = ours;  // a header of the service's part
         } else if (equals > 0 && !line.text.left(equals).trimmed().isEmpty()) {
             line.kind = Kind::Value;
@@ -77,37 +77,48 @@ std::optional<SettingsText> SettingsText::parse(const QByteArray& bytes, Problem
         }
         settings.lines_.push_back(line);
     }
-    const auto& lines = settings.lines_;
-    settings.qsettingsLayout_ = settings.byteOrderMark_.isEmpty() && !bytes.contains('\r') &&
-                                !lines.empty() && lines.front().text == "[General]" &&
-                                std::all_of(lines.begin() + 1, lines.end(), [](const Line& line) {
-                                    return line.kind == Kind::Value;
-                                });
     return settings;
 }
 
-QString SettingsText::valueOf(const Line& line) const {
+QString SettingsText::valueOf(const Line& line) {
     const QByteArray stored = line.text.mid(line.valueStart);
-    if (qsettingsLayout_) {
-        if (const auto meant = qsettingsform::decode(stored)) {
-            return *meant;
-        }
-    }
-    return QString::fromUtf8(stored);
+    return qsettingsform::decode(stored).value_or(QString::fromUtf8(stored));
 }
 
-QByteArray SettingsText::stored(const QString& value) const {
-    return qsettingsLayout_ ? qsettingsform::encode(value) : value.toUtf8();
+QByteArray SettingsText::stored(const QString& value) {
+    const QByteArray asIs = value.toUtf8();
+    return qsettingsform::decode(asIs) ? qsettingsform::encode(value) : asIs;
+}
+
+qsizetype SettingsText::lineOf(const std::vector<Line>& lines, const QString& name) {
+    for (qsizetype i = qsizetype(lines.size()) - 1; i >= 0; --i) {
+        const Line& line = lines[size_t(i)];
+        if (line.kind == Kind::Value && line.ours &&
+            line.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 std::optional<QString> SettingsText::value(const QString& name) const {
-    const auto line = std::find_if(lines_.rbegin(), lines_.rend(), [&name](const Line& l) {
-        return l.kind == Kind::Value && l.ours && l.name == name;
-    });
-    if (line == lines_.rend()) {
-        return std::nullopt;
+    const qsizetype at = lineOf(lines_, name);
+    return at < 0 ? std::nullopt : std::optional<QString>(valueOf(lines_[size_t(at)]));
+}
+
+std::vector<SettingsText::Stray> SettingsText::strays(const QStringList& names) const {
+    std::vector<Stray> found;
+    QString section;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Kind::Section) {
+            section = line.ours ? QString() : line.name;
+        } else if (line.kind == Kind::Value &&
+                   (!line.ours || !names.contains(line.name, Qt::CaseInsensitive))) {
+            found.push_back({int(i) + 1, line.name, section});
+        }
     }
-    return valueOf(*line);
+    return found;
 }
 
 qsizetype SettingsText::newLineAt(const std::vector<Line>& lines) {
@@ -143,12 +154,10 @@ std::optional<QByteArray> SettingsText::withValues(
         if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
             return std::nullopt;
         }
-        const auto found = std::find_if(lines.rbegin(), lines.rend(), [&name](const Line& l) {
-            return l.kind == Kind::Value && l.ours && l.name == name;
-        });
-        if (found != lines.rend()) {
-            if (valueOf(*found) != value) {
-                found->text = found->text.left(found->valueStart) + stored(value);
+        if (const qsizetype at = lineOf(lines, name); at >= 0) {
+            Line& found = lines[size_t(at)];
+            if (valueOf(found) != value) {
+                found.text = found.text.left(found.valueStart) + stored(value);
             }
             continue;
         }

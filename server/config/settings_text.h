@@ -3,16 +3,18 @@
 // it. A line is a value (NAME=VALUE), a comment (its first character past any blanks is
 // ";" or "#"), a section header ("[General]") or blank; the service's values are those
 // before any section header or in "[General]" (any case). A value is everything after the
-// first "=" up to the line's end (LF or CR LF), exactly as written; the name is what comes
-// before it, without the blanks around it. Of a name given twice the last line counts.
+// first "=" up to the line's end (LF or CR LF); the name is what comes before it, without
+// the blanks around it, and is found whatever its case, as a registry value's name is. Of a
+// name given twice the last line counts.
 //
-// A file in the layout of Qt's INI writer, which older versions' save used (no byte-order
-// mark, no CR, "[General]" first and only values after it), is such a save's or was edited
-// from one: there a value in that writer's form (qsettings_form.h) is read as it meant it,
-// and a changed value is written in that form, so that every value keeps its meaning.
+// A line's meaning depends on that line alone. Older versions saved the file through Qt's
+// INI writer: a value exactly in that writer's form (qsettings_form.h) is read as it meant
+// it, wherever it stands; every other value as written. A save writes a value as it is,
+// unless that text would itself be read as another value, and then in the writer's form.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,6 +37,15 @@ public:
 
     std::optional<QString> value(const QString& name) const;
 
+    // A value line the service reads nothing from: its name is none of `names`, or it stands
+    // under another section.
+    struct Stray {
+        int line = 0;     // from 1
+        QString name;     // as written
+        QString section;  // the header it stands under; empty among the service's values
+    };
+    std::vector<Stray> strays(const QStringList& names) const;
+
     // The file's bytes with `values` (name, value) set: the line of a value that changes is
     // rewritten from its "=" on, a value not there yet gets a line of its own at the end of
     // the service's values, and every other byte (byte-order mark, line ends, comments,
@@ -46,21 +57,23 @@ private:
     enum class Kind { Blank, Comment, Section, Value };
     struct Line {
         Kind kind = Kind::Blank;
-        QByteArray text;    // without its line end
-        QByteArray end;     // "\n", "\r\n" or nothing (the last line)
-        bool ours = false;  // a value or header of the service's part of the file
-        QString name;
+        QByteArray text;           // without its line end
+        QByteArray end;            // "\n", "\r\n" or nothing (the last line)
+        bool ours = false;         // a value or header of the service's part of the file
+        QString name;              // of a value; of a section header, the section
         qsizetype valueStart = 0;  // in `text`, past the "="
     };
 
-    QString valueOf(const Line& line) const;
-    QByteArray stored(const QString& value) const;
+    static QString valueOf(const Line& line);
+    static QByteArray stored(const QString& value);
+    // The index of the line that counts for `name` among `lines`: the last of the service's
+    // values with that name in any case; -1 when there is none.
+    static qsizetype lineOf(const std::vector<Line>& lines, const QString& name);
     // Where a value that is not there yet gets its line among `lines`.
     static qsizetype newLineAt(const std::vector<Line>& lines);
 
     QByteArray byteOrderMark_;
     std::vector<Line> lines_;
-    bool qsettingsLayout_ = false;
 };
 
 }  // namespace settingsfile

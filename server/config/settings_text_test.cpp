@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "config/qsettings_form.h"
+
 using settingsfile::Problem;
 using settingsfile::SettingsText;
+
+// Readable texts in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -16,21 +23,53 @@ SettingsText parsed(const QByteArray& bytes) {
 
 }  // namespace
 
-TEST(SettingsText, OnlyTheServicesPartCountsAndTheLastLineOfANameWins) {
+TEST(SettingsText, OnlyTheServicesPartCountsAndTheLastLineOfANameWinsWhateverItsCase) {
     const SettingsText text = parsed(
         "MS_SQL=1\n"
         "  ; a comment with TCP_IP_PORT=1\n"
         "# another FlashTime=5\n"
         "\n"
         " TCP_IP_PORT = 21234\n"
+        "phonehandseton=1\n"
         "[Other]\n"
         "FlashTime=500\n"
         "[general]\n"
-        "MS_SQL=0\n");
+        "ms_sql=0\n");
     EXPECT_EQ(text.value("MS_SQL"), QString("0"));
+    EXPECT_EQ(text.value("Ms_Sql"), QString("0"));
     EXPECT_EQ(text.value("TCP_IP_PORT"), QString(" 21234"));  // the blank after "=" is its own
+    EXPECT_EQ(text.value("PhoneHandsetOn"), QString("1"));
     EXPECT_EQ(text.value("FlashTime"), std::nullopt);
-    EXPECT_EQ(text.value("ms_sql"), std::nullopt);
+}
+
+// The value lines the service reads nothing from, each with its line and section.
+TEST(SettingsText, StraysAreTheValuesOfNoSettingAndThoseOfOtherSections) {
+    const SettingsText text = parsed(
+        "; TULPO_Pasword=x in a comment\n"
+        "TULPO_Pasword=secret\n"
+        "flashtime=500\n"
+        "TULPO_Password\xC2\xA0=secret\n"
+        "[Other]\n"
+        "FlashTime=300\n"
+        "[GENERAL]\n"
+        "MS_SQL=0\n"
+        "M\xD0\xA1_SQL=0\n");  // a Cyrillic "С"
+    const auto strays = text.strays({"MS_SQL", "FlashTime", "TULPO_Password"});
+    struct Expected {
+        int line;
+        QString name;
+        QString section;
+    };
+    const std::vector<Expected> expected = {{2, "TULPO_Pasword", ""},
+                                            {4, QString("TULPO_Password") + QChar(0xA0), ""},
+                                            {6, "FlashTime", "Other"},
+                                            {9, QString("M") + QChar(0x0421) + "_SQL", ""}};
+    ASSERT_EQ(strays.size(), expected.size());
+    for (size_t i = 0; i < strays.size(); ++i) {
+        EXPECT_EQ(strays[i].line, expected[i].line) << i;
+        EXPECT_EQ(strays[i].name, expected[i].name) << i;
+        EXPECT_EQ(strays[i].section, expected[i].section) << i;
+    }
 }
 
 TEST(SettingsText, AFileThatIsNoSettingsSaysWhatIsWrongWithIt) {
@@ -103,13 +142,28 @@ TEST(SettingsText, ASaveChangesOnlyTheLinesOfTheValuesThatChange) {
          {{"MS_SQL", "1"}},
          "MS_SQL=0\nMS_SQL=1\n"},
         {"a new file", "", {{"MS_SQL", "0"}}, "MS_SQL=0\n"},
-        // The layout of older versions' save: a changed value in that writer's form, so that
-        // the file's other values keep their meaning.
-        {"the old save's layout keeps its form",
+        // A file older versions' save wrote: its values in that writer's form keep their
+        // meaning, and a changed value is written as it is, which reads as itself.
+        {"a file of the old save",
          "[General]\nADO_Password=\"a,b\"\nADO_Server_SQL_Name=db\\\\SQLEXPRESS\n",
          {{"ADO_Password", "c;d\\e"}, {"ADO_Login", "  sa"}},
-         "[General]\nADO_Password=\"c;d\\\\e\"\nADO_Server_SQL_Name=db\\\\SQLEXPRESS\n"
-         "ADO_Login=\"  sa\"\n"},
+         "[General]\nADO_Password=c;d\\e\nADO_Server_SQL_Name=db\\\\SQLEXPRESS\n"
+         "ADO_Login=  sa\n"},
+        {"a value that as it is would read as another is written in the writer's form",
+         handWritten,
+         {{"TULPO_Password", "\"a,b\""}, {"ADO_Login", "a\\\\b"}},
+         QByteArray(handWritten)
+             .replace("=Abc;123", "=\"\\\"a,b\\\"\"")
+             .replace("MS_SQL=0\r\n", "MS_SQL=0\r\nADO_Login=a\\\\\\\\b\r\n")},
+        // A name is found whatever its case: its own line changes, and keeps its spelling.
+        {"a lower-case name's line is changed in place",
+         "flashtime=500\nms_sql=0\n",
+         {{"FlashTime", "300"}, {"MS_SQL", "0"}},
+         "flashtime=300\nms_sql=0\n"},
+        {"of a name given twice in two cases, the last line",
+         "FlashTime=100\nFLASHTIME=500\n",
+         {{"FlashTime", "300"}},
+         "FlashTime=100\nFLASHTIME=300\n"},
     };
     for (const Case& c : cases) {
         const SettingsText text = parsed(c.before);
@@ -125,4 +179,102 @@ TEST(SettingsText, ASaveChangesOnlyTheLinesOfTheValuesThatChange) {
     // No line carries a line break.
     EXPECT_EQ(parsed(handWritten).withValues({{"ADO_Login", "a\nMS_SQL=1"}}), std::nullopt);
     EXPECT_EQ(parsed(handWritten).withValues({{"ADO_Login", "a\r"}}), std::nullopt);
+}
+
+// Whatever else an administrator edits in the file, each line keeps its meaning: a value in
+// the form of older versions' save is read in that meaning, any other as written.
+TEST(SettingsText, ALinesMeaningDependsOnThatLineAlone) {
+    const QByteArray saved =
+        "[General]\n"
+        "TULPO_Password=\"a,b\"\n"
+        "ADO_Server_SQL_Name=dbhost\\\\SQLEXPRESS\n"
+        "ADO_Login=\" sa\"\n"
+        "ADO_Password=x\\\"y\n"
+        "ADO_SQL_DB_Name=@@db\n"
+        "FlashTime=dbhost\\SQLEXPRESS\n"
+        "MS_SQL=\"abc\"\n"
+        "TCP_IP_PORT=a,b\n";
+    const std::vector<std::pair<const char*, QString>> meant = {
+        {"TULPO_Password", "a,b"},  {"ADO_Server_SQL_Name", "dbhost\\SQLEXPRESS"},
+        {"ADO_Login", " sa"},       {"ADO_Password", "x\"y"},
+        {"ADO_SQL_DB_Name", "@db"}, {"FlashTime", "dbhost\\SQLEXPRESS"},
+        {"MS_SQL", "\"abc\""},      {"TCP_IP_PORT", "a,b"},
+    };
+    const std::vector<std::pair<const char*, QByteArray>> edits = {
+        {"as saved", saved},
+        {"a comment added", "; edited by hand\n" + saved},
+        {"a comment at the end", saved + "# the end\n"},
+        {"a blank line at the end", saved + "\n"},
+        {"a blank line between values", QByteArray(saved).replace("ADO_Login", "\nADO_Login")},
+        {"CR LF", QByteArray(saved).replace("\n", "\r\n")},
+        {"a byte-order mark", "\xEF\xBB\xBF" + saved},
+        {"the section in lower case", QByteArray(saved).replace("[General]", "[general]")},
+        {"no section header", QByteArray(saved).replace("[General]\n", "")},
+        {"another section after it", saved + "[Other]\nx=1\n"},
+        {"the last line without its end", saved.chopped(1)},
+    };
+    for (const auto& [what, bytes] : edits) {
+        const SettingsText text = parsed(bytes);
+        for (const auto& [name, value] : meant) {
+            EXPECT_EQ(text.value(name), value) << what << ": " << name;
+        }
+    }
+}
+
+// Every text the settings page can send, written into each kind of file, reads back as it
+// was sent; one that reads as itself is written as it is.
+TEST(SettingsText, EveryValueASaveWritesReadsBackAsSaved) {
+    const QStringList values = {
+        "plain",
+        "Secret,Word7",
+        "Abc;123",
+        "a=b",
+        "  lead",
+        "trail ",
+        " both ",
+        "dbhost\\SQLEXPRESS",
+        "dbhost\\\\SQLEXPRESS",
+        "\\",
+        "a\\",
+        "\\\\",
+        "x\"y",
+        "\"quoted\"",
+        "\"a,b\"",
+        "\"",
+        "\"\"",
+        "\" x\"",
+        "\\\"",
+        "a,b\\c\"d",
+        "@home",
+        "@@twice",
+        "@",
+        "@@",
+        "#hash",
+        ";semi",
+        "=",
+        "Пароль, да",
+        "",
+        "127.0.0.1,1433",
+    };
+    const QByteArray files[] = {
+        "",
+        "[General]\nADO_Login=\"old,one\"\nMS_SQL=0\n",
+        "\xEF\xBB\xBF; by hand\r\nADO_Login = x\r\nMS_SQL=0\r\n",
+    };
+    for (const QByteArray& file : files) {
+        for (const QString& value : values) {
+            const auto after =
+                parsed(file).withValues({{"ADO_Login", value}, {"ADO_Password", value}});
+            ASSERT_TRUE(after);
+            const SettingsText text = parsed(*after);
+            EXPECT_EQ(text.value("ADO_Login"), value) << value.toStdString();
+            EXPECT_EQ(text.value("ADO_Password"), value) << value.toStdString();
+            EXPECT_EQ(text.value("MS_SQL"), parsed(file).value("MS_SQL")) << value.toStdString();
+            if (!qsettingsform::decode(value.toUtf8())) {
+                const QByteArray line = "ADO_Password=" + value.toUtf8();
+                EXPECT_TRUE(after->contains(line + '\n') || after->contains(line + "\r\n"))
+                    << value.toStdString() << ": " << after->toStdString();
+            }
+        }
+    }
 }

@@ -102,7 +102,70 @@ std::optional<Fault> checkText(const Lookup& lookup, const QString& name, int ma
     return std::nullopt;
 }
 
+// A name as written, with each character that is no printable ASCII (a non-breaking space,
+// a Cyrillic letter that looks like a Latin one) shown by its code.
+QString shownName(const QString& name) {
+    QString shown;
+    for (const QChar c : name) {
+        shown +=
+            c.unicode() > 0x20 && c.unicode() < 0x7F
+                ? QString(c)
+                : QStringLiteral("<U+%1>").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return shown;
+}
+
 }  // namespace
+
+const QStringList& settingNames() {
+    static const QStringList names = {
+        QStringLiteral("MS_SQL"),
+        QStringLiteral("TCP_IP_PORT"),
+        QStringLiteral("PhoneHandsetOn"),
+        QStringLiteral("FlashTime"),
+        QStringLiteral("Win_NT_Authorize"),
+        QStringLiteral("ADO_Connect_TimeOut"),
+        QStringLiteral("ADO_Server_SQL_Name"),
+        QStringLiteral("ADO_SQL_DB_Name"),
+        QStringLiteral("ADO_Login"),
+        QStringLiteral("ADO_Password"),
+        kSuperuserPasswordName,
+    };
+    return names;
+}
+
+QString IgnoredLine::operatorLine(const QString& file) const {
+    const QString where =
+        section.isEmpty()
+            ? QStringLiteral(" is no setting of the service")
+            : QStringLiteral(" is under [%1], where the service reads nothing").arg(section);
+    return QStringLiteral("%1 line %2: %3%4; the line is ignored")
+        .arg(file)
+        .arg(line)
+        .arg(shownName(name), where);
+}
+
+QString IgnoredLine::logMessage() const {
+    const QString where =
+        section.isEmpty() ? QStringLiteral(" - не параметр службы")
+                          : QStringLiteral(" в разделе [%1], служба его не читает").arg(section);
+    return QStringLiteral("Файл настроек %1, строка %2: \"%3\"%4; строка не учитывается")
+        .arg(QString::fromLatin1(ServiceConfig::kFileName))
+        .arg(line)
+        .arg(shownName(name), where);
+}
+
+std::vector<IgnoredLine> ignoredLines(const ServiceConfig& config) {
+    settingsfile::Problem unused;
+    const auto text = config.settings(&unused);
+    std::vector<IgnoredLine> ignored;
+    if (text) {
+        for (const auto& stray : text->strays(settingNames())) {
+            ignored.push_back({stray.line, stray.name, stray.section});
+        }
+    }
+    return ignored;
+}
 
 QString Fault::operatorLine(const QString& file) const {
     return file + QStringLiteral(": ") + name + problem;

@@ -6,8 +6,10 @@
 // which falls back to the local tables without them.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "settings/service_limits.h"
 
@@ -47,6 +49,25 @@ struct Fault {
     // The service log's message: the original's for a missing value.
     QString logMessage() const;
 };
+
+// The name of every value the service reads.
+const QStringList& settingNames();
+
+// A line of the settings file the service reads nothing from (a misspelt name, a name with
+// a character that is no plain one, a value under another section): said at start, which
+// goes on without it.
+struct IgnoredLine {
+    int line = 0;
+    QString name;
+    QString section;  // the section it stands under; empty among the service's values
+
+    // The line on standard error; `file` is the settings file.
+    QString operatorLine(const QString& file) const;
+    QString logMessage() const;
+};
+// The lines of the settings file of `config` that start-up reads nothing from; none when
+// it cannot be read as settings.
+std::vector<IgnoredLine> ignoredLines(const ServiceConfig& config);
 
 // A value by its name as stored, nothing when it is not there.
 using Lookup = std::function<std::optional<QString>(const QString& name)>;

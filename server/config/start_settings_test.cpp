@@ -19,6 +19,7 @@ const QByteArray kOnServer =
 struct Checked {
     std::optional<startsettings::Fault> fault;
     startsettings::Values values;
+    std::vector<startsettings::IgnoredLine> ignored;
 };
 
 // The settings `ini` after a "[General]" line, or as the whole file.
@@ -30,6 +31,7 @@ Checked check(const QByteArray& ini, bool whole = false) {
     f.close();
     Checked c;
     c.fault = startsettings::read(ServiceConfig(dir.path()), &c.values);
+    c.ignored = startsettings::ignoredLines(ServiceConfig(dir.path()));
     return c;
 }
 
@@ -165,4 +167,55 @@ TEST(StartSettings, AFileThatIsNoSettingsIsTheFirstFault) {
     EXPECT_EQ(c.fault->logMessage().toStdString(),
               "Файл настроек SecretaryVelmor.ini: строка 4 - не ИМЯ=ЗНАЧЕНИЕ, не комментарий и не "
               "[раздел]");
+}
+
+// A line the service reads nothing from is named, with its line, for the operator and the
+// log; a name in another case is no such line.
+TEST(StartSettings, ALineTheServiceReadsNothingFromIsNamed) {
+    const Checked read = check(
+        "MS_SQL=0\ntcp_ip_port=21234\nflashtime=300\nTULPO_Pasword=secret\n"
+        "TULPO_Password\xC2\xA0=secret\n; FlashTme=1 in a comment\n[Other]\nFlashTime=500\n");
+    ASSERT_FALSE(read.fault) << read.fault->problem.toStdString();
+    EXPECT_EQ(read.values.port, 21234);
+    EXPECT_EQ(read.values.flashTime, 300);
+    const auto& ignored = read.ignored;
+    const std::vector<std::pair<std::string, std::string>> said = {
+        {"F line 5: TULPO_Pasword is no setting of the service; the line is ignored",
+         "Файл настроек SecretaryVelmor.ini, строка 5: \"TULPO_Pasword\" - не параметр службы; "
+         "строка не учитывается"},
+        {"F line 6: TULPO_Password<U+00A0> is no setting of the service; the line is ignored",
+         "Файл настроек SecretaryVelmor.ini, строка 6: \"TULPO_Password<U+00A0>\" - не параметр "
+         "службы; строка не учитывается"},
+        {"F line 9: FlashTime is under [Other], where the service reads nothing; the line is "
+         "ignored",
+         "Файл настроек SecretaryVelmor.ini, строка 9: \"FlashTime\" в разделе [Other], служба "
+         "его не читает; строка не учитывается"},
+    };
+    ASSERT_EQ(ignored.size(), said.size());
+    for (size_t i = 0; i < said.size(); ++i) {
+        EXPECT_EQ(ignored[i].operatorLine("F").toStdString(), said[i].first);
+        EXPECT_EQ(ignored[i].logMessage().toStdString(), said[i].second);
+    }
+}
+
+// Every value start-up reads is a setting: none of its lines is said to be ignored.
+TEST(StartSettings, EveryNameStartUpReadsIsASetting) {
+    QStringList asked;
+    const auto lookup = [&asked](const QString& name) -> std::optional<QString> {
+        asked << name;
+        const QString onServer = QString::fromLatin1(kOnServer) + "TULPO_Password=x\n";
+        for (const QString& line : onServer.split('\n')) {
+            if (line.startsWith(name + '=')) {
+                return line.mid(name.size() + 1);
+            }
+        }
+        return std::nullopt;
+    };
+    startsettings::Values values;
+    ASSERT_FALSE(startsettings::read(lookup, &values));
+    asked.removeDuplicates();
+    for (const QString& name : asked) {
+        EXPECT_TRUE(startsettings::settingNames().contains(name)) << name.toStdString();
+    }
+    EXPECT_EQ(asked.size(), startsettings::settingNames().size());
 }

@@ -9,10 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 
+#include "config/service_config.h"
 #include "console_fixture.h"
 #include "server_settings_page.h"
 
@@ -45,11 +45,9 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    // A value of the service's settings file.
+    // A value of the service's settings file, as the service reads it.
     QString stored(const QString& name) {
-        QSettings ini(console.service().dir() + QStringLiteral("/SecretaryVelmor.ini"),
-                      QSettings::IniFormat);
-        return ini.value(name).toString();
+        return ServiceConfig(console.service().dir()).readString(name).value_or(QString());
     }
     void type(QLineEdit* edit, const QString& text) {
         edit->clear();
