@@ -191,7 +191,11 @@ bool SecretaryService::startUp() {
     // What can refuse the start is checked before anything in the folder changes: every
     // setting, the folders the data lives in, the database; then the banks that are not
     // there yet are made.
-    if (!readSettings() || !checkFolders() || !connectDatabase() || !createFolders()) {
+    if (!readSettings() || !checkFolders() || !connectDatabase()) {
+        return false;
+    }
+    tellDefaultSuperuserPassword();
+    if (!createFolders()) {
         return false;
     }
     // Before any channel records or any console uploads.
@@ -284,6 +288,12 @@ bool SecretaryService::readSettings() {
         tellOperator(QStringLiteral("no settings file %1").arg(config_.filePath()));
         return false;
     }
+    // A line the service reads nothing from is said even when a value stops the start-up:
+    // a misspelt name may be why the value is missing.
+    for (const startsettings::IgnoredLine& ignored : startsettings::ignoredLines(config_)) {
+        logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"), ignored.logMessage());
+        tellOperator(ignored.operatorLine(config_.filePath()));
+    }
     startsettings::Values values;
     if (const auto fault = startsettings::read(config_, &values)) {
         logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"), fault->logMessage());
@@ -334,6 +344,22 @@ bool SecretaryService::connectDatabase() {
         return false;
     }
     return true;
+}
+
+void SecretaryService::tellDefaultSuperuserPassword() {
+    if (!database_->createdThisStart() || config_.readString(builtin::kSuperuserPasswordSetting)) {
+        return;
+    }
+    // Anyone who reaches the port can try the well-known password.
+    logStep(QStringLiteral("Ошибка"), QStringLiteral("Реестр"),
+            QStringLiteral("В реестре нет ключа \"%1\": база данных создана заново, пароль "
+                           "встроенного пользователя %2 - \"%3\"")
+                .arg(builtin::kSuperuserPasswordSetting, builtin::kSuperuserLogin,
+                     builtin::kDefaultSuperuserPassword));
+    tellOperator(QStringLiteral("%1 gives no %2: the new database's built-in login %3 has the "
+                                "well-known password \"%4\"; change it at the first login")
+                     .arg(config_.filePath(), builtin::kSuperuserPasswordSetting,
+                          builtin::kSuperuserLogin, builtin::kDefaultSuperuserPassword));
 }
 
 void SecretaryService::sweepOrphanFiles() {

@@ -133,10 +133,14 @@ private:
     // Makes the banks that are not there yet.
     bool createFolders();
     // Reads and checks every setting; false, logged and said on standard error, at the
-    // first one that is missing or wrong.
+    // first one that is missing or wrong. Each line of the file it reads nothing from is
+    // logged and said too, and the start goes on.
     bool readSettings();
     void logPortSettings();
     bool connectDatabase();
+    // Says when the database this start made has TULPO's default password, the file giving
+    // none.
+    void tellDefaultSuperuserPassword();
     // Removes the uploads a crash cut short and moves the prompts and voice messages that
     // no row names into a folder for the operator, logging each name; moves nothing when
     // this start made the database.

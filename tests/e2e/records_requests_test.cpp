@@ -461,9 +461,27 @@ TEST_F(RecordsRequestsTest, SettingsRoundTripsAndRefusals) {
     EXPECT_EQ(readServerParamsRec(admin.request(msg::request(rqSendServerParams)), 26).port, 8000);
 }
 
+// A console logged in with the right to the settings (11) alone.
+void connectWithSettingsRight(TestService& service, WireClient& admin) {
+    ASSERT_TRUE(admin.connectTo(service.port()));
+    ASSERT_TRUE(reply::isSuccess(admin.request(msg::request(rqSendServerVer)), rqSendServerVer));
+    service.call([](SecretaryService& s) {
+        TClientRec& rec = s.console()->clients().back();
+        rec.Rights = {};
+        rec.Rights[11] = 1;
+        rec.Login = QStringLiteral("TULPO");
+    });
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The settings page's save on a file an administrator wrote: only the lines of the values
-// that change are new; the byte-order mark, CR LF, comments, order, spacing and the other
-// values (a password with ";" among them) stay byte for byte.
+// that change are new; the byte-order mark, CR LF, comments, order, spacing, a name's case
+// and the other values (a password with ";" among them) stay byte for byte, and a value the
+// service already reads as the one sent keeps its line as written.
 TEST(SettingsSave, AHandWrittenFileKeepsAllButTheLinesOfChangedValues) {
     const QByteArray handWritten =
         "\xEF\xBB\xBF; Настройки площадки\r\n"
@@ -473,30 +491,101 @@ TEST(SettingsSave, AHandWrittenFileKeepsAllButTheLinesOfChangedValues) {
         "TCP_IP_PORT = 21234\r\n"
         "FlashTime=100\r\n"
         "MS_SQL=0\r\n";
-    TestService service(handWritten, TestService::Ini::Whole);
+    struct Case {
+        const char* what;
+        QByteArray before;
+        TServerParamsRec sent;
+        QByteArray after;
+    };
+    const std::vector<Case> cases = {
+        {"changed values",
+         handWritten,
+         {8000, false, 300},
+         "\xEF\xBB\xBF; Настройки площадки\r\n"
+         "TULPO_Password=Abc;123\r\n"
+         "\r\n"
+         "# порт для консолей\r\n"
+         "TCP_IP_PORT =8000\r\n"
+         "FlashTime=300\r\n"
+         "MS_SQL=0\r\n"
+         "PhoneHandsetOn=0\r\n"},
+        {"values that differ only in blanks or in how a Boolean is written",
+         "MS_SQL=0\nTCP_IP_PORT= 24201\nPhoneHandsetOn=true\nFlashTime=300 \n",
+         {24201, true, 300},
+         "MS_SQL=0\nTCP_IP_PORT= 24201\nPhoneHandsetOn=true\nFlashTime=300 \n"},
+        {"names in lower case",
+         "ms_sql=0\ntcp_ip_port=21234\nflashtime=100\nphonehandseton=0\n",
+         {8000, true, 300},
+         "ms_sql=0\ntcp_ip_port=8000\nflashtime=300\nphonehandseton=1\n"},
+    };
+    for (const Case& c : cases) {
+        TestService service(c.before, TestService::Ini::Whole);
+        ASSERT_TRUE(service.started()) << c.what;
+        WireClient admin;
+        connectWithSettingsRight(service, admin);
+        QByteArray params = msg::request(rqSetServerParams);
+        writeServerParamsRec(params, 26, c.sent);
+        ASSERT_TRUE(reply::isSuccess(admin.request(params), rqSetServerParams)) << c.what;
+        EXPECT_EQ(fileBytes(QDir(service.dir()).filePath("SecretaryVelmor.ini")).toStdString(),
+                  c.after.toStdString())
+            << c.what;
+        EXPECT_EQ(readServerParamsRec(admin.request(msg::request(rqSendServerParams)), 26), c.sent)
+            << c.what;
+    }
+}
+
+// A settings file that cannot be read or written: the console gets -37, and the service
+// log says which file, what was done with it and the reason.
+TEST(SettingsSave, AFailedReadOrWriteIsAnswered37WithItsReasonInTheLog) {
+    TestService service;  // settings without Win_NT_Authorize
     ASSERT_TRUE(service.started());
     WireClient admin;
-    ASSERT_TRUE(admin.connectTo(service.port()));
-    ASSERT_TRUE(reply::isSuccess(admin.request(msg::request(rqSendServerVer)), rqSendServerVer));
-    service.call([](SecretaryService& s) {
-        TClientRec& rec = s.console()->clients().back();
-        rec.Rights = {};
-        rec.Rights[11] = 1;
-        rec.Login = QStringLiteral("TULPO");
-    });
-    QByteArray params = msg::request(rqSetServerParams);
-    writeServerParamsRec(params, 26, {8000, false, 300});
-    ASSERT_TRUE(reply::isSuccess(admin.request(params), rqSetServerParams));
-
-    QFile f(QDir(service.dir()).filePath("SecretaryVelmor.ini"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().toStdString(), QByteArray("\xEF\xBB\xBF; Настройки площадки\r\n"
-                                                    "TULPO_Password=Abc;123\r\n"
-                                                    "\r\n"
-                                                    "# порт для консолей\r\n"
-                                                    "TCP_IP_PORT =8000\r\n"
-                                                    "FlashTime=300\r\n"
-                                                    "MS_SQL=0\r\n"
-                                                    "PhoneHandsetOn=0\r\n")
-                                             .toStdString());
+    connectWithSettingsRight(service, admin);
+    const QString file = QDir(service.dir()).filePath("SecretaryVelmor.ini");
+    const QString logFile = QDir(service.dir()).filePath("service.log");
+    QByteArray setDb = msg::request(rqSetDBSource);
+    writeDBSourceRec(setDb, 26, {false, false, true, "sql01", "Secretary", "sa", "", 15000});
+    QByteArray setParams = msg::request(rqSetServerParams);
+    writeServerParamsRec(setParams, 26, {8000, true, 300});
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        QByteArray request;
+        QString logged;  // "{file}" becomes the settings file
+    };
+    const std::vector<Case> cases = {
+        {"a value the reply needs is missing",
+         {},
+         msg::request(rqSendDBSource),
+         "Не могу прочитать данные из реестра (чтение файла {file}: нет значения "
+         "\"Win_NT_Authorize\")"},
+        {"a file its owner may not write",
+         [&] { ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner)); }, setParams,
+         "Ошибка записи данных в реестр (запись файла {file}: the file is read-only: "},
+        {"the same, for the database settings",
+         {},
+         setDb,
+         "Ошибка записи данных в реестр (запись файла {file}: the file is read-only: "},
+        {"a folder in the file's place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QDir().mkdir(file));
+         },
+         msg::request(rqSendServerParams),
+         "нельзя получить доступ к реестру (чтение файла {file}: это папка, а не файл)"},
+        {"the same, for a save",
+         {},
+         setParams,
+         "нельзя получить доступ к реестру (чтение файла {file}: это папка, а не файл)"},
+    };
+    for (const Case& c : cases) {
+        if (c.before) {
+            c.before();
+        }
+        const qint64 logged = fileBytes(logFile).size();
+        EXPECT_TRUE(reply::isError(admin.request(c.request), errRegistry)) << c.what;
+        const QString entry = QString::fromUtf8(fileBytes(logFile).mid(logged));
+        EXPECT_TRUE(entry.contains(QString(c.logged).replace("{file}", file)))
+            << c.what << ": " << entry.toStdString();
+    }
 }

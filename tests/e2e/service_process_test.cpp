@@ -66,9 +66,10 @@ QByteArray portLine() {
     return "TCP_IP_PORT=" + QByteArray::number(port) + "\n";
 }
 
-// Settings that start: local tables on a free port.
+// Settings that start: local tables on a free port, with TULPO's password for a new
+// database (without it, the start that makes one says so).
 QByteArray startingIni() {
-    return "MS_SQL=0\n" + portLine();
+    return "MS_SQL=0\n" + portLine() + "TULPO_Password=Start7\n";
 }
 
 // A service folder: settings (none when empty) and, when asked, "Local Tables".
@@ -381,7 +382,7 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
          1,
          "secretaryd: no folder {dir}/Local Tables (the local database lives there)"},
         {"port taken",
-         "MS_SQL=0\nTCP_IP_PORT=" + takenPort.toLatin1() + "\n",
+         "MS_SQL=0\nTCP_IP_PORT=" + takenPort.toLatin1() + "\nTULPO_Password=Start7\n",
          true,
          {},
          1,
@@ -482,6 +483,7 @@ TEST(ServiceProcess, StartUpsThatGoOnSayWhatIsWrongAndAStopIsNoFailure) {
         QStringList said;     // "{dir}" becomes the folder
         QByteArray ini;
         bool waits = true;  // for the recorder, until stopped; else it runs
+        QStringList logged = {};
     };
     const std::vector<Case> cases = {
         {"recorder configuration malformed",
@@ -498,6 +500,25 @@ TEST(ServiceProcess, StartUpsThatGoOnSayWhatIsWrongAndAStopIsNoFailure) {
              "ADO_Server_SQL_Name=\"127.0.0.1,1\"\nADO_SQL_DB_Name=Secretary\n"
              "ADO_Connect_TimeOut=500\n",
          false},
+        // Nothing is read from a misspelt name or from another section; a new database
+        // then gets TULPO's well-known password.
+        {"names that are no setting, and no TULPO_Password for a new database",
+         {},
+         {"secretaryd: {dir}/SecretaryVelmor.ini line 4: TULPO_Pasword is no setting of the "
+          "service; the line is ignored\n",
+          "secretaryd: {dir}/SecretaryVelmor.ini line 6: FlashTime is under [Other], where the "
+          "service reads nothing; the line is ignored\n",
+          "secretaryd: {dir}/SecretaryVelmor.ini gives no TULPO_Password: the new database's "
+          "built-in login TULPO has the well-known password \"tulpo\"; change it at the first "
+          "login\n"},
+         "MS_SQL=0\n" + portLine() + "TULPO_Pasword=Secret7\n[Other]\nFlashTime=300\n",
+         false,
+         {"Файл настроек SecretaryVelmor.ini, строка 4: \"TULPO_Pasword\" - не параметр службы; "
+          "строка не учитывается",
+          "Файл настроек SecretaryVelmor.ini, строка 6: \"FlashTime\" в разделе [Other], служба "
+          "его не читает; строка не учитывается",
+          "В реестре нет ключа \"TULPO_Password\": база данных создана заново, пароль "
+          "встроенного пользователя TULPO - \"tulpo\""}},
     };
     for (const Case& c : cases) {
         QTemporaryDir tmp;
@@ -518,6 +539,9 @@ TEST(ServiceProcess, StartUpsThatGoOnSayWhatIsWrongAndAStopIsNoFailure) {
         }
         if (!c.waits) {
             ASSERT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 10000)) << c.what;
+        }
+        for (const QString& line : c.logged) {
+            EXPECT_TRUE(readLog(dir).contains(line)) << c.what << ": " << line.toStdString();
         }
         EXPECT_EQ(p.state(), QProcess::Running) << c.what;
         p.terminate();

@@ -1,5 +1,6 @@
 #include "requests/settings/settings_requests.h"
 
+#include "config/service_config.h"
 #include "config/start_settings.h"
 #include "host/secretary_service.h"
 #include "log/service_log.h"
@@ -15,12 +16,35 @@ const QString kError = QStringLiteral("Ошибка");
 const QString kNoAccess = QStringLiteral("нельзя получить доступ к реестру");
 const QString kCannotRead = QStringLiteral("Не могу прочитать данные из реестра");
 const QString kCannotWrite = QStringLiteral("Ошибка записи данных в реестр");
+const QString kReading = QStringLiteral("чтение");
+const QString kWriting = QStringLiteral("запись");
 
-// The configuration file must exist to be read; a folder that cannot be written
-// makes the writes fail, each logged once and answered -37.
-void refuse(const Request& rq, const char* routine, const QString& message) {
-    WriteLogMsg(kError, QString::fromLatin1(routine), QString(), message);
+// Every failure of the settings file is logged once, with the file, the operation and its
+// reason, and answered -37.
+void refuse(const Request& rq, const char* routine, const QString& message,
+            const QString& operation, const QString& file, const QString& reason) {
+    WriteLogMsg(kError, QString::fromLatin1(routine), QString(),
+                QStringLiteral("%1 (%2 файла %3: %4)").arg(message, operation, file, reason));
     rq.server.SendCode(errRegistry, rq.handle);
+}
+
+// The settings file as settings; nothing, refused, when it cannot be read as settings.
+std::optional<settingsfile::SettingsText> openSettings(const Request& rq,
+                                                       const ServiceConfig& config,
+                                                       const char* routine) {
+    settingsfile::Problem problem;
+    auto settings = config.settings(&problem);
+    if (!settings) {
+        refuse(rq, routine, kNoAccess, kReading, config.filePath(), problem.textRu);
+    }
+    return settings;
+}
+
+// Why the value `name`, which a reply needs, cannot be read.
+QString unreadable(const settingsfile::SettingsText& settings, const QString& name) {
+    return (settings.value(name) ? QStringLiteral("недопустимое значение \"%1\"")
+                                 : QStringLiteral("нет значения \"%1\""))
+        .arg(name);
 }
 
 // Whether the settings with `values` written over them are ones the next start takes:
@@ -44,26 +68,52 @@ bool nextStartTakes(const Request& rq, const ServiceConfig& config, const char* 
     return true;
 }
 
+// Whether `values` may be written: the file reads as settings, and the next start takes
+// them. The request is answered when not.
+bool mayWrite(const Request& rq, const ServiceConfig& config, const char* routine,
+              const std::vector<ServiceConfig::Value>& values) {
+    return openSettings(rq, config, routine) && nextStartTakes(rq, config, routine, values);
+}
+
+// Writes `values`; false, with the request answered -37, when the write fails.
+bool write(const Request& rq, ServiceConfig& config, const char* routine,
+           const std::vector<ServiceConfig::Value>& values) {
+    if (const wholefile::Result written = config.writeValues(values); !written) {
+        refuse(rq, routine, kCannotWrite, kWriting, config.filePath(), written.error);
+        return false;
+    }
+    return true;
+}
+
 void sendDBSource(const Request& rq, SecretaryService& service) {
-    ServiceConfig& cfg = service.config();
-    if (!cfg.exists()) {
-        refuse(rq, "SendDBSource", kNoAccess);
+    const ServiceConfig& cfg = service.config();
+    const auto settings = openSettings(rq, cfg, "SendDBSource");
+    if (!settings) {
         return;
     }
-    const auto winNt = cfg.readBool(QStringLiteral("Win_NT_Authorize"));
-    const auto msSql = cfg.readBool(QStringLiteral("MS_SQL"));
-    const auto timeout = cfg.readInt(QStringLiteral("ADO_Connect_TimeOut"));
+    const QString winNtName = QStringLiteral("Win_NT_Authorize");
+    const QString msSqlName = QStringLiteral("MS_SQL");
+    const QString timeoutName = QStringLiteral("ADO_Connect_TimeOut");
+    const auto text = [&settings](const QString& name) {
+        return settings->value(name).value_or(QString());
+    };
+    const auto winNt = ServiceConfig::parseBool(text(winNtName));
+    const auto msSql = ServiceConfig::parseBool(text(msSqlName));
+    const auto timeout = ServiceConfig::parseInt(text(timeoutName));
     if (!winNt || !msSql || !timeout) {
-        refuse(rq, "SendDBSource", kCannotRead);
+        refuse(rq, "SendDBSource", kCannotRead, kReading, cfg.filePath(),
+               unreadable(*settings, !winNt   ? winNtName
+                                     : !msSql ? msSqlName
+                                              : timeoutName));
         return;
     }
     TDBSourceRec r;
     r.inUseMsSql = service.msSql();
     r.msSql = *msSql;
     r.winNtAuthorize = *winNt;
-    r.serverName = cfg.readString(QStringLiteral("ADO_Server_SQL_Name")).value_or(QString());
-    r.dbName = cfg.readString(QStringLiteral("ADO_SQL_DB_Name")).value_or(QString());
-    r.login = cfg.readString(QStringLiteral("ADO_Login")).value_or(QString());
+    r.serverName = text(QStringLiteral("ADO_Server_SQL_Name"));
+    r.dbName = text(QStringLiteral("ADO_SQL_DB_Name"));
+    r.login = text(QStringLiteral("ADO_Login"));
     // The stored password never leaves the service; an empty one in request 49
     // keeps it.
     r.connectTimeout = *timeout;
@@ -78,35 +128,33 @@ void setDBSource(const Request& rq, SecretaryService& service) {
         rq.server.SendCode(errUnknownRequest, rq.handle);
         return;
     }
-    std::vector<ServiceConfig::Value> values{{QStringLiteral("ADO_Login"), r.login}};
+    using Value = ServiceConfig::Value;
+    std::vector<Value> values{{QStringLiteral("ADO_Login"), r.login}};
     if (!r.password.isEmpty()) {
         values.push_back({QStringLiteral("ADO_Password"), r.password});
     }
     values.push_back({QStringLiteral("ADO_Server_SQL_Name"), r.serverName});
     values.push_back({QStringLiteral("ADO_SQL_DB_Name"), r.dbName});
-    values.push_back({QStringLiteral("MS_SQL"), ServiceConfig::boolText(r.msSql)});
-    values.push_back(
-        {QStringLiteral("Win_NT_Authorize"), ServiceConfig::boolText(r.winNtAuthorize)});
-    values.push_back({QStringLiteral("ADO_Connect_TimeOut"), QString::number(r.connectTimeout)});
-    if (!nextStartTakes(rq, service.config(), "SetDBSource", values)) {
-        return;
+    values.push_back(Value::ofBool(QStringLiteral("MS_SQL"), r.msSql));
+    values.push_back(Value::ofBool(QStringLiteral("Win_NT_Authorize"), r.winNtAuthorize));
+    values.push_back(Value::ofInt(QStringLiteral("ADO_Connect_TimeOut"), r.connectTimeout));
+    if (mayWrite(rq, service.config(), "SetDBSource", values) &&
+        write(rq, service.config(), "SetDBSource", values)) {
+        rq.server.SendMsg(replies::fixed(rqSetDBSource), rq.handle);
     }
-    if (!service.config().writeValues(values)) {
-        refuse(rq, "SetDBSource", kCannotWrite);
-        return;
-    }
-    rq.server.SendMsg(replies::fixed(rqSetDBSource), rq.handle);
 }
 
 void sendServerParams(const Request& rq, SecretaryService& service) {
-    ServiceConfig& cfg = service.config();
-    if (!cfg.exists()) {
-        refuse(rq, "SendServerParams", kNoAccess);
+    const ServiceConfig& cfg = service.config();
+    const auto settings = openSettings(rq, cfg, "SendServerParams");
+    if (!settings) {
         return;
     }
-    const auto port = cfg.readInt(QStringLiteral("TCP_IP_PORT"));
+    const QString portName = QStringLiteral("TCP_IP_PORT");
+    const auto port = ServiceConfig::parseInt(settings->value(portName).value_or(QString()));
     if (!port || *port < 0 || *port > 65535) {
-        refuse(rq, "SendServerParams", kCannotRead);
+        refuse(rq, "SendServerParams", kCannotRead, kReading, cfg.filePath(),
+               unreadable(*settings, portName));
         return;
     }
     QByteArray reply = replies::fixed(rqSendServerParams);
@@ -117,22 +165,21 @@ void sendServerParams(const Request& rq, SecretaryService& service) {
 
 void setServerParams(const Request& rq, SecretaryService& service) {
     const TServerParamsRec r = readServerParamsRec(rq.message, 26);
-    const std::vector<ServiceConfig::Value> values = {
-        {QStringLiteral("PhoneHandsetOn"), ServiceConfig::boolText(r.phoneHandsetOn)},
-        {QStringLiteral("FlashTime"), QString::number(r.flashTime)},
-        {QStringLiteral("TCP_IP_PORT"), QString::number(r.port)}};
-    if (!nextStartTakes(rq, service.config(), "SetServerParams", values)) {
+    using Value = ServiceConfig::Value;
+    const std::vector<Value> values = {
+        Value::ofBool(QStringLiteral("PhoneHandsetOn"), r.phoneHandsetOn),
+        Value::ofInt(QStringLiteral("FlashTime"), r.flashTime),
+        Value::ofInt(QStringLiteral("TCP_IP_PORT"), r.port)};
+    if (!mayWrite(rq, service.config(), "SetServerParams", values)) {
         return;
     }
-    // The running service takes handset and flash time at once, for channels
-    // started from now on, even when the file cannot be written.
+    // The running service takes handset and flash time at once, for channels started from
+    // now on, even when the file cannot be written.
     service.setPhoneHandsetOn(r.phoneHandsetOn);
     service.setFlashTime(r.flashTime);
-    if (!service.config().writeValues(values)) {
-        refuse(rq, "SetServerParams", kCannotWrite);
-        return;
+    if (write(rq, service.config(), "SetServerParams", values)) {
+        rq.server.SendMsg(replies::fixed(rqSetServerParams), rq.handle);
     }
-    rq.server.SendMsg(replies::fixed(rqSetServerParams), rq.handle);
 }
 
 void sendServerVer(const Request& rq) {
