@@ -161,7 +161,7 @@ std::vector<IgnoredLine> ignoredLines(const ServiceConfig& config) {
     std::vector<IgnoredLine> ignored;
     if (text) {
         for (const auto& stray : text->strays(settingNames())) {
-            ignored.push_back({stray.line, stray.name, stray.section});
+            ignored.push_back({stray});
         }
     }
     return ignored;

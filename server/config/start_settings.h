@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/settings_text.h"
 #include "settings/service_limits.h"
 
 class ServiceConfig;
@@ -56,11 +57,7 @@ const QStringList& settingNames();
 // A line of the settings file the service reads nothing from (a misspelt name, a name with
 // a character that is no plain one, a value under another section): said at start, which
 // goes on without it.
-struct IgnoredLine {
-    int line = 0;
-    QString name;
-    QString section;  // the section it stands under; empty among the service's values
-
+struct IgnoredLine : settingsfile::SettingsText::Stray {
     // The line on standard error; `file` is the settings file.
     QString operatorLine(const QString& file) const;
     QString logMessage() const;

@@ -49,15 +49,15 @@ QString unreadable(const settingsfile::SettingsText& settings, const QString& na
 
 // Whether the settings with `values` written over them are ones the next start takes:
 // a value it would refuse is not written (logged, and answered as a malformed request).
-bool nextStartTakes(const Request& rq, const ServiceConfig& config, const char* routine,
-                    const std::vector<ServiceConfig::Value>& values) {
+bool nextStartTakes(const Request& rq, const settingsfile::SettingsText& settings,
+                    const char* routine, const std::vector<ServiceConfig::Value>& values) {
     const auto lookup = [&](const QString& name) -> std::optional<QString> {
         for (const ServiceConfig::Value& v : values) {
             if (v.name == name) {
                 return v.text;
             }
         }
-        return config.readString(name);
+        return settings.value(name);
     };
     startsettings::Values unused;
     if (const auto fault = startsettings::read(lookup, &unused)) {
@@ -72,7 +72,8 @@ bool nextStartTakes(const Request& rq, const ServiceConfig& config, const char* 
 // them. The request is answered when not.
 bool mayWrite(const Request& rq, const ServiceConfig& config, const char* routine,
               const std::vector<ServiceConfig::Value>& values) {
-    return openSettings(rq, config, routine) && nextStartTakes(rq, config, routine, values);
+    const auto settings = openSettings(rq, config, routine);
+    return settings && nextStartTakes(rq, *settings, routine, values);
 }
 
 // Writes `values`; false, with the request answered -37, when the write fails.
@@ -101,10 +102,9 @@ void sendDBSource(const Request& rq, SecretaryService& service) {
     const auto msSql = ServiceConfig::parseBool(text(msSqlName));
     const auto timeout = ServiceConfig::parseInt(text(timeoutName));
     if (!winNt || !msSql || !timeout) {
+        const QString& failed = !winNt ? winNtName : !msSql ? msSqlName : timeoutName;
         refuse(rq, "SendDBSource", kCannotRead, kReading, cfg.filePath(),
-               unreadable(*settings, !winNt   ? winNtName
-                                     : !msSql ? msSqlName
-                                              : timeoutName));
+               unreadable(*settings, failed));
         return;
     }
     TDBSourceRec r;
