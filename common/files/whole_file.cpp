@@ -13,6 +13,8 @@ namespace wholefile {
 
 namespace {
 
+constexpr qsizetype kPieceBytes = 64 * 1024;
+
 QString systemReason(int error) {
     return qt_error_string(error);
 }
@@ -45,22 +47,28 @@ void syncFolder(const QString& folder) {
 }  // namespace
 
 qint64 FileDescriptorDevice::writeData(const char* data, qint64 size) {
-    if (failure_ != 0) {
+    if (failed_) {
         return -1;
     }
-    for (qint64 done = 0; done < size;) {
-        const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+    gathered_.append(data, size);
+    return gathered_.size() < kPieceBytes || writeGathered() ? size : -1;
+}
+
+bool FileDescriptorDevice::writeGathered() {
+    for (qsizetype done = 0; !failed_ && done < gathered_.size();) {
+        const ssize_t n =
+            ::write(fd_, gathered_.constData() + done, size_t(gathered_.size() - done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            failure_ = n < 0 ? errno : ENOSPC;
-            setErrorString(qt_error_string(failure_));
-            return -1;
+            failed_ = true;
+            setErrorString(systemReason(n < 0 ? errno : ENOSPC));
         }
         done += n;
     }
-    return size;
+    gathered_.clear();
+    return !failed_;
 }
 
 Writer::Writer(const QString& path, const Options& options) : path_(path), options_(options) {}
@@ -91,6 +99,15 @@ void Writer::removeTemporary() {
     }
 }
 
+bool Writer::existingFile(struct stat* old) const {
+    errno = 0;
+    if (::lstat(nativePath(target_).constData(), old) != 0) {
+        return false;
+    }
+    // A link that is not followed is replaced: there is no file of its own to keep.
+    return !S_ISLNK(old->st_mode);
+}
+
 bool Writer::open() {
     const QFileInfo given(path_);
     target_ = path_;
@@ -99,7 +116,7 @@ bool Writer::open() {
         target_ = canonical.isEmpty() ? given.symLinkTarget() : canonical;
     }
     struct stat old {};
-    if (::stat(nativePath(target_).constData(), &old) == 0) {
+    if (existingFile(&old)) {
         if (S_ISDIR(old.st_mode)) {
             return fail(QStringLiteral("is a folder"));
         }
@@ -109,7 +126,7 @@ bool Writer::open() {
             ::faccessat(AT_FDCWD, nativePath(target_).constData(), W_OK, AT_EACCESS) != 0) {
             return fail(QStringLiteral("the file is read-only: ") + systemReason(EACCES));
         }
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != 0) {
         return fail(systemReason(errno));
     }
     const QFileInfo target(target_);
@@ -154,14 +171,14 @@ bool Writer::commit() {
     if (!file_.isOpen()) {
         return fail(QStringLiteral("not open"));
     }
-    if (file_.failure() != 0) {
+    if (!file_.writeGathered()) {
         return fail(file_.errorString());
     }
     if (::fsync(fd_) != 0) {
         return fail(systemReason(errno));
     }
     struct stat old {};
-    if (::stat(nativePath(target_).constData(), &old) == 0) {
+    if (existingFile(&old)) {
         struct stat made {};
         if (::fstat(fd_, &made) != 0) {
             return fail(systemReason(errno));

@@ -7,6 +7,7 @@
 // file and says why. (QSaveFile::commit() alone is not enough: in Qt 6.4 it returns true
 // after its final flush failed, and renames a cut-short file into place.)
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <QByteArray>
 #include <QIODevice>
@@ -37,13 +38,14 @@ struct Options {
     bool followLink = true;
 };
 
-// The temporary file as a device: each write goes to the file at once, so that its failure
-// is known when it happens, with the system's reason.
+// The temporary file as a device. Small writes are gathered into pieces of 64 KiB; a piece
+// is written when it is full and at commit, and its failure is kept with the system's
+// reason, so that no write is lost unseen in a buffer.
 class FileDescriptorDevice : public QIODevice {
 public:
     void setDescriptor(int fd) { fd_ = fd; }
-    // The system's error number of the first failed write; 0 when none failed.
-    int failure() const { return failure_; }
+    // Writes what is gathered; false when that or an earlier piece failed.
+    bool writeGathered();
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -51,7 +53,8 @@ protected:
 
 private:
     int fd_ = -1;
-    int failure_ = 0;
+    QByteArray gathered_;
+    bool failed_ = false;
 };
 
 // Writes one whole file in pieces: open(), then device() or write() as often as needed,
@@ -84,6 +87,9 @@ public:
 
 private:
     bool fail(const QString& why);
+    // Fills `old` with the file the target holds now; false when there is none (errno tells
+    // why, 0 for a link that is replaced).
+    bool existingFile(struct stat* old) const;
     void removeTemporary();
 
     QString path_;

@@ -116,12 +116,18 @@ TEST_F(WholeFileTest, ALinkIsFollowedOrReplacedAsAsked) {
     EXPECT_TRUE(S_ISLNK(statOf(path("link.wav")).st_mode));
     EXPECT_EQ(readAll(path("real.wav")), "followed");
 
+    // A link that is replaced takes nothing of the file it points to: not its mode, nor
+    // its being read-only.
+    ASSERT_EQ(::chmod(QFile::encodeName(path("real.wav")).constData(), 0400), 0);
     wholefile::Options replace;
     replace.followLink = false;
+    replace.newFileMode = 0600;
     ASSERT_TRUE(wholefile::write(path("link.wav"), "own", replace));
     EXPECT_TRUE(S_ISREG(statOf(path("link.wav")).st_mode));
+    EXPECT_EQ(statOf(path("link.wav")).st_mode & 07777, 0600u);
     EXPECT_EQ(readAll(path("link.wav")), "own");
     EXPECT_EQ(readAll(path("real.wav")), "followed");
+    EXPECT_EQ(statOf(path("real.wav")).st_mode & 07777, 0400u);
 }
 
 TEST_F(WholeFileTest, TheTemporaryFileIsMadeInTheStagingFolderAndGoneAfterwards) {
