@@ -1,8 +1,8 @@
 #include "control/sim_command.h"
 
 #include <QDir>
-#include <QSaveFile>
 
+#include "files/whole_file.h"
 #include "sim/pcm_wav.h"
 #include "sim/sim_core.h"
 
@@ -75,9 +75,8 @@ SimResult playedCommand(SimulatedRecorder& rec, const QString& ch, const QString
     }
     const QString path = playedPath(serviceDir, ch);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(playedWav(samples)) < 0 || !f.commit()) {
-        return SimResult::error(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+    if (const auto written = wholefile::write(path, playedWav(samples)); !written) {
+        return SimResult::error(QStringLiteral("cannot write %1: %2").arg(path, written.error));
     }
     return SimResult::done(path);
 }

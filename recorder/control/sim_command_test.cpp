@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "control/control_protocol.h"
+#include "files/file_size_limit_test_util.h"
 #include "sim/pcm_wav.h"
 #include "velmor/velmor_client.h"
 
@@ -93,6 +96,23 @@ TEST_F(SimCommand, PlayedWritesAWavFileInsideTheServiceFolder) {
     EXPECT_EQ(f.readAll(), playedWav(QByteArray(2205, 'z')));
 
     EXPECT_EQ(playedPath("/srv", "../x y"), "/srv/velmor-sim/played-___x_y.wav");
+
+    // Written again on a disk that fills up part way: the earlier file stays as it was and
+    // the command fails with the reason.
+    ASSERT_EQ(ch->SendAudioData(QByteArray(2205, 'y'), velmor::kPieceOnly), velmor::kOk);
+    clock.advance(1000);
+    SimResult cut;
+    {
+        FileSizeLimit full(16);
+        cut = run({"played", "CH1"});
+    }
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.text, "cannot write " + r.text + ": " + qt_error_string(EFBIG));
+    QFile again(r.text);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), playedWav(QByteArray(2205, 'z')));
+    EXPECT_EQ(QDir(QFileInfo(r.text).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(r.text).fileName()});
 }
 
 TEST_F(SimCommand, RecordSourceTakesSamplesNotPaths) {

@@ -6,7 +6,9 @@
 //                                     made ready to run, any other that is no service
 //                                     folder is refused; needs root
 //   secretaryd uninstall              stop the service when it runs and remove the unit;
-//                                     the user and DIR stay
+//                                     the user and DIR stay; needs root; with no unit
+//                                     installed it says so and succeeds (status 0), as
+//                                     what was asked for holds
 //   secretaryd start                  start the service unless it runs already
 // A switch may also be written with a "/" before it and in any case ("/install"), as the
 // original service's switches were.
@@ -69,7 +71,8 @@ int main(int argc, char* argv[]) {
         "  secretaryd install --dir DIR  installs the systemd unit SecretaryVelmor for DIR, as\n"
         "                                root (DIR is made ready to run when it is not there,\n"
         "                                or is an empty folder made for it)\n"
-        "  secretaryd uninstall          stops and removes the unit\n"
+        "  secretaryd uninstall          stops and removes the unit, as root (with no unit\n"
+        "                                installed it says so, status 0)\n"
         "  secretaryd start              starts the unit unless it runs\n"
         "A switch may also be written /install, /uninstall, /start, in any case.\n"
         "Exit status: 0 stopped as asked or done, 1 the start-up or the switch failed (the\n"
@@ -88,10 +91,17 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(help)) {
         parser.showHelp(0);
     }
-    const std::optional<QString> found = systemd_unit::findSwitch(parser.positionalArguments());
+    const QStringList words = parser.positionalArguments();
+    const std::optional<QString> found = systemd_unit::findSwitch(words);
+    // "install /srv/x": the folder given without the switch that names it.
+    if (!found && words.size() == 2 && !parser.isSet(QStringLiteral("dir")) &&
+        systemd_unit::findSwitch({words[0]}) == QLatin1String("install")) {
+        return refuse(parser, QStringLiteral("--dir is missing before %1: the service folder is "
+                                             "given as install --dir DIR.")
+                                  .arg(words[1]));
+    }
     if (!found) {
-        return refuse(parser, QStringLiteral("not a switch: ") +
-                                  parser.positionalArguments().join(QLatin1Char(' ')));
+        return refuse(parser, QStringLiteral("not a switch: ") + words.join(QLatin1Char(' ')));
     }
     const QString sw = *found;
     const QString dir = parser.value(QStringLiteral("dir"));
@@ -101,9 +111,6 @@ int main(int argc, char* argv[]) {
     }
 
     if (sw == QLatin1String("uninstall")) {
-        if (systemd_unit::serviceIsActive()) {
-            systemd_unit::stopService(systemd_unit::kStopTimeoutMs);
-        }
         QString error;
         QStringList done;
         const bool ok = systemd_unit::uninstall(&error, &done);

@@ -1,9 +1,14 @@
 #include "host/service_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
+#include <filesystem>
 
 #include "config/service_config.h"
 #include "config/start_settings.h"
@@ -38,30 +43,77 @@ QString makePromptWords(const QString& audioDir, const QString& programDir, QStr
     return {};
 }
 
+// Makes the folder `path` and those above it; the system's reason when it cannot.
+QString makeFolder(const QString& path) {
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(path).constData(), error);
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
+}
+
+// The settings may hold ADO_Password: the file becomes readable by its owner only (0600, or
+// 0400 where it was read-only to its owner), in place, its owner and contents kept. A
+// symbolic link is not followed (its target may be any file of the system) and is left as it
+// is. Empty when done or nothing was to be done, else why not; `changed` tells which.
+QString makeOwnerOnly(const QString& path, bool* changed) {
+    *changed = false;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ELOOP ? QStringLiteral("it is a symbolic link") : qt_error_string(errno);
+    }
+    struct stat st {};
+    int failure = ::fstat(fd, &st) != 0 ? errno : 0;
+    const mode_t mode = (st.st_mode & S_IRWXU) | S_IRUSR;
+    if (failure == 0 && !S_ISREG(st.st_mode)) {
+        failure = EINVAL;
+    } else if (failure == 0 && (st.st_mode & 07777) != mode) {
+        failure = ::fchmod(fd, mode) != 0 ? errno : 0;
+        *changed = failure == 0;
+    }
+    ::close(fd);
+    return failure == 0 ? QString() : qt_error_string(failure);
+}
+
 }  // namespace
 
 bool create(const QString& dir, const QString& programDir, QString* error, QStringList* done) {
     ServiceConfig config(dir);
-    if (!QDir().mkpath(dir)) {
-        *error = QStringLiteral("cannot create the folder %1").arg(dir);
+    const bool existed = QFileInfo::exists(dir);
+    if (const QString why = makeFolder(dir); !why.isEmpty()) {
+        *error =
+            QStringLiteral("cannot create the folder %1: %2; nothing was installed.").arg(dir, why);
         return false;
     }
+    // A folder left as it was found can be taken again once the cause is mended.
+    const auto undo = [&] {
+        QDir(dir).rmdir(kLocalTables);
+        if (!existed) {
+            QDir().rmdir(dir);
+        }
+    };
     // Voice messages and the database: for the service's user and group only, as the unit's
     // UMask makes what the service creates there.
     if (!QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ExeGroup)) {
-        *error =
-            QStringLiteral("cannot make the folder %1 private to its owner and group").arg(dir);
+        *error = QStringLiteral(
+                     "cannot make the folder %1 private to its owner and group; "
+                     "nothing was installed.")
+                     .arg(dir);
+        undo();
         return false;
     }
-    if (!QDir().mkpath(QDir(dir).filePath(kLocalTables))) {
-        *error =
-            QStringLiteral("cannot create the folder %1").arg(QDir(dir).filePath(kLocalTables));
+    const QString localTables = QDir(dir).filePath(kLocalTables);
+    if (const QString why = makeFolder(localTables); !why.isEmpty()) {
+        *error = QStringLiteral("cannot create the folder %1: %2; nothing was installed.")
+                     .arg(localTables, why);
+        undo();
         return false;
     }
     if (const auto written = config.writeDefaults(); !written) {
-        *error = QStringLiteral("cannot write %1: %2").arg(config.filePath(), written.error);
+        *error = QStringLiteral("cannot write %1: %2; nothing was installed.")
+                     .arg(config.filePath(), written.error);
+        undo();
         return false;
     }
     *done << QStringLiteral(
@@ -125,6 +177,18 @@ bool prepare(const QString& dir, Taken taken, const QString& programDir, QString
             return false;
         }
         *done << QStringLiteral("Created the folder %1.").arg(localTables);
+    }
+    const QString settings = ServiceConfig(dir).filePath();
+    bool changed = false;
+    if (const QString why = makeOwnerOnly(settings, &changed); !why.isEmpty()) {
+        *done << QStringLiteral(
+                     "%1 was left as it is (%2): make it readable by the service's user only, "
+                     "as it may hold ADO_Password.")
+                     .arg(settings, why);
+    } else if (changed) {
+        *done << QStringLiteral(
+                     "%1 is now readable by the service's user only: it may hold ADO_Password.")
+                     .arg(settings);
     }
     return true;
 }

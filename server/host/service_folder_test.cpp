@@ -4,6 +4,8 @@
 #include "host/service_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +15,7 @@
 
 #include "config/service_config.h"
 #include "db/service_folder_test_fixture.h"
+#include "files/file_size_limit_test_util.h"
 #include "host/secretary_service.h"
 
 namespace {
@@ -89,6 +92,94 @@ TEST_F(NewServiceFolder, PromptWordsThatCannotBeMadeAreOnlyAWarning) {
         EXPECT_TRUE(QFile::exists(QDir(folder_).filePath("SecretaryVelmor.ini"))) << c.what;
     }
     EXPECT_TRUE(done_[1].contains("espeak-ng is missing")) << done_[1].toStdString();
+}
+
+// A disk that fills up while the settings are written: install says why, and leaves the
+// folder as it found it (not there, or empty), so that it takes it once there is room.
+TEST_F(NewServiceFolder, ADiskThatFillsUpIsSaidAndLeavesTheFolderAsItWas) {
+    writePromptWordsScript("echo 'Prompt words: 2 files'\n");
+    const QString ini = QDir(folder_).filePath("SecretaryVelmor.ini");
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "an empty folder" : "no folder");
+        QDir(folder_).removeRecursively();
+        if (empty) {
+            ASSERT_TRUE(QDir().mkpath(folder_));
+        }
+        const auto taken = service_folder::classify(folder_, &error_);
+        ASSERT_EQ(taken, empty ? service_folder::Taken::Empty : service_folder::Taken::New);
+        bool prepared = true;
+        {
+            FileSizeLimit full(16);
+            prepared = service_folder::prepare(folder_, *taken, programDir_, &error_, &done_);
+        }
+        EXPECT_FALSE(prepared);
+        EXPECT_EQ(error_, "cannot write " + ini + ": " + qt_error_string(EFBIG) +
+                              "; nothing was installed.");
+        EXPECT_EQ(QFileInfo(folder_).isDir(), empty);
+        EXPECT_TRUE(QDir(folder_).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+        ASSERT_EQ(service_folder::classify(folder_, &error_), taken) << error_.toStdString();
+        ASSERT_TRUE(service_folder::prepare(folder_, *taken, programDir_, &error_, &done_));
+        EXPECT_EQ(read(ini), ServiceConfig::defaultText());
+    }
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// The settings of an existing service folder may hold ADO_Password: install makes them
+// readable by their owner (the service's user, once the folder is handed over) only, in
+// place, and never follows a link out of the folder.
+TEST_F(NewServiceFolder, AnExistingFoldersSettingsBecomeReadableByTheirOwnerOnly) {
+    const QString ini = QDir(folder_).filePath("SecretaryVelmor.ini");
+    const QByteArray text = "[General]\nMS_SQL=0\nTCP_IP_PORT=21234\nADO_Password=pw\n";
+    const struct {
+        mode_t before;
+        mode_t after;
+    } cases[] = {{0644, 0600}, {0640, 0600}, {0666, 0600}, {0600, 0600}, {0400, 0400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        QDir(folder_).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QDir(folder_).filePath("Local Tables")));
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), c.before), 0);
+        const struct stat before = statOf(ini);
+        done_.clear();
+        const auto taken = service_folder::classify(folder_, &error_);
+        ASSERT_EQ(taken, service_folder::Taken::ServiceFolder) << error_.toStdString();
+        ASSERT_TRUE(service_folder::prepare(folder_, *taken, programDir_, &error_, &done_));
+        const struct stat after = statOf(ini);
+        EXPECT_EQ(after.st_mode & 07777, c.after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(read(ini), text);
+        EXPECT_EQ(done_, c.before == c.after
+                             ? QStringList()
+                             : QStringList{ini + " is now readable by the service's user only: "
+                                                 "it may hold ADO_Password."});
+    }
+
+    // A link's target may be any file of the system: it is left as it is, and said.
+    const QString elsewhere = dir_.filePath("elsewhere.ini");
+    ASSERT_TRUE(QFile::rename(ini, elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, ini));
+    done_.clear();
+    const auto taken = service_folder::classify(folder_, &error_);
+    ASSERT_EQ(taken, service_folder::Taken::ServiceFolder) << error_.toStdString();
+    ASSERT_TRUE(service_folder::prepare(folder_, *taken, programDir_, &error_, &done_));
+    EXPECT_EQ(statOf(elsewhere).st_mode & 07777, 0644u);
+    EXPECT_EQ(done_, QStringList{ini + " was left as it is (it is a symbolic link): make it "
+                                       "readable by the service's user only, as it may hold "
+                                       "ADO_Password."});
 }
 
 // Every path under `dir` with its permissions and contents.
@@ -169,9 +260,10 @@ TEST_F(NewServiceFolder, InstallTakesAnEmptyFolderOrAServiceFolderAndRefusesAnyO
         }
     }
 
-    // A complete service folder is taken as it is.
+    // A complete service folder, its settings already private, is taken as it is.
     QDir(folder_).removeRecursively();
     writeIni("MS_SQL=0\nTCP_IP_PORT=21234\n");
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(QDir(folder_).mkdir("Local Tables"));
     const QStringList complete = tree(folder_);
     done_.clear();

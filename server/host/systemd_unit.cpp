@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "files/whole_file.h"
 #include "host/service_folder.h"
 
 namespace systemd_unit {
@@ -429,17 +430,14 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
     }
     *done << QStringLiteral("The service folder %1 now belongs to the user %2.").arg(folder, user);
 
-    QFile f(kUnitPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = f.errorString();
+    wholefile::Options unitFile;
+    unitFile.newFileMode = 0644;
+    if (const auto written =
+            wholefile::write(kUnitPath, unitText(program, folder).toUtf8(), unitFile);
+        !written) {
+        *error = QStringLiteral("cannot write %1: %2").arg(kUnitPath, written.error);
         return false;
     }
-    const QByteArray unit = unitText(program, folder).toUtf8();
-    if (f.write(unit) != unit.size() || !f.flush()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(kUnitPath, f.errorString());
-        return false;
-    }
-    f.close();
     systemctl({QStringLiteral("daemon-reload")});
     if (systemctl({QStringLiteral("enable"), QString::fromLatin1(kUnitName)}) != 0) {
         *error = QStringLiteral("systemctl enable failed");
@@ -450,9 +448,27 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
 }
 
 bool uninstall(QString* error, QStringList* done) {
+    if (::geteuid() != 0) {
+        *error = QStringLiteral(
+                     "uninstall needs root (it stops the service and removes the systemd unit "
+                     "%1): run it with sudo; nothing was removed.")
+                     .arg(kUnitPath);
+        return false;
+    }
+    // A link is a unit too (systemctl link makes one).
+    const QFileInfo unit(kUnitPath);
+    if (!unit.exists() && !unit.isSymLink()) {
+        *done << QStringLiteral("There is no unit %1: nothing was installed, nothing was removed.")
+                     .arg(kUnitPath);
+        return true;
+    }
+    if (serviceIsActive()) {
+        stopService(kStopTimeoutMs);
+    }
     systemctl({QStringLiteral("disable"), QString::fromLatin1(kUnitName)});
-    if (QFile::exists(kUnitPath) && !QFile::remove(kUnitPath)) {
-        *error = QStringLiteral("cannot remove ") + kUnitPath;
+    QFile file(kUnitPath);
+    if (!file.remove()) {
+        *error = QStringLiteral("cannot remove %1: %2").arg(kUnitPath, file.errorString());
         return false;
     }
     systemctl({QStringLiteral("daemon-reload")});

@@ -63,14 +63,16 @@ bool serviceIsActive();
 bool stopService(int timeoutMs);
 bool startService();
 // Makes the service folder ready to run (service_folder::prepare), creates the user when
-// missing, hands it the folder, writes and enables the unit. Before anything is done it
-// refuses, with `error` set: a folder service_folder::classify() or emptyFolderProblem()
-// refuses, a folder other than the one an installed unit serves (that unit is
+// missing, hands it the folder, writes the unit whole (files/whole_file.h) and enables it. Before
+// anything is done it refuses, with `error` set: a folder service_folder::classify() or
+// emptyFolderProblem() refuses, a folder other than the one an installed unit serves (that unit is
 // uninstalled first), and a user who is not root.
 // `done` receives one line for each thing the operator should know was done.
 bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done);
-// Disables and removes the unit; the user and the service folder stay, and `done`
-// says so.
+// Stops the service when it runs, disables and removes the unit; the user and the service
+// folder stay, and `done` says so. With no unit installed nothing is done, `done` says so
+// and it succeeds: what was asked for holds. A user who is not root is refused, with
+// `error` set, before anything is done.
 bool uninstall(QString* error, QStringList* done);
 
 }  // namespace systemd_unit

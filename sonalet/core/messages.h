@@ -13,8 +13,13 @@ inline const QString kUnknownFormatOpenAnyway =
     QStringLiteral("Неизвестный формат файла!\rОткрыть все равно?");
 inline const QString kSaveChangesQuestion =
     QStringLiteral("Звуковые данные были изменены.\rСохранить изменения?");
-inline const QString kWriteFailed = QStringLiteral("Ошибка записи файла");
-inline const QString kWriteSelectionFailed = QStringLiteral("Ошибка записи файла!");
+// A save, or a save of the selection, that failed, with the system's reason.
+inline QString writeFailed(const QString& reason) {
+    return QStringLiteral("Ошибка записи файла\r") + reason;
+}
+inline QString writeSelectionFailed(const QString& reason) {
+    return QStringLiteral("Ошибка записи файла!\r") + reason;
+}
 // A file that cannot be read to the end of what its header promises.
 inline QString readFailed(const QString& name) {
     return QStringLiteral("Ошибка чтения файла \"%1\"").arg(name);

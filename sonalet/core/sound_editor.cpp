@@ -113,8 +113,9 @@ bool SoundEditor::saveWaveFile(bool formatChecked) {
         convertSampleSize();
     }
     // The new file replaces the old one only once it is completely written.
-    if (!writeWaveFile(fileName_, doc_.format(), doc_.data().constData(), doc_.dataSize())) {
-        ui_.showMessage(msg::kWriteFailed, MsgKind::Error);
+    QString why;
+    if (!writeWaveFile(fileName_, doc_.format(), doc_.data().constData(), doc_.dataSize(), &why)) {
+        ui_.showMessage(msg::writeFailed(why), MsgKind::Error);
         return false;
     }
     doc_.clearExtraSize();
@@ -150,9 +151,10 @@ void SoundEditor::saveSelection() {
     if (name.isEmpty()) {
         return;
     }
+    QString why;
     if (!writeWaveFile(name, doc_.format(), doc_.data().constData() + doc_.selectionByteOffset(),
-                       doc_.selectionByteCount())) {
-        ui_.showMessage(msg::kWriteSelectionFailed, MsgKind::Error);
+                       doc_.selectionByteCount(), &why)) {
+        ui_.showMessage(msg::writeSelectionFailed(why), MsgKind::Error);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "amplitude.h"
 #include "clip_payload.h"
+#include "files/file_size_limit_test_util.h"
 #include "messages.h"
 #include "test_support.h"
 
@@ -110,7 +111,7 @@ TEST_F(SoundEditorTest, AFailedSaveKeepsTheJournalAndHandsNothingBack) {
 
     ui.saveName = dir.filePath("missing/x.wav");
     EXPECT_FALSE(editor.saveWaveFileAs());
-    EXPECT_EQ(ui.lastMessage(), msg::kWriteFailed);
+    EXPECT_EQ(ui.lastMessage(), "Ошибка записи файла\r" + qt_error_string(ENOENT));
     EXPECT_TRUE(editor.isModified());
     EXPECT_TRUE(handedBack.isEmpty());
 
@@ -119,6 +120,31 @@ TEST_F(SoundEditorTest, AFailedSaveKeepsTheJournalAndHandsNothingBack) {
     EXPECT_EQ(handedBack, QStringList{dir.filePath("ok.wav")});
     EXPECT_EQ(editor.soundFileName(), dir.filePath("ok.wav"));
     EXPECT_FALSE(editor.isModified());
+}
+
+// A prompt of 9,000 samples saved over its earlier 8,046-byte file on a disk that fills up:
+// the box says why, the earlier file is as it was, and the sound stays unsaved.
+TEST_F(SoundEditorTest, ASaveOnAFullDiskSaysWhyAndKeepsTheEarlierFile) {
+    const QString earlier = put("prompt.wav", wavFile(kPrompt, ramp8(8000), 18));
+    const QByteArray before = readBytes(earlier);
+    ASSERT_EQ(before.size(), 8046);
+    ASSERT_TRUE(editor.loadWaveFile(earlier));
+    // A recording of 1,000 samples more at its end.
+    const QByteArray more = ramp8(1000, 3);
+    ASSERT_TRUE(editor.overwriteAndExtend(editor.newChangeGroup(), 8000, more.constData(),
+                                          more.size(), kPrompt));
+    ASSERT_EQ(editor.document().dataSize(), 9000);
+    ASSERT_TRUE(editor.isModified());
+    bool saved = true;
+    {
+        FileSizeLimit full(4096);
+        saved = editor.saveWaveFile(false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ui.lastMessage(), "Ошибка записи файла\r" + qt_error_string(EFBIG));
+    EXPECT_EQ(ui.messages.back().second, MsgKind::Error);
+    EXPECT_EQ(readBytes(earlier), before);
+    EXPECT_TRUE(editor.isModified());
 }
 
 TEST_F(SoundEditorTest, SavingAnotherFormatAsksAndConvertsOnlySixteenBits) {

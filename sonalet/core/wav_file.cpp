@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
+#include "files/whole_file.h"
 #include "sample_buffer.h"
 #include "wire/byte_io.h"
 
@@ -131,16 +131,11 @@ bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* 
     WaveFormatEx f = format;
     f.cbSize = 0;
     const QByteArray head = TWaveHeader::forData(f, static_cast<uint32_t>(size)).toBytes();
-    QSaveFile file(name);
-    bool ok = file.open(QIODevice::WriteOnly) && file.write(head) == head.size() &&
-              (size == 0 || file.write(samples, size) == size);
-    if (ok) {
-        ok = file.commit();
-    } else {
-        file.cancelWriting();
-    }
+    wholefile::Writer file(name);
+    const bool ok = file.open() && file.write(head) &&
+                    file.write(QByteArray::fromRawData(samples, size)) && file.commit();
     if (!ok && error) {
-        *error = file.errorString();
+        *error = file.error();
     }
     return ok;
 }

@@ -33,9 +33,9 @@ struct WaveReadResult {
 WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& openNonPcm);
 
 // Writes `header` (with cbSize 0 and the given size) and `size` bytes from `samples`
-// to a new file beside `name`, which then replaces `name`; a failed write leaves
-// any earlier file as it was. Returns false and sets `error` on failure. The samples
-// start at kWrittenDataOffset.
+// as the whole file `name` (files/whole_file.h): a failed write, a full disk's
+// included, leaves any earlier file as it was. Returns false and sets `error` to the
+// system's reason on failure. The samples start at kWrittenDataOffset.
 inline constexpr qint64 kWrittenDataOffset = wave::kHeaderSize;
 bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* samples,
                    qint64 size, QString* error = nullptr);

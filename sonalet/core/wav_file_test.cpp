@@ -1,8 +1,10 @@
 #include "wav_file.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QTemporaryDir>
 
+#include "files/file_size_limit_test_util.h"
 #include "test_support.h"
 
 using namespace sonalet;
@@ -187,6 +189,31 @@ TEST_F(WavFileTest, AFailedWriteReportsItAndLeavesNoFile) {
     QString error;
     const QString path = dir.filePath("missing/folder/out.wav");
     EXPECT_FALSE(writeWaveFile(path, kPrompt, "ab", 2, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, qt_error_string(ENOENT));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A prompt of 9,000 samples saved over its earlier 8,046-byte file on a disk that fills up
+// part way (at once, and past the earlier file's length): the save says why, and the earlier
+// file is byte for byte as it was, with nothing left beside it.
+TEST_F(WavFileTest, ASaveCutShortLeavesTheEarlierFileAsItWas) {
+    const QString path = dir.filePath("prompt.wav");
+    ASSERT_TRUE(writeWaveFile(path, kPrompt, ramp8(8000).constData(), 8000));
+    const QByteArray earlier = readBytes(path);
+    ASSERT_EQ(earlier.size(), 8046);
+    const QByteArray longer = ramp8(9000, 7);
+    for (const rlim_t limit : {rlim_t(16), rlim_t(8046)}) {
+        SCOPED_TRACE(limit);
+        QString error;
+        bool saved = true;
+        {
+            FileSizeLimit full(limit);
+            saved = writeWaveFile(path, kPrompt, longer.constData(), longer.size(), &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, qt_error_string(EFBIG));
+        EXPECT_EQ(readBytes(path), earlier);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"prompt.wav"});
+    }
 }

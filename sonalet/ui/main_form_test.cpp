@@ -176,7 +176,7 @@ TEST_F(MainFormTest, SaveAsHandsTheNameBackOnlyAfterItWasWritten) {
     user.answerBox(QStringLiteral("ОК"));
     action("mnuSaveAs")->trigger();
     ASSERT_TRUE(uitest::waitUntil([&] { return user.idle(); }));
-    EXPECT_EQ(user.boxes(), QStringList{msg::kWriteFailed});
+    EXPECT_EQ(user.boxes(), QStringList{"Ошибка записи файла\n" + qt_error_string(ENOENT)});
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(form->lastHandBack(), link::HandBack::NoConsole);
 

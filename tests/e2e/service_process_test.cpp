@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -704,6 +705,9 @@ TEST(ServiceProcess, AWrongCommandLineShowsTheUsageAndRunsNothing) {
         {{"--dir"}, "secretaryd: Missing value after '--dir'."},
         {{}, "secretaryd: --dir DIR is required (the service folder)."},
         {{"install"}, "secretaryd: --dir DIR is required (the service folder)."},
+        {{"install", dir},
+         "secretaryd: --dir is missing before " + dir +
+             ": the service folder is given as install --dir DIR."},
     };
     for (const auto& [args, reason] : cases) {
         const std::string what = args.join(' ').toStdString();
@@ -797,6 +801,50 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
         EXPECT_TRUE(said.startsWith(QString(c.said).replace("{folder}", folder)))
             << c.what << ": " << said.toStdString();
         EXPECT_EQ(state(), before) << c.what;
+    }
+}
+
+// "uninstall" by a user who is not root says it needs root before it does anything; run by
+// root where no unit is installed, it says there was nothing to remove and succeeds, as what
+// was asked for holds.
+TEST(ServiceProcess, UninstallSaysItNeedsRootAndWhenThereIsNothingToRemove) {
+    const QString unit = "/etc/systemd/system/SecretaryVelmor.service";
+    const bool root = ::geteuid() == 0;
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    struct Case {
+        const char* what;
+        bool asRoot;
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    const Case cases[] = {
+        {"a user who is not root", false, 1, "",
+         "secretaryd: uninstall needs root (it stops the service and removes the systemd unit " +
+             unit + "): run it with sudo; nothing was removed.\n"},
+        {"root, with no unit installed", true, 0,
+         "There is no unit " + unit + ": nothing was installed, nothing was removed.\n", ""},
+    };
+    for (const Case& c : cases) {
+        if (c.asRoot && (!root || QFileInfo(unit).exists() || QFileInfo(unit).isSymLink())) {
+            std::printf("skipped \"%s\": not root, or a unit is installed here\n", c.what);
+            continue;
+        }
+        if (!c.asRoot && root && setpriv.isEmpty()) {
+            std::printf("skipped \"%s\": setpriv is needed to drop root\n", c.what);
+            continue;
+        }
+        QProcess p;
+        if (!c.asRoot && root) {
+            p.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", SECRETARYD_PATH,
+                              "uninstall"});
+        } else {
+            p.start(SECRETARYD_PATH, {"uninstall"});
+        }
+        ASSERT_TRUE(p.waitForFinished(30000)) << c.what;
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.what;
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), c.out) << c.what;
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), c.err) << c.what;
     }
 }
 

@@ -11,9 +11,9 @@ constexpr qsizetype kFlushAt = 1 << 16;
 TextExport::TextExport(const QString& path) : path_(path), file_(path) {}
 
 bool TextExport::open() {
-    if (!file_.open(QIODevice::WriteOnly)) {
-        fail(
-            QStringLiteral("Не удалось создать файл \"%1\".").arg(QDir::toNativeSeparators(path_)));
+    if (!file_.open()) {
+        fail(QStringLiteral("Не удалось создать файл \"%1\".\r%2")
+                 .arg(QDir::toNativeSeparators(path_), file_.error()));
         return false;
     }
     return true;
@@ -23,6 +23,7 @@ void TextExport::line(const QString& text) {
     buffer_ += cp1251::encode(text);
     buffer_ += "\r\n";
     if (buffer_.size() >= kFlushAt) {
+        // A failed write is kept by the writer and said by commit().
         file_.write(buffer_);
         buffer_.clear();
     }
@@ -39,18 +40,15 @@ void TextExport::row(const QStringList& values) {
 
 bool TextExport::commit() {
     if (!error_.isEmpty()) {
-        file_.cancelWriting();
+        file_.cancel();
         return false;
     }
-    if (!buffer_.isEmpty()) {
-        file_.write(buffer_);
-        buffer_.clear();
-    }
-    if (!file_.commit()) {
-        fail(QStringLiteral("Ошибка записи в файл \"%1\". Файл не сохранен.")
-                 .arg(QDir::toNativeSeparators(path_)));
+    if (!file_.write(buffer_) || !file_.commit()) {
+        fail(QStringLiteral("Ошибка записи в файл \"%1\". Файл не сохранен.\r%2")
+                 .arg(QDir::toNativeSeparators(path_), file_.error()));
         return false;
     }
+    buffer_.clear();
     return true;
 }
 

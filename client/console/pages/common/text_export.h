@@ -1,18 +1,20 @@
 #pragma once
 // The console's text exports: lines of "|"-separated values, each value
 // followed by "|", written in Windows-1251 with CRLF line ends. The file is
-// written beside its target and takes its place only when every byte was
-// written, so a failed export leaves no partial file and an older file as it was.
+// written whole (files/whole_file.h): it takes its target's place only when every
+// byte was written, so a failed export (a full disk included) leaves no partial file
+// and an older file as it was, and says the system's reason.
 
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
+
+#include "files/whole_file.h"
 
 class TextExport {
 public:
     explicit TextExport(const QString& path);
 
-    // False (with error() set) when the file cannot be created.
+    // False (with error() set) when the file cannot be created or replaced.
     bool open();
     // A line as it stands.
     void line(const QString& text = QString());
@@ -21,7 +23,7 @@ public:
     // Finishes the file: true when it is in place; otherwise error() says why
     // and nothing of this export is left on disk.
     bool commit();
-    // The Russian text of the last failure.
+    // The Russian text of the first failure, with the system's reason.
     QString error() const { return error_; }
 
     // A value as it goes into a row: a "|" inside it becomes "¦", so that the
@@ -32,7 +34,7 @@ private:
     void fail(const QString& text);
 
     QString path_;
-    QSaveFile file_;
+    wholefile::Writer file_;
     QByteArray buffer_;
     QString error_;
 };

@@ -9,8 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <csignal>
+#include "files/file_size_limit_test_util.h"
 
 namespace {
 
@@ -37,42 +36,48 @@ TEST(TextExport, AFileThatCannotBeCreatedIsReported) {
     QTemporaryDir dir;
     TextExport out(dir.filePath("no such folder/log.csv"));
     EXPECT_FALSE(out.open());
-    EXPECT_TRUE(out.error().contains(QStringLiteral("Не удалось создать файл")));
+    EXPECT_EQ(out.error(), "Не удалось создать файл \"" +
+                               QDir::toNativeSeparators(dir.filePath("no such folder/log.csv")) +
+                               "\".\r" + qt_error_string(ENOENT));
     EXPECT_FALSE(out.commit());
 }
 
-// A write that fails half-way (the file size limit of the process): the
-// export reports it, leaves no partial file, and an older file stays as it was.
+// A write that fails part way, as on a full disk (the file size limit of the process), in
+// an export small enough to sit in a write buffer until the end and in one far past it: the
+// export says so with the system's reason, leaves no partial file, and an older file stays
+// byte for byte as it was.
 TEST(TextExport, AWriteErrorLeavesNoPartialFileAndKeepsTheOldOne) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("log.csv");
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("older export\r\n");
+    const struct {
+        int rows;
+        rlim_t limit;
+    } cases[] = {{3, 16}, {20000, 100000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("log.csv");
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("older export\r\n");
+        }
+        TextExport out(path);
+        bool opened = false;
+        bool committed = false;
+        {
+            FileSizeLimit full(c.limit);
+            opened = out.open();
+            for (int i = 0; opened && i < c.rows; ++i) {
+                out.row({QString::number(i), QStringLiteral("сообщение канала")});
+            }
+            committed = opened && out.commit();
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(out.error(), "Ошибка записи в файл \"" + QDir::toNativeSeparators(path) +
+                                   "\". Файл не сохранен.\r" + qt_error_string(EFBIG));
+        EXPECT_EQ(readAll(path), QByteArray("older export\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.csv"});
     }
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-
-    TextExport out(path);
-    const bool opened = out.open();
-    for (int i = 0; opened && i < 20000; ++i) {
-        out.row({QString::number(i), QStringLiteral("сообщение канала")});
-    }
-    const bool committed = opened && out.commit();
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedSignal);
-    ASSERT_TRUE(opened);
-    EXPECT_FALSE(committed);
-    EXPECT_TRUE(out.error().contains(QStringLiteral("Файл не сохранен")))
-        << out.error().toStdString();
-    EXPECT_EQ(readAll(path), QByteArray("older export\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"});
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 #include <array>
 
 #include "export_files.h"
+#include "files/whole_file.h"
 #include "flowchart/constructor_check.h"
 #include "message_kind.h"
 #include "program/opcode.h"
@@ -21,6 +21,7 @@ namespace programfile {
 
 namespace {
 
+// The pieces a prompt is copied in, and an export written in.
 constexpr qint64 kCopyChunk = 64 * 1024;
 // Cleared fields listed by name in the notice; the rest are counted.
 constexpr int kListedFields = 10;
@@ -36,27 +37,60 @@ std::array<QString*, 10> promptFields(menu::TMenuLevel& l) {
             &l.EndListFile,       &l.AudioFile};
 }
 
+// Gathers an export's many small writes (a level, an action, a name) into pieces of 64 KiB
+// for the file, each of whose writes is a system call. A piece the file refuses fails the
+// write that sent it, or flushToFile(), with the file's reason.
+class GatheredWrites : public QIODevice {
+public:
+    explicit GatheredWrites(QIODevice& file) : file_(file) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool flushToFile() {
+        if (file_.write(pending_) != pending_.size()) {
+            setErrorString(file_.errorString());
+            return false;
+        }
+        pending_.clear();
+        return true;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        pending_.append(data, size);
+        return pending_.size() < kCopyChunk || flushToFile() ? size : -1;
+    }
+
+private:
+    QIODevice& file_;
+    QByteArray pending_;
+};
+
 // Writes head, body and prompts through a temporary file that replaces `fileName` only
-// when all is written. The prompts are those `files` holds once the body is written.
+// when all is written. The prompts are those `files` holds once the body is written. A
+// failure to write names the file and the system's reason.
 QString writeProgramFile(const QString& fileName, uint8_t kind,
                          const std::function<bool(QIODevice&)>& writeBody,
                          const ExportFiles& files) {
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("Ошибка создания файла!\r") + shownPath(fileName);
+    wholefile::Writer out(fileName);
+    if (!out.open()) {
+        return QStringLiteral("Ошибка создания файла!\r") + shownPath(fileName) +
+               QLatin1Char('\r') + out.error();
     }
+    GatheredWrites gathered(out.device());
     const QByteArray head = fileHead(kind);
     SectionWrite written = SectionWrite::DeviceFailed;
     TFileItem prompt;
-    if (out.write(head) == head.size() && writeBody(out)) {
-        written = writeFileSection(out, files.items(), &prompt);
+    if (gathered.write(head) == head.size() && writeBody(gathered)) {
+        written = writeFileSection(gathered, files.items(), &prompt);
+    }
+    if (written == SectionWrite::Done && !gathered.flushToFile()) {
+        written = SectionWrite::DeviceFailed;
     }
     if (written == SectionWrite::PromptUnreadable) {
-        out.cancelWriting();
         return QStringLiteral("Ошибка при экспорте аудиофайлов!");
     }
     if (written == SectionWrite::PromptTooBig) {
-        out.cancelWriting();
         const QLocale russian(QLocale::Russian, QLocale::Russia);
         return QStringLiteral(
                    "Ошибка при экспорте аудиофайлов!\rАудиофайл \"%1\" занимает %2 байт, а "
@@ -66,8 +100,10 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
                  russian.toString(static_cast<qlonglong>(kMaxPromptBytes)));
     }
     if (written != SectionWrite::Done || !out.commit()) {
-        out.cancelWriting();
-        return QStringLiteral("Ошибка записи файла!\r") + shownPath(fileName);
+        // A write the file refused says why on its device; the rest, on the writer.
+        const QString why = out.error().isEmpty() ? out.device().errorString() : out.error();
+        return QStringLiteral("Ошибка записи файла!\r") + shownPath(fileName) + QLatin1Char('\r') +
+               why;
     }
     return {};
 }
@@ -191,14 +227,20 @@ enum class PromptCopy { Written, NotWritten, FileShrank };
 // Copies one prompt from the program file into the folder under its short name, through a
 // temporary file renamed into place. A link of that name is removed first, so that the
 // write never lands outside the folder. The program file no longer holding the prompt's
-// bytes (it shrank since it was read) leaves the folder's file as it was.
-PromptCopy writePrompt(QIODevice& in, const PromptEntry& e, const QString& folder) {
+// bytes (it shrank since it was read) leaves the folder's file as it was. `why` receives
+// the reason of a prompt not written.
+PromptCopy writePrompt(QIODevice& in, const PromptEntry& e, const QString& folder, QString* why) {
     const QString path = QDir(folder).filePath(e.name);
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+    QFile link(path);
+    if (QFileInfo(path).isSymLink() && !link.remove()) {
+        *why = link.errorString();
         return PromptCopy::NotWritten;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    wholefile::Options options;
+    options.followLink = false;
+    wholefile::Writer out(path, options);
+    if (!out.open()) {
+        *why = out.error();
         return PromptCopy::NotWritten;
     }
     if (!in.seek(e.offset)) {
@@ -207,16 +249,19 @@ PromptCopy writePrompt(QIODevice& in, const PromptEntry& e, const QString& folde
     for (qint64 copied = 0; copied < e.size;) {
         const QByteArray chunk = in.read(std::min(kCopyChunk, e.size - copied));
         if (chunk.isEmpty()) {
-            out.cancelWriting();
             return PromptCopy::FileShrank;
         }
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
+        if (!out.write(chunk)) {
+            *why = out.error();
             return PromptCopy::NotWritten;
         }
         copied += chunk.size();
     }
-    return out.commit() ? PromptCopy::Written : PromptCopy::NotWritten;
+    if (!out.commit()) {
+        *why = out.error();
+        return PromptCopy::NotWritten;
+    }
+    return PromptCopy::Written;
 }
 
 Imported refused(const QString& error) {
@@ -319,11 +364,13 @@ Imported ImportProgram(QIODevice& in, const QString& fileName, const QString& im
         return refused(QStringLiteral("Ошибка создания папки \"%1\"!").arg(shownPath(folder)));
     }
     for (const PromptEntry& e : f.prompts) {
-        switch (writePrompt(in, e, r.folder)) {
+        QString why;
+        switch (writePrompt(in, e, r.folder, &why)) {
             case PromptCopy::Written:
                 break;
             case PromptCopy::NotWritten:
-                r.promptsFailed = true;
+                r.promptsFailed << shownPath(QDir(r.folder).filePath(e.name)) +
+                                       QStringLiteral(": ") + why;
                 break;
             case PromptCopy::FileShrank:
                 // Changed under the import: what it holds now is not what was checked.
@@ -342,22 +389,21 @@ Imported ImportProgram(QIODevice& in, const QString& fileName, const QString& im
 namespace {
 
 // A notice that lists paths, the first few by name.
-Notice listed(const QString& title, const QStringList& paths) {
+Notice listed(const QString& title, const QStringList& paths, MsgType type = MsgType::Warning) {
     QStringList shown = paths.mid(0, kListedFields);
     if (paths.size() > kListedFields) {
         shown << QStringLiteral("... и ещё %1").arg(paths.size() - kListedFields);
     }
-    return {title + QLatin1Char('\r') + shown.join(QLatin1Char('\r')),
-            static_cast<int>(MsgType::Warning)};
+    return {title + QLatin1Char('\r') + shown.join(QLatin1Char('\r')), static_cast<int>(type)};
 }
 
 }  // namespace
 
 std::vector<Notice> importNotices(const Imported& imported) {
     std::vector<Notice> notices;
-    if (imported.promptsFailed) {
-        notices.push_back(
-            {QStringLiteral("Ошибка при импорте аудиофайлов!"), static_cast<int>(MsgType::Error)});
+    if (!imported.promptsFailed.isEmpty()) {
+        notices.push_back(listed(QStringLiteral("Ошибка при импорте аудиофайлов!"),
+                                 imported.promptsFailed, MsgType::Error));
     }
     if (!imported.cleared.isEmpty()) {
         notices.push_back(

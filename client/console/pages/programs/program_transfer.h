@@ -35,8 +35,9 @@ struct Imported {
     // Prompts whose path in the folder is longer than a prompt field holds: their fields
     // are cleared too.
     QStringList tooLong;
-    // A prompt could not be written; its field still names it.
-    bool promptsFailed = false;
+    // Prompts that could not be written, each as its path and the reason; their fields
+    // still name them, and an earlier file of that name is as it was.
+    QStringList promptsFailed;
 };
 
 // Reads `fileName` and unpacks its prompts into `importRoot`/<importFolderName(fileName)>.

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 
 #include "default_prompts.h"
+#include "files/file_size_limit_test_util.h"
 #include "flowchart/diagram_check.h"
 #include "program_file.h"
 #include "programs_test_support.h"
@@ -52,7 +53,7 @@ TEST_F(ProgramTransferTest, AnAlgorithmTravelsWithItsPromptsAndComesBackByteForB
     ASSERT_EQ(in.error, QString());
     ASSERT_TRUE(in.diagram);
     EXPECT_TRUE(in.cleared.isEmpty());
-    EXPECT_FALSE(in.promptsFailed);
+    EXPECT_TRUE(in.promptsFailed.isEmpty());
     EXPECT_EQ(in.folder, root + "/first");
     EXPECT_EQ(contents(root),
               QStringList({"first", "first/greet.wav", "first/hello.wav", "first/hello1.wav"}));
@@ -309,7 +310,7 @@ TEST_F(ProgramTransferTest, PromptsAreWrittenInPlaceOfLinksAndReplaceEarlierCopi
 
     const Imported in = ImportProgram(file, root);
     ASSERT_EQ(in.error, QString());
-    EXPECT_FALSE(in.promptsFailed);
+    EXPECT_TRUE(in.promptsFailed.isEmpty());
     EXPECT_EQ(readFile(outside), QByteArray("keep"));
     EXPECT_FALSE(QFileInfo(folder + "/hello.wav").isSymLink());
     EXPECT_EQ(readFile(folder + "/hello.wav"), readFile(hello));
@@ -518,7 +519,74 @@ TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {
 
     const QString nowhere = path("no/such/folder/x.alg");
     EXPECT_EQ(ExportAlgorithm(nowhere, promptAlgorithm(hello, greet, other)),
-              "Ошибка создания файла!\r" + QDir::toNativeSeparators(nowhere));
+              "Ошибка создания файла!\r" + QDir::toNativeSeparators(nowhere) + "\r" +
+                  qt_error_string(ENOENT));
+}
+
+// An export over an earlier file on a disk that fills up part way, in a file small enough to
+// sit in a write buffer until the end and in one far past it: the earlier file is byte for
+// byte as it was, nothing else is left beside it, and the message names the file and the
+// system's reason.
+TEST_F(ProgramTransferTest, AnExportCutShortKeepsTheEarlierFileAndSaysWhy) {
+    menu::MenuTree chain = menu::sample::chainTree(300);
+    chain.levels[0].AudioFile = hello;
+    const struct {
+        const char* what;
+        std::function<QString(const QString&)> exportTo;
+        rlim_t limit;
+    } cases[] = {
+        {"a small algorithm",
+         [&](const QString& file) {
+             return ExportAlgorithm(file, promptAlgorithm(hello, greet, other));
+         },
+         16},
+        {"a tree of 300 levels", [&](const QString& file) { return ExportTree(file, chain); },
+         32 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString file = writeFile(folder.filePath("prog.mnu"), "an earlier export\r\n");
+        ASSERT_EQ(c.exportTo(folder.filePath("whole.mnu")), QString());
+        ASSERT_GT(QFileInfo(folder.filePath("whole.mnu")).size(), qint64(c.limit));
+        QString said;
+        {
+            FileSizeLimit full(c.limit);
+            said = c.exportTo(file);
+        }
+        EXPECT_EQ(said, "Ошибка записи файла!\r" + QDir::toNativeSeparators(file) + "\r" +
+                            qt_error_string(EFBIG));
+        EXPECT_EQ(readFile(file), QByteArray("an earlier export\r\n"));
+        EXPECT_EQ(contents(folder.path()), QStringList({"prog.mnu", "whole.mnu"}));
+    }
+}
+
+// An import whose prompts cannot be written (the disk fills up): each earlier copy is as it
+// was, and the notice names every prompt with the system's reason.
+TEST_F(ProgramTransferTest, PromptsAnImportCannotWriteAreNamedWithTheReason) {
+    const QString file = path("prog.alg");
+    ASSERT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, other)), QString());
+    const QString folder = root + "/prog";
+    writeFile(folder + "/greet.wav", "an earlier import");
+    Imported in;
+    {
+        FileSizeLimit full(64);
+        in = ImportProgram(file, root);
+    }
+    ASSERT_EQ(in.error, QString());
+    EXPECT_EQ(readFile(folder + "/greet.wav"), QByteArray("an earlier import"));
+    EXPECT_EQ(contents(folder), QStringList{"greet.wav"});
+    const QString reason = ": " + qt_error_string(EFBIG);
+    QStringList failed = in.promptsFailed;
+    failed.sort();
+    EXPECT_EQ(failed, QStringList({QDir::toNativeSeparators(folder + "/greet.wav") + reason,
+                                   QDir::toNativeSeparators(folder + "/hello.wav") + reason,
+                                   QDir::toNativeSeparators(folder + "/hello1.wav") + reason}));
+    const std::vector<Notice> notices = importNotices(in);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0].type, 16);
+    EXPECT_EQ(notices[0].text,
+              "Ошибка при импорте аудиофайлов!\r" + in.promptsFailed.join(QLatin1Char('\r')));
 }
 
 }  // namespace
