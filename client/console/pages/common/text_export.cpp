@@ -4,10 +4,6 @@
 
 #include "text/cp1251.h"
 
-namespace {
-constexpr qsizetype kFlushAt = 1 << 16;
-}
-
 TextExport::TextExport(const QString& path) : path_(path), file_(path) {}
 
 bool TextExport::open() {
@@ -20,13 +16,8 @@ bool TextExport::open() {
 }
 
 void TextExport::line(const QString& text) {
-    buffer_ += cp1251::encode(text);
-    buffer_ += "\r\n";
-    if (buffer_.size() >= kFlushAt) {
-        // A failed write is kept by the writer and said by commit().
-        file_.write(buffer_);
-        buffer_.clear();
-    }
+    // A failed write is kept by the writer and said by commit().
+    file_.write(cp1251::encode(text) + "\r\n");
 }
 
 void TextExport::row(const QStringList& values) {
@@ -43,12 +34,11 @@ bool TextExport::commit() {
         file_.cancel();
         return false;
     }
-    if (!file_.write(buffer_) || !file_.commit()) {
+    if (!file_.commit()) {
         fail(QStringLiteral("Ошибка записи в файл \"%1\". Файл не сохранен.\r%2")
                  .arg(QDir::toNativeSeparators(path_), file_.error()));
         return false;
     }
-    buffer_.clear();
     return true;
 }
 

@@ -35,6 +35,5 @@ private:
 
     QString path_;
     wholefile::Writer file_;
-    QByteArray buffer_;
     QString error_;
 };

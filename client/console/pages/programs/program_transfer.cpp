@@ -21,7 +21,7 @@ namespace programfile {
 
 namespace {
 
-// The pieces a prompt is copied in, and an export written in.
+// The pieces a prompt is copied in.
 constexpr qint64 kCopyChunk = 64 * 1024;
 // Cleared fields listed by name in the notice; the rest are counted.
 constexpr int kListedFields = 10;
@@ -37,35 +37,6 @@ std::array<QString*, 10> promptFields(menu::TMenuLevel& l) {
             &l.EndListFile,       &l.AudioFile};
 }
 
-// Gathers an export's many small writes (a level, an action, a name) into pieces of 64 KiB
-// for the file, each of whose writes is a system call. A piece the file refuses fails the
-// write that sent it, or flushToFile(), with the file's reason.
-class GatheredWrites : public QIODevice {
-public:
-    explicit GatheredWrites(QIODevice& file) : file_(file) {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    bool flushToFile() {
-        if (file_.write(pending_) != pending_.size()) {
-            setErrorString(file_.errorString());
-            return false;
-        }
-        pending_.clear();
-        return true;
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        pending_.append(data, size);
-        return pending_.size() < kCopyChunk || flushToFile() ? size : -1;
-    }
-
-private:
-    QIODevice& file_;
-    QByteArray pending_;
-};
-
 // Writes head, body and prompts through a temporary file that replaces `fileName` only
 // when all is written. The prompts are those `files` holds once the body is written. A
 // failure to write names the file and the system's reason.
@@ -77,15 +48,11 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
         return QStringLiteral("Ошибка создания файла!\r") + shownPath(fileName) +
                QLatin1Char('\r') + out.error();
     }
-    GatheredWrites gathered(out.device());
     const QByteArray head = fileHead(kind);
     SectionWrite written = SectionWrite::DeviceFailed;
     TFileItem prompt;
-    if (gathered.write(head) == head.size() && writeBody(gathered)) {
-        written = writeFileSection(gathered, files.items(), &prompt);
-    }
-    if (written == SectionWrite::Done && !gathered.flushToFile()) {
-        written = SectionWrite::DeviceFailed;
+    if (out.write(head) && writeBody(out.device())) {
+        written = writeFileSection(out.device(), files.items(), &prompt);
     }
     if (written == SectionWrite::PromptUnreadable) {
         return QStringLiteral("Ошибка при экспорте аудиофайлов!");
