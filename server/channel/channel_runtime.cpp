@@ -82,6 +82,14 @@ void ChannelRuntime::PostDiagnostic(const QString& id, const QString& details) {
     mailbox.postAndWait(newEntry(mtThread, stDiagnostic, 0, id + QLatin1Char('\r') + details));
 }
 
+void ChannelRuntime::PostVoiceMailNotWritten(const QString& id, const QString& details,
+                                             const QString& file, const QString& reason) {
+    MailboxEntry e = newEntry(mtThread, stDiagnostic, 0, id + QLatin1Char('\r') + details);
+    e.MsgFileName = file;
+    e.MsgResult2 = reason;
+    mailbox.postAndWait(e);
+}
+
 void ChannelRuntime::postProgramEvent(int32_t kind, const QString& text, int32_t withCmd) {
     PostEvent(mtEvent, kind, withCmd, text);
 }

@@ -66,6 +66,10 @@ public:
     void postStatusAndWait(int32_t code, const QString& text);
     // An identifier such as "ID=0007", a carriage return and the details; awaited.
     void PostDiagnostic(const QString& id, const QString& details);
+    // The diagnostic of a voice message that could not be written, with its file and the
+    // system's reason, which the service says on standard error; awaited.
+    void PostVoiceMailNotWritten(const QString& id, const QString& details, const QString& file,
+                                 const QString& reason);
     // Posts a program event of this kind with the text as given.
     void postProgramEvent(int32_t kind, const QString& text, int32_t withCmd);
     // Expands variable references in the text first; a missing variable posts nothing

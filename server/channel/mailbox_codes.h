@@ -27,6 +27,8 @@ enum TThreadStatus : int32_t {
     stCopyFailed = 125,
     stProgress = 127,
     stRunError = 128,
+    // For the service log. With MsgFileName: a voice message that could not be written, and
+    // MsgResult2 the system's reason.
     stDiagnostic = 129,
 };
 

@@ -9,9 +9,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <map>
 
 #include "channel/mailbox_codes.h"
+#include "files/file_size_limit_test_util.h"
 #include "program/opcode.h"
 #include "sim/sim_core.h"
 #include "sim/simulated_recorder.h"
@@ -364,6 +366,42 @@ TEST_F(SimVoiceMail, AKeyEndsTheRecordingAndAnUnknownUserRecordsNothing) {
     ASSERT_EQ(files().size(), 1);
     EXPECT_TRUE(lines(mtDevice).contains("32778 29 Определен DTMF сигнал #"));
     EXPECT_LT(saved.MsgLength * 86400, 2.5);
+}
+
+// The disk fills up during a message shorter than any write buffer: the write that fails is
+// told to the service at once, with the file and the system's reason, and no file is left.
+TEST_F(SimVoiceMail, AWriteThatFailsIsToldWithTheFileAndTheReason) {
+    const auto longest = answer;
+    answer = [longest](MailboxEntry& e) {
+        longest(e);
+        if (e.MsgCode == rqMaxLength && e.MsgLength > 0) {
+            e.MsgLength = 0.5 / 86400;
+        }
+    };
+    at(1000, [&] {
+        rec.recordSource("CH1", source);
+        rec.ring("CH1", "555", 0);
+    });
+    {
+        FileSizeLimit full(4096);
+        run(kRecord, 8000);
+    }
+    std::vector<MailboxEntry> told;
+    for (const TakenEntry& t : broker->entries()) {
+        if (t.entry.MsgCode == stDiagnostic && !t.entry.MsgFileName.isEmpty()) {
+            told.push_back(t.entry);
+        }
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].MsgFileName.startsWith(voiceMailDir + "/VoiceMail_USER-1_"))
+        << told[0].MsgFileName.toStdString();
+    EXPECT_EQ(told[0].MsgResult2.toStdString(), qt_error_string(EFBIG).toStdString());
+    EXPECT_TRUE(told[0].MsgParam.startsWith("ID=0012\r" + qt_error_string(EFBIG) + "\r" +
+                                            told[0].MsgFileName + "\rmust write = 32\r"))
+        << told[0].MsgParam.toStdString();
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(saved.MsgFileName.isEmpty());
+    EXPECT_TRUE(lines(mtThread).contains("128 0 Ошибка сохранения файла голосового сообщения."));
 }
 
 TEST_F(SimVoiceMail, NoUserOrNoSamplesLeaveNoFile) {

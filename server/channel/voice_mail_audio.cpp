@@ -16,6 +16,7 @@
 #include "channel/spoken_numbers.h"
 #include "channel/step_result.h"
 #include "channel/wave_layout.h"
+#include "files/write_all.h"
 #include "program/opcode.h"
 #include "time/clock.h"
 #include "time/tdatetime.h"
@@ -192,17 +193,26 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
         static_cast<quint32>(reinterpret_cast<quintptr>(QThread::currentThreadId())));
     const QString path = pathInFolder(rt_.options.VoiceMailDir, name);
     QFile file(path);
+    // The file goes, and the service is told with the system's reason.
+    const auto notWritten = [&](const QString& id, const QString& details) {
+        const QString why = file.errorString();
+        file.remove();
+        rt_.PostVoiceMailNotWritten(id, why + QLatin1Char('\r') + path + details, path, why);
+        return rcVoiceMailSaveError;
+    };
     TWaveHeader header = TWaveHeader::forData(format, 0);
     header.RiffSize = 0;
     // A new file only: an existing one (of the same second and thread) is never overwritten.
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    if (!opened || file.write(header.toBytes()) != wave::kHeaderSize) {
-        rt_.PostDiagnostic(QStringLiteral("ID=0011"),
-                           file.errorString() + QLatin1Char('\r') + path);
-        if (opened) {
-            file.remove();
-        }
+    // Unbuffered: each piece is on the disk once written, so that a full disk is known at
+    // once, never in a last flush that fails unseen.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        rt_.PostVoiceMailNotWritten(QStringLiteral("ID=0011"),
+                                    file.errorString() + QLatin1Char('\r') + path, path,
+                                    file.errorString());
         return rcVoiceMailSaveError;
+    }
+    if (files::writeAll(file, header.toBytes()) != wave::kHeaderSize) {
+        return notWritten(QStringLiteral("ID=0011"), {});
     }
     if (rt_.FChannel->SetRecordData(kVTrue) != 0) {
         file.remove();
@@ -215,15 +225,12 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
         switch (p.message.code()) {
             case RM_RECORD_DATA: {
                 const QByteArray data = p.message.recordData();
-                const qint64 written = file.write(data);
+                const qint64 written = files::writeAll(file, data);
                 if (written != data.size()) {
-                    rt_.PostDiagnostic(QStringLiteral("ID=0012"),
-                                       file.errorString() + QLatin1Char('\r') + path +
-                                           QStringLiteral("\rmust write = ") +
-                                           QString::number(data.size()) +
-                                           QStringLiteral("\rwas write = ") +
-                                           QString::number(qMax<qint64>(written, 0)));
-                    p.result = rcVoiceMailSaveError;
+                    p.result = notWritten(
+                        QStringLiteral("ID=0012"),
+                        QStringLiteral("\rmust write = ") + QString::number(data.size()) +
+                            QStringLiteral("\rwas write = ") + QString::number(written));
                     return true;
                 }
                 total += data.size();
@@ -247,15 +254,20 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
     if (rt_.FChannel->SetRecordData(kVFalse) != 0) {
         rc = rcComError;
     }
+    // A message that could not be written is gone already.
+    if (!file.isOpen()) {
+        return rc;
+    }
     const qint64 dataSize = file.size() - wave::kHeaderSize;
-    if (rc == rcVoiceMailSaveError || dataSize <= 0) {
-        file.close();
+    if (dataSize <= 0) {
         file.remove();
         return rc;
     }
+    // The sizes go into the header last; a message whose header cannot take them is not kept.
     header.setDataSize(static_cast<uint32_t>(dataSize));
-    file.seek(0);
-    file.write(header.toBytes());
+    if (!file.seek(0) || files::writeAll(file, header.toBytes()) != wave::kHeaderSize) {
+        return notWritten(QStringLiteral("ID=0011"), {});
+    }
     file.close();
     lastFile = name;
     MailboxEntry saved;

@@ -11,6 +11,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "db/builtin_accounts.h"
 #include "db/password_hash.h"
@@ -135,9 +137,8 @@ QString refusedWrite(QSqlDatabase& db) {
     return {};
 }
 
-// Whether the file in `folder` is this service's database (or an empty one) that can be
-// read and written: checked before anything in it changes. `made` tells whether it holds
-// no tables yet.
+// Whether the file is this service's database (or an empty one): checked before anything
+// in it changes. `made` tells whether it holds no tables yet.
 bool checkFile(QSqlDatabase& db, bool& made, QString& why) {
     const QString file = QString::fromLatin1(kFileName);
     QSet<QString> names;
@@ -146,24 +147,21 @@ bool checkFile(QSqlDatabase& db, bool& made, QString& why) {
         return false;
     }
     made = names.isEmpty();
-    if (!made) {
-        if (const QString table = missingTable(names); !table.isEmpty()) {
-            why = QStringLiteral(
-                      "%1 is no database of this service (it has no table \"%2\"); "
-                      "nothing in it was changed")
-                      .arg(file, table);
-            return false;
-        }
-        if (const QString found = damage(db); !found.isEmpty()) {
-            why = QStringLiteral(
-                      "%1 is damaged (pragma quick_check: %2); restore it from its "
-                      "backup")
-                      .arg(file, found);
-            return false;
-        }
+    if (made) {
+        return true;
     }
-    if (const QString refused = refusedWrite(db); !refused.isEmpty()) {
-        why = QStringLiteral("%1 takes no write: %2").arg(file, refused);
+    if (const QString table = missingTable(names); !table.isEmpty()) {
+        why = QStringLiteral(
+                  "%1 is no database of this service (it has no table \"%2\"); "
+                  "nothing in it was changed")
+                  .arg(file, table);
+        return false;
+    }
+    if (const QString found = damage(db); !found.isEmpty()) {
+        why = QStringLiteral(
+                  "%1 is damaged (pragma quick_check: %2); restore it from its "
+                  "backup")
+                  .arg(file, found);
         return false;
     }
     return true;
@@ -346,13 +344,21 @@ void withoutMemoryStatistics() {
     (void)once;
 }
 
-// Adds and opens the connection with the functions the statements use; false with
-// the reason in `why`.
-bool connect(const QString& connectionName, const QString& folder, QString& why) {
+// Adds and opens the connection with the functions the statements use: to the file at
+// `path`, or, when `readOnlyUri` is given, to that URI read-only. False with the reason in
+// `why`.
+bool connect(const QString& connectionName, const QString& path, QString& why,
+             const QString& readOnlyUri = {}) {
     withoutMemoryStatistics();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(kFileName)));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (readOnlyUri.isEmpty()) {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        db.setDatabaseName(readOnlyUri);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!db.open()) {
         why = db.lastError().text();
         return false;
@@ -364,13 +370,49 @@ bool connect(const QString& connectionName, const QString& folder, QString& why)
     return true;
 }
 
+// The file at `path` for a connection that changes nothing of it nor of what lies beside
+// it. A read-only connection alone is not enough: with a write-ahead log beside the file it
+// rebuilds the log's index in the "-shm" file, and to a file in WAL mode without a log it
+// makes an empty log and index, and leaves them.
+QString readOnlyUri(const QString& path) {
+    QUrlQuery query;
+    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        // No log to read: SQLite reads the file alone and makes nothing beside it.
+        query.addQueryItem(QStringLiteral("immutable"), QStringLiteral("1"));
+    } else if (QFileInfo::exists(path + QStringLiteral("-shm"))) {
+        // The log's index is read, never written: SQLite builds its own in memory when it
+        // cannot trust the file's.
+        query.addQueryItem(QStringLiteral("readonly_shm"), QStringLiteral("1"));
+    }
+    // A log without its index: SQLite makes the index (it cannot read the log without one);
+    // the file and its log stay as they were.
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(query);
+    return uri.toString(QUrl::FullyEncoded);
+}
+
+// Whether the file at `path` may be taken (see checkFile), read on a connection that
+// cannot change it, so that a refused file keeps every byte, its log included.
+bool inspect(const QString& connectionName, const QString& path, bool& made, QString& why) {
+    const QString name = connectionName + QStringLiteral(" (check)");
+    bool ok = connect(name, path, why, readOnlyUri(path));
+    if (!ok) {
+        why = QStringLiteral("%1 cannot be read as a database: %2")
+                  .arg(QString::fromLatin1(kFileName), why);
+    } else {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        ok = checkFile(db, made, why);
+    }
+    close(name);
+    return ok;
+}
+
 }  // namespace
 
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,
           QString* error, bool* created) {
     QString ignored;
     QString& why = error ? *error : ignored;
-    bool made = false;
     if (!QDir(folder).exists()) {
         why = QStringLiteral("folder not found: ") + folder;
         return false;
@@ -378,15 +420,24 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
     // SQLite opens a file it may not write read-only without a word, and then leaves its
     // journal files beside it: such a file is refused before SQLite opens it.
     const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
-    if (QFile file(path); file.exists() && !file.open(QIODevice::ReadWrite)) {
+    const bool exists = QFileInfo::exists(path);
+    if (QFile file(path); exists && !file.open(QIODevice::ReadWrite)) {
         why = QStringLiteral("%1 takes no write: %2")
                   .arg(QString::fromLatin1(kFileName), file.errorString());
         return false;
     }
-    bool ok = connect(connectionName, folder, why);
+    bool made = true;
+    bool ok = !exists || inspect(connectionName, path, made, why);
+    if (ok) {
+        ok = connect(connectionName, path, why);
+    }
     if (ok) {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        ok = checkFile(db, made, why);
+        if (const QString refused = refusedWrite(db); !refused.isEmpty()) {
+            why = QStringLiteral("%1 takes no write: %2")
+                      .arg(QString::fromLatin1(kFileName), refused);
+            ok = false;
+        }
         if (ok) {
             QSqlQuery wal(db);
             ok = wal.exec(QStringLiteral("pragma journal_mode = wal"));
@@ -410,8 +461,8 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
 bool openReader(const QString& connectionName, const QString& folder, QString* error) {
     QString ignored;
     QString& why = error ? *error : ignored;
-    bool ok = QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kFileName))) &&
-              connect(connectionName, folder, why);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    bool ok = QFileInfo::exists(path) && connect(connectionName, path, why);
     if (ok) {
         // Readers only read. Their large reads (a month of the event log) are sorted in
         // memory (SQLite's sorter keeps to the page cache's size before it spills to

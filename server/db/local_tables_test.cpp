@@ -1,6 +1,9 @@
 #include "db/local_tables.h"
 
 #include <sodium.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -214,6 +217,168 @@ TEST_F(StockSqliteTest, AnUpgradeThatCannotBeDoneLeavesTheFileAsItWas) {
     raw.close();
     raw = QSqlDatabase();
     QSqlDatabase::removeDatabase("raw");
+}
+
+// A file with the write-ahead log and its index that a writer left beside it.
+class FileWithLogTest : public ::testing::Test {
+protected:
+    static constexpr int kLoggedRows = 200;
+
+    // New folders for the file as its writer made it and for the copy the service is given.
+    void newFolders(const QString& name) {
+        made_ = root_.filePath(name + QStringLiteral("/made"));
+        folder_ = root_.filePath(name + QStringLiteral("/folder"));
+        ASSERT_TRUE(QDir().mkpath(made_) && QDir().mkpath(folder_));
+    }
+    QString source(const QString& name = {}) const {
+        return QDir(made_).filePath(QString::fromLatin1(localtables::kFileName) + name);
+    }
+    QString target(const QString& name = {}) const {
+        return QDir(folder_).filePath(QString::fromLatin1(localtables::kFileName) + name);
+    }
+
+    // Writes the statements to the source file in WAL mode with no checkpoint, then copies
+    // the file, its log and the log's index while the writer still holds them, as a
+    // crash or a copy of a running program leaves them.
+    void writeLogged(const QStringList& statements, bool keepLog) {
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "writer");
+            writer.setDatabaseName(source());
+            ASSERT_TRUE(writer.open());
+            QSqlQuery q(writer);
+            for (const QString& s :
+                 QStringList{"pragma journal_mode = wal", "pragma wal_autocheckpoint = 0"} +
+                     statements) {
+                ASSERT_TRUE(q.exec(s)) << s.toStdString() << q.lastError().text().toStdString();
+            }
+            if (keepLog) {
+                ASSERT_GT(QFileInfo(source("-wal")).size(), 0);
+                for (const QString& name :
+                     {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                    ASSERT_TRUE(QFile::copy(source(name), target(name)));
+                }
+            }
+            q.finish();
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase("writer");
+        if (!keepLog) {
+            ASSERT_TRUE(QFile::copy(source(), target()));
+        }
+    }
+
+    // The page of `table` in the source file, counted from 1.
+    int rootPage(const QString& table) {
+        int page = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "pages");
+            db.setDatabaseName(source());
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare("select rootpage from sqlite_master where name = ?");
+                q.addBindValue(table);
+                if (q.exec() && q.next()) {
+                    page = q.value(0).toInt();
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase("pages");
+        return page;
+    }
+
+    // Every file of the folder with the sha256 of its bytes.
+    QStringList folderFiles() const {
+        QStringList out;
+        for (const QFileInfo& f : QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden)) {
+            QFile file(f.filePath());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            out << f.fileName() + ' ' +
+                       QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        }
+        return out;
+    }
+
+    QTemporaryDir root_;
+    QString made_;
+    QString folder_;
+};
+
+TEST_F(FileWithLogTest, ARefusedOneKeepsEveryByteItsLogAndIndexIncluded) {
+    QStringList rows;
+    for (int i = 0; i < kLoggedRows; ++i) {
+        rows << QStringLiteral("insert into notes values ('note %1')").arg(i);
+    }
+    QStringList events;
+    for (int i = 0; i < kLoggedRows; ++i) {
+        events << QStringLiteral(
+                      "insert into eventlog (date_time, msg) values ('2026-01-01', 'event %1')")
+                      .arg(i);
+    }
+    struct Case {
+        const char* what;
+        bool ours;  // the service's own file, a page of which is then damaged
+        bool keepLog;
+        QString said;
+    };
+    const Case cases[] = {
+        {"another program's file with its log", false, true,
+         "is no database of this service (it has no table \"roles\"); nothing in it was changed"},
+        {"the service's file damaged, with its log", true, true,
+         "is damaged (pragma quick_check: "},
+        {"the service's file damaged, closed cleanly", true, false,
+         "is damaged (pragma quick_check: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newFolders(QString::fromLatin1(c.what));
+        if (c.ours) {
+            ASSERT_TRUE(localtables::open("made", made_, "tulpo", nullptr));
+            localtables::close("made");
+        }
+        writeLogged(c.ours ? events : QStringList("create table notes (text varchar(100))") + rows,
+                    c.keepLog);
+        if (c.ours) {
+            // The rights' page, which the logged rows do not touch, as the file has it.
+            const int page = rootPage("rights");
+            ASSERT_GT(page, 1);
+            QFile db(target());
+            ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(db.seek(qint64(page - 1) * 4096));
+            db.write(QByteArray(512, '\x5a'));
+        }
+        if (c.keepLog) {
+            ASSERT_TRUE(QFile::exists(target("-wal")) && QFile::exists(target("-shm")));
+        }
+        const std::string before = folderFiles().join('\n').toStdString();
+
+        QString error;
+        EXPECT_FALSE(localtables::open("refused", folder_, "tulpo", &error));
+        EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
+        EXPECT_FALSE(QSqlDatabase::contains("refused"));
+        EXPECT_EQ(folderFiles().join('\n').toStdString(), before);
+    }
+}
+
+// A file whose tables are still all in its log (a crash before the first checkpoint) is
+// this service's, and is taken with every row of its log.
+TEST_F(FileWithLogTest, ATakenOneHasTheTablesAndRowsOfItsLog) {
+    newFolders("taken");
+    QStringList roles;
+    for (int i = 0; i < kLoggedRows; ++i) {
+        roles << QStringLiteral("insert into roles (name, nameupper) values ('r%1', 'R%1')").arg(i);
+    }
+    writeLogged(localtables::schema() + roles, true);
+    QString error;
+    bool created = true;
+    ASSERT_TRUE(localtables::open("taken", folder_, "tulpo", &error, &created))
+        << error.toStdString();
+    EXPECT_FALSE(created);
+    {
+        QSqlQuery q(QSqlDatabase::database("taken"));
+        ASSERT_TRUE(q.exec("select count(*) from roles") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), kLoggedRows);
+    }
+    localtables::close("taken");
 }
 
 TEST(PasswordHashTest, HashesAreSaltedAndCompareWithoutRegardToCase) {

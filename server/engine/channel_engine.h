@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "log/write_failures.h"
 #include "protocol/client_rec.h"
 
 class ConsoleServer;
@@ -150,4 +151,6 @@ private:
     bool polledOnce_ = false;
     // The consoles that stopped the last channel: the line poll's notice passes them by.
     std::vector<ConnectionHandle> notifySkip_;
+    // Voice messages the channels could not write, said on the service thread.
+    WriteFailures voiceMessageWrites_{QStringLiteral("the voice message")};
 };

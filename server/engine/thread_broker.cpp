@@ -111,6 +111,7 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
 
     switch (e.MsgCode) {
         case rqVoiceMailSaved: {
+            voiceMessageWrites_.succeeded();
             const auto user = db.users.userCodeOf(e.MsgParam);
             if (!user.ok) {
                 return false;
@@ -288,6 +289,11 @@ void ChannelEngine::ProcessThreadEvents() {
         if (e.MsgType == mtThread && e.MsgCode == stDiagnostic) {
             WriteLogMsg(QStringLiteral("Ошибка в потоке"), QStringLiteral("Канал ") + slot.hardName,
                         QString(), e.MsgParam);
+            // A lost message is also said where an operator sees it when the disk that holds
+            // the log is full too.
+            if (!e.MsgFileName.isEmpty()) {
+                voiceMessageWrites_.failed(e.MsgFileName, e.MsgResult2);
+            }
             box.release();
             continue;
         }

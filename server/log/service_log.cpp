@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
+#include "files/write_all.h"
 #include "time/clock.h"
 #include "time/tdatetime.h"
 
@@ -61,23 +63,31 @@ bool ServiceLog::appendText(const QString& text) {
     const QDir dir(folder_);
     const QString logPath = dir.filePath(QStringLiteral("service.log"));
     if (MyGetFileSize(logPath) > kMaxSize) {
+        // Renamed over the backup, not copied: that needs no room on the disk, so the old log
+        // is never lost to a copy that did not fit. When even that fails the old log is
+        // dropped, so that the file cannot grow without bound.
         const QString backup = dir.filePath(QStringLiteral("backup.log"));
-        QFile::remove(backup);
-        if (QFile::copy(logPath, backup)) {
-            QFile::remove(logPath);
-        } else {
-            // Without a backup the old log is still dropped, so the file cannot grow without bound.
+        if (std::rename(QFile::encodeName(logPath).constData(),
+                        QFile::encodeName(backup).constData()) != 0) {
             QFile::remove(logPath);
         }
     }
     QFile file(logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        failures_.failed(logPath, file.errorString());
         return false;
     }
+    const qint64 before = file.size();
     const QByteArray bytes = text.toUtf8();
-    const bool ok = file.write(bytes) == bytes.size();
-    file.close();
-    return ok;
+    if (files::writeAll(file, bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        // What went in of the entry goes again: an entry is whole or not there.
+        file.resize(before);
+        failures_.failed(logPath, why);
+        return false;
+    }
+    failures_.succeeded();
+    return true;
 }
 
 void ServiceLog::write(const QString& type, const QString& routine, const QString& params,

@@ -1,10 +1,13 @@
 #pragma once
 // The service log: "service.log" in the service folder, eight lines an entry,
 // moved to "backup.log" when it grows past 3,145,728 bytes. Writing never
-// blocks the caller on a bad folder and never raises: a failed write is dropped.
+// blocks the caller on a bad folder and never raises. An entry is written whole or not at
+// all; one that cannot be written is said on standard error (see WriteFailures).
 
 #include <QString>
 #include <mutex>
+
+#include "log/write_failures.h"
 
 class ServiceLog {
 public:
@@ -27,6 +30,7 @@ private:
 
     mutable std::mutex mutex_;
     QString folder_;
+    WriteFailures failures_{QStringLiteral("the service log")};
 };
 
 // Appends one entry to the service's log.

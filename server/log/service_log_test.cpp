@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 
+#include "files/file_size_limit_test_util.h"
+#include "log/standard_error_capture_test_util.h"
 #include "time/clock.h"
 
 namespace {
@@ -73,7 +76,39 @@ TEST_F(ServiceLogTest, RotatesOnlyPastTheLimit) {
     }
 }
 
-TEST_F(ServiceLogTest, UnwritableOrEmptyFolderIsSilent) {
+// On a full disk an entry is not left in part ("Сообщение: О"): the log stays as it was, the
+// failure is said on standard error once, and entries go in again when there is room.
+TEST_F(ServiceLogTest, AnEntryIsWrittenWholeOrNotAtAll) {
+    const auto bytes = [this] {
+        QFile f(log_.path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    log_.write(QStringLiteral("Отладка"), QStringLiteral("ServiceExecute"), QString(),
+               QStringLiteral("до"));
+    const QByteArray before = bytes();
+    StandardErrorCapture captured;
+    {
+        // Room for a part of the next entry only.
+        FileSizeLimit full(before.size() + 100);
+        for (int i = 0; i < 2; ++i) {
+            log_.write(QStringLiteral("Ошибка"), QStringLiteral("Запись"), QString(),
+                       QStringLiteral("Сообщение, которое целиком не помещается"));
+        }
+    }
+    EXPECT_EQ(bytes(), before);
+    const QStringList said = captured.text().split('\n').filter("cannot write");
+    EXPECT_EQ(said, QStringList("secretaryd: cannot write the service log " + log_.path() + ": " +
+                                qt_error_string(EFBIG) +
+                                " (the failures that follow are not said until one succeeds)"));
+
+    log_.write(QStringLiteral("Отладка"), QString(), QString(), QStringLiteral("после"));
+    const QByteArray after = bytes();
+    EXPECT_TRUE(after.startsWith(before));
+    EXPECT_TRUE(after.endsWith(QStringLiteral("  Сообщение: после\r\n\r\n  ").toUtf8() +
+                               QByteArray(40, '-') + "\r\n\r\n"));
+}
+
+TEST_F(ServiceLogTest, UnwritableOrEmptyFolderMakesNoFile) {
     ServiceLog off;
     off.write(QStringLiteral("Ошибка"), QString(), QString(), QStringLiteral("x"));  // no folder
     ServiceLog bad;

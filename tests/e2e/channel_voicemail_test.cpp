@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 
 #include "channel/mailbox_codes.h"
 #include "channel_fixture.h"
 #include "db/password_hash.h"
+#include "files/file_size_limit_test_util.h"
+#include "log/standard_error_capture_test_util.h"
 #include "program/opcode.h"
 #include "records/vcmail_rec.h"
 #include "testing/channel_rig.h"
@@ -133,6 +136,55 @@ TEST_F(ChannelVoiceMailTest, AMessageIsListedEvenWhenTheEventLogRefusesItsRow) {
     EXPECT_GT(events[0].toInt(), 0);
     EXPECT_EQ(rows("select code from voicemail").size(), 1);
     EXPECT_TRUE(rows("select code from eventlog where msgcode = 111").isEmpty());
+}
+
+// A message that cannot be written (the disk is full) is said on standard error with its file
+// and the system's reason, and leaves no file and no row; the program starts again, and once
+// there is room the next caller's message is kept.
+TEST_F(ChannelVoiceMailTest, AMessageThatCannotBeWrittenIsSaidAndTheNextIsKept) {
+    ASSERT_TRUE(sim_->recordSource("CH1", QByteArray(11025 * 2, '\x10')).ok);
+    const int code = run({{opBegin, {}},
+                          {opWaitRing, {"1"}},
+                          {opRecordVoiceMail, {"VMUSER", "leave.wav"}},
+                          {opGetLastVoiceMailID, {"id"}},
+                          {opLogEvent, {"9", "%id%"}},
+                          {opEnd, {}}},
+                         "leave.wav");
+    ASSERT_TRUE(waitForProgramStart(code));
+    const QDir bank(QDir(service_.dir()).filePath("Voice Mail Bank"));
+    const QString said =
+        "secretaryd: cannot write the voice message " + bank.path() + "/VoiceMail_VMUSER_";
+    StandardErrorCapture captured;
+    {
+        FileSizeLimit full(4096);
+        ASSERT_TRUE(sim_->ring("CH1", "84950001122", 0).ok);
+        ASSERT_TRUE(captured.waitFor(said)) << captured.text().toStdString();
+    }
+    const QStringList lines = captured.text().split('\n').filter("the voice message");
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(".wav: " + qt_error_string(EFBIG))) << lines[0].toStdString();
+    EXPECT_TRUE(bank.entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(rows("select code from voicemail").isEmpty());
+
+    // The program hangs up and waits for the next ring.
+    QStringList journal;
+    const auto hungUp = [&] {
+        sim_->journal("CH1", journal);
+        const qsizetype stopped = journal.indexOf("record-data off");
+        return stopped >= 0 && journal.indexOf("on-hook", stopped) > stopped;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && !hungUp()) {
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(hungUp()) << journal.join('\n').toStdString();
+    ASSERT_TRUE(sim_->ring("CH1", "84950003344", 0).ok);
+    const QStringList events = programEvents(code);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(rows("select code from voicemail"), QStringList(events[0]));
+    EXPECT_EQ(bank.entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(rows("pragma quick_check"), QStringList("ok"));
 }
 
 TEST_F(ChannelVoiceMailTest, AMailboxIsOpenOnlyAfterItsPasswordWasChecked) {

@@ -8,12 +8,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
 
 #include "db/my_query.h"
+#include "files/file_size_limit_test_util.h"
 #include "harness/messages.h"
 #include "harness/server_thread.h"
 #include "harness/wire_client.h"
 #include "host/secretary_service.h"
+#include "log/standard_error_capture_test_util.h"
 #include "program/stored_command.h"
 #include "program/stored_link.h"
 #include "records/prg_rec.h"
@@ -501,14 +504,49 @@ TEST_F(ProgramRequestsTest, DeletingAProgramRemovesItsPrompts) {
             .isEmpty());
 }
 
-// A prompt that cannot be written gets -22 and leaves no row behind.
+// A prompt that cannot be written gets -35 and leaves no row behind.
 TEST_F(ProgramRequestsTest, FailedUploadLeavesNoRow) {
     const int32_t code = addProgram(QStringLiteral("Без папки"));
     ASSERT_TRUE(QDir(bank_).removeRecursively());
     QFile blocker(bank_);  // a plain file where the folder was
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_TRUE(hasCode(ask(uploadMessage(code, QStringLiteral("a.wav"), wavFile(100, 1))),
-                        errBadAlgorithm));
+    EXPECT_TRUE(
+        hasCode(ask(uploadMessage(code, QStringLiteral("a.wav"), wavFile(100, 1))), errQuery));
     EXPECT_TRUE(column(QStringLiteral("select * from AudioFiles"), "IDPrg").isEmpty());
+}
+
+// On a full disk an upload, over an earlier prompt or of a new one, is answered -35 (the
+// request could not be carried out), not -22 (a fault in the console's program); the earlier
+// prompt is as it was, no row names a missing file, and the run of failures is said once on
+// standard error. With room again uploads are stored.
+TEST_F(ProgramRequestsTest, UploadsOnAFullDiskAreRefusedAndSaid) {
+    const int32_t code = addProgram(QStringLiteral("Полный диск"));
+    const QString greeting = QStringLiteral("приветствие.wav");
+    const QByteArray earlier = wavFile(3000, '\x20');
+    ASSERT_TRUE(hasCode(ask(uploadMessage(code, greeting, earlier)), 134));
+    const QStringList files = bankFiles();
+    ASSERT_EQ(files.size(), 1);
+    StandardErrorCapture captured;
+    {
+        FileSizeLimit full(4096);
+        EXPECT_TRUE(hasCode(ask(uploadMessage(code, greeting, wavFile(11070, '\x30'))), errQuery));
+        EXPECT_TRUE(hasCode(ask(uploadMessage(code, QStringLiteral("новая.wav"), wavFile(9000, 1))),
+                            errQuery));
+    }
+    const QStringList said = captured.text().split('\n').filter("the prompt");
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith("secretaryd: cannot write the prompt " +
+                                   QDir(bank_).filePath(files[0]) + ": " + qt_error_string(EFBIG)))
+        << said[0].toStdString();
+    EXPECT_EQ(bankFiles(), files);
+    QFile f(QDir(bank_).filePath(files[0]));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    EXPECT_EQ(column(QStringLiteral("select NameInServer from AudioFiles"), "NameInServer").size(),
+              1);
+
+    EXPECT_TRUE(
+        hasCode(ask(uploadMessage(code, QStringLiteral("новая.wav"), wavFile(9000, 1))), 134));
+    EXPECT_EQ(bankFiles().size(), 2);
 }

@@ -2,7 +2,9 @@
 // What the program and subroutine handlers share.
 
 #include <QString>
+#include <memory>
 
+#include "log/write_failures.h"
 #include "protocol/request_table.h"
 #include "requests/answers.h"
 #include "requests/reply_workers.h"
@@ -14,13 +16,15 @@ class SchedulesStore;
 namespace programs {
 
 // What the handlers work on: the service thread's stores, the workers that send
-// the blobs, and the prompt folder.
+// the blobs, the prompt folder and the prompts that could not be written.
 struct Deps {
     ProgramsStore& programs;
     ChannelsStore& channels;
     SchedulesStore& schedules;
     ReplyWorkers& readers;
     QString audioDir;  // "Audio Files Bank"
+    std::shared_ptr<WriteFailures> promptWrites =
+        std::make_shared<WriteFailures>(QStringLiteral("the prompt"));
 };
 
 // Answers -35 or -26 and returns false unless no channel runs the program now.

@@ -23,6 +23,18 @@ uint8_t randomByte() {
     return static_cast<uint8_t>(QRandomGenerator::global()->bounded(256));
 }
 
+// Writes the prompt; a failure (a full disk, a folder that takes no file) is said on
+// standard error with its reason.
+bool written(const Deps& d, const QString& path, const QByteArray& bytes) {
+    const wholefile::Result result = writePromptFile(path, bytes);
+    if (!result) {
+        d.promptWrites->failed(path, result.error);
+        return false;
+    }
+    d.promptWrites->succeeded();
+    return true;
+}
+
 }  // namespace
 
 void SaveAudioFile(const Request& rq, const Deps& d) {
@@ -40,11 +52,16 @@ void SaveAudioFile(const Request& rq, const Deps& d) {
     if (!readOk(rq, earlier)) {
         return;
     }
+    // A file that cannot be written is a request the service could not carry out (-35, as
+    // when its row cannot be stored), not a fault in the console's program (-22).
     if (earlier.value) {
         // The earlier file is replaced whole, or left as it was.
         const QString path = promptPath(d.audioDir, *earlier.value);
-        if (path.isEmpty() || !writePromptFile(path, up->bytes)) {
+        if (path.isEmpty()) {
             return answer(rq, errBadAlgorithm);
+        }
+        if (!written(d, path, up->bytes)) {
+            return answer(rq, errQuery);
         }
         return rq.server.SendMsg(replies::fixed(rqSaveAudioFile), rq.handle);
     }
@@ -53,8 +70,11 @@ void SaveAudioFile(const Request& rq, const Deps& d) {
     // row cannot be added, so no row ever names a missing file.
     const QString name = freePromptName(d.audioDir, promptExtension(up->clientName), randomByte);
     const QString path = promptPath(d.audioDir, name);
-    if (path.isEmpty() || !writePromptFile(path, up->bytes)) {
+    if (path.isEmpty()) {
         return answer(rq, errBadAlgorithm);
+    }
+    if (!written(d, path, up->bytes)) {
+        return answer(rq, errQuery);
     }
     if (!d.programs.addPrompt(name, up->clientName, program)) {
         QFile::remove(path);
