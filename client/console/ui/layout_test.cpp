@@ -47,6 +47,7 @@
 namespace {
 
 using guitest::ConsoleFixture;
+using widgets::testing::cutCells;
 using widgets::testing::cutTexts;
 using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
@@ -363,15 +364,19 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
 }
 
 // A column of free text the user widens on a page keeps its width when the page is
-// reloaded ("Обновить"), though it would be fitted otherwise.
-TEST_P(ConsoleLayout, AColumnTheUserWidensKeepsItsWidthThroughAReload) {
+// reloaded ("Обновить") and when it is shown again, though it would be fitted otherwise;
+// and the grid, laid out by the user now, shortens no other column: it scrolls sideways
+// where they do not fit.
+TEST_P(ConsoleLayout, AColumnTheUserWidensKeepsItsWidthAndTheOthersShowWhole) {
     DesktopFont font(GetParam());
     ASSERT_TRUE(DesktopFont::installed());
     ConsoleFixture fx;
     ASSERT_NO_FATAL_FAILURE(openFilledSite(fx));
     TMainForm& form = fx.form();
+    resizeFrame(form, kScreen.size());
     QStringList widened;
-    for (const QString& node : pageNodes(form)) {
+    const QStringList nodes = pageNodes(form);
+    for (const QString& node : nodes) {
         ASSERT_TRUE(fx.clickTreeNode(node));
         ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
         for (QTableView* grid : form.page(form.currentPage())->findChildren<QTableView*>()) {
@@ -382,13 +387,27 @@ TEST_P(ConsoleLayout, AColumnTheUserWidensKeepsItsWidthThroughAReload) {
                 continue;
             }
             const int column = freeText.front();
-            const int width = grid->columnWidth(column) + 60;
-            widgets::testing::dragColumnBorder(*grid, column, 60);
-            ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
-            ASSERT_EQ(grid->columnWidth(column), width) << grid->objectName().toStdString();
+            const std::string name = grid->objectName().toStdString();
+            const auto expectOthersWhole = [&](const char* when) {
+                ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+                const std::vector<QString> cut = cutCells(grid, {column});
+                EXPECT_TRUE(cut.empty()) << name << when << ":\n" << faultText(cut);
+            };
+            // Twice, as a user who wants to see more of a name does.
+            int width = grid->columnWidth(column);
+            for (int drag = 0; drag < 2; ++drag) {
+                width += 100;
+                widgets::testing::dragColumnBorder(*grid, column, 100);
+                expectOthersWhole(", widened");
+                ASSERT_EQ(grid->columnWidth(column), width) << name;
+            }
             reload(form);
-            ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
-            EXPECT_EQ(grid->columnWidth(column), width) << grid->objectName().toStdString();
+            expectOthersWhole(", reloaded");
+            EXPECT_EQ(grid->columnWidth(column), width) << name;
+            ASSERT_TRUE(fx.clickTreeNode(node == nodes.front() ? nodes.back() : nodes.front()));
+            ASSERT_TRUE(fx.clickTreeNode(node));
+            expectOthersWhole(", shown again");
+            EXPECT_EQ(grid->columnWidth(column), width) << name;
             widened << grid->objectName();
             guitest::saveScreen(
                 &form, pictureName(panelName(form) + QStringLiteral("_widened"), GetParam()));
