@@ -351,6 +351,7 @@ TEST_F(ReportPageTest, AWidenedColumnOfTheTableKeepsItsWidth) {
     ASSERT_TRUE(widgets::testing::settle(&console.form()));
     EXPECT_TRUE(grid->isVisible());
     EXPECT_EQ(grid->columnWidth(0), widened) << "after a reload";
+    guitest::saveScreen(&console.form(), "report_table_widened");
 }
 
 // The save dialog is Russian to its file list: a folder's "Тип" is "Папка".
