@@ -59,6 +59,9 @@ std::vector<int> fitColumns(const std::vector<ColumnTexts>& columns, int room) {
     std::vector<int> widths(n, 0);
     std::vector<int> texts(n, 0);     // no column goes below its texts in the first step
     std::vector<int> shortest(n, 0);  // nor below this in the second
+    // A grid whose columns the user sizes by hand is laid out by him: the others show whole.
+    const bool byHand = std::any_of(columns.begin(), columns.end(),
+                                    [](const ColumnTexts& col) { return col.chosen > 0; });
     for (size_t c = 0; c < n; ++c) {
         const ColumnTexts& col = columns[c];
         if (col.chosen > 0) {
@@ -70,7 +73,7 @@ std::vector<int> fitColumns(const std::vector<ColumnTexts>& columns, int room) {
         }
         texts[c] = std::max(col.title, col.data);
         widths[c] = std::max(col.usual, texts[c]);
-        shortest[c] = col.freeText ? col.title : texts[c];
+        shortest[c] = col.freeText && !byHand ? col.title : texts[c];
     }
     // Where the view is too narrow even for that, it scrolls sideways whatever the free
     // texts give: they show whole as well.

@@ -3,7 +3,8 @@
 // taken first from the room columns have beyond their texts, then from the free
 // texts (messages, names), the longest first, so that dates, codes, numbers and
 // types always show whole. When even that is not enough the grid scrolls sideways,
-// and then nothing is shortened. A width the user gave a column stays as it is.
+// and then nothing is shortened. A width the user gave a column stays as it is, and
+// then the others show whole: the grid scrolls sideways where they do not fit.
 
 #include <QtCore/qnamespace.h>
 #include <vector>
@@ -30,7 +31,8 @@ struct ColumnTexts {
 // Other columns never go below their texts. When even that is too wide, the view
 // scrolls sideways (the sum exceeds `room`), and the free texts show whole too, as
 // a scrolling grid has no reason to shorten anything. A column the user sized by
-// hand keeps that width and never gives way.
+// hand keeps that width and never gives way; while there is one, the free texts do not
+// give way either (the user who widens a column asks to see more, not less).
 std::vector<int> fitColumns(const std::vector<ColumnTexts>& columns, int room);
 
 }  // namespace widgets

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
+#include <utility>
 
 #include "widgets/column_fit.h"
 #include "widgets/shortened_cells.h"
@@ -29,9 +30,8 @@ public:
     }
 
     void setColumns(std::vector<int> usual, std::vector<int> freeText) {
-        if (usual.size() != usual_.size()) {
-            chosen_.assign(usual.size(), 0);
-        }
+        // A column keeps the width the user gave it whatever columns come after it.
+        chosen_.resize(usual.size(), 0);
         usual_ = std::move(usual);
         freeText_ = std::move(freeText);
         measured_.clear();
@@ -62,13 +62,18 @@ protected:
             }
         }
         // What a column's border does while the mouse holds it (a drag, a double click) is
-        // the user's.
+        // the user's; once he lets go, the other columns are fitted round his widths (after
+        // the header is done with the release).
         if (watched == headerViewport_) {
             if (event->type() == QEvent::MouseButtonPress ||
                 event->type() == QEvent::MouseButtonDblClick) {
                 byHand_ = true;
             } else if (event->type() == QEvent::MouseButtonRelease) {
                 byHand_ = false;
+                if (std::exchange(sizedByHand_, false)) {
+                    QMetaObject::invokeMethod(
+                        this, [this] { fit(); }, Qt::QueuedConnection);
+                }
             }
         }
         return QObject::eventFilter(watched, event);
@@ -83,6 +88,7 @@ private:
             header->stretchLastSection() && header->visualIndex(column) == lastShownColumn(*header);
         if (byHand_ && !fitting_ && !filling && column < static_cast<int>(chosen_.size())) {
             chosen_[static_cast<size_t>(column)] = newWidth;
+            sizedByHand_ = true;
         }
     }
 
@@ -152,6 +158,7 @@ private:
     std::vector<ColumnTexts> measured_;  // empty until the texts are measured
     std::vector<int> chosen_;            // the widths the user gave by hand (0: none)
     bool byHand_ = false;                // the mouse holds a column's border
+    bool sizedByHand_ = false;           // and has moved it
     bool fitting_ = false;               // the widths set are the fitting's own
 };
 

@@ -21,8 +21,10 @@ int contentWidth(QTableView& grid, int column);
 // sideways, shortening nothing, when even that is not enough. Fitted again, with the
 // texts measured anew, as the grid is shown and as its view's width changes; a hidden
 // grid is fitted when it is shown. Called again when the rows change. A column the
-// user sizes by hand keeps that width from then on, through new rows and new widths
-// of the view. A shortened cell shows its whole text as a tool tip.
+// user sizes by hand keeps that width from then on, through new rows, new widths of the
+// view and new columns after it; the others are fitted round it as he lets go, and show
+// whole (the grid scrolls sideways where they do not fit). A shortened cell shows its
+// whole text as a tool tip.
 void keepColumnsInView(QTableView& grid, std::vector<int> usual, std::vector<int> freeText = {});
 
 // The columns of free text `grid`'s fitting may shorten.

@@ -1,6 +1,7 @@
 // A grid kept fitted to its view on the real widgets, offscreen: rows that came while it
-// was hidden are measured as it is shown again, a column the user widens keeps its width,
-// and a shortened cell gives its whole text, and only it, as a tool tip.
+// was hidden are measured as it is shown again, a column the user widens keeps its width
+// and leaves the others whole, and a shortened cell gives its whole text, and only it, as
+// a tool tip.
 
 #include "widgets/column_fitter.h"
 
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -79,6 +81,18 @@ TEST_F(FittedGrid, AColumnTheUserWidensKeepsItsWidth) {
     }
     // The other columns are fitted still.
     EXPECT_GE(grid_.columnWidth(0), widgets::dataWidth(grid_, 0));
+}
+
+TEST_F(FittedGrid, AColumnWidenedByHandLeavesTheOthersWholeAndTheGridScrolls) {
+    setRow(1, QStringLiteral("19"), QStringLiteral("Константинопольская-Щербакова"));
+    fit();
+    grid_.resize(380, 300);
+    ASSERT_TRUE(settle(&grid_));
+    ASSERT_FALSE(cutCells(&grid_).empty()) << "the name is shortened to begin with";
+    widgets::testing::dragColumnBorder(grid_, 0, 100);
+    ASSERT_TRUE(settle(&grid_));
+    EXPECT_EQ(cutCells(&grid_), std::vector<QString>{});
+    EXPECT_GT(grid_.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(FittedGrid, AShortenedCellAloneGivesItsWholeTextAsAToolTip) {

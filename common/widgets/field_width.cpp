@@ -1,10 +1,16 @@
 #include "widgets/field_width.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
+#include <climits>
+
+#include "widgets/list_width.h"
 
 namespace widgets {
 
@@ -14,11 +20,59 @@ namespace {
 // are written in.
 const QString kWidestLetters = QStringLiteral("ЖШЩЮWM");
 
+int widestText(const QFontMetrics& fm, int chars) {
+    int widest = 0;
+    for (const QChar c : kWidestLetters) {
+        widest = std::max(widest, fm.horizontalAdvance(QString(chars, c)));
+    }
+    return widest;
+}
+
+// The width `field` takes to show a text `text` px wide whole.
+int widthFor(const QWidget& field, int text) {
+    if (const auto* box = qobject_cast<const QComboBox*>(&field)) {
+        // The box's frame and arrow round its text's field, found on a box of any width.
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        opt.frame = box->hasFrame();
+        opt.rect.setWidth(1000);
+        const QRect inside = box->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                          QStyle::SC_ComboBoxEditField, box);
+        // The text keeps a pixel either side; a field typed in keeps two and the cursor's.
+        return opt.rect.width() - inside.width() + text + (box->isEditable() ? 5 : 2);
+    }
+    const auto& edit = static_cast<const QLineEdit&>(field);
+    // A field's usual width is 17 "x" and its frame and margins; the cursor takes a pixel.
+    const int frame =
+        edit.sizeHint().width() - 17 * edit.fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    return frame + text + 1;
+}
+
+// The one-line field that shows the text of `field`, if it may be typed in.
+QLineEdit* textOf(QWidget& field) {
+    if (auto* box = qobject_cast<QComboBox*>(&field)) {
+        return box->lineEdit();
+    }
+    return qobject_cast<QLineEdit*>(&field);
+}
+
 class LongestValue : public QObject {
 public:
-    explicit LongestValue(QLineEdit& field) : QObject(&field), field_(field) {
+    // `chars` below 0: the field's greatest length. `leastChars` below 0: the field is never
+    // narrower than its longest value.
+    LongestValue(QWidget& field, int leastChars, int chars)
+        : QObject(&field), field_(field), text_(textOf(field)), least_(leastChars), chars_(chars) {
         field.installEventFilter(this);
-        connect(&field, &QLineEdit::textChanged, this, &LongestValue::showStart);
+        if (text_) {
+            text_->installEventFilter(this);
+            connect(text_, &QLineEdit::textChanged, this, &LongestValue::showStart);
+        }
+        if (least_ >= 0) {
+            QSizePolicy policy = field.sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Expanding);
+            field.setSizePolicy(policy);
+        }
         widen();
     }
 
@@ -26,7 +80,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::FontChange:
-                widen();
+                if (watched == &field_) {
+                    widen();
+                }
                 break;
             case QEvent::Show:
             case QEvent::EnabledChange:
@@ -42,33 +98,45 @@ protected:
 private:
     void widen() {
         const QFontMetrics fm = field_.fontMetrics();
-        int longest = 0;
-        for (const QChar c : kWidestLetters) {
-            longest = std::max(longest, fm.horizontalAdvance(QString(field_.maxLength(), c)));
-        }
-        // A field's usual width is 17 "x" and its frame and margins; the cursor takes a pixel.
-        const int frame = field_.sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
-        const int need = frame + longest + 1;
+        const int chars = chars_ >= 0 ? chars_ : text_->maxLength();
         const QScreen* screen =
             field_.screen() ? field_.screen() : QGuiApplication::primaryScreen();
-        const int most = screen ? screen->availableGeometry().width() * 2 / 3 : need;
-        field_.setMinimumWidth(std::min(need, most));
+        const int most = screen ? screen->availableGeometry().width() * 2 / 3 : INT_MAX;
+        const int longest = std::min(widthFor(field_, widestText(fm, chars)), most);
+        if (least_ < 0) {
+            field_.setMinimumWidth(longest);
+            return;
+        }
+        field_.setMinimumWidth(std::min(widthFor(field_, widestText(fm, least_)), longest));
+        field_.setMaximumWidth(longest);
     }
 
     // A field that cannot be edited cannot be scrolled either: it shows the start.
     void showStart() {
-        if (!field_.isEnabled() || field_.isReadOnly()) {
-            field_.setCursorPosition(0);
+        if (text_ && (!text_->isEnabled() || text_->isReadOnly())) {
+            text_->setCursorPosition(0);
         }
     }
 
-    QLineEdit& field_;
+    QWidget& field_;
+    QLineEdit* text_;  // where the value is typed; none in a box of fixed items
+    int least_;
+    int chars_;
 };
 
 }  // namespace
 
 void showLongestValue(QLineEdit& field) {
-    new LongestValue(field);
+    new LongestValue(field, -1, -1);
+}
+
+void showLongestValue(QComboBox& box, int chars) {
+    new LongestValue(box, -1, chars);
+    openListWhole(box);
+}
+
+void growToLongestValue(QWidget& field, int leastChars, int chars) {
+    new LongestValue(field, leastChars, chars);
 }
 
 }  // namespace widgets

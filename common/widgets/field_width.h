@@ -1,9 +1,11 @@
 #pragma once
-// A one-line field of a dialog that shows every value it takes whole: as wide as its
-// longest value at its font, and, where it cannot be edited, showing its value from
-// the first character (a greyed field cannot be scrolled).
+// A one-line field that shows every value it takes whole: as wide as its longest value at
+// its font, and, where it cannot be edited, showing its value from the first character (a
+// greyed field cannot be scrolled).
 
+class QComboBox;
 class QLineEdit;
+class QWidget;
 
 namespace widgets {
 
@@ -11,5 +13,15 @@ namespace widgets {
 // the widest capital letter) at its font, within two thirds of the screen, and shows its
 // value from the start whenever it cannot be edited. Called once for a field.
 void showLongestValue(QLineEdit& field);
+
+// The same for a combo box of values at most `chars` long; its list opens as wide as its
+// widest item.
+void showLongestValue(QComboBox& box, int chars);
+
+// For a field of a page that may be narrower than the field's longest value: from now on
+// `field` (a one-line field or a combo box) takes the room the page gives it, from the
+// width of `leastChars` characters up to that of its longest value of `chars`, and shows
+// its value from the start whenever it cannot be edited.
+void growToLongestValue(QWidget& field, int leastChars, int chars);
 
 }  // namespace widgets

@@ -28,6 +28,9 @@ protected:
 // The sizes a page of the console is checked at: the console's default and the screen.
 inline const QSize kConsoleSizes[] = {{840, 665}, {1280, 800}};
 
+// A login as long as a login takes (20 characters), of the widest Latin capitals.
+inline const QString kLongestLogin = QStringLiteral("WMWMWMWMWMWMWMWMWMZ9");
+
 // "840x665": a size in a picture's or a case's name.
 inline QString sizeName(QSize s) {
     return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());

@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
@@ -40,6 +41,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "widgets/column_fitter.h"
@@ -275,9 +277,11 @@ inline void checkMenuBar(const QMenuBar* bar, std::vector<QString>& out) {
     }
 }
 
+// A combo box of fixed items drawn narrower than its current item. (A box typed in shows
+// its text in a one-line field, which is looked at as such.)
 inline void checkComboBox(const QComboBox* box, std::vector<QString>& out) {
     const QString text = box->currentText();
-    if (text.isEmpty()) {
+    if (text.isEmpty() || box->isEditable()) {
         return;
     }
     QStyleOptionComboBox opt;
@@ -335,14 +339,10 @@ inline void checkUnscrolled(const QAbstractScrollArea* area, std::vector<QString
     }
 }
 
-// A one-line field of a limited length whose value is wider than the room the field has
-// for it: it shows a part and scrolls (a greyed field cannot even be scrolled). A field
-// of any length (a file's path) may scroll.
-inline void checkLineEdit(const QLineEdit* edit, std::vector<QString>& out) {
-    const QString text = edit->displayText();
-    if (text.isEmpty() || edit->maxLength() == QLineEdit().maxLength()) {
-        return;
-    }
+}  // namespace detail
+
+// Whether the one-line field `edit` has less room than its text needs: it shows a part.
+inline bool textCut(const QLineEdit* edit) {
     QStyleOptionFrame opt;
     opt.initFrom(edit);
     opt.lineWidth =
@@ -352,10 +352,34 @@ inline void checkLineEdit(const QLineEdit* edit, std::vector<QString>& out) {
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit) -
                            edit->textMargins();
     // The field keeps 2 px either side of the text, and the cursor takes one.
-    const int room = contents.width() - 2 * 2;
-    const int need = edit->fontMetrics().horizontalAdvance(text) + 1;
-    if (room < need) {
-        out.push_back(cut(edit, text, QStringLiteral("%1 px of room for %2").arg(room).arg(need)));
+    return contents.width() - 2 * 2 <
+           edit->fontMetrics().horizontalAdvance(edit->displayText()) + 1;
+}
+
+namespace detail {
+
+// A one-line field of a limited length whose value is wider than the room the field has
+// for it: it shows a part and scrolls. A field of any length (a file's path) may scroll;
+// but one that cannot be edited cannot be scrolled either, and must show its value from
+// the first character.
+inline void checkLineEdit(const QLineEdit* edit, std::vector<QString>& out) {
+    const QString text = edit->displayText();
+    if (text.isEmpty() || !textCut(edit)) {
+        return;
+    }
+    const bool fixed = !edit->isEnabled() || edit->isReadOnly();
+    // The character at its left edge (Qt's look-up only reads, though not marked so).
+    const int first = const_cast<QLineEdit*>(edit)->cursorPositionAt(
+        QPoint(edit->contentsRect().left() + 4, edit->height() / 2));
+    if (fixed && first != 0) {
+        out.push_back(cut(edit, text,
+                          QStringLiteral("shows the end of its value, and cannot "
+                                         "be scrolled to its start")));
+    } else if (edit->maxLength() != QLineEdit().maxLength()) {
+        out.push_back(cut(edit, text,
+                          QStringLiteral("%1 px wide for a text of %2 px")
+                              .arg(edit->width())
+                              .arg(edit->fontMetrics().horizontalAdvance(text))));
     }
 }
 
@@ -419,18 +443,27 @@ inline bool drawnShortened(const QAbstractItemView* view, const QModelIndex& ind
            cellNeed(view, index) > view->visualRect(index).width();
 }
 
-// The tool tip hovering the cell `index` of `view` shows, or none.
-inline QString toolTipOf(QAbstractItemView* view, const QModelIndex& index) {
-    const QPoint at = view->visualRect(index).center();
-    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
-    QCoreApplication::sendEvent(view->viewport(), &help);
+// The tool tip hovering `w` at `at` shows, or none.
+inline QString toolTipAt(QWidget* w, QPoint at) {
+    QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QCoreApplication::sendEvent(w, &help);
     // A tool tip shown accepts the event; none leaves it ignored.
     const QString tip = help.isAccepted() ? shownToolTip(QToolTip::text()) : QString();
     QToolTip::hideText();
     return tip;
 }
 
+// The tool tip hovering the cell `index` of `view` shows, or none.
+inline QString toolTipOf(QAbstractItemView* view, const QModelIndex& index) {
+    return toolTipAt(view->viewport(), view->visualRect(index).center());
+}
+
 }  // namespace detail
+
+// The tool tip hovering the middle of `w` shows, or none.
+inline QString toolTipOf(QWidget* w) {
+    return detail::toolTipAt(w, w->rect().center());
+}
 
 // The cells of `grid`'s rows in view whose text the grid shortens: each as
 // "row R, column "<title>" "<text>"". Columns in `longTexts` (a message of any
@@ -662,6 +695,44 @@ inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 128
         last = std::move(now);
     }
     return same >= 3;
+}
+
+// The items of the list of `box` drawn shorter than their texts as the list opens (it is
+// opened, looked at and closed again), each as ""<text>": <how>". The list is opened with
+// the box's style and with Qt's "Windows" style, which opens a list only as wide as its box
+// (as some desktops' styles do); Fusion opens it as wide as the items by itself.
+inline std::vector<QString> shortenedListItems(QComboBox* box) {
+    std::vector<QString> out;
+    const std::unique_ptr<QStyle> narrow(QStyleFactory::create(QStringLiteral("Windows")));
+    QStyle* own = box->testAttribute(Qt::WA_SetStyle) ? box->style() : nullptr;
+    for (QStyle* style : {own, narrow.get()}) {
+        box->setStyle(style);
+        if (!settle(box->window())) {
+            out.push_back(QStringLiteral("%1 never came to rest").arg(detail::nameOf(box)));
+        }
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        if (!settle(list->window())) {
+            out.push_back(
+                QStringLiteral("the list of %1 never came to rest").arg(detail::nameOf(box)));
+        }
+        for (int row = 0; row < box->count(); ++row) {
+            const QModelIndex index = box->model()->index(row, box->modelColumn());
+            const int room = std::min(list->visualRect(index).width(), list->viewport()->width());
+            // The list's own measure: a box's items are measured without a width to fill.
+            const int need = list->sizeHintForIndex(index).width();
+            if (room < need) {
+                out.push_back(QStringLiteral("\"%1\": %2 px of room for %3 in the list of %4 (%5)")
+                                  .arg(box->itemText(row))
+                                  .arg(room)
+                                  .arg(need)
+                                  .arg(detail::nameOf(box), box->style()->name()));
+            }
+        }
+        box->hidePopup();
+    }
+    box->setStyle(own);
+    return out;
 }
 
 // The faults as lines, for a test's failure message.

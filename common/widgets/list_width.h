@@ -1,8 +1,9 @@
 #pragma once
 // A list as wide as its longest item, so that a dialog built round it shows every
-// name whole, within the screen.
+// name whole, within the screen; and the list of a combo box that opens as wide.
 
 class QAbstractItemView;
+class QComboBox;
 
 namespace widgets {
 
@@ -10,5 +11,9 @@ namespace widgets {
 // but no wider than three quarters of the screen it is on (past that it scrolls).
 // Called again whenever the items change.
 void widenToItems(QAbstractItemView& list);
+
+// From now on the list of `box` opens as wide as its widest item (as `widenToItems`
+// says), however narrow the box itself is.
+void openListWhole(QComboBox& box);
 
 }  // namespace widgets

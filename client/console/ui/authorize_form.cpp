@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "message_box.h"
+#include "widgets/field_width.h"
 
 TAuthorizeForm::TAuthorizeForm(Tester tester, QWidget* parent)
     : QDialog(parent), tester_(std::move(tester)) {
@@ -26,6 +27,9 @@ TAuthorizeForm::TAuthorizeForm(Tester tester, QWidget* parent)
     editPassword_->setObjectName(QStringLiteral("editPassword"));
     editPassword_->setMaxLength(login::kMaxChars);
     editPassword_->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* edit : {editLogin_, editPassword_}) {
+        widgets::showLongestValue(*edit);
+    }
     auto* labLogin = new QLabel(QStringLiteral("Введите логин:"));
     labLogin->setBuddy(editLogin_);
     auto* labPassword = new QLabel(QStringLiteral("Введите пароль:"));
@@ -88,7 +92,6 @@ TAuthorizeForm::TAuthorizeForm(Tester tester, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(gbConnectTune_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    editLogin_->setMinimumWidth(200);
 
     connect(btnOK, &QPushButton::clicked, this, &TAuthorizeForm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

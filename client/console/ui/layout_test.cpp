@@ -10,7 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <map>
 
@@ -36,6 +42,7 @@
 #include "message_box.h"
 #include "options_form.h"
 #include "programs_page.h"
+#include "records/role_rights.h"
 #include "report_chart.h"
 #include "save_load_form.h"
 #include "set_prg_form.h"
@@ -47,9 +54,11 @@
 namespace {
 
 using guitest::ConsoleFixture;
+using widgets::testing::cutCells;
 using widgets::testing::cutTexts;
 using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
+using widgets::testing::kLongestLogin;
 using widgets::testing::layoutFaults;
 using widgets::testing::offScreen;
 using widgets::testing::settle;
@@ -107,6 +116,19 @@ QString panelName(const TMainForm& form) {
 
 QString pictureName(const QString& what, int points) {
     return QStringLiteral("layout_") + what + DesktopFont::suffix(points);
+}
+
+// The settings of the site's service: a database server it used before, its names as long
+// as their fields take (100, 50 and 20 characters), and local tables now, so that the
+// server's fields are greyed.
+QByteArray siteSettings() {
+    const QString server =
+        QStringLiteral("SQLSERVER/") + QString(87, QLatin1Char('W')) + QStringLiteral("-99");
+    const QString database = QString(48, QLatin1Char('W')) + QStringLiteral("99");
+    return (QStringLiteral("Win_NT_Authorize=0\nADO_Connect_TimeOut=15000\nADO_Server_SQL_Name=") +
+            server + QStringLiteral("\nADO_SQL_DB_Name=") + database +
+            QStringLiteral("\nADO_Login=") + kLongestLogin + QStringLiteral("\n"))
+        .toUtf8();
 }
 
 // What a site holds after months of work, each name and note as long as its field takes
@@ -277,6 +299,31 @@ struct DialogWatch {
     QStringList faults;
 };
 
+// The fields of the page "Настройка" narrower than their values: each must have all the
+// room it may take, its longest value's width or its group's whole row. (A greyed one
+// shows its value from the first character, as every field that cannot be edited.)
+std::vector<QString> settingsFieldsNarrowed(TMainForm& form) {
+    std::vector<QString> out;
+    auto* group = form.page(TaskPage::ServerSettings)->findChild<QGroupBox*>("grpDataBase");
+    const QRect row = group->layout()->contentsRect();
+    for (QWidget* field : group->findChildren<QWidget*>()) {
+        auto* box = qobject_cast<QComboBox*>(field);
+        auto* edit = box ? box->lineEdit() : qobject_cast<QLineEdit*>(field);
+        if (!edit || (!box && field->parentWidget() != group)) {
+            continue;  // a box of fixed items, a spin box's own field
+        }
+        if (!widgets::testing::textCut(edit) || field->width() == field->maximumWidth() ||
+            field->geometry().right() == row.right()) {
+            continue;
+        }
+        out.push_back(QStringLiteral("%1 \"%2\": %3 px wide, its row %4")
+                          .arg(field->objectName(), edit->displayText())
+                          .arg(field->width())
+                          .arg(row.right() - field->geometry().left() + 1));
+    }
+    return out;
+}
+
 class ConsoleLayout : public ::testing::TestWithParam<int> {
 protected:
     // Shows a dialog that is not modal, checks it, saves its picture and hides it.
@@ -293,7 +340,7 @@ protected:
 TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
     DesktopFont font(GetParam());
     ASSERT_TRUE(DesktopFont::installed());
-    ConsoleFixture fx;
+    ConsoleFixture fx(siteSettings());
     ASSERT_NO_FATAL_FAILURE(openFilledSite(fx));
     TMainForm& form = fx.form();
     const struct {
@@ -319,6 +366,10 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
             ASSERT_TRUE(fx.clickTreeNode(node));
             ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
             auto found = faults({});
+            if (form.currentPage() == TaskPage::ServerSettings) {
+                const auto narrowed = settingsFieldsNarrowed(form);
+                found.insert(found.end(), narrowed.begin(), narrowed.end());
+            }
             // The report chart writes its count axis' title itself, over the drawing.
             for (const ReportChart* chart : form.findChildren<ReportChart*>()) {
                 if (chart->isVisible() &&
@@ -363,15 +414,19 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
 }
 
 // A column of free text the user widens on a page keeps its width when the page is
-// reloaded ("Обновить"), though it would be fitted otherwise.
-TEST_P(ConsoleLayout, AColumnTheUserWidensKeepsItsWidthThroughAReload) {
+// reloaded ("Обновить") and when it is shown again, though it would be fitted otherwise;
+// and the grid, laid out by the user now, shortens no other column: it scrolls sideways
+// where they do not fit.
+TEST_P(ConsoleLayout, AColumnTheUserWidensKeepsItsWidthAndTheOthersShowWhole) {
     DesktopFont font(GetParam());
     ASSERT_TRUE(DesktopFont::installed());
-    ConsoleFixture fx;
+    ConsoleFixture fx(siteSettings());
     ASSERT_NO_FATAL_FAILURE(openFilledSite(fx));
     TMainForm& form = fx.form();
+    resizeFrame(form, kScreen.size());
     QStringList widened;
-    for (const QString& node : pageNodes(form)) {
+    const QStringList nodes = pageNodes(form);
+    for (const QString& node : nodes) {
         ASSERT_TRUE(fx.clickTreeNode(node));
         ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
         for (QTableView* grid : form.page(form.currentPage())->findChildren<QTableView*>()) {
@@ -382,13 +437,27 @@ TEST_P(ConsoleLayout, AColumnTheUserWidensKeepsItsWidthThroughAReload) {
                 continue;
             }
             const int column = freeText.front();
-            const int width = grid->columnWidth(column) + 60;
-            widgets::testing::dragColumnBorder(*grid, column, 60);
-            ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
-            ASSERT_EQ(grid->columnWidth(column), width) << grid->objectName().toStdString();
+            const std::string name = grid->objectName().toStdString();
+            const auto expectOthersWhole = [&](const char* when) {
+                ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+                const std::vector<QString> cut = cutCells(grid, {column});
+                EXPECT_TRUE(cut.empty()) << name << when << ":\n" << faultText(cut);
+            };
+            // Twice, as a user who wants to see more of a name does.
+            int width = grid->columnWidth(column);
+            for (int drag = 0; drag < 2; ++drag) {
+                width += 100;
+                widgets::testing::dragColumnBorder(*grid, column, 100);
+                expectOthersWhole(", widened");
+                ASSERT_EQ(grid->columnWidth(column), width) << name;
+            }
             reload(form);
-            ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
-            EXPECT_EQ(grid->columnWidth(column), width) << grid->objectName().toStdString();
+            expectOthersWhole(", reloaded");
+            EXPECT_EQ(grid->columnWidth(column), width) << name;
+            ASSERT_TRUE(fx.clickTreeNode(node == nodes.front() ? nodes.back() : nodes.front()));
+            ASSERT_TRUE(fx.clickTreeNode(node));
+            expectOthersWhole(", shown again");
+            EXPECT_EQ(grid->columnWidth(column), width) << name;
             widened << grid->objectName();
             guitest::saveScreen(
                 &form, pictureName(panelName(form) + QStringLiteral("_widened"), GetParam()));
@@ -466,6 +535,19 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
     fillSite(fx.service());
     ASSERT_TRUE(fx.logIn());
     TMainForm& form = fx.form();
+    // A new role's name, typed past the length a role's name takes, before the watch looks.
+    QString roleTyped;
+    fx.user().add(
+        [&roleTyped](QWidget* w) {
+            auto* box = qobject_cast<QInputDialog*>(w);
+            if (box && roleTyped.isNull()) {
+                auto* field = box->findChild<QLineEdit*>();
+                QTest::keyClicks(field, QString(rolerec::kNameChars + 5, QLatin1Char('W')));
+                roleTyped = field->text();
+            }
+            return false;
+        },
+        false);
     DialogWatch watch(fx.user(), GetParam());
     for (const QString& node : pageNodes(form)) {
         ASSERT_TRUE(fx.clickTreeNode(node));
@@ -489,6 +571,7 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
     }
     EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(watch.seen.isEmpty());
+    EXPECT_EQ(roleTyped, QString(rolerec::kNameChars, QLatin1Char('W')));
 }
 
 TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
@@ -500,6 +583,10 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
     fx.user().add([&](QWidget* w) {
         if (auto* dlg = qobject_cast<TAuthorizeForm*>(w); dlg && !loginSeen) {
             loginSeen = true;
+            // A login and a password as long as they take (the fixture then types its own).
+            for (const char* field : {"editLogin", "editPassword"}) {
+                dlg->findChild<QLineEdit*>(QLatin1String(field))->setText(kLongestLogin);
+            }
             const auto faults = layoutFaults(dlg);
             EXPECT_TRUE(faults.empty()) << faultText(faults);
             guitest::saveScreen(dlg, pictureName(QStringLiteral("authorize"), GetParam()));
@@ -566,6 +653,16 @@ TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
     TSetPrgForm setPrg(&form);
     setPrg.load(programs, programs[1].name);
     checkShown(&setPrg, QStringLiteral("TSetPrgForm"));
+
+    // The event log's filter with channels' names as long as they are.
+    TformFiltrer filter(&form);
+    QStringList channels;
+    for (int i = 1; i <= 3; ++i) {
+        channels << QString(34, QLatin1Char('W')) +
+                        QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    filter.prepare(channels);
+    checkShown(&filter, QStringLiteral("TformFiltrer"));
 
     TformStartPlan plan(&form);
     TPlanRec rec;

@@ -34,7 +34,7 @@ protected:
             messages << QStringLiteral("%1:%2").arg(type).arg(text);
         };
         services.status = [this](const QString& text) { status = text; };
-        services.grid.activeLogins = [] { return QStringList({"IVANOV", "PETROV"}); };
+        services.grid.activeLogins = [this] { return logins; };
         services.grid.chooseAudioFile = [this](const QString&) { return chosenFile; };
         editor = std::make_unique<FlowchartEditor>(std::move(services), store);
         editor->resize(900, 620);
@@ -114,7 +114,8 @@ protected:
 
     undo::UndoStore store;
     ManualClock clock;
-    QString chosenFile;  // what the prompt file chooser gives back
+    QString chosenFile;                      // what the prompt file chooser gives back
+    QStringList logins{"IVANOV", "PETROV"};  // the active users' logins
     QStringList messages;
     QString status;
     std::unique_ptr<FlowchartEditor> editor;

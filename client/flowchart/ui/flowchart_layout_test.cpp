@@ -4,6 +4,7 @@
 // delete question show their texts whole and stay on a 1280x800 screen. A picture
 // of each goes to build/screens.
 
+#include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTableView>
@@ -11,6 +12,8 @@
 #include "editor_test_support.h"
 #include "flowchart/edits.h"
 #include "flowchart/ui/date_format_dialog.h"
+#include "flowchart/ui/prop_grid_model.h"
+#include "flowchart/ui/property_grid.h"
 #include "flowchart/ui/question_box.h"
 #include "widgets/layout_case_test_util.h"
 
@@ -22,9 +25,11 @@ using widgets::testing::cutTexts;
 using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
 using widgets::testing::kConsoleSizes;
+using widgets::testing::kLongestLogin;
 using widgets::testing::layoutFaults;
 using widgets::testing::settle;
 using widgets::testing::sizeName;
+using widgets::testing::toolTipOf;
 
 const bool appMade = [] {
     widgets::testing::useOffscreenScreen(1280, 800);
@@ -39,7 +44,7 @@ class FlowchartLayout : public widgets::testing::FontFirst,
                         public testing::EditorTest,
                         public ::testing::WithParamInterface<int> {
 protected:
-    FlowchartLayout() : FontFirst(GetParam()) {}
+    FlowchartLayout() : FontFirst(GetParam()) { logins = {kLongestLogin, "OPER"}; }
 
     // A window's cut texts and whether it runs past the screen; for the editor, a page
     // of the console's window, its cut texts alone.
@@ -53,6 +58,30 @@ protected:
         const auto faults = w == editor.get() ? cutTexts(w) : layoutFaults(w);
         EXPECT_TRUE(faults.empty()) << what.toStdString() << ":\n" << faultText(faults);
         guitest::saveScreen(w, pictureName(what, GetParam()));
+    }
+
+    // The list of logins over the value cell of "Логин пользователя", its login as long as a
+    // login takes: the box, as narrow as the cell, gives the login whole as a tool tip (the
+    // cell's) where it shortens it, and its list opens as wide as its items.
+    void lookAtLoginList(const QString& what) {
+        PropertyGrid* grid = editor->propertyGrid();
+        const int block = grid->currentBlock();
+        d().CmdArray[block].Params[0].Value = kLongestLogin;
+        grid->ShowCommandProps(block);
+        grid->selectRow(PropGridModel::kFirstParamRow);
+        ASSERT_TRUE(settle(editor.get())) << "the layouts never came to rest";
+        QComboBox* list = grid->listEditor();
+        ASSERT_TRUE(list->isVisible()) << what.toStdString();
+        ASSERT_EQ(list->currentText(), kLongestLogin);
+        const bool shortened = !cutTexts(list).empty();
+        EXPECT_EQ(toolTipOf(list), shortened ? kLongestLogin : QString()) << what.toStdString();
+        const auto items = widgets::testing::shortenedListItems(list);
+        EXPECT_TRUE(items.empty()) << what.toStdString() << ":\n" << faultText(items);
+        guitest::saveScreen(editor.get(), pictureName(QStringLiteral("login_") + what, GetParam()));
+        list->showPopup();
+        guitest::saveScreen(list->view()->window(),
+                            pictureName(QStringLiteral("login_list_") + what, GetParam()));
+        list->hidePopup();
     }
 
     // Every text of the property grid's rows fits its cell, wrapped where it is long.
@@ -103,6 +132,9 @@ TEST_P(FlowchartLayout, PropertyGridOfEveryBlockTypeShowsItsTextsWhole) {
                 const QString what = QStringLiteral("block_%1_").arg(tag) + sizeName(size);
                 look(editor.get(), what);
                 lookAtGrid(what);
+                if (d().CmdArray[before].Opcode == opRecordVoiceMail) {
+                    lookAtLoginList(what);
+                }
             }
         }
     }

@@ -18,6 +18,7 @@
 #include "flowchart/ui/date_format_dialog.h"
 #include "flowchart/ui/prop_grid_model.h"
 #include "program/opcode.h"
+#include "widgets/list_width.h"
 
 namespace flowchart::ui {
 
@@ -142,6 +143,9 @@ PropertyGrid::PropertyGrid(Diagram& d, ParamEditing& editing, GridServices servi
     edPar1_->setFrame(false);
     cbCommon_ = new QComboBox(cells);
     cbCommon_->setObjectName(QStringLiteral("cbCommon"));
+    // The box is as narrow as its cell (its value shows whole in the cell's tool tip); its
+    // list opens as wide as its items.
+    widgets::openListWhole(*cbCommon_);
     cbDTFMChars_ = new QComboBox(cells);
     cbDTFMChars_->setObjectName(QStringLiteral("cbDTFMChars"));
     cbDTFMChars_->addItems(endKeyItems());

@@ -23,6 +23,8 @@
 #include "flowchart/ui/audio_file_dialog.h"
 #include "flowchart/ui/date_format_dialog.h"
 #include "prompt_field.h"
+#include "stored_menu.h"
+#include "widgets/field_width.h"
 
 namespace menu::ui {
 
@@ -146,7 +148,7 @@ LevelPanel::LevelPanel(MenuEditor& editor, const MenuServices& services, QWidget
     gbGreeting_ = group("gbGreeting");
     cbLogin_ = new QComboBox;
     cbLogin_->setObjectName(QStringLiteral("cbLogin"));
-    cbLogin_->setMinimumContentsLength(20);
+    widgets::showLongestValue(*cbLogin_, storedlevel::kLoginChars);
     {
         auto* l = new QGridLayout(gbGreeting_);
         l->addWidget(new QLabel(u("Пользователь:")), 0, 0);

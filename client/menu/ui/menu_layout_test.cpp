@@ -24,6 +24,7 @@ using widgets::testing::cutTexts;
 using widgets::testing::DesktopFont;
 using widgets::testing::faultText;
 using widgets::testing::kConsoleSizes;
+using widgets::testing::kLongestLogin;
 using widgets::testing::layoutFaults;
 using widgets::testing::offScreen;
 using widgets::testing::settle;
@@ -98,6 +99,12 @@ TEST_P(MenuLayout, EveryLevelTypeShowsItsPanelWhole) {
         {root(), "main"}, {sales, "common"},      {record, "record"},
         {box, "mailbox"}, {password, "password"}, {child(password, 0), "messages"},
     };
+    // The record menu's user has a login as long as a login takes.
+    logins = {kLongestLogin, u("OPER")};
+    click(record);
+    auto* user = panel()->findChild<QComboBox*>(QStringLiteral("cbLogin"));
+    user->setCurrentIndex(user->findText(kLongestLogin));
+    emit user->activated(user->currentIndex());
     // A value and a note as long as their fields take, on the main menu's first row.
     click(root());
     QAbstractItemModel* rows = acts()->grid()->model();
@@ -109,6 +116,10 @@ TEST_P(MenuLayout, EveryLevelTypeShowsItsPanelWhole) {
             click(l.node);
             look(size, QString::fromLatin1(l.name));
         }
+        // The user's list opens as wide as its logins.
+        click(record);
+        const auto items = widgets::testing::shortenedListItems(user);
+        EXPECT_TRUE(items.empty()) << faultText(items);
     }
     // The level panel lays its groups out in one column as wide as the widest.
     click(root());

@@ -14,6 +14,7 @@
 #include "message_types.h"
 #include "page_widgets.h"
 #include "time/clock.h"
+#include "widgets/list_width.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ TformFiltrer::TformFiltrer(QWidget* parent) : QDialog(parent) {
     }
     lbTypeMsg_->setFixedHeight(lbTypeMsg_->sizeHintForRow(0) * msgtypes::kCount +
                                2 * lbTypeMsg_->frameWidth() + 4);
+    widgets::widenToItems(*lbTypeMsg_);
     lbChannels_ = multiList(QStringLiteral("lbChannels"));
     lbChannels_->setMinimumHeight(110);
 
@@ -115,6 +117,8 @@ void TformFiltrer::prepare(const QStringList& channels) {
         lbChannels_->clear();
         lbChannels_->addItems(channels);
     }
+    // The dialog is as wide as the longest name, within the screen.
+    widgets::widenToItems(*lbChannels_);
 }
 
 EventFilter TformFiltrer::values() const {

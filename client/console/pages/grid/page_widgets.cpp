@@ -1,16 +1,24 @@
 #include "page_widgets.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 
+#include "widgets/field_width.h"
+
 namespace pagewidgets {
 
-std::optional<QString> askText(QWidget* owner, const QString& caption, const QString& prompt) {
+std::optional<QString> askText(QWidget* owner, const QString& caption, const QString& prompt,
+                               int maxLength) {
     QInputDialog dlg(owner);
     dlg.setWindowTitle(caption);
     dlg.setLabelText(prompt);
     dlg.setTextValue(QString());
+    if (auto* field = dlg.findChild<QLineEdit*>()) {
+        field->setMaxLength(maxLength);
+        widgets::showLongestValue(*field);
+    }
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Отмена"));
     dlg.setMinimumWidth(dlg.fontMetrics().averageCharWidth() * 40);

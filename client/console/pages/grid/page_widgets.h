@@ -10,8 +10,10 @@ class QWidget;
 
 namespace pagewidgets {
 
-// An input box with an empty default; nothing when it is cancelled.
-std::optional<QString> askText(QWidget* owner, const QString& caption, const QString& prompt);
+// An input box with an empty default for a text of at most `maxLength` characters, as
+// wide as the longest; nothing when it is cancelled.
+std::optional<QString> askText(QWidget* owner, const QString& caption, const QString& prompt,
+                               int maxLength);
 
 enum class Glyph { Add, Delete, Properties, Rights };
 // The desktop theme's picture for the command, or a drawn one.

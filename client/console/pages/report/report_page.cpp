@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "console_session.h"
 #include "export_file_dialog.h"
@@ -536,12 +537,15 @@ void ReportPage::DrawReport() {
             columns.push_back(*s);
         }
         tableModel_.setReport(p, std::move(columns), multi);
-        QHeaderView* header = gridReport_->horizontalHeader();
-        gridReport_->setColumnWidth(0, widgets::contentWidth(*gridReport_, 0));
+        // The times as wide as they are, a count as wide as its title; a column the user
+        // widened keeps his width through a new report.
+        const QFontMetrics fm = gridReport_->horizontalHeader()->fontMetrics();
+        std::vector<int> usual{widgets::contentWidth(*gridReport_, 0)};
         for (int c = 1; c < tableModel_.columnCount(); ++c) {
-            const QString title = tableModel_.headerData(c, Qt::Horizontal).toString();
-            gridReport_->setColumnWidth(c, header->fontMetrics().horizontalAdvance(title) + 24);
+            usual.push_back(
+                fm.horizontalAdvance(tableModel_.headerData(c, Qt::Horizontal).toString()) + 24);
         }
+        widgets::keepColumnsInView(*gridReport_, std::move(usual));
         ReportChart_->hide();
         gridReport_->show();
         return;

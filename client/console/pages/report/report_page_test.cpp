@@ -35,6 +35,8 @@
 #include "report_chart.h"
 #include "report_marks.h"
 #include "report_page.h"
+#include "widgets/column_drag_test_util.h"
+#include "widgets/layout_check_test_util.h"
 
 namespace {
 
@@ -328,6 +330,28 @@ TEST_F(ReportPageTest, TheHoursTypedAreThePeriodOfTableAndChart) {
                   tdt::dateTimeText(hours(c.to - 1)));
         click("rbLine");
     }
+}
+
+// A column of the table the user widens keeps his width through a changed period
+// ("Изменить") and a reload of the report.
+TEST_F(ReportPageTest, AWidenedColumnOfTheTableKeepsItsWidth) {
+    openFromTree();
+    click("rbTable");
+    QTableView* grid = page().grid();
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Время");
+    const int widened = grid->columnWidth(0) + 80;
+    widgets::testing::dragColumnBorder(*grid, 0, 80);
+    ASSERT_TRUE(widgets::testing::settle(&console.form()));
+    ASSERT_EQ(grid->columnWidth(0), widened);
+    child<QPushButton>("btnFilterChange")->click();
+    ASSERT_TRUE(widgets::testing::settle(&console.form()));
+    EXPECT_EQ(grid->columnWidth(0), widened) << "after \"Изменить\"";
+    toolButton("Обновить")->trigger();
+    ASSERT_TRUE(widgets::testing::settle(&console.form()));
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->columnWidth(0), widened) << "after a reload";
+    guitest::saveScreen(&console.form(), "report_table_widened");
 }
 
 // The save dialog is Russian to its file list: a folder's "Тип" is "Папка".

@@ -15,12 +15,12 @@
 #include "console_session.h"
 #include "message_kind.h"
 #include "page_caption.h"
+#include "records/settings_recs.h"
 #include "server_settings_values.h"
 #include "service_settings_requests.h"
+#include "widgets/field_width.h"
 
 namespace {
-
-constexpr int kFieldWidth = 260;
 
 const QString kLocalTables = QStringLiteral("Локальные таблицы");
 const QString kSqlServer = QStringLiteral("SQL сервер");
@@ -28,7 +28,6 @@ const QString kSqlServer = QStringLiteral("SQL сервер");
 QLineEdit* edit(const QString& name) {
     auto* e = new QLineEdit;
     e->setObjectName(name);
-    e->setMinimumWidth(kFieldWidth);
     return e;
 }
 
@@ -93,7 +92,6 @@ ServerSettingsPage::ServerSettingsPage(PageHost& host, QWidget* parent)
     cbSQLName_->setObjectName(QStringLiteral("cbSQLName"));
     cbSQLName_->setEditable(true);
     cbSQLName_->setInsertPolicy(QComboBox::NoInsert);
-    cbSQLName_->setMinimumWidth(kFieldWidth);
     labedDBName_ = edit(QStringLiteral("labedDBName"));
     cbIdentity_ = new QComboBox;
     cbIdentity_->setObjectName(QStringLiteral("cbIdentity"));
@@ -105,6 +103,13 @@ ServerSettingsPage::ServerSettingsPage(PageHost& host, QWidget* parent)
     // and an empty field keeps the one it has.
     labedPswd_->setEchoMode(QLineEdit::Password);
     labedPswd_->setPlaceholderText(QStringLiteral("без изменений"));
+    // A login's length shows whole at any size of the page; a longer name (a server's, a
+    // database's) takes what room the page has for it.
+    namespace rec = dbsourcerec;
+    widgets::growToLongestValue(*cbSQLName_, rec::kLoginChars, rec::kServerChars);
+    widgets::growToLongestValue(*labedDBName_, rec::kLoginChars, rec::kDbChars);
+    widgets::growToLongestValue(*labedLogin_, rec::kLoginChars, rec::kLoginChars);
+    widgets::growToLongestValue(*labedPswd_, rec::kPasswordChars, rec::kPasswordChars);
     udTimeOut_ = spin(QStringLiteral("udTimeOut"), 0, serversettings::kMaxTimeOutSeconds, 1);
     QPushButton* btnSaveServerTune = saveButton(QStringLiteral("btnSaveServerTune"));
 
@@ -124,7 +129,7 @@ ServerSettingsPage::ServerSettingsPage(PageHost& host, QWidget* parent)
     auto* db = new QGroupBox(QStringLiteral(" Параметры базы данных "));
     db->setObjectName(QStringLiteral("grpDataBase"));
     auto* dbForm = new QFormLayout(db);
-    dbForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    dbForm->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     dbForm->addRow(rowLabel(QStringLiteral("Тип БД"), cbTypeDB_), cbTypeDB_);
     dbForm->addRow(QString(), nowRow);
     dbForm->addRow(serverLabel, cbSQLName_);
@@ -144,17 +149,14 @@ ServerSettingsPage::ServerSettingsPage(PageHost& host, QWidget* parent)
     auto* groups = new QVBoxLayout;
     groups->setContentsMargins(12, 12, 12, 12);
     groups->setSpacing(12);
-    groups->addWidget(params);
+    groups->addWidget(params, 0, Qt::AlignLeft);
     groups->addWidget(db);
     groups->addStretch();
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(groups);
-    columns->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageCaption(QStringLiteral("Настройка")));
-    layout->addLayout(columns, 1);
+    layout->addLayout(groups, 1);
 
     connect(cbTypeDB_, &QComboBox::currentIndexChanged, this, &ServerSettingsPage::cbTypeDBChange);
     connect(cbIdentity_, &QComboBox::currentIndexChanged, this,

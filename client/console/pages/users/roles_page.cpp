@@ -9,6 +9,7 @@
 #include "list_page.h"
 #include "message_box.h"
 #include "page_widgets.h"
+#include "records/role_rights.h"
 #include "rights_coupling.h"
 #include "role_to_right_form.h"
 #include "user_form_checks.h"
@@ -67,8 +68,9 @@ void RolesPage::mnuRoleAddClick() {
     if (!session.readyForRequest()) {
         return;
     }
-    const auto typed = pagewidgets::askText(host().MsgBoxOwner(), QStringLiteral("Добавить роль"),
-                                            QStringLiteral("Введите имя новой роли:"));
+    const auto typed =
+        pagewidgets::askText(host().MsgBoxOwner(), QStringLiteral("Добавить роль"),
+                             QStringLiteral("Введите имя новой роли:"), rolerec::kNameChars);
     if (!typed) {
         return;
     }

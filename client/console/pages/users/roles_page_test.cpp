@@ -109,9 +109,16 @@ TEST_F(RolesConsole, AddSetRightsAndDeleteARole) {
     typeRoleName(QStringLiteral("Операторы"));
     EXPECT_EQ(roleNames(), QStringList({"Все права", "Диспетчеры", "Операторы"}));
 
-    // A name longer than 20 characters is not sent.
-    typeRoleName(QStringLiteral("Операторы ночной смены"));
-    EXPECT_EQ(lastBox(), QStringLiteral("Слишком длинное имя роли (больше 20 символов)!"));
+    // A name is typed up to the 20 characters a role's name takes.
+    QString held;
+    console.user().add(onDialog<QInputDialog>([&held](QInputDialog* d) {
+        auto* field = d->findChild<QLineEdit*>();
+        QTest::keyClicks(field, QStringLiteral("Night shift operators"));
+        held = field->text();
+        d->reject();
+    }));
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    EXPECT_EQ(held, QStringLiteral("Night shift operator"));
     EXPECT_EQ(roleNames().size(), 3);
 
     // Adding an edit right brings its group's view right.
