@@ -30,6 +30,17 @@ protected:
                 q.ParamByName("prmStr").SetValue(hashPassword("4567"));
             });
     }
+    // Starts on CH1 a program that records a message for VMUSER and logs its code as an
+    // event of type 9; returns the channel's code.
+    int runLeaveMessage() {
+        return run({{opBegin, {}},
+                    {opWaitRing, {"1"}},
+                    {opRecordVoiceMail, {"VMUSER", "leave.wav"}},
+                    {opGetLastVoiceMailID, {"id"}},
+                    {opLogEvent, {"9", "%id%"}},
+                    {opEnd, {}}},
+                   "leave.wav");
+    }
     // Starts `lines` on CH1 and returns the channel's code.
     int run(const std::vector<ProgramLine>& lines, const QString& prompt = {}) {
         const int prg = addProgram("Почта", buildProgram(lines));
@@ -85,13 +96,7 @@ TEST_F(ChannelVoiceMailTest, ARecordedMessageIsListedAndStreamsBack) {
         source[i] = static_cast<char>(i * 7 % 256);
     }
     ASSERT_TRUE(sim_->recordSource("CH1", source).ok);
-    const int code = run({{opBegin, {}},
-                          {opWaitRing, {"1"}},
-                          {opRecordVoiceMail, {"VMUSER", "leave.wav"}},
-                          {opGetLastVoiceMailID, {"id"}},
-                          {opLogEvent, {"9", "%id%"}},
-                          {opEnd, {}}},
-                         "leave.wav");
+    const int code = runLeaveMessage();
     ASSERT_TRUE(waitForProgramStart(code));
     ASSERT_TRUE(sim_->ring("CH1", "84950001122", 0).ok);
     const QStringList events = programEvents(code);
@@ -122,13 +127,7 @@ TEST_F(ChannelVoiceMailTest, AMessageIsListedEvenWhenTheEventLogRefusesItsRow) {
         "create trigger refuse_voice_mail_row before insert on eventlog when new.msgcode = 111 "
         "begin select raise(abort, 'refused'); end");
     ASSERT_TRUE(sim_->recordSource("CH1", QByteArray(11025 * 2, '\x10')).ok);
-    const int code = run({{opBegin, {}},
-                          {opWaitRing, {"1"}},
-                          {opRecordVoiceMail, {"VMUSER", "leave.wav"}},
-                          {opGetLastVoiceMailID, {"id"}},
-                          {opLogEvent, {"9", "%id%"}},
-                          {opEnd, {}}},
-                         "leave.wav");
+    const int code = runLeaveMessage();
     ASSERT_TRUE(waitForProgramStart(code));
     ASSERT_TRUE(sim_->ring("CH1", "555", 0).ok);
     const QStringList events = programEvents(code);
@@ -143,13 +142,7 @@ TEST_F(ChannelVoiceMailTest, AMessageIsListedEvenWhenTheEventLogRefusesItsRow) {
 // there is room the next caller's message is kept.
 TEST_F(ChannelVoiceMailTest, AMessageThatCannotBeWrittenIsSaidAndTheNextIsKept) {
     ASSERT_TRUE(sim_->recordSource("CH1", QByteArray(11025 * 2, '\x10')).ok);
-    const int code = run({{opBegin, {}},
-                          {opWaitRing, {"1"}},
-                          {opRecordVoiceMail, {"VMUSER", "leave.wav"}},
-                          {opGetLastVoiceMailID, {"id"}},
-                          {opLogEvent, {"9", "%id%"}},
-                          {opEnd, {}}},
-                         "leave.wav");
+    const int code = runLeaveMessage();
     ASSERT_TRUE(waitForProgramStart(code));
     const QDir bank(QDir(service_.dir()).filePath("Voice Mail Bank"));
     const QString said =
