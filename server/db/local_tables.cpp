@@ -45,12 +45,17 @@ void concatTexts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-bool registerFunctions(QSqlDatabase& db) {
+// The SQLite connection under a QtSql one; null when it has none.
+sqlite3* handleOf(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        return false;
+        return nullptr;
     }
-    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool registerFunctions(QSqlDatabase& db) {
+    sqlite3* raw = handleOf(db);
     if (raw == nullptr) {
         return false;
     }
@@ -83,12 +88,18 @@ QString sqliteSaid(const QSqlQuery& q) {
     return said.isEmpty() ? q.lastError().text() : said;
 }
 
-// The names of the file's tables, lower-cased; false, with `why` set, when the file
+// SQLite's (extended) result code for the statement that failed.
+int sqliteCode(const QSqlQuery& q) {
+    return q.lastError().nativeErrorCode().toInt();
+}
+
+// The names of the file's tables, lower-cased; false, with `why` and `code` set, when the file
 // cannot be read as a database.
-bool readTableNames(QSqlDatabase& db, QSet<QString>& names, QString& why) {
+bool readTableNames(QSqlDatabase& db, QSet<QString>& names, QString& why, int& code) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
         why = sqliteSaid(q);
+        code = sqliteCode(q);
         return false;
     }
     while (q.next()) {
@@ -122,17 +133,24 @@ QString damage(QSqlDatabase& db) {
 }
 
 // A write that changes nothing the service keeps: the header's user version set to what it
-// is. Empty when the file takes it, else why not (read-only, no room, a folder where the
-// journal cannot be made).
-QString refusedWrite(QSqlDatabase& db) {
+// is. Empty when the file takes it, else why not (read-only, no room, a file size limit, a
+// folder where the journal cannot be made, another program holding it), with the system's
+// reason where there is one: SQLite says "disk I/O error" for most of them. `code` is SQLite's.
+QString refusedWrite(QSqlDatabase& db, int& code) {
     QSqlQuery q(db);
+    const auto refused = [&] {
+        code = sqliteCode(q);
+        const int system = sqlite3_system_errno(handleOf(db));
+        return system == 0 ? sqliteSaid(q)
+                           : QStringLiteral("%1 (%2)").arg(sqliteSaid(q), qt_error_string(system));
+    };
     if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) {
-        return sqliteSaid(q);
+        return refused();
     }
     const int version = q.value(0).toInt();
     q.finish();
     if (!q.exec(QStringLiteral("pragma user_version = %1").arg(version))) {
-        return sqliteSaid(q);
+        return refused();
     }
     return {};
 }
@@ -142,8 +160,16 @@ QString refusedWrite(QSqlDatabase& db) {
 bool checkFile(QSqlDatabase& db, bool& made, QString& why) {
     const QString file = QString::fromLatin1(kFileName);
     QSet<QString> names;
-    if (!readTableNames(db, names, why)) {
-        why = QStringLiteral("%1 cannot be read as a database: %2").arg(file, why);
+    if (int code = SQLITE_OK; !readTableNames(db, names, why, code)) {
+        // A rollback journal that its writer left part way through a transaction: SQLite puts
+        // the file back from it before anyone reads it, which this connection may not do.
+        why = code == SQLITE_READONLY_ROLLBACK
+                  ? QStringLiteral(
+                        "%1 has an unfinished transaction in %1-journal (its writer stopped part "
+                        "way); nothing in it was changed: roll it back with sqlite3 %1 "
+                        "\"pragma quick_check\" run as the service's user")
+                        .arg(file)
+                  : QStringLiteral("%1 cannot be read as a database: %2").arg(file, why);
         return false;
     }
     made = names.isEmpty();
@@ -376,16 +402,18 @@ bool connect(const QString& connectionName, const QString& path, QString& why,
 // makes an empty log and index, and leaves them.
 QString readOnlyUri(const QString& path) {
     QUrlQuery query;
-    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
-        // No log to read: SQLite reads the file alone and makes nothing beside it.
+    const bool log = QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (!log && !QFileInfo::exists(path + QStringLiteral("-journal"))) {
+        // Nothing beside it to read: SQLite reads the file alone and makes nothing beside it.
         query.addQueryItem(QStringLiteral("immutable"), QStringLiteral("1"));
-    } else if (QFileInfo::exists(path + QStringLiteral("-shm"))) {
+    } else if (log && QFileInfo::exists(path + QStringLiteral("-shm"))) {
         // The log's index is read, never written: SQLite builds its own in memory when it
         // cannot trust the file's.
         query.addQueryItem(QStringLiteral("readonly_shm"), QStringLiteral("1"));
     }
     // A log without its index: SQLite makes the index (it cannot read the log without one);
-    // the file and its log stay as they were.
+    // the file and its log stay as they were. A rollback journal is looked at as SQLite looks
+    // at it before any read: one that its writer left part way is refused (checkFile).
     QUrl uri = QUrl::fromLocalFile(path);
     uri.setQuery(query);
     return uri.toString(QUrl::FullyEncoded);
@@ -405,6 +433,58 @@ bool inspect(const QString& connectionName, const QString& path, bool& made, QSt
     }
     close(name);
     return ok;
+}
+
+// Puts the write-ahead log at `log` back to the length it had, `before` (-1: there was none).
+// A refused write may have left part of a frame past its end, or a log of its own: SQLite
+// ignores both, but they are not what the file had.
+void restoreLog(const QString& log, qint64 before) {
+    if (before < 0) {
+        QFile::remove(log);
+    } else if (const QFileInfo now(log); now.exists() && now.size() != before) {
+        QFile::resize(log, before);
+    }
+}
+
+// Tries the write of refusedWrite() on a connection of its own; empty when the file takes it.
+// SQLite changes what lies beside a file in WAL mode when it opens it first (it rebuilds the
+// log's index, the "-shm" file) and when it closes it last (it folds the log into the file and
+// removes both). This connection never folds the log in when it closes; `alone`, it holds the
+// file for itself and keeps the log's index in memory, and puts the log back (restoreLog)
+// after a refused write while it still holds the file, so that a refusal changes nothing.
+// Another program that has the file open keeps it from being held alone (`busy`); beside that
+// program the index is kept live by it and the log is written by both: they are left to SQLite.
+QString tryWrite(const QString& name, const QString& path, bool alone, bool& busy) {
+    const QString log = path + QStringLiteral("-wal");
+    const qint64 logLength = QFileInfo::exists(log) ? QFileInfo(log).size() : -1;
+    QString why;
+    int code = SQLITE_OK;
+    if (connect(name, path, why)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        sqlite3_db_config(handleOf(db), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        QSqlQuery setUp(db);
+        if (alone && !(setUp.exec(QStringLiteral("pragma busy_timeout = 0")) &&
+                       setUp.exec(QStringLiteral("pragma locking_mode = exclusive")))) {
+            why = sqliteSaid(setUp);
+        } else {
+            setUp.finish();
+            why = refusedWrite(db, code);
+        }
+        busy = (code & 0xff) == SQLITE_BUSY;
+        if (alone && !why.isEmpty() && !busy) {
+            restoreLog(log, logLength);
+        }
+    }
+    close(name);
+    return why;
+}
+
+// Whether the file at `path` takes a write (see tryWrite): empty when it does, else why not.
+QString writeCheck(const QString& connectionName, const QString& path) {
+    const QString name = connectionName + QStringLiteral(" (write check)");
+    bool busy = false;
+    const QString why = tryWrite(name, path, true, busy);
+    return busy ? tryWrite(name, path, false, busy) : why;
 }
 
 }  // namespace
@@ -429,21 +509,20 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
     bool made = true;
     bool ok = !exists || inspect(connectionName, path, made, why);
     if (ok) {
-        ok = connect(connectionName, path, why);
-    }
-    if (ok) {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (const QString refused = refusedWrite(db); !refused.isEmpty()) {
+        if (const QString refused = writeCheck(connectionName, path); !refused.isEmpty()) {
             why = QStringLiteral("%1 takes no write: %2")
                       .arg(QString::fromLatin1(kFileName), refused);
             ok = false;
         }
-        if (ok) {
-            QSqlQuery wal(db);
-            ok = wal.exec(QStringLiteral("pragma journal_mode = wal"));
-            if (!ok) {
-                why = wal.lastError().text();
-            }
+    }
+    if (ok) {
+        ok = connect(connectionName, path, why);
+    }
+    if (ok) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (QSqlQuery wal(db); !wal.exec(QStringLiteral("pragma journal_mode = wal"))) {
+            why = wal.lastError().text();
+            ok = false;
         }
         if (ok) {
             ok = made ? createAndFill(db, superuserPassword, &why) : upgradeRoleNames(db, &why);

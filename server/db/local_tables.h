@@ -18,9 +18,10 @@ inline constexpr const char* kFileName = "SecretaryVelmor.db";
 // tables yet, with `superuserPassword` as the built-in superuser's password. A file
 // of an earlier schema is brought up to this one in place, every row kept. Before
 // anything in the file changes it must be this service's (every table of the schema, or
-// none), pass SQLite's quick check and take a write; otherwise nothing is changed. The first
-// two are read on a connection that cannot write, so that a refused file keeps every byte,
-// and so do its write-ahead log and the log's index beside it.
+// none), pass SQLite's quick check and take a write; otherwise nothing is changed: a refused
+// file keeps every byte, and so do its write-ahead log and the log's index beside it. A file
+// whose rollback journal holds a transaction its writer did not finish is refused too, naming
+// the journal: SQLite rolls it back when it reads the file.
 // `created`, when given, tells whether this call made the tables (a missing or
 // empty file). On failure the connection is removed again and `error` says why.
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,

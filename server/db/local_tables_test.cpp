@@ -15,6 +15,7 @@
 #include "db/builtin_accounts.h"
 #include "db/db_test_fixture.h"
 #include "db/password_hash.h"
+#include "files/file_size_limit_test_util.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ TEST(LocalTablesTest, SuperuserPasswordComesFromTheCallerAndMissingFolderFails) 
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QSqlDatabase::contains("t1"));
 
-    ASSERT_TRUE(localtables::open("t2", dir.path(), QStringLiteral("Пароль"), &error));
+    ASSERT_TRUE(localtables::open("t2", dir.path(), QStringLiteral("Пароль"), &error))
+        << error.toStdString();
     {
         QSqlQuery q(QSqlDatabase::database("t2"));
         ASSERT_TRUE(q.exec("select parole from users where login = 'TULPO'") && q.next());
@@ -224,11 +226,34 @@ class FileWithLogTest : public ::testing::Test {
 protected:
     static constexpr int kLoggedRows = 200;
 
+    // Rows of the service's event log, one statement each.
+    static QStringList events() {
+        QStringList statements;
+        for (int i = 0; i < kLoggedRows; ++i) {
+            statements << QStringLiteral(
+                              "insert into eventlog (date_time, msg) values ('2026-01-01', "
+                              "'event %1')")
+                              .arg(i);
+        }
+        return statements;
+    }
+
     // New folders for the file as its writer made it and for the copy the service is given.
     void newFolders(const QString& name) {
         made_ = root_.filePath(name + QStringLiteral("/made"));
         folder_ = root_.filePath(name + QStringLiteral("/folder"));
         ASSERT_TRUE(QDir().mkpath(made_) && QDir().mkpath(folder_));
+    }
+    // Puts a new file of the service's, as it leaves it closed, where the writer makes its file.
+    void madeByTheService() {
+        const QString made = root_.filePath(QStringLiteral("service"));
+        const QString file = QDir(made).filePath(QString::fromLatin1(localtables::kFileName));
+        if (!QFileInfo::exists(file)) {
+            ASSERT_TRUE(QDir().mkpath(made));
+            ASSERT_TRUE(localtables::open("made", made, "tulpo", nullptr));
+            localtables::close("made");
+        }
+        ASSERT_TRUE(QFile::copy(file, source()));
     }
     QString source(const QString& name = {}) const {
         return QDir(made_).filePath(QString::fromLatin1(localtables::kFileName) + name);
@@ -237,7 +262,8 @@ protected:
         return QDir(folder_).filePath(QString::fromLatin1(localtables::kFileName) + name);
     }
 
-    // Writes the statements to the source file in WAL mode with no checkpoint, then copies
+    // Writes the statements to the source file in WAL mode with no checkpoint (nor a wait for
+    // the disk at each commit: what is copied is what the writer wrote), then copies
     // the file, its log and the log's index while the writer still holds them, as a
     // crash or a copy of a running program leaves them.
     void writeLogged(const QStringList& statements, bool keepLog) {
@@ -247,7 +273,8 @@ protected:
             ASSERT_TRUE(writer.open());
             QSqlQuery q(writer);
             for (const QString& s :
-                 QStringList{"pragma journal_mode = wal", "pragma wal_autocheckpoint = 0"} +
+                 QStringList{"pragma journal_mode = wal", "pragma wal_autocheckpoint = 0",
+                             "pragma synchronous = off"} +
                      statements) {
                 ASSERT_TRUE(q.exec(s)) << s.toStdString() << q.lastError().text().toStdString();
             }
@@ -308,36 +335,44 @@ TEST_F(FileWithLogTest, ARefusedOneKeepsEveryByteItsLogAndIndexIncluded) {
     for (int i = 0; i < kLoggedRows; ++i) {
         rows << QStringLiteral("insert into notes values ('note %1')").arg(i);
     }
-    QStringList events;
-    for (int i = 0; i < kLoggedRows; ++i) {
-        events << QStringLiteral(
-                      "insert into eventlog (date_time, msg) values ('2026-01-01', 'event %1')")
-                      .arg(i);
-    }
+    const QString noWrite = QStringLiteral("takes no write: disk I/O error (") +
+                            qt_error_string(EFBIG) + QLatin1Char(')');
+    constexpr qint64 kNoLimit = -1;
     struct Case {
         const char* what;
-        bool ours;  // the service's own file, a page of which is then damaged
+        bool ours;     // the service's own file (with logged events), else another program's
+        bool damaged;  // a page of the service's file overwritten
         bool keepLog;
+        // A file size limit while the file is opened, this far past the log's length (or past
+        // nothing, with no log): the log cannot grow, and a write is refused part way.
+        qint64 limitPastLog;
         QString said;
     };
     const Case cases[] = {
-        {"another program's file with its log", false, true,
+        {"another program's file with its log", false, false, true, kNoLimit,
          "is no database of this service (it has no table \"roles\"); nothing in it was changed"},
-        {"the service's file damaged, with its log", true, true,
+        {"the service's file damaged, with its log", true, true, true, kNoLimit,
          "is damaged (pragma quick_check: "},
-        {"the service's file damaged, closed cleanly", true, false,
+        {"the service's file damaged, closed cleanly", true, true, false, kNoLimit,
          "is damaged (pragma quick_check: "},
+        // Every file at its size limit: closing the write's connection folded the log into the
+        // file and removed the log and its index.
+        {"the service's file with its log at its size limit", true, false, true, 0, noWrite},
+        {"the service's file with a limit inside the log's next page", true, false, true, 100,
+         noWrite},
+        {"the service's file closed cleanly, a limit inside its log's first page", true, false,
+         false, 4096, noWrite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         newFolders(QString::fromLatin1(c.what));
         if (c.ours) {
-            ASSERT_TRUE(localtables::open("made", made_, "tulpo", nullptr));
-            localtables::close("made");
+            madeByTheService();
         }
-        writeLogged(c.ours ? events : QStringList("create table notes (text varchar(100))") + rows,
-                    c.keepLog);
-        if (c.ours) {
+        writeLogged(
+            c.ours ? events() : QStringList("create table notes (text varchar(100))") + rows,
+            c.keepLog);
+        if (c.damaged) {
             // The rights' page, which the logged rows do not touch, as the file has it.
             const int page = rootPage("rights");
             ASSERT_GT(page, 1);
@@ -352,11 +387,120 @@ TEST_F(FileWithLogTest, ARefusedOneKeepsEveryByteItsLogAndIndexIncluded) {
         const std::string before = folderFiles().join('\n').toStdString();
 
         QString error;
-        EXPECT_FALSE(localtables::open("refused", folder_, "tulpo", &error));
+        bool opened = true;
+        if (c.limitPastLog == kNoLimit) {
+            opened = localtables::open("refused", folder_, "tulpo", &error);
+        } else {
+            FileSizeLimit limit(QFileInfo(target("-wal")).size() + c.limitPastLog);
+            opened = localtables::open("refused", folder_, "tulpo", &error);
+        }
+        EXPECT_FALSE(opened);
         EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
         EXPECT_FALSE(QSqlDatabase::contains("refused"));
         EXPECT_EQ(folderFiles().join('\n').toStdString(), before);
+        if (c.limitPastLog != kNoLimit) {
+            // Nothing was lost: without the limit the file is taken with every logged row.
+            ASSERT_TRUE(localtables::open("taken", folder_, "tulpo", &error))
+                << error.toStdString();
+            QSqlQuery q(QSqlDatabase::database("taken"));
+            ASSERT_TRUE(q.exec("select count(*) from eventlog") && q.next());
+            EXPECT_EQ(q.value(0).toInt(), kLoggedRows);
+            q.finish();
+            localtables::close("taken");
+        }
     }
+}
+
+// A file in rollback-journal mode whose writer stopped in the middle of a transaction, some
+// of its pages already written: SQLite puts the file back from the journal before anyone
+// reads it. Read without the journal, the file is half of that transaction (here: without
+// "roles", which the transaction renamed); it is refused, naming the journal, and taken once
+// SQLite has rolled it back.
+TEST_F(FileWithLogTest, OneWhoseWriterStoppedMidTransactionIsRefusedByItsJournal) {
+    newFolders("journal");
+    madeByTheService();
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "writer");
+        writer.setDatabaseName(source());
+        ASSERT_TRUE(writer.open());
+        QSqlQuery q(writer);
+        ASSERT_TRUE(q.exec("pragma journal_mode = delete"));
+        q.finish();
+        const QByteArray committed = bytes(source());
+        // A small cache: SQLite writes changed pages into the file before the commit.
+        for (const QString& s : QStringList{"pragma cache_size = 10", "begin",
+                                            "alter table roles rename to roles_before"} +
+                                    events() + events() + events()) {
+            ASSERT_TRUE(q.exec(s)) << s.toStdString() << q.lastError().text().toStdString();
+        }
+        ASSERT_GT(QFileInfo(source("-journal")).size(), 0);
+        ASSERT_NE(bytes(source()), committed);
+        for (const QString& name : {QString(), QStringLiteral("-journal")}) {
+            ASSERT_TRUE(QFile::copy(source(name), target(name)));
+        }
+        q.exec("rollback");
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase("writer");
+    const std::string before = folderFiles().join('\n').toStdString();
+
+    QString error;
+    EXPECT_FALSE(localtables::open("refused", folder_, "tulpo", &error));
+    EXPECT_EQ(error.toStdString(),
+              "SecretaryVelmor.db has an unfinished transaction in SecretaryVelmor.db-journal "
+              "(its writer stopped part way); nothing in it was changed: roll it back with "
+              "sqlite3 SecretaryVelmor.db \"pragma quick_check\" run as the service's user");
+    EXPECT_FALSE(QSqlDatabase::contains("refused"));
+    EXPECT_EQ(folderFiles().join('\n').toStdString(), before);
+
+    // What the stock tool does when it reads the file: the transaction rolled back.
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "reader");
+        reader.setDatabaseName(target());
+        ASSERT_TRUE(reader.open());
+        QSqlQuery q(reader);
+        ASSERT_TRUE(q.exec("pragma quick_check") && q.next());
+        EXPECT_EQ(q.value(0).toString(), "ok");
+        q.finish();
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase("reader");
+    EXPECT_FALSE(QFile::exists(target("-journal")));
+    ASSERT_TRUE(localtables::open("taken", folder_, "tulpo", &error)) << error.toStdString();
+    {
+        QSqlQuery q(QSqlDatabase::database("taken"));
+        ASSERT_TRUE(q.exec("select name from roles") && q.next());
+        EXPECT_EQ(q.value(0).toString(), builtin::kAllRightsRole);
+        ASSERT_TRUE(q.exec("select count(*) from eventlog") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    localtables::close("taken");
+}
+
+// Another program reading the file as the service starts (an online backup, the stock tool):
+// the file cannot be held alone, and the write is tried beside that program.
+TEST_F(FileWithLogTest, OneThatAnotherProgramReadsIsTaken) {
+    newFolders("read");
+    madeByTheService();
+    writeLogged(events(), true);
+    QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "reader");
+    reader.setDatabaseName(target());
+    ASSERT_TRUE(reader.open());
+    {
+        QSqlQuery q(reader);
+        ASSERT_TRUE(q.exec("select count(*) from eventlog") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), kLoggedRows);
+    }
+    QString error;
+    EXPECT_TRUE(localtables::open("taken", folder_, "tulpo", &error)) << error.toStdString();
+    localtables::close("taken");
+    reader.close();
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase("reader");
 }
 
 // A file whose tables are still all in its log (a crash before the first checkpoint) is

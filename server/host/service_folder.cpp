@@ -50,6 +50,28 @@ QString makeFolder(const QString& path) {
     return error ? QString::fromLocal8Bit(error.message()) : QString();
 }
 
+// The highest of `path` (absolute) and the folders above it that are not there: the first that
+// makeFolder() makes. Empty when `path` is there.
+QString firstMissing(const QString& path) {
+    QString missing;
+    for (QString at = QDir::cleanPath(path); !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing = at;
+    }
+    return missing;
+}
+
+// Removes `path` and the folders above it up to `top` (as firstMissing() named it; nothing
+// when empty), each only when it is empty.
+void removeFolders(const QString& path, const QString& top) {
+    if (top.isEmpty()) {
+        return;
+    }
+    QString at = QDir::cleanPath(path);
+    while ((at == top || at.startsWith(top + QLatin1Char('/'))) && QDir().rmdir(at)) {
+        at = QFileInfo(at).path();
+    }
+}
+
 // The settings may hold ADO_Password: the file becomes readable by its owner only (0600, or
 // 0400 where it was read-only to its owner), in place, its owner and contents kept. A
 // symbolic link is not followed (its target may be any file of the system) and is left as it
@@ -78,17 +100,23 @@ QString makeOwnerOnly(const QString& path, bool* changed) {
 
 bool create(const QString& dir, const QString& programDir, QString* error, QStringList* done) {
     ServiceConfig config(dir);
-    const bool existed = QFileInfo::exists(dir);
+    struct stat found {};
+    const bool existed = ::stat(QFile::encodeName(dir).constData(), &found) == 0;
+    const QString made = firstMissing(dir);
     if (const QString why = makeFolder(dir); !why.isEmpty()) {
         *error =
             QStringLiteral("cannot create the folder %1: %2; nothing was installed.").arg(dir, why);
+        removeFolders(dir, made);
         return false;
     }
-    // A folder left as it was found can be taken again once the cause is mended.
+    // A folder left as it was found (its mode too, or not there, nor the folders made above it)
+    // can be taken again once the cause is mended.
     const auto undo = [&] {
         QDir(dir).rmdir(kLocalTables);
-        if (!existed) {
-            QDir().rmdir(dir);
+        if (existed) {
+            ::chmod(QFile::encodeName(dir).constData(), found.st_mode & 07777);
+        } else {
+            removeFolders(dir, made);
         }
     };
     // Voice messages and the database: for the service's user and group only, as the unit's

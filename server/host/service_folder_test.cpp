@@ -94,16 +94,26 @@ TEST_F(NewServiceFolder, PromptWordsThatCannotBeMadeAreOnlyAWarning) {
     EXPECT_TRUE(done_[1].contains("espeak-ng is missing")) << done_[1].toStdString();
 }
 
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
 // A disk that fills up while the settings are written: install says why, and leaves the
-// folder as it found it (not there, or empty), so that it takes it once there is room.
+// folder as it found it (not there, nor the folder above it; or empty, with its mode), so that
+// it takes it once there is room.
 TEST_F(NewServiceFolder, ADiskThatFillsUpIsSaidAndLeavesTheFolderAsItWas) {
     writePromptWordsScript("echo 'Prompt words: 2 files'\n");
     const QString ini = QDir(folder_).filePath("SecretaryVelmor.ini");
+    const QString above = QFileInfo(folder_).path();
+    constexpr mode_t kFoundMode = 02775;  // shared with its group, new files in its group
     for (const bool empty : {false, true}) {
         SCOPED_TRACE(empty ? "an empty folder" : "no folder");
-        QDir(folder_).removeRecursively();
+        QDir(above).removeRecursively();
         if (empty) {
             ASSERT_TRUE(QDir().mkpath(folder_));
+            ASSERT_EQ(::chmod(QFile::encodeName(folder_).constData(), kFoundMode), 0);
         }
         const auto taken = service_folder::classify(folder_, &error_);
         ASSERT_EQ(taken, empty ? service_folder::Taken::Empty : service_folder::Taken::New);
@@ -116,18 +126,16 @@ TEST_F(NewServiceFolder, ADiskThatFillsUpIsSaidAndLeavesTheFolderAsItWas) {
         EXPECT_EQ(error_, "cannot write " + ini + ": " + qt_error_string(EFBIG) +
                               "; nothing was installed.");
         EXPECT_EQ(QFileInfo(folder_).isDir(), empty);
+        EXPECT_EQ(QFileInfo(above).isDir(), empty);
         EXPECT_TRUE(QDir(folder_).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        if (empty) {
+            EXPECT_EQ(statOf(folder_).st_mode & 07777, kFoundMode);
+        }
 
         ASSERT_EQ(service_folder::classify(folder_, &error_), taken) << error_.toStdString();
         ASSERT_TRUE(service_folder::prepare(folder_, *taken, programDir_, &error_, &done_));
         EXPECT_EQ(read(ini), ServiceConfig::defaultText());
     }
-}
-
-struct stat statOf(const QString& path) {
-    struct stat st {};
-    ::lstat(QFile::encodeName(path).constData(), &st);
-    return st;
 }
 
 // The settings of an existing service folder may hold ADO_Password: install makes them

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
+#include <filesystem>
+#include <initializer_list>
 
 #include "files/whole_file.h"
 #include "host/service_folder.h"
@@ -97,6 +99,41 @@ bool isSystemFolder(const QString& path) {
     return system.contains(QDir::cleanPath(path));
 }
 
+// What a setting of the unit's sandbox does to the folders it names.
+enum class Keeps { Hidden, ReadOnly };
+
+// The unit's sandboxing settings after those of its paths, in the unit's order, with the
+// folders each hides from the service or makes read-only whatever ReadWritePaths= says (a
+// service folder there would be out of the service's reach, and a program there could not be
+// started). The unit is written from this table, and install refuses such folders from it.
+struct Sandboxing {
+    const char* setting;
+    std::initializer_list<const char*> folders;
+    Keeps keeps = Keeps::Hidden;
+};
+const Sandboxing kSandbox[] = {
+    {"PrivateTmp=yes", {"/tmp", "/var/tmp"}},  // empty ones of its own in their place
+    {"PrivateDevices=yes", {"/dev"}},          // one of its own with the pseudo devices only
+    {"PrivateIPC=yes", {}},
+    {"PrivateMounts=yes", {}},
+    {"ProtectKernelTunables=yes", {"/sys"}, Keeps::ReadOnly},  // and /proc/sys
+    {"ProtectKernelModules=yes", {"/usr/lib/modules", "/lib/modules"}},
+    {"ProtectKernelLogs=yes", {}},
+    {"ProtectControlGroups=yes", {}},  // /sys/fs/cgroup, read-only already
+    {"ProtectClock=yes", {}},
+    {"ProtectHostname=yes", {}},
+    {"ProtectProc=invisible", {}},
+    {"ProcSubset=pid", {"/proc"}},  // all but the processes' own folders
+};
+
+// `path` (absolute) with its symbolic links followed as far as it is there.
+QString resolved(const QString& path) {
+    std::error_code error;
+    const std::filesystem::path real =
+        std::filesystem::weakly_canonical(QFile::encodeName(path).constData(), error);
+    return error ? path : QFile::decodeName(real.native().c_str());
+}
+
 bool userExists(const QString& name) {
     return ::getpwnam(name.toLocal8Bit().constData()) != nullptr;
 }
@@ -182,6 +219,10 @@ QString unitText(const QString& program, const QString& serviceDir) {
         paths << QStringLiteral("ProtectHome=yes")
               << QStringLiteral("ReadWritePaths=") + pathWord(serviceDir);
     }
+    QStringList sandbox;
+    for (const Sandboxing& s : kSandbox) {
+        sandbox << QString::fromLatin1(s.setting);
+    }
     return QStringLiteral(
                "[Unit]\n"
                "Description=Автосекретарь Velmor\n"
@@ -206,18 +247,7 @@ QString unitText(const QString& program, const QString& serviceDir) {
                "CapabilityBoundingSet=\n"
                "ProtectSystem=strict\n"
                "%4\n"
-               "PrivateTmp=yes\n"
-               "PrivateDevices=yes\n"
-               "PrivateIPC=yes\n"
-               "PrivateMounts=yes\n"
-               "ProtectKernelTunables=yes\n"
-               "ProtectKernelModules=yes\n"
-               "ProtectKernelLogs=yes\n"
-               "ProtectControlGroups=yes\n"
-               "ProtectClock=yes\n"
-               "ProtectHostname=yes\n"
-               "ProtectProc=invisible\n"
-               "ProcSubset=pid\n"
+               "%5\n"
                "# Consoles and MS SQL Server over IP; the signal pipe, the simulated\n"
                "# recorder's control socket and the journal over local sockets.\n"
                "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n"
@@ -234,7 +264,24 @@ QString unitText(const QString& program, const QString& serviceDir) {
                "[Install]\n"
                "WantedBy=multi-user.target\n")
         .arg(QString::fromLatin1(kServiceUser), pathWord(program), argumentWord(serviceDir),
-             paths.join(QLatin1Char('\n')));
+             paths.join(QLatin1Char('\n')), sandbox.join(QLatin1Char('\n')));
+}
+
+QString sandboxProblem(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    for (const Sandboxing& s : kSandbox) {
+        for (const char* folder : s.folders) {
+            const QString hidden = QString::fromLatin1(folder);
+            if (clean == hidden || clean.startsWith(hidden + QLatin1Char('/'))) {
+                return QStringLiteral("%1 is under %2, which the unit's %3 %4")
+                    .arg(clean, hidden, QString::fromLatin1(s.setting),
+                         s.keeps == Keeps::Hidden
+                             ? QStringLiteral("hides from the service")
+                             : QStringLiteral("makes read-only for the service"));
+            }
+        }
+    }
+    return {};
 }
 
 std::optional<QString> findSwitch(const QStringList& words) {
@@ -375,9 +422,9 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
         *error = problem;
         return false;
     }
-    // A link is followed before anything changes: the folder made ready is the one handed over.
-    const QString target =
-        QFileInfo::exists(wanted) ? QFileInfo(wanted).canonicalFilePath() : wanted;
+    // Links are followed before anything changes: the folder made ready is the one handed over
+    // and the one the unit names.
+    const QString target = resolved(wanted);
     for (const QString& path : {wanted, target}) {
         if (isSystemFolder(path)) {
             *error = QStringLiteral("A system folder cannot be the service folder: ") + path;
@@ -393,6 +440,20 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
             *error = problem;
             return false;
         }
+    }
+    if (const QString problem = sandboxProblem(target); !problem.isEmpty()) {
+        *error = QStringLiteral(
+                     "The service folder %1; nothing was installed (name a folder elsewhere, "
+                     "such as /srv/secretary).")
+                     .arg(problem);
+        return false;
+    }
+    if (const QString problem = sandboxProblem(program); !problem.isEmpty()) {
+        *error = QStringLiteral(
+                     "The program %1; nothing was installed (put the programs elsewhere, such "
+                     "as /opt/velmor).")
+                     .arg(problem);
+        return false;
     }
     if (const QString problem = otherFolderProblem(installedUnit(), target); !problem.isEmpty()) {
         *error = problem;

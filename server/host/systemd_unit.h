@@ -52,6 +52,11 @@ QString otherFolderProblem(const QString& unit, const QString& folder);
 // not handed to the service's user. A folder that is not there yet is always taken.
 QString emptyFolderProblem(const QString& folder, const QStringList& homes);
 
+// Why the service could not use `path` (absolute, links resolved) under the unit's sandbox: it
+// lies in a folder that a setting of the unit hides from the service or makes read-only, both
+// named; empty when it can. Every such setting is one of the unit's (unitText()).
+QString sandboxProblem(const QString& path);
+
 // What `install` runs before it writes the unit: the service user is created when
 // `userExists` is false, and the service folder (absolute, symbolic links resolved) is
 // given to it. Empty, with `error` set, for a folder that must never be handed over
@@ -65,7 +70,8 @@ bool startService();
 // Makes the service folder ready to run (service_folder::prepare), creates the user when
 // missing, hands it the folder, writes the unit whole (files/whole_file.h) and enables it. Before
 // anything is done it refuses, with `error` set: a folder service_folder::classify() or
-// emptyFolderProblem() refuses, a folder other than the one an installed unit serves (that unit is
+// emptyFolderProblem() refuses, a folder or program the unit's sandbox keeps from the service
+// (sandboxProblem()), a folder other than the one an installed unit serves (that unit is
 // uninstalled first), and a user who is not root.
 // `done` receives one line for each thing the operator should know was done.
 bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done);

@@ -189,6 +189,40 @@ TEST(SystemdUnit, AnEmptyFolderMayBeTakenOnlyWhereNoOneElseKeepsTheirs) {
         emptyFolderProblem("/home/op", homes).startsWith("/home/op is a user's home folder"));
 }
 
+// A folder the unit's own sandbox hides from the service or makes read-only could never serve
+// it (under /tmp the service sees an empty /tmp of its own): it is refused, naming the setting,
+// which the unit has.
+TEST(SystemdUnit, FoldersTheUnitsSandboxKeepsFromTheServiceAreNamedWithTheSetting) {
+    const QStringList unit = settings(unitText("/usr/local/bin/secretaryd", "/srv/secretary"));
+    const std::pair<const char*, const char*> kept[] = {
+        {"/tmp/secretary", "PrivateTmp=yes"},
+        {"/tmp", "PrivateTmp=yes"},
+        {"/var/tmp/site/secretary/", "PrivateTmp=yes"},
+        {"/dev/shm/secretary", "PrivateDevices=yes"},
+        {"/sys/fs/secretary", "ProtectKernelTunables=yes"},
+        {"/usr/lib/modules/secretary", "ProtectKernelModules=yes"},
+        {"/lib/modules/6.1.0/secretary", "ProtectKernelModules=yes"},
+        {"/proc/self/cwd", "ProcSubset=pid"},
+    };
+    for (const auto& [path, setting] : kept) {
+        const QString problem = sandboxProblem(QString::fromUtf8(path));
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(setting)))
+            << path << ": " << problem.toStdString();
+        EXPECT_TRUE(unit.contains(QString::fromUtf8(setting))) << setting;
+    }
+    EXPECT_EQ(sandboxProblem("/tmp/secretary").toStdString(),
+              "/tmp/secretary is under /tmp, which the unit's PrivateTmp=yes hides from the "
+              "service");
+    EXPECT_EQ(sandboxProblem("/sys/fs/secretary").toStdString(),
+              "/sys/fs/secretary is under /sys, which the unit's ProtectKernelTunables=yes makes "
+              "read-only for the service");
+    for (const char* served :
+         {"/srv/secretary", "/home/op/demo", "/root/demo", "/run/secretary", "/var/lib/secretary",
+          "/tmpdata/secretary", "/srv/tmp", "/devices/secretary", "/opt/velmor/secretaryd"}) {
+        EXPECT_EQ(sandboxProblem(QString::fromUtf8(served)).toStdString(), "") << served;
+    }
+}
+
 TEST(SystemdUnit, SystemdAcceptsTheUnit) {
     if (QStandardPaths::findExecutable("systemd-analyze").isEmpty()) {
         GTEST_SKIP() << "systemd-analyze is not installed";

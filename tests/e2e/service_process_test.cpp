@@ -738,8 +738,9 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
     struct Case {
         const char* what;
         std::function<void(const QString& folder)> make;
-        QString said;    // "{folder}" becomes the folder
-        QString folder;  // a folder of this machine's; empty: a new one in a temporary folder
+        QString said;       // "{folder}" becomes the folder
+        QString folder;     // a folder of this machine's; empty: a new one in a temporary folder
+        bool there = true;  // the machine's folder is an empty one, else not there at all
     };
     const auto nothing = [](const QString&) {};
     const QString systemFolder =
@@ -764,17 +765,26 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
         // Empty folders of the system that an exact list of them never held.
         {"the mail spool", nothing, systemFolder, "/var/mail"},
         {"a folder of the system's programs", nothing, systemFolder, "/usr/local/sbin"},
+        // The unit's private /tmp would hide it from the service.
+        {"a new folder under the temporary folder /tmp", nothing,
+         "secretaryd: The service folder {folder} is under /tmp, which the unit's PrivateTmp=yes "
+         "hides from the service; nothing was installed (name a folder elsewhere, such as "
+         "/srv/secretary).\n"},
         // Said before anything is made, not after a minute of prompt words and a chown.
         {"a new folder, by a user who is not root", nothing,
          "secretaryd: install needs root (it creates the user secretaryd, hands it the folder "
-         "and writes the systemd unit): run it with sudo; nothing was installed.\n"},
+         "and writes the systemd unit): run it with sudo; nothing was installed.\n",
+         "/srv/secretary-install-test-" + QString::number(QCoreApplication::applicationPid()),
+         false},
     };
     for (const Case& c : cases) {
-        QTemporaryDir tmp;
+        QTemporaryDir tmp(QStringLiteral("/tmp/install-XXXXXX"));
         ASSERT_TRUE(QFile::setPermissions(tmp.path(), QFileDevice::Permissions(0x7755)));
         const QString folder = c.folder.isEmpty() ? tmp.filePath("secretary") : c.folder;
-        if (!c.folder.isEmpty() && !(QFileInfo(folder).isDir() && QDir(folder).isEmpty())) {
-            std::printf("skipped \"%s\": %s is no empty folder here\n", c.what, qPrintable(folder));
+        if (!c.folder.isEmpty() && (c.there ? !(QFileInfo(folder).isDir() && QDir(folder).isEmpty())
+                                            : QFileInfo::exists(folder))) {
+            std::printf("skipped \"%s\": %s is %s here\n", c.what, qPrintable(folder),
+                        c.there ? "no empty folder" : "there");
             continue;
         }
         c.make(folder);
