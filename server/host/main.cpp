@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "files/file_size_signal.h"
 #include "host/secretary_service.h"
 #include "host/systemd_unit.h"
 #include "log/exception_log.h"
@@ -60,6 +61,7 @@ void say(const QStringList& lines) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    files::ignoreFileSizeSignal();
     ServiceApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("secretaryd"));
 

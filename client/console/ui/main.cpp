@@ -9,6 +9,7 @@
 
 #include "error_report.h"
 #include "exception_form.h"
+#include "files/file_size_signal.h"
 #include "hint_window.h"
 #include "keychain_store.h"
 #include "log_file.h"
@@ -79,6 +80,7 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    files::ignoreFileSizeSignal();
     ConsoleApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Porterly Velmor"));
     QApplication::setApplicationName(QStringLiteral("porterly"));
