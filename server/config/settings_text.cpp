@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/qsettings_form.h"
+#include "settings/qsettings_form.h"
 #include "text/utf8.h"
 
 namespace settingsfile {

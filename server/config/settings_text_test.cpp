@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/qsettings_form.h"
+#include "settings/qsettings_form.h"
 
 using settingsfile::Problem;
 using settingsfile::SettingsText;

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QProxyStyle>
-#include <QSettings>
 #include <exception>
 
 #include "error_report.h"
@@ -14,6 +13,7 @@
 #include "keychain_store.h"
 #include "log_file.h"
 #include "main_form.h"
+#include "settings/ini_settings.h"
 #include "text/qt_translations.h"
 #include "time/clock.h"
 #include "widgets/on_screen.h"
@@ -91,8 +91,7 @@ int main(int argc, char* argv[]) {
     widgets::keepWindowsOnScreen(app);
 
     // The console's settings: the user's configuration folder, "Porterly Velmor.ini".
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QStringLiteral("Porterly Velmor"));
+    IniSettings settings(consoleSettingsPath());
     KeychainStore passwords;
     TMainForm main(settings, passwords);
     app.report = main.exceptionForm();
