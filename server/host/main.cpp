@@ -30,6 +30,7 @@
 #include "host/secretary_service.h"
 #include "host/systemd_unit.h"
 #include "log/exception_log.h"
+#include "time/local_zone.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void say(const QStringList& lines) {
 
 int main(int argc, char* argv[]) {
     files::ignoreFileSizeSignal();
+    localzone::readOnce();
     ServiceApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("secretaryd"));
 
