@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 
 #include "harness/free_port.h"
 #include "harness/messages.h"
+#include "harness/service_process.h"
 #include "harness/wire_client.h"
 #include "wire/codes.h"
 
@@ -25,47 +25,16 @@ namespace {
 // Room for the new database and its log, not for the large prompt.
 constexpr rlim_t kLimit = 4 * 1024 * 1024;
 
-QString readLog(const QString& dir) {
-    QFile f(QDir(dir).filePath("service.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-bool waitForLog(const QString& dir, const QString& text, QProcess& service) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000 && service.state() == QProcess::Running) {
-        if (readLog(dir).contains(text)) {
-            return true;
-        }
-        service.waitForFinished(20);
-    }
-    return readLog(dir).contains(text);
-}
-
 // The prompts in the bank, without the service's own folders and hidden files.
 QStringList bankFiles(const QString& dir) {
     return QDir(QDir(dir).filePath("Audio Files Bank")).entryList(QDir::Files, QDir::Name);
-}
-
-QByteArray wavFile(qsizetype samples, char value) {
-    QByteArray w("RIFF");
-    w += QByteArray(4, '\0');
-    w += QByteArray("WAVEfmt ") + QByteArray(20, '\x01') + "data" + QByteArray(4, '\0');
-    w += QByteArray(samples, value);
-    wire::put<uint32_t>(w, 4, uint32_t(w.size() - 8));
-    return w;
 }
 
 TEST(FileSizeLimitProcess, AnUploadPastTheLimitIsAFailedWriteAndTheServiceGoesOn) {
     QTemporaryDir dir;
     const quint16 port = reservedPort();
     ASSERT_NE(port, 0);
-    {
-        QFile ini(QDir(dir.path()).filePath("SecretaryVelmor.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[General]\nMS_SQL=0\nTCP_IP_PORT=" + QByteArray::number(port) + "\n");
-    }
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Local Tables"));
+    ASSERT_TRUE(makeServiceFolder(dir.path(), port));
     QProcess service;
     // As a shell with "ulimit -f" or a unit with LimitFSIZE= starts it: the limit, and the
     // signal as the system leaves it.
@@ -78,8 +47,8 @@ TEST(FileSizeLimitProcess, AnUploadPastTheLimitIsAFailedWriteAndTheServiceGoesOn
     });
     service.start(SECRETARYD_PATH, {"--dir", dir.path()});
     ASSERT_TRUE(service.waitForStarted(5000));
-    ASSERT_TRUE(waitForLog(dir.path(), QStringLiteral("TCP/IP порт открыт"), service))
-        << readLog(dir.path()).toStdString() << service.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForServiceLog(dir.path(), QStringLiteral("TCP/IP порт открыт"), service))
+        << serviceLog(dir.path()).toStdString() << service.readAllStandardError().toStdString();
 
     WireClient console(20000);
     ASSERT_TRUE(console.connectTo(port));
@@ -91,14 +60,14 @@ TEST(FileSizeLimitProcess, AnUploadPastTheLimitIsAFailedWriteAndTheServiceGoesOn
     const auto programs = reply::items<TPrgRec>(listed, prgrec::kSize, readPrgRec);
     ASSERT_EQ(programs.size(), 1u) << reply::describe(listed).toStdString();
 
-    const QByteArray earlier = wavFile(3000, '\x20');
+    const QByteArray earlier = msg::promptFile(3000, '\x20');
     const QString name = QStringLiteral("приветствие.wav");
     ASSERT_TRUE(reply::isSuccess(console.request(msg::upload(programs[0].code, name, earlier)),
                                  rqSaveAudioFile));
     const QStringList files = bankFiles(dir.path());
     ASSERT_EQ(files.size(), 1);
 
-    const QByteArray past = wavFile(qsizetype(kLimit) + 64 * 1024, '\x30');
+    const QByteArray past = msg::promptFile(qsizetype(kLimit) + 64 * 1024, '\x30');
     const QByteArray answer = console.request(msg::upload(programs[0].code, name, past));
     EXPECT_TRUE(reply::isError(answer, errQuery)) << reply::describe(answer).toStdString();
     // The service goes on: a later request is answered.

@@ -53,15 +53,6 @@ std::vector<TStoredCommand> goodProgram() {
     return {command(opBegin, {}, 1), command(opPause, QStringLiteral("1000"), -1)};
 }
 
-QByteArray wavFile(int samples, char value) {
-    QByteArray w("RIFF");
-    w += QByteArray(4, '\0');
-    w += QByteArray("WAVEfmt ") + QByteArray(20, '\x01') + "data" + QByteArray(4, '\0');
-    w += QByteArray(samples, value);
-    wire::put<uint32_t>(w, 4, uint32_t(w.size() - 8));
-    return w;
-}
-
 class ProgramRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -380,7 +371,7 @@ TEST_F(ProgramRequestsTest, MenuTree) {
 TEST_F(ProgramRequestsTest, UploadReplacesTheSamePrompt) {
     const int32_t code = addProgram(QStringLiteral("Подсказки"));
     const QString name = QStringLiteral("C:\\Звуки\\привет.wav");
-    const QByteArray first = wavFile(20, '\x80');  // small: the message is padded
+    const QByteArray first = msg::promptFile(20, '\x80');  // small: the message is padded
     ASSERT_TRUE(hasCode(ask(msg::upload(code, name, first)), 134));
     QStringList files = bankFiles();
     ASSERT_EQ(files.size(), 1);
@@ -393,7 +384,7 @@ TEST_F(ProgramRequestsTest, UploadReplacesTheSamePrompt) {
     EXPECT_EQ(f.readAll(), first);  // without the message's padding
     f.close();
 
-    const QByteArray second = wavFile(6000, '\x7f');
+    const QByteArray second = msg::promptFile(6000, '\x7f');
     ASSERT_TRUE(hasCode(ask(msg::upload(code, name, second)), 134));
     EXPECT_EQ(bankFiles(), files);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -432,7 +423,7 @@ TEST_F(ProgramRequestsTest, HostileNamesStayInTheBank) {
         QStringLiteral("a.") + QString(200, QLatin1Char('b')),
     };
     for (const QString& name : hostile) {
-        EXPECT_TRUE(hasCode(ask(msg::upload(code, name, wavFile(300, '\x10'))), 134))
+        EXPECT_TRUE(hasCode(ask(msg::upload(code, name, msg::promptFile(300, '\x10'))), 134))
             << name.toStdString();
     }
     const QStringList files = bankFiles();
@@ -458,10 +449,11 @@ TEST_F(ProgramRequestsTest, DeletingAProgramRemovesItsPrompts) {
     const int32_t doomed = addProgram(QStringLiteral("Удаляемая"));
     const int32_t kept = addProgram(QStringLiteral("Остающаяся"));
     for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
-        ASSERT_TRUE(
-            hasCode(ask(msg::upload(doomed, QString::fromLatin1(name), wavFile(400, 1))), 134));
+        ASSERT_TRUE(hasCode(
+            ask(msg::upload(doomed, QString::fromLatin1(name), msg::promptFile(400, 1))), 134));
     }
-    ASSERT_TRUE(hasCode(ask(msg::upload(kept, QStringLiteral("one.wav"), wavFile(400, 2))), 134));
+    ASSERT_TRUE(
+        hasCode(ask(msg::upload(kept, QStringLiteral("one.wav"), msg::promptFile(400, 2))), 134));
     ASSERT_EQ(bankFiles().size(), 4);
     const QByteArray keptName =
         column(QStringLiteral("select NameInServer from AudioFiles where IDPrg=%1").arg(kept),
@@ -490,8 +482,8 @@ TEST_F(ProgramRequestsTest, FailedUploadLeavesNoRow) {
     QFile blocker(bank_);  // a plain file where the folder was
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_TRUE(
-        hasCode(ask(msg::upload(code, QStringLiteral("a.wav"), wavFile(100, 1))), errQuery));
+    EXPECT_TRUE(hasCode(ask(msg::upload(code, QStringLiteral("a.wav"), msg::promptFile(100, 1))),
+                        errQuery));
     EXPECT_TRUE(column(QStringLiteral("select * from AudioFiles"), "IDPrg").isEmpty());
 }
 
@@ -502,16 +494,18 @@ TEST_F(ProgramRequestsTest, FailedUploadLeavesNoRow) {
 TEST_F(ProgramRequestsTest, UploadsOnAFullDiskAreRefusedAndSaid) {
     const int32_t code = addProgram(QStringLiteral("Полный диск"));
     const QString greeting = QStringLiteral("приветствие.wav");
-    const QByteArray earlier = wavFile(3000, '\x20');
+    const QByteArray earlier = msg::promptFile(3000, '\x20');
     ASSERT_TRUE(hasCode(ask(msg::upload(code, greeting, earlier)), 134));
     const QStringList files = bankFiles();
     ASSERT_EQ(files.size(), 1);
     StandardErrorCapture captured;
     {
         FileSizeLimit full(4096);
-        EXPECT_TRUE(hasCode(ask(msg::upload(code, greeting, wavFile(11070, '\x30'))), errQuery));
-        EXPECT_TRUE(hasCode(ask(msg::upload(code, QStringLiteral("новая.wav"), wavFile(9000, 1))),
-                            errQuery));
+        EXPECT_TRUE(
+            hasCode(ask(msg::upload(code, greeting, msg::promptFile(11070, '\x30'))), errQuery));
+        EXPECT_TRUE(
+            hasCode(ask(msg::upload(code, QStringLiteral("новая.wav"), msg::promptFile(9000, 1))),
+                    errQuery));
     }
     const QStringList said = captured.text().split('\n').filter("the prompt");
     ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
@@ -525,7 +519,7 @@ TEST_F(ProgramRequestsTest, UploadsOnAFullDiskAreRefusedAndSaid) {
     EXPECT_EQ(column(QStringLiteral("select NameInServer from AudioFiles"), "NameInServer").size(),
               1);
 
-    EXPECT_TRUE(
-        hasCode(ask(msg::upload(code, QStringLiteral("новая.wav"), wavFile(9000, 1))), 134));
+    EXPECT_TRUE(hasCode(
+        ask(msg::upload(code, QStringLiteral("новая.wav"), msg::promptFile(9000, 1))), 134));
     EXPECT_EQ(bankFiles().size(), 2);
 }

@@ -72,6 +72,15 @@ QByteArray withTail(int32_t code, int32_t owner, int32_t first, const QByteArray
     return m;
 }
 
+QByteArray promptFile(qsizetype samples, char value) {
+    QByteArray w("RIFF");
+    w += QByteArray(4, '\0');
+    w += QByteArray("WAVEfmt ") + QByteArray(20, '\x01') + "data" + QByteArray(4, '\0');
+    w += QByteArray(samples, value);
+    wire::put<uint32_t>(w, 4, uint32_t(w.size() - 8));
+    return w;
+}
+
 QByteArray upload(int32_t program, const QString& clientName, const QByteArray& file) {
     const QByteArray name = cp1251::encode(clientName) + '\0';
     return withTail(rqSaveAudioFile, program, int32_t(name.size()), name + file);
