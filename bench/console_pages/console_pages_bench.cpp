@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -83,7 +82,7 @@ std::vector<TEventRec> yearOfCalls() {
 int main() {
     guitest::ensureGuiApplication();
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("porterly.ini"), QSettings::IniFormat);
+    IniSettings settings(dir.filePath("porterly.ini"));
     guitest::NoPasswordStore store;
     TMainForm form(settings, store, false);
     form.resize(1280, 800);

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     const int code = addMessage(service, kMinutes * 60);
 
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("porterly.ini"), QSettings::IniFormat);
+    IniSettings settings(dir.filePath("porterly.ini"));
     ScriptedUi ui;
     ui.recordStatus = false;
     MemoryStore store;

@@ -1,6 +1,6 @@
 #include "settings/settings_values.h"
 
-std::optional<int> readIntSetting(QSettings& s, const QString& key) {
+std::optional<int> readIntSetting(const IniSettings& s, const QString& key) {
     if (!s.contains(key)) {
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 
 #include "control/control_protocol.h"
 #include "control/sim_command.h"
+#include "files/file_size_signal.h"
 #include "sim/pcm_wav.h"
 
 namespace {
@@ -26,6 +27,7 @@ int fail(const QString& text, int code = 1) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    files::ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 

@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
-#include "config/qsettings_form.h"
+#include "settings/qsettings_form.h"
+#include "text/utf8.h"
 
 namespace settingsfile {
 
 namespace {
 
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
-
-// Bytes that are no UTF-8 become replacement characters, which encode to other bytes.
-bool isUtf8(const QByteArray& bytes) {
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
 
 }  // namespace
 
@@ -47,7 +43,9 @@ std::optional<SettingsText> SettingsText::parse(const QByteArray& bytes, Problem
         }
         start = stop + 1;
         const int number = int(settings.lines_.size()) + 1;
-        if (!isUtf8(line.text)) {
+        // Only the file's first bytes are its byte-order mark: a U+FEFF that starts a later
+        // line (two files joined) is part of that line.
+        if (!utf8::decode(line.text)) {
             return refuse(QStringLiteral("line %1 is no UTF-8 text").arg(number),
                           QStringLiteral("строка %1 не в кодировке UTF-8").arg(number));
         }
@@ -59,21 +57,28 @@ std::optional<SettingsText> SettingsText::parse(const QByteArray& bytes, Problem
             line.kind = Kind::Comment;
         } else if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
             line.kind = Kind::Section;
-            line.name = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2).trimmed());
+            line.name = utf8::text(trimmed.mid(1, trimmed.size() - 2).trimmed());
             ours = line.name.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
             line.ours = ours;  // a header of the service's part
         } else if (equals > 0 && !line.text.left(equals).trimmed().isEmpty()) {
             line.kind = Kind::Value;
             line.ours = ours;
-            line.name = QString::fromUtf8(line.text.left(equals).trimmed());
+            line.name = utf8::text(line.text.left(equals).trimmed());
             line.valueStart = equals + 1;
         } else {
+            // A mark no editor shows would leave the line looking right.
+            const bool marked = line.text.startsWith(kUtf8Mark);
             return refuse(
                 QStringLiteral("line %1 is neither NAME=VALUE, a comment (\";\" or \"#\") nor a "
-                               "[section]")
-                    .arg(number),
-                QStringLiteral("строка %1 - не ИМЯ=ЗНАЧЕНИЕ, не комментарий и не [раздел]")
-                    .arg(number));
+                               "[section]%2")
+                    .arg(number)
+                    .arg(marked ? QStringLiteral(": it starts with <U+FEFF>, a byte-order mark")
+                                : QString()),
+                QStringLiteral("строка %1 - не ИМЯ=ЗНАЧЕНИЕ, не комментарий и не [раздел]%2")
+                    .arg(number)
+                    .arg(marked ? QStringLiteral(": она начинается с <U+FEFF> (метка порядка "
+                                                 "байтов)")
+                                : QString()));
         }
         settings.lines_.push_back(line);
     }
@@ -82,7 +87,7 @@ std::optional<SettingsText> SettingsText::parse(const QByteArray& bytes, Problem
 
 QString SettingsText::valueOf(const Line& line) {
     const QByteArray stored = line.text.mid(line.valueStart);
-    return qsettingsform::decode(stored).value_or(QString::fromUtf8(stored));
+    return qsettingsform::decode(stored).value_or(utf8::text(stored));
 }
 
 QByteArray SettingsText::stored(const QString& value) {
@@ -113,9 +118,12 @@ std::vector<SettingsText::Stray> SettingsText::strays(const QStringList& names) 
         const Line& line = lines_[i];
         if (line.kind == Kind::Section) {
             section = line.ours ? QString() : line.name;
-        } else if (line.kind == Kind::Value &&
-                   (!line.ours || !names.contains(line.name, Qt::CaseInsensitive))) {
+        } else if (line.kind != Kind::Value) {
+            continue;
+        } else if (!line.ours || !names.contains(line.name, Qt::CaseInsensitive)) {
             found.push_back({int(i) + 1, line.name, section});
+        } else if (const qsizetype counts = lineOf(lines_, line.name); counts != qsizetype(i)) {
+            found.push_back({int(i) + 1, line.name, section, int(counts) + 1});
         }
     }
     return found;

@@ -37,12 +37,13 @@ public:
 
     std::optional<QString> value(const QString& name) const;
 
-    // A value line the service reads nothing from: its name is none of `names`, or it stands
-    // under another section.
+    // A value line the service reads nothing from: its name is none of `names`, it stands
+    // under another section, or a later line gives the same name.
     struct Stray {
-        int line = 0;     // from 1
-        QString name;     // as written
-        QString section;  // the header it stands under; empty among the service's values
+        int line = 0;      // from 1
+        QString name;      // as written
+        QString section;   // the header it stands under; empty among the service's values
+        int countsOn = 0;  // the later line of the same name, which counts; 0 when none
     };
     std::vector<Stray> strays(const QStringList& names) const;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/qsettings_form.h"
+#include "settings/qsettings_form.h"
 
 using settingsfile::Problem;
 using settingsfile::SettingsText;
@@ -42,8 +42,9 @@ TEST(SettingsText, OnlyTheServicesPartCountsAndTheLastLineOfANameWinsWhateverIts
     EXPECT_EQ(text.value("FlashTime"), std::nullopt);
 }
 
-// The value lines the service reads nothing from, each with its line and section.
-TEST(SettingsText, StraysAreTheValuesOfNoSettingAndThoseOfOtherSections) {
+// The value lines the service reads nothing from, each with its line and section, and for a
+// name given again the line that counts.
+TEST(SettingsText, StraysAreTheValuesOfNoSettingThoseOfOtherSectionsAndOverriddenOnes) {
     const SettingsText text = parsed(
         "; TULPO_Pasword=x in a comment\n"
         "TULPO_Pasword=secret\n"
@@ -53,14 +54,17 @@ TEST(SettingsText, StraysAreTheValuesOfNoSettingAndThoseOfOtherSections) {
         "FlashTime=300\n"
         "[GENERAL]\n"
         "MS_SQL=0\n"
-        "M\xD0\xA1_SQL=0\n");  // a Cyrillic "С"
+        "M\xD0\xA1_SQL=0\n"  // a Cyrillic "С"
+        "FLASHTIME=200\n");
     const auto strays = text.strays({"MS_SQL", "FlashTime", "TULPO_Password"});
     struct Expected {
         int line;
         QString name;
         QString section;
+        int countsOn = 0;
     };
     const std::vector<Expected> expected = {{2, "TULPO_Pasword", ""},
+                                            {3, "flashtime", "", 10},
                                             {4, QString("TULPO_Password") + QChar(0xA0), ""},
                                             {6, "FlashTime", "Other"},
                                             {9, QString("M") + QChar(0x0421) + "_SQL", ""}};
@@ -69,6 +73,7 @@ TEST(SettingsText, StraysAreTheValuesOfNoSettingAndThoseOfOtherSections) {
         EXPECT_EQ(strays[i].line, expected[i].line) << i;
         EXPECT_EQ(strays[i].name, expected[i].name) << i;
         EXPECT_EQ(strays[i].section, expected[i].section) << i;
+        EXPECT_EQ(strays[i].countsOn, expected[i].countsOn) << i;
     }
 }
 
@@ -81,6 +86,10 @@ TEST(SettingsText, AFileThatIsNoSettingsSaysWhatIsWrongWithIt) {
         {"[General]\nMS_SQL 0\n",
          "line 2 is neither NAME=VALUE, a comment (\";\" or \"#\") nor a [section]"},
         {"=0\n", "line 1 is neither NAME=VALUE, a comment (\";\" or \"#\") nor a [section]"},
+        // Two files joined: the second one's byte-order mark is part of its first line.
+        {"MS_SQL=0\n\xEF\xBB\xBF; the second file\n",
+         "line 2 is neither NAME=VALUE, a comment (\";\" or \"#\") nor a [section]: it starts "
+         "with <U+FEFF>, a byte-order mark"},
     };
     for (const auto& [bytes, said] : cases) {
         Problem problem;
@@ -219,6 +228,59 @@ TEST(SettingsText, ALinesMeaningDependsOnThatLineAlone) {
             EXPECT_EQ(text.value(name), value) << what << ": " << name;
         }
     }
+}
+
+// Only the file's first three bytes can be its byte-order mark: a U+FEFF anywhere else (the
+// start of a second file joined to the first, the start of a value) is read as written, and a
+// save keeps it.
+TEST(SettingsText, AByteOrderMarkInsideTheFileIsPartOfItsLine) {
+    const QString mark(QChar(0xFEFF));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString name;
+        std::optional<QString> value;
+        std::vector<int> strays;  // lines
+    };
+    const std::vector<Case> cases = {
+        {"the file's own mark", "\xEF\xBB\xBFMS_SQL=0\n", "MS_SQL", "0", {}},
+        {"a second file joined after the first",
+         "MS_SQL=0\n\xEF\xBB\xBFMS_SQL=1\n",
+         "MS_SQL",
+         "0",
+         {2}},
+        {"a value that starts with one",
+         "ADO_Password=\xEF\xBB\xBFpw\n",
+         "ADO_Password",
+         mark + "pw",
+         {}},
+        {"a value in the old save's form that starts with one",
+         "ADO_Password=\"\xEF\xBB\xBF"
+         "a,b\"\n",
+         "ADO_Password",
+         mark + "a,b",
+         {}},
+        {"a value that is only one", "ADO_Login=\xEF\xBB\xBF\n", "ADO_Login", mark, {}},
+    };
+    for (const Case& c : cases) {
+        const SettingsText text = parsed(c.bytes);
+        EXPECT_EQ(text.value(c.name), c.value) << c.what;
+        std::vector<int> strays;
+        for (const auto& stray : text.strays({"MS_SQL", "ADO_Password", "ADO_Login"})) {
+            strays.push_back(stray.line);
+        }
+        EXPECT_EQ(strays, c.strays) << c.what;
+        // A save of another value keeps every byte of these lines.
+        const auto saved = text.withValues({{"FlashTime", "300"}});
+        ASSERT_TRUE(saved) << c.what;
+        EXPECT_TRUE(saved->startsWith(c.bytes)) << c.what;
+        EXPECT_EQ(parsed(*saved).value(c.name), c.value) << c.what;
+    }
+    EXPECT_EQ(parsed("ADO_Password=x\n").withValues({{"ADO_Password", mark + "pw"}}),
+              QByteArray("ADO_Password=\xEF\xBB\xBFpw\n"));
+    EXPECT_EQ(qsettingsform::decode("\"\xEF\xBB\xBF"
+                                    "a,b\""),
+              mark + "a,b");
 }
 
 // Every text the settings page can send, written into each kind of file, reads back as it

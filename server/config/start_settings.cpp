@@ -136,7 +136,8 @@ const QStringList& settingNames() {
 
 QString IgnoredLine::operatorLine(const QString& file) const {
     const QString where =
-        section.isEmpty()
+        countsOn > 0 ? QStringLiteral(" is given again on line %1, which counts").arg(countsOn)
+        : section.isEmpty()
             ? QStringLiteral(" is no setting of the service")
             : QStringLiteral(" is under [%1], where the service reads nothing").arg(section);
     return QStringLiteral("%1 line %2: %3%4; the line is ignored")
@@ -147,8 +148,9 @@ QString IgnoredLine::operatorLine(const QString& file) const {
 
 QString IgnoredLine::logMessage() const {
     const QString where =
-        section.isEmpty() ? QStringLiteral(" - не параметр службы")
-                          : QStringLiteral(" в разделе [%1], служба его не читает").arg(section);
+        countsOn > 0        ? QStringLiteral(" задан ещё раз в строке %1, действует она").arg(countsOn)
+        : section.isEmpty() ? QStringLiteral(" - не параметр службы")
+                            : QStringLiteral(" в разделе [%1], служба его не читает").arg(section);
     return QStringLiteral("Файл настроек %1, строка %2: \"%3\"%4; строка не учитывается")
         .arg(QString::fromLatin1(ServiceConfig::kFileName))
         .arg(line)

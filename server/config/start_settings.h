@@ -55,8 +55,8 @@ struct Fault {
 const QStringList& settingNames();
 
 // A line of the settings file the service reads nothing from (a misspelt name, a name with
-// a character that is no plain one, a value under another section): said at start, which
-// goes on without it.
+// a character that is no plain one, a value under another section, a value whose name a later
+// line gives again): said at start, which goes on without it.
 struct IgnoredLine : settingsfile::SettingsText::Stray {
     // The line on standard error; `file` is the settings file.
     QString operatorLine(const QString& file) const;

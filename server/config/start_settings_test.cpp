@@ -170,25 +170,35 @@ TEST(StartSettings, AFileThatIsNoSettingsIsTheFirstFault) {
 }
 
 // A line the service reads nothing from is named, with its line, for the operator and the
-// log; a name in another case is no such line.
+// log: a misspelt name, a name with a character that is no plain one (a byte-order mark where
+// a second file was joined to the first), a value under another section, and a value whose
+// name a later line gives again. A name in another case is no such line.
 TEST(StartSettings, ALineTheServiceReadsNothingFromIsNamed) {
     const Checked read = check(
-        "MS_SQL=0\ntcp_ip_port=21234\nflashtime=300\nTULPO_Pasword=secret\n"
-        "TULPO_Password\xC2\xA0=secret\n; FlashTme=1 in a comment\n[Other]\nFlashTime=500\n");
+        "MS_SQL=0\ntcp_ip_port=21234\nFLASHTIME=200\nflashtime=300\nTULPO_Pasword=secret\n"
+        "TULPO_Password\xC2\xA0=secret\n\xEF\xBB\xBFMS_SQL=1\n; FlashTme=1 in a comment\n"
+        "[Other]\nFlashTime=500\n");
     ASSERT_FALSE(read.fault) << read.fault->problem.toStdString();
+    EXPECT_FALSE(read.values.msSql);
     EXPECT_EQ(read.values.port, 21234);
     EXPECT_EQ(read.values.flashTime, 300);
     const auto& ignored = read.ignored;
     const std::vector<std::pair<std::string, std::string>> said = {
-        {"F line 5: TULPO_Pasword is no setting of the service; the line is ignored",
-         "Файл настроек SecretaryVelmor.ini, строка 5: \"TULPO_Pasword\" - не параметр службы; "
+        {"F line 4: FLASHTIME is given again on line 5, which counts; the line is ignored",
+         "Файл настроек SecretaryVelmor.ini, строка 4: \"FLASHTIME\" задан ещё раз в строке 5, "
+         "действует она; строка не учитывается"},
+        {"F line 6: TULPO_Pasword is no setting of the service; the line is ignored",
+         "Файл настроек SecretaryVelmor.ini, строка 6: \"TULPO_Pasword\" - не параметр службы; "
          "строка не учитывается"},
-        {"F line 6: TULPO_Password<U+00A0> is no setting of the service; the line is ignored",
-         "Файл настроек SecretaryVelmor.ini, строка 6: \"TULPO_Password<U+00A0>\" - не параметр "
+        {"F line 7: TULPO_Password<U+00A0> is no setting of the service; the line is ignored",
+         "Файл настроек SecretaryVelmor.ini, строка 7: \"TULPO_Password<U+00A0>\" - не параметр "
          "службы; строка не учитывается"},
-        {"F line 9: FlashTime is under [Other], where the service reads nothing; the line is "
+        {"F line 8: <U+FEFF>MS_SQL is no setting of the service; the line is ignored",
+         "Файл настроек SecretaryVelmor.ini, строка 8: \"<U+FEFF>MS_SQL\" - не параметр службы; "
+         "строка не учитывается"},
+        {"F line 11: FlashTime is under [Other], where the service reads nothing; the line is "
          "ignored",
-         "Файл настроек SecretaryVelmor.ini, строка 9: \"FlashTime\" в разделе [Other], служба "
+         "Файл настроек SecretaryVelmor.ini, строка 11: \"FlashTime\" в разделе [Other], служба "
          "его не читает; строка не учитывается"},
     };
     ASSERT_EQ(ignored.size(), said.size());

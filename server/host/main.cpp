@@ -26,9 +26,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "files/file_size_signal.h"
 #include "host/secretary_service.h"
 #include "host/systemd_unit.h"
 #include "log/exception_log.h"
+#include "time/local_zone.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ void say(const QStringList& lines) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    files::ignoreFileSizeSignal();
+    localzone::readOnce();
     ServiceApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("secretaryd"));
 

@@ -687,9 +687,14 @@ bool SecretaryService::openPort() {
     if (!console_->isOpen()) {
         QString error;
         if (!console_->open(listenOnFreePort_ ? 0 : port_, &error)) {
+            // The port is a setting: the line says where it is set.
             logStep(QStringLiteral("Ошибка"), QString(),
-                    QStringLiteral("Не могу открыть порт TCP/IP %1: %2").arg(port_).arg(error));
-            tellOperator(QStringLiteral("cannot listen on TCP port %1: %2").arg(port_).arg(error));
+                    QStringLiteral("Не могу открыть порт TCP/IP %1 (TCP_IP_PORT в %2): %3")
+                        .arg(port_)
+                        .arg(config_.filePath(), error));
+            tellOperator(QStringLiteral("cannot listen on TCP port %1 (TCP_IP_PORT in %2): %3")
+                             .arg(port_)
+                             .arg(config_.filePath(), error));
             return false;
         }
         logDebug(QString(),

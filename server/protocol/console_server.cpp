@@ -451,7 +451,9 @@ void ConsoleServer::dispatch(ConnectionHandle handle, const QByteArray& message)
         code = 0;
     }
     const RequestTable::Entry* entry = table_.find(code);
-    if (!entry) {
+    // A message shorter than the body of its request is as malformed as an unknown code:
+    // its handler would read the missing fields as zeros (a role without a name).
+    if (!entry || message.size() < packet::kHeaderSize + entry->info->bodyBytes) {
         SendCode(errUnknownRequest, handle);
         return;
     }

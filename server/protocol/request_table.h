@@ -10,7 +10,9 @@
 //
 // The rights come from the protocol's own table (requestInfo), so a module cannot
 // open a request wider than the protocol allows; the dispatcher tests them before
-// it calls the handler, and answers -4 when the connection holds none of them.
+// it calls the handler, and answers -4 when the connection holds none of them. The
+// same table names the body each request carries at least; a shorter message is
+// malformed and answered -40 before its handler runs.
 
 #include <QByteArray>
 #include <QString>
@@ -35,8 +37,9 @@ struct Request {
     ConnectionHandle handle;    // the requesting connection
     const QByteArray& message;  // the whole message, Len bytes, header first
 
-    // Request fields: reading past Len yields zero, so a short request reads as
-    // if its missing bytes were zero.
+    // Request fields. The message holds at least the body its request's entry names
+    // (RequestInfo::bodyBytes); a field past Len (in a tail whose count the handler
+    // checks) reads as zero.
     int32_t code() const;
     int32_t i32(qsizetype offset) const;
     uint8_t u8(qsizetype offset) const;
@@ -53,6 +56,9 @@ struct RequestInfo {
     int32_t code = 0;
     const char* handlerName = "";
     std::vector<int> rights;  // any one of them opens the request; empty: none needed
+    // The bytes after the header that the handler reads at least: its record, or its
+    // fields up to the last one's end (a tail's own counts are the handler's to check).
+    qsizetype bodyBytes = 0;
 };
 
 // The protocol's entry for `code`, or nullptr for a code outside the request table.

@@ -16,7 +16,7 @@ const QString kLeft = QStringLiteral("SonaletLast_Left");
 
 }  // namespace
 
-EditorSettings readEditorSettings(QSettings& s) {
+EditorSettings readEditorSettings(const IniSettings& s) {
     EditorSettings e;
     if (s.contains(kShowWarning)) {
         e.showWarning = s.value(kShowWarning).toBool();
@@ -28,7 +28,8 @@ EditorSettings readEditorSettings(QSettings& s) {
     return e;
 }
 
-void writeEditorSettings(QSettings& s, bool showWarning, const QRect& frame, const QSize& screen) {
+void writeEditorSettings(IniSettings& s, bool showWarning, const QRect& frame,
+                         const QSize& screen) {
     s.setValue(kShowWarning, showWarning);
     s.setValue(kWidth, std::min(frame.width(), screen.width()));
     s.setValue(kHeight, std::min(frame.height(), screen.height()));

@@ -3,11 +3,11 @@
 // Velmor"): the format warning and the main window's last place.
 
 #include <QRect>
-#include <QSettings>
 #include <QSize>
 #include <optional>
 
 #include "command_line.h"
+#include "settings/ini_settings.h"
 
 namespace sonalet::link {
 
@@ -16,9 +16,9 @@ struct EditorSettings {
     std::optional<int> width, height, top, left;  // SonaletLast_Width, _Height, _Top, _Left
 };
 
-EditorSettings readEditorSettings(QSettings& s);
-// Width and height at most the screen's, top and left at least 0.
-void writeEditorSettings(QSettings& s, bool showWarning, const QRect& frame, const QSize& screen);
+EditorSettings readEditorSettings(const IniSettings& s);
+// Set for the next save. Width and height at most the screen's, top and left at least 0.
+void writeEditorSettings(IniSettings& s, bool showWarning, const QRect& frame, const QSize& screen);
 
 // Where the main window opens: 800 x 600 centred on `screen`, then each stored
 // value that is there, then the command line's window keys.

@@ -7,7 +7,7 @@ using namespace sonalet::link;
 
 TEST(EditorSettings, StoredPlaceWithinTheScreenAndCommandLineWins) {
     QTemporaryDir dir;
-    QSettings s(dir.filePath("Porterly Velmor.conf"), QSettings::IniFormat);
+    IniSettings s(dir.filePath("Porterly Velmor.conf"));
     const QRect screen(0, 0, 1280, 1024);
     EditorSettings none = readEditorSettings(s);
     EXPECT_TRUE(none.showWarning);

@@ -812,7 +812,10 @@ void TformMain::closeEvent(QCloseEvent* event) {
         const QSize screenSize = screen ? screen->size() : QSize(1 << 16, 1 << 16);
         link::writeEditorSettings(*options_.settings, editor_.showFormatWarning(), frameGeometry(),
                                   screenSize);
-        options_.settings->sync();
+        if (const wholefile::Result saved = options_.settings->save(); !saved) {
+            showMessage(settingsNotSavedText(options_.settings->fileName(), saved.error),
+                        MsgKind::Error);
+        }
     }
     event->accept();
 }

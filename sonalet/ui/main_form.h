@@ -5,7 +5,6 @@
 // hands a sound saved under a new name back to the console that started it.
 
 #include <QMainWindow>
-#include <QSettings>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "command_line.h"
 #include "console_link.h"
 #include "editor_ui.h"
+#include "settings/ini_settings.h"
 #include "sound_editor.h"
 #include "summary_cache.h"
 #include "transport.h"
@@ -43,7 +43,7 @@ class TformMain : public QMainWindow, public EditorUi {
 public:
     struct Options {
         // The settings file; nothing is read or written without one.
-        QSettings* settings = nullptr;
+        IniSettings* settings = nullptr;
         link::CommandLine commandLine;
         // Qt Multimedia's devices when null.
         audio::AudioDevices* devices = nullptr;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <exception>
 
@@ -11,6 +10,7 @@
 #include "glyphs.h"
 #include "main_form.h"
 #include "message_box.h"
+#include "settings/ini_settings.h"
 #include "text/qt_translations.h"
 #include "widgets/on_screen.h"
 
@@ -46,8 +46,7 @@ int runSonalet(int argc, char** argv, const AppHooks& hooks) {
     widgets::keepWindowsOnScreen(app);
 
     // The console's settings file: the editor's values sit beside the console's.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QStringLiteral("Porterly Velmor"));
+    IniSettings settings(consoleSettingsPath());
     TformMain::Options options;
     options.settings = &settings;
     options.commandLine = link::parseCommandLine(

@@ -17,6 +17,7 @@
 
 #include "harness/free_port.h"
 #include "harness/messages.h"
+#include "harness/service_process.h"
 #include "harness/wire_client.h"
 #include "wire/codes.h"
 
@@ -24,42 +25,20 @@ using namespace harness;
 
 namespace {
 
-QString readLog(const QString& dir) {
-    QFile f(QDir(dir).filePath("service.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-bool waitForLog(const QString& dir, const QString& text, QProcess& service) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000 && service.state() == QProcess::Running) {
-        if (readLog(dir).contains(text)) {
-            return true;
-        }
-        service.waitForFinished(20);
-    }
-    return readLog(dir).contains(text);
-}
-
 TEST(ConsolePortProcess, AFewerFilesLimitGivesFewerPlacesAndTheServiceGoesOnAccepting) {
     const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
     ASSERT_FALSE(prlimit.isEmpty()) << "prlimit (util-linux) is needed";
     QTemporaryDir dir;
     const quint16 port = reservedPort();
     ASSERT_NE(port, 0);
-    {
-        QFile ini(QDir(dir.path()).filePath("SecretaryVelmor.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[General]\nMS_SQL=0\nTCP_IP_PORT=" + QByteArray::number(port) + "\n");
-    }
-    QDir(dir.path()).mkdir("Local Tables");
+    ASSERT_TRUE(makeServiceFolder(dir.path(), port));
     QProcess service;
     // 400 open files at most, soft and hard: room for 144 connections beside the service's own.
     service.start(prlimit, {"--nofile=400:400", "--", SECRETARYD_PATH, "--dir", dir.path()});
     ASSERT_TRUE(service.waitForStarted(5000));
-    ASSERT_TRUE(waitForLog(dir.path(), QStringLiteral("TCP/IP порт открыт"), service))
-        << readLog(dir.path()).toStdString();
-    EXPECT_TRUE(readLog(dir.path())
+    ASSERT_TRUE(waitForServiceLog(dir.path(), QStringLiteral("TCP/IP порт открыт"), service))
+        << serviceLog(dir.path()).toStdString();
+    EXPECT_TRUE(serviceLog(dir.path())
                     .contains(QStringLiteral(
                         "Система разрешает службе открыть 400 файлов: соединений без входа в "
                         "систему не больше 72, вошедших в систему не больше 72")));

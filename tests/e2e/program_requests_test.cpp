@@ -36,30 +36,9 @@ namespace {
            << "expected " << code << ", got " << reply::describe(m).toStdString();
 }
 
-QByteArray prgMessage(int32_t code, const TPrgRec& rec) {
-    QByteArray m = msg::request(code);
-    writePrgRec(m, 26, rec);
-    return m;
-}
-
-// A request with the owner's code at 26, `first` at 30 and `tail` from 34, sent in
-// max(277, 34 + tail) bytes.
-QByteArray tailMessage(int32_t code, int32_t owner, int32_t first, const QByteArray& tail) {
-    QByteArray m = msg::request(code, std::max<qsizetype>(277, 34 + tail.size()));
-    wire::putI32(m, 26, owner);
-    wire::putI32(m, 30, first);
-    m.replace(34, tail.size(), tail);
-    return m;
-}
-
 QByteArray commandsMessage(int32_t code, int32_t owner, const std::vector<TStoredCommand>& cmds) {
     const QByteArray blob = packCommands(cmds);
-    return tailMessage(code, owner, int32_t(cmds.size()), blob.mid(4));
-}
-
-QByteArray uploadMessage(int32_t program, const QString& clientName, const QByteArray& file) {
-    const QByteArray name = cp1251::encode(clientName) + '\0';
-    return tailMessage(rqSaveAudioFile, program, int32_t(name.size()), name + file);
+    return msg::withTail(code, owner, int32_t(cmds.size()), blob.mid(4));
 }
 
 TStoredCommand command(int32_t op, const QString& p1, int32_t next) {
@@ -72,15 +51,6 @@ TStoredCommand command(int32_t op, const QString& p1, int32_t next) {
 // A small program that passes the service's check.
 std::vector<TStoredCommand> goodProgram() {
     return {command(opBegin, {}, 1), command(opPause, QStringLiteral("1000"), -1)};
-}
-
-QByteArray wavFile(int samples, char value) {
-    QByteArray w("RIFF");
-    w += QByteArray(4, '\0');
-    w += QByteArray("WAVEfmt ") + QByteArray(20, '\x01') + "data" + QByteArray(4, '\0');
-    w += QByteArray(samples, value);
-    wire::put<uint32_t>(w, 4, uint32_t(w.size() - 8));
-    return w;
 }
 
 class ProgramRequestsTest : public ::testing::Test {
@@ -114,7 +84,7 @@ protected:
         p.name = name;
         p.outputOn = true;
         p.dtmfDetectOn = true;
-        EXPECT_TRUE(hasCode(ask(prgMessage(rqAddPrg, p)), 126));
+        EXPECT_TRUE(hasCode(ask(msg::program(rqAddPrg, p)), 126));
         const auto added = listed(rqSendPrgList, name);
         return added ? added->code : 0;
     }
@@ -122,7 +92,7 @@ protected:
     int32_t addSubroutine(const QString& name) {
         TPrgRec p;
         p.name = name;
-        EXPECT_TRUE(hasCode(ask(prgMessage(rqAddSubrtn, p)), 137));
+        EXPECT_TRUE(hasCode(ask(msg::program(rqAddSubrtn, p)), 137));
         const auto added = listed(rqSendSubrtnList, name);
         return added ? added->code : 0;
     }
@@ -180,33 +150,33 @@ TEST_F(ProgramRequestsTest, ProgramCatalogueRoundTrip) {
     p.waitMessage = 1500;
     p.playOverlap = 20;
     p.dialTone = true;
-    ASSERT_TRUE(hasCode(ask(prgMessage(rqAddPrg, p)), 126));
+    ASSERT_TRUE(hasCode(ask(msg::program(rqAddPrg, p)), 126));
     auto stored = listed(rqSendPrgList, p.name);
     ASSERT_TRUE(stored);
     p.code = stored->code;
     EXPECT_EQ(*stored, p);
 
     // The same name again is refused; so is renaming another program to it.
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqAddPrg, p)), errProgramExists));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqAddPrg, p)), errProgramExists));
     const int32_t other = addProgram(QStringLiteral("Ночь"));
     TPrgRec clash = p;
     clash.code = other;
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangePrg, clash)), errProgramExists));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangePrg, clash)), errProgramExists));
     EXPECT_TRUE(listed(rqSendPrgList, QStringLiteral("Ночь")));
 
     // Changing the options under the program's own name, then renaming it.
     p.isExclusive = false;
     p.waitMessage = 250;
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangePrg, p)), 125));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangePrg, p)), 125));
     EXPECT_EQ(*listed(rqSendPrgList, p.name), p);
     p.name = QStringLiteral("Вечер");
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangePrg, p)), 125));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangePrg, p)), 125));
     EXPECT_EQ(*listed(rqSendPrgList, p.name), p);
 
     TPrgRec missing = p;
     missing.code = 9999;
     missing.name = QStringLiteral("Нет такой");
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangePrg, missing)), errNoProgram));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangePrg, missing)), errNoProgram));
     EXPECT_TRUE(hasCode(ask(msg::withI32(rqDeletePrg, 26, 9999)), errNoProgram));
 
     EXPECT_TRUE(hasCode(ask(msg::withI32(rqDeletePrg, 26, p.code)), 127));
@@ -220,8 +190,8 @@ TEST_F(ProgramRequestsTest, SubroutineCatalogue) {
     s.notice = QStringLiteral("четыре цифры");
     s.isExclusive = true;  // options are ignored for subroutines
     s.waitMessage = 77;
-    ASSERT_TRUE(hasCode(ask(prgMessage(rqAddSubrtn, s)), 137));
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqAddSubrtn, s)), errSubroutineExists));
+    ASSERT_TRUE(hasCode(ask(msg::program(rqAddSubrtn, s)), 137));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqAddSubrtn, s)), errSubroutineExists));
     auto stored = listed(rqSendSubrtnList, s.name);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->notice, s.notice);
@@ -231,14 +201,14 @@ TEST_F(ProgramRequestsTest, SubroutineCatalogue) {
     const int32_t other = addSubroutine(QStringLiteral("Меню"));
     TPrgRec change = *stored;
     change.code = other;
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangeSubrtn, change)), errSubroutineExists));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangeSubrtn, change)), errSubroutineExists));
     change = *stored;
     change.notice = QStringLiteral("пять цифр");
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangeSubrtn, change)), 136));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangeSubrtn, change)), 136));
     EXPECT_EQ(listed(rqSendSubrtnList, s.name)->notice, change.notice);
 
     change.code = 9999;
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangeSubrtn, change)), errNoSubroutine));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangeSubrtn, change)), errNoSubroutine));
     EXPECT_TRUE(hasCode(ask(msg::withI32(rqDeleteSubrtn, 26, 9999)), errNoSubroutine));
 
     // A subroutine that programs have used is deleted all the same.
@@ -256,20 +226,20 @@ TEST_F(ProgramRequestsTest, LinkedAndRunningPrograms) {
     linkChannel(code, false);
     TPrgRec p = *listed(rqSendPrgList, QStringLiteral("Линия 1"));
     p.notice = QStringLiteral("остановлен");
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangePrg, p)), 125));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangePrg, p)), 125));
     ASSERT_TRUE(hasCode(ask(commandsMessage(rqSavePrgCommands, code, goodProgram())), 132));
     EXPECT_TRUE(hasCode(ask(msg::withI32(rqDeletePrg, 26, code)), errProgramOnChannel));
 
     sql(QStringLiteral("update channellist set secretaryactive='true' where programcode=%1")
             .arg(code));
     p.notice = QStringLiteral("работает");
-    EXPECT_TRUE(hasCode(ask(prgMessage(rqChangePrg, p)), errProgramRunning));
+    EXPECT_TRUE(hasCode(ask(msg::program(rqChangePrg, p)), errProgramRunning));
     std::vector<TStoredCommand> other = goodProgram();
     other[1].setParamText(1, QStringLiteral("2000"));
     EXPECT_TRUE(hasCode(ask(commandsMessage(rqSavePrgCommands, code, other)), errProgramRunning));
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSavePrglinks, code, 0, {})), errProgramRunning));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSavePrglinks, code, 0, {})), errProgramRunning));
     // Menu-tree blobs are the console's own and may be saved meanwhile.
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSaveTree, code, 3, "abc")), 145));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSaveTree, code, 3, "abc")), 145));
 
     const QByteArray r = ask(msg::withI32(rqSendPrgCommands, 26, code));
     EXPECT_EQ(r.mid(26, commandsBlobSize(2)), packCommands(goodProgram()));
@@ -351,24 +321,24 @@ TEST_F(ProgramRequestsTest, SubroutineContentsAndLargeLinks) {
     for (const auto& [save, send, owner] :
          {std::tuple{rqSavePrglinks, rqSendPrgLinks, program},
           std::tuple{rqSaveSubrtnLinks, rqSendSubrtnLinks, sub}}) {
-        ASSERT_TRUE(hasCode(ask(tailMessage(save, owner, 833, blob.mid(4))), save + 100));
+        ASSERT_TRUE(hasCode(ask(msg::withTail(save, owner, 833, blob.mid(4))), save + 100));
         r = ask(msg::withI32(send, 26, owner));
         ASSERT_TRUE(hasCode(r, send + 100));
         EXPECT_EQ(r.size(), 10027);
         EXPECT_EQ(r.mid(26, 10000), blob);
     }
 
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSaveSubrtnLinks, 9999, 0, {})), errNoSubroutine));
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSaveSubrtnCommands, 9999, 0, {})), errNoSubroutine));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSaveSubrtnLinks, 9999, 0, {})), errNoSubroutine));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSaveSubrtnCommands, 9999, 0, {})), errNoSubroutine));
     EXPECT_TRUE(hasCode(ask(msg::withI32(rqSendSubrtnLinks, 26, 9999)), errNoSubroutine));
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSaveSubrtnLinks, sub, -3, {})), errUnknownRequest));
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSaveSubrtnLinks, sub, 21, {})), errUnknownRequest));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSaveSubrtnLinks, sub, -3, {})), errUnknownRequest));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSaveSubrtnLinks, sub, 21, {})), errUnknownRequest));
 }
 
 TEST_F(ProgramRequestsTest, MenuTree) {
     const int32_t code = addProgram(QStringLiteral("Меню"));
     // A tree of no levels is sent padded to 277 bytes; only its count is kept.
-    ASSERT_TRUE(hasCode(ask(tailMessage(rqSaveTreeMenu, code, 0, {})), 143));
+    ASSERT_TRUE(hasCode(ask(msg::withTail(rqSaveTreeMenu, code, 0, {})), 143));
     EXPECT_EQ(
         column(QStringLiteral("select treemenu from programs where code=%1").arg(code), "treemenu"),
         QList<QByteArray>{QByteArray(4, '\0')});
@@ -377,23 +347,23 @@ TEST_F(ProgramRequestsTest, MenuTree) {
     for (qsizetype i = 0; i < levels.size(); ++i) {
         levels[i] = char(i % 251);
     }
-    ASSERT_TRUE(hasCode(ask(tailMessage(rqSaveTreeMenu, code, 2, levels)), 143));
+    ASSERT_TRUE(hasCode(ask(msg::withTail(rqSaveTreeMenu, code, 2, levels)), 143));
     QByteArray r = ask(msg::withI32(rqSendTreeMenu, 26, code));
     ASSERT_TRUE(hasCode(r, 144));
     EXPECT_EQ(wire::getI32(r, 26), 2);
     EXPECT_EQ(r.mid(30), levels + '\0');  // Len = L + 27
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSaveTreeMenu, code, 3, levels)), errUnknownRequest));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSaveTreeMenu, code, 3, levels)), errUnknownRequest));
 
     const QByteArray text = cp1251::encode(QStringLiteral("Главное\r\n\tСправка\r\n"));
     ASSERT_TRUE(
-        hasCode(ask(tailMessage(rqSaveTree, code, int32_t(text.size()), text + "XXXX")), 145));
+        hasCode(ask(msg::withTail(rqSaveTree, code, int32_t(text.size()), text + "XXXX")), 145));
     r = ask(msg::withI32(rqSendTree, 26, code));
     ASSERT_TRUE(hasCode(r, 146));
     EXPECT_EQ(r.size(), 277);
     EXPECT_EQ(wire::getI32(r, 26), text.size());
     EXPECT_EQ(r.mid(30, text.size()), text);
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSaveTree, code, 400, text)), errUnknownRequest));
-    EXPECT_TRUE(hasCode(ask(tailMessage(rqSaveTree, 9999, 3, "abc")), errNoProgram));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSaveTree, code, 400, text)), errUnknownRequest));
+    EXPECT_TRUE(hasCode(ask(msg::withTail(rqSaveTree, 9999, 3, "abc")), errNoProgram));
     EXPECT_TRUE(hasCode(ask(msg::withI32(rqSendTree, 26, 9999)), errNoProgram));
 }
 
@@ -401,8 +371,8 @@ TEST_F(ProgramRequestsTest, MenuTree) {
 TEST_F(ProgramRequestsTest, UploadReplacesTheSamePrompt) {
     const int32_t code = addProgram(QStringLiteral("Подсказки"));
     const QString name = QStringLiteral("C:\\Звуки\\привет.wav");
-    const QByteArray first = wavFile(20, '\x80');  // small: the message is padded
-    ASSERT_TRUE(hasCode(ask(uploadMessage(code, name, first)), 134));
+    const QByteArray first = msg::promptFile(20, '\x80');  // small: the message is padded
+    ASSERT_TRUE(hasCode(ask(msg::upload(code, name, first)), 134));
     QStringList files = bankFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Audio_File_[0-9A-F]{10}\\.wav$"))
@@ -414,8 +384,8 @@ TEST_F(ProgramRequestsTest, UploadReplacesTheSamePrompt) {
     EXPECT_EQ(f.readAll(), first);  // without the message's padding
     f.close();
 
-    const QByteArray second = wavFile(6000, '\x7f');
-    ASSERT_TRUE(hasCode(ask(uploadMessage(code, name, second)), 134));
+    const QByteArray second = msg::promptFile(6000, '\x7f');
+    ASSERT_TRUE(hasCode(ask(msg::upload(code, name, second)), 134));
     EXPECT_EQ(bankFiles(), files);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), second);
@@ -426,8 +396,8 @@ TEST_F(ProgramRequestsTest, UploadReplacesTheSamePrompt) {
     EXPECT_EQ(rows, QList<QByteArray>{files[0].toUtf8()});
 
     // No program, no file and no row; a name area past Len stores nothing either.
-    EXPECT_TRUE(hasCode(ask(uploadMessage(9999, name, first)), errNoProgram));
-    QByteArray bad = uploadMessage(code, QStringLiteral("x.wav"), first);
+    EXPECT_TRUE(hasCode(ask(msg::upload(9999, name, first)), errNoProgram));
+    QByteArray bad = msg::upload(code, QStringLiteral("x.wav"), first);
     wire::putI32(bad, 30, 5000);
     EXPECT_TRUE(hasCode(ask(bad), errUnknownRequest));
     EXPECT_EQ(bankFiles(), files);
@@ -453,7 +423,7 @@ TEST_F(ProgramRequestsTest, HostileNamesStayInTheBank) {
         QStringLiteral("a.") + QString(200, QLatin1Char('b')),
     };
     for (const QString& name : hostile) {
-        EXPECT_TRUE(hasCode(ask(uploadMessage(code, name, wavFile(300, '\x10'))), 134))
+        EXPECT_TRUE(hasCode(ask(msg::upload(code, name, msg::promptFile(300, '\x10'))), 134))
             << name.toStdString();
     }
     const QStringList files = bankFiles();
@@ -479,10 +449,11 @@ TEST_F(ProgramRequestsTest, DeletingAProgramRemovesItsPrompts) {
     const int32_t doomed = addProgram(QStringLiteral("Удаляемая"));
     const int32_t kept = addProgram(QStringLiteral("Остающаяся"));
     for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
-        ASSERT_TRUE(
-            hasCode(ask(uploadMessage(doomed, QString::fromLatin1(name), wavFile(400, 1))), 134));
+        ASSERT_TRUE(hasCode(
+            ask(msg::upload(doomed, QString::fromLatin1(name), msg::promptFile(400, 1))), 134));
     }
-    ASSERT_TRUE(hasCode(ask(uploadMessage(kept, QStringLiteral("one.wav"), wavFile(400, 2))), 134));
+    ASSERT_TRUE(
+        hasCode(ask(msg::upload(kept, QStringLiteral("one.wav"), msg::promptFile(400, 2))), 134));
     ASSERT_EQ(bankFiles().size(), 4);
     const QByteArray keptName =
         column(QStringLiteral("select NameInServer from AudioFiles where IDPrg=%1").arg(kept),
@@ -511,8 +482,8 @@ TEST_F(ProgramRequestsTest, FailedUploadLeavesNoRow) {
     QFile blocker(bank_);  // a plain file where the folder was
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_TRUE(
-        hasCode(ask(uploadMessage(code, QStringLiteral("a.wav"), wavFile(100, 1))), errQuery));
+    EXPECT_TRUE(hasCode(ask(msg::upload(code, QStringLiteral("a.wav"), msg::promptFile(100, 1))),
+                        errQuery));
     EXPECT_TRUE(column(QStringLiteral("select * from AudioFiles"), "IDPrg").isEmpty());
 }
 
@@ -523,16 +494,18 @@ TEST_F(ProgramRequestsTest, FailedUploadLeavesNoRow) {
 TEST_F(ProgramRequestsTest, UploadsOnAFullDiskAreRefusedAndSaid) {
     const int32_t code = addProgram(QStringLiteral("Полный диск"));
     const QString greeting = QStringLiteral("приветствие.wav");
-    const QByteArray earlier = wavFile(3000, '\x20');
-    ASSERT_TRUE(hasCode(ask(uploadMessage(code, greeting, earlier)), 134));
+    const QByteArray earlier = msg::promptFile(3000, '\x20');
+    ASSERT_TRUE(hasCode(ask(msg::upload(code, greeting, earlier)), 134));
     const QStringList files = bankFiles();
     ASSERT_EQ(files.size(), 1);
     StandardErrorCapture captured;
     {
         FileSizeLimit full(4096);
-        EXPECT_TRUE(hasCode(ask(uploadMessage(code, greeting, wavFile(11070, '\x30'))), errQuery));
-        EXPECT_TRUE(hasCode(ask(uploadMessage(code, QStringLiteral("новая.wav"), wavFile(9000, 1))),
-                            errQuery));
+        EXPECT_TRUE(
+            hasCode(ask(msg::upload(code, greeting, msg::promptFile(11070, '\x30'))), errQuery));
+        EXPECT_TRUE(
+            hasCode(ask(msg::upload(code, QStringLiteral("новая.wav"), msg::promptFile(9000, 1))),
+                    errQuery));
     }
     const QStringList said = captured.text().split('\n').filter("the prompt");
     ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
@@ -546,7 +519,7 @@ TEST_F(ProgramRequestsTest, UploadsOnAFullDiskAreRefusedAndSaid) {
     EXPECT_EQ(column(QStringLiteral("select NameInServer from AudioFiles"), "NameInServer").size(),
               1);
 
-    EXPECT_TRUE(
-        hasCode(ask(uploadMessage(code, QStringLiteral("новая.wav"), wavFile(9000, 1))), 134));
+    EXPECT_TRUE(hasCode(
+        ask(msg::upload(code, QStringLiteral("новая.wav"), msg::promptFile(9000, 1))), 134));
     EXPECT_EQ(bankFiles().size(), 2);
 }

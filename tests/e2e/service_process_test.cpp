@@ -387,7 +387,8 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
          true,
          {},
          1,
-         "secretaryd: cannot listen on TCP port " + takenPort + ": ",
+         "secretaryd: cannot listen on TCP port " + takenPort +
+             " (TCP_IP_PORT in {dir}/SecretaryVelmor.ini): ",
          false},
     };
     const bool permissions = permissionsCount();

@@ -1,5 +1,6 @@
 #include "harness/messages.h"
 
+#include "text/cp1251.h"
 #include "text/fixed_text.h"
 
 namespace harness {
@@ -55,6 +56,34 @@ QByteArray setRights(int32_t roleCode, const std::vector<int>& granted) {
         items.push_back({static_cast<uint8_t>(on ? 1 : 0), r, QString()});
     }
     return setRights(roleCode, items);
+}
+
+QByteArray program(int32_t code, const TPrgRec& rec) {
+    QByteArray m = request(code);
+    writePrgRec(m, packet::kOffBody, rec);
+    return m;
+}
+
+QByteArray withTail(int32_t code, int32_t owner, int32_t first, const QByteArray& tail) {
+    QByteArray m = request(code, std::max<qsizetype>(packet::kFixedSize, 34 + tail.size()));
+    wire::putI32(m, 26, owner);
+    wire::putI32(m, 30, first);
+    m.replace(34, tail.size(), tail);
+    return m;
+}
+
+QByteArray promptFile(qsizetype samples, char value) {
+    QByteArray w("RIFF");
+    w += QByteArray(4, '\0');
+    w += QByteArray("WAVEfmt ") + QByteArray(20, '\x01') + "data" + QByteArray(4, '\0');
+    w += QByteArray(samples, value);
+    wire::put<uint32_t>(w, 4, uint32_t(w.size() - 8));
+    return w;
+}
+
+QByteArray upload(int32_t program, const QString& clientName, const QByteArray& file) {
+    const QByteArray name = cp1251::encode(clientName) + '\0';
+    return withTail(rqSaveAudioFile, program, int32_t(name.size()), name + file);
 }
 
 }  // namespace msg

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "records/prg_rec.h"
 #include "records/role_rights.h"
 #include "records/user_rec.h"
 #include "wire/packet.h"
@@ -30,6 +31,15 @@ QByteArray login(const QString& login, const QString& password);
 QByteArray setRights(int32_t roleCode, const std::vector<TRightRec>& items);
 // Request 20 with the rights of `granted` checked.
 QByteArray setRights(int32_t roleCode, const std::vector<int>& granted);
+// A fixed request carrying a program or subroutine record at 26.
+QByteArray program(int32_t code, const TPrgRec& rec);
+// A request with the owner's code at 26, `first` at 30 and `tail` from 34, sent in
+// max(277, 34 + tail) bytes.
+QByteArray withTail(int32_t code, int32_t owner, int32_t first, const QByteArray& tail);
+// A prompt file for request 34: a RIFF header and `samples` bytes of `value`.
+QByteArray promptFile(qsizetype samples, char value);
+// Request 34: the prompt `file` under the console's name `clientName` for `program`.
+QByteArray upload(int32_t program, const QString& clientName, const QByteArray& file);
 
 }  // namespace msg
 

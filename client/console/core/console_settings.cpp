@@ -4,7 +4,7 @@
 #include "report_cells.h"
 #include "settings/settings_values.h"
 
-LoginSettings readLoginSettings(QSettings& s) {
+LoginSettings readLoginSettings(const IniSettings& s) {
     LoginSettings r;
     r.host = login::kLocalHost;
     r.port = login::kDefaultPort;
@@ -28,35 +28,35 @@ LoginSettings readLoginSettings(QSettings& s) {
     return r;
 }
 
-bool isServerFirstUse(QSettings& s) {
+bool isServerFirstUse(const IniSettings& s) {
     return !s.contains(QStringLiteral("Last_Login")) &&
            s.value(QStringLiteral("IsServer"), false).toBool();
 }
 
-void writeLoginSettings(QSettings& s, const QString& host, uint16_t port, const QString& login,
-                        bool keepPassword) {
+wholefile::Result writeLoginSettings(IniSettings& s, const QString& host, uint16_t port,
+                                     const QString& login, bool keepPassword) {
     s.setValue(QStringLiteral("Last_IP_Server"), host.trimmed());
     s.setValue(QStringLiteral("Last_Port"), static_cast<int>(port));
     s.setValue(QStringLiteral("Last_Login"), login.trimmed());
     s.setValue(QStringLiteral("Keep_Pswd"), keepPassword);
-    s.sync();
+    return s.save();
 }
 
-WindowSettings readWindowSettings(QSettings& s) {
+WindowSettings readWindowSettings(const IniSettings& s) {
     return {readIntSetting(s, QStringLiteral("Last_Width")),
             readIntSetting(s, QStringLiteral("Last_Height")),
             readIntSetting(s, QStringLiteral("Last_Top")),
             readIntSetting(s, QStringLiteral("Last_Left"))};
 }
 
-void writeWindowSettings(QSettings& s, int width, int height, int top, int left) {
+void writeWindowSettings(IniSettings& s, int width, int height, int top, int left) {
     s.setValue(QStringLiteral("Last_Width"), width);
     s.setValue(QStringLiteral("Last_Height"), height);
     s.setValue(QStringLiteral("Last_Top"), top);
     s.setValue(QStringLiteral("Last_Left"), left);
 }
 
-ReportSettings readReportSettings(QSettings& s, const QDateTime& now) {
+ReportSettings readReportSettings(const IniSettings& s, const QDateTime& now) {
     ReportSettings r;
     r.dateBegin = tdt::fromDate(now.date());
     r.dateEnd = tdt::fromDateTime(now);
@@ -107,7 +107,7 @@ void checkReportSettings(ReportSettings& r, const QDateTime& now) {
     }
 }
 
-void writeReportSettings(QSettings& s, const ReportSettings& r) {
+void writeReportSettings(IniSettings& s, const ReportSettings& r) {
     s.setValue(QStringLiteral("ReportDateBegin"), r.dateBegin);
     s.setValue(QStringLiteral("ReportDateEnd"), r.dateEnd);
     s.setValue(QStringLiteral("ReportTimeCell"), r.timeCell);

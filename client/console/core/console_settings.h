@@ -1,13 +1,14 @@
 #pragma once
-// The console's stored settings (QSettings in the user's configuration folder):
-// the last connection and login, the window's place and the report's choices.
+// The console's stored settings (an INI file in the user's configuration folder, see
+// IniSettings): the last connection and login, the window's place and the report's choices.
 // A remembered password is never kept here; see PasswordStore.
 
-#include <QSettings>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
+#include "files/whole_file.h"
+#include "settings/ini_settings.h"
 #include "time/tdatetime.h"
 
 struct LoginSettings {
@@ -20,18 +21,19 @@ struct LoginSettings {
 
 // Reads the login values; on a first use with IsServer true the built-in
 // superuser's login is filled in (its default password comes from the caller).
-LoginSettings readLoginSettings(QSettings& s);
+LoginSettings readLoginSettings(const IniSettings& s);
 // True on a first use when IsServer says the service runs on this computer.
-bool isServerFirstUse(QSettings& s);
-// Written after each successful login.
-void writeLoginSettings(QSettings& s, const QString& host, uint16_t port, const QString& login,
-                        bool keepPassword);
+bool isServerFirstUse(const IniSettings& s);
+// Set and saved after each successful login; the result of the save.
+wholefile::Result writeLoginSettings(IniSettings& s, const QString& host, uint16_t port,
+                                     const QString& login, bool keepPassword);
 
 struct WindowSettings {
     std::optional<int> width, height, top, left;
 };
-WindowSettings readWindowSettings(QSettings& s);
-void writeWindowSettings(QSettings& s, int width, int height, int top, int left);
+WindowSettings readWindowSettings(const IniSettings& s);
+// Set for the next save.
+void writeWindowSettings(IniSettings& s, int width, int height, int top, int left);
 
 struct ReportSettings {
     tdt::TDateTime dateBegin = 0;
@@ -42,13 +44,14 @@ struct ReportSettings {
 };
 // Defaults (today 00:00 up to `now`, 60 minutes, kind 1, no channel) with the
 // stored values applied over them, then checked.
-ReportSettings readReportSettings(QSettings& s, const QDateTime& now);
+ReportSettings readReportSettings(const IniSettings& s, const QDateTime& now);
 // Puts back the defaults for values a report cannot use: a kind that is not
 // exactly one of the twelve bits; a period that is not a date range forward
 // in time; a cell under one minute or one that cuts the period into more cells
 // than a report may have (and then the period, if still too long).
 void checkReportSettings(ReportSettings& r, const QDateTime& now);
-void writeReportSettings(QSettings& s, const ReportSettings& r);
+// Set for the next save.
+void writeReportSettings(IniSettings& s, const ReportSettings& r);
 
 namespace superuser {
 inline const QString kLogin = QStringLiteral("TULPO");

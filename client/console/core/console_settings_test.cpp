@@ -8,7 +8,7 @@ namespace {
 
 struct SettingsFile : ::testing::Test {
     QTemporaryDir dir;
-    QSettings s{dir.filePath("porterly.ini"), QSettings::IniFormat};
+    IniSettings s{dir.filePath("porterly.ini")};
 };
 
 TEST_F(SettingsFile, NothingStoredMeansFirstUseOnThisComputer) {

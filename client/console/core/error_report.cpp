@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "files/whole_file.h"
 #include "time/tdatetime.h"
 
 namespace errorreport {
@@ -87,8 +88,10 @@ QUrl mailto(const QString& reportBody) {
     return url;
 }
 
-QString save(const QString& folder, const QDateTime& when, const QString& reportBody) {
+QString save(const QString& folder, const QDateTime& when, const QString& reportBody,
+             QString* why) {
     if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("the folder cannot be made");
         return {};
     }
     const QString base =
@@ -98,12 +101,17 @@ QString save(const QString& folder, const QDateTime& when, const QString& report
     for (int n = 2; QFile::exists(path); ++n) {
         path = dir.filePath(base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".txt"));
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const wholefile::Result written = wholefile::write(path, reportBody.toUtf8());
+    if (!written) {
+        *why = written.error;
         return {};
     }
-    f.write(reportBody.toUtf8());
-    return f.error() == QFile::NoError ? path : QString();
+    return path;
+}
+
+QString notSavedText(const QString& folder, const QString& why) {
+    return QStringLiteral("Отчёт об ошибке не сохранён в папке \"%1\".\r%2")
+        .arg(QDir::toNativeSeparators(folder), why);
 }
 
 }  // namespace errorreport

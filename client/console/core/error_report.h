@@ -33,7 +33,11 @@ QString body(const QDateTime& when, const QString& message, const QString& detai
 // mailto: addressed to support with the subject and body.
 QUrl mailto(const QString& reportBody);
 
-// Saves the body as a new file in `folder`; returns its path or an empty text.
-QString save(const QString& folder, const QDateTime& when, const QString& reportBody);
+// Saves the body as a new file in `folder`, whole (files/whole_file.h): its path, or an empty
+// text with `why` set and no file left behind.
+QString save(const QString& folder, const QDateTime& when, const QString& reportBody, QString* why);
+
+// What the error form shows when the report could not be saved.
+QString notSavedText(const QString& folder, const QString& why);
 
 }  // namespace errorreport

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <cerrno>
 #include <functional>
 #include <new>
 #include <stdexcept>
+
+#include "files/file_size_limit_test_util.h"
 
 namespace {
 
@@ -28,14 +32,29 @@ TEST(ErrorReport, BodyAndMailLink) {
 
 TEST(ErrorReport, SavedFilesNeverOverwriteEachOther) {
     QTemporaryDir dir;
-    const QString a = errorreport::save(dir.path(), kWhen, "first");
-    const QString b = errorreport::save(dir.path(), kWhen, "second");
+    QString why;
+    const QString a = errorreport::save(dir.path(), kWhen, "first", &why);
+    const QString b = errorreport::save(dir.path(), kWhen, "second", &why);
     ASSERT_FALSE(a.isEmpty());
     ASSERT_FALSE(b.isEmpty());
     EXPECT_NE(a, b);
     QFile f(a);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("first"));
+}
+
+// A report the disk cannot take whole (a file-size limit cuts it part way, as a full disk
+// does) leaves no file cut short and says why.
+TEST(ErrorReport, AReportThatCannotBeSavedWholeIsNotSavedAndSaysWhy) {
+    QTemporaryDir dir;
+    QString why;
+    {
+        FileSizeLimit full(100);
+        EXPECT_EQ(errorreport::save(dir.path(), kWhen, QString(3000, QLatin1Char('x')), &why),
+                  QString());
+    }
+    EXPECT_EQ(why, qt_error_string(EFBIG));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(ErrorReport, LogText) {

@@ -1,7 +1,8 @@
 #pragma once
 // The console's log file "Porterly.log", written only for unexpected errors.
-// Each run's first entry follows a banner; an entry that cannot be written is
-// dropped without a message.
+// Each run's first entry follows a banner. An entry is appended whole with one checked
+// write; one that cannot be written (a full disk) is said on standard error, once for a
+// run of such failures, and again after an entry has been written.
 
 #include <QString>
 
@@ -16,6 +17,9 @@ public:
     static LogFile& instance();
 
 private:
+    void failed(const QString& reason);
+
     QString folder_;
     bool bannerPending_ = true;
+    bool failing_ = false;  // the last entry could not be written, and that was said
 };

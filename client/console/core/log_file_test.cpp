@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 
+#include "files/file_size_limit_test_util.h"
+#include "files/standard_error_capture_test_util.h"
 #include "time/clock.h"
 
 namespace {
@@ -36,14 +40,43 @@ TEST_F(LogFileTest, BannerOnceThenEntries) {
                                 dashes);
 }
 
-TEST_F(LogFileTest, UnwritableFolderDropsTheEntry) {
+TEST_F(LogFileTest, AnEntryThatCannotBeWrittenIsSaidOnStandardError) {
     QFile blocker(dir.filePath("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     LogFile log;
     log.init(dir.filePath("file/sub"));  // a folder under a file cannot exist
-    log.write(QStringLiteral("lost"));   // must not throw or crash
+    StandardErrorCapture captured;
+    log.write(QStringLiteral("lost"));
     EXPECT_FALSE(QFile::exists(log.path()));
+    EXPECT_TRUE(captured.text().startsWith("porterly: cannot write the log " + log.path() + ": "));
+}
+
+// On a full disk (a file-size limit cuts the entry part way, as a full disk does) each run of
+// failures is said once, with the file and the system's reason; after an entry is written
+// again, the next failure is said again.
+TEST_F(LogFileTest, ARunOfFailuresIsSaidOnceAndAgainAfterAnEntryIsWritten) {
+    LogFile log;
+    log.init(dir.path());
+    log.write(QStringLiteral("первая"));
+    const qint64 size = QFileInfo(log.path()).size();
+    StandardErrorCapture captured;
+    {
+        FileSizeLimit full(size + 20);
+        log.write(QStringLiteral("вторая"));
+        log.write(QStringLiteral("третья"));
+    }
+    const QString said = captured.text();
+    EXPECT_EQ(said, "porterly: cannot write the log " + log.path() + ": " + qt_error_string(EFBIG) +
+                        " (the failures that follow are not said until one succeeds)\n");
+    log.write(QStringLiteral("четвёртая"));
+    EXPECT_TRUE(content(log).endsWith(" Сообщение: четвёртая\n " + QString(40, '-') + "\n\n"));
+    EXPECT_EQ(captured.text(), said);  // nothing more
+    {
+        FileSizeLimit full(QFileInfo(log.path()).size());
+        log.write(QStringLiteral("пятая"));
+    }
+    EXPECT_EQ(captured.text(), said + said);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ bool spinUntil(const std::function<bool()>& done) {
 struct ServiceTest : ::testing::Test {
     TestService service;
     QTemporaryDir dir;
-    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
+    IniSettings settings{dir.filePath("porterly.ini")};
     ScriptedUi ui;
     MemoryStore store;
     ConsoleSession session{ui, settings, store};

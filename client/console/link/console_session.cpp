@@ -10,7 +10,7 @@
 #include "time/clock.h"
 #include "wire/codes.h"
 
-ConsoleSession::ConsoleSession(ConsoleUi& ui, QSettings& settings, PasswordStore& passwords,
+ConsoleSession::ConsoleSession(ConsoleUi& ui, IniSettings& settings, PasswordStore& passwords,
                                QObject* parent)
     : QObject(parent),
       ui_(ui),
@@ -106,7 +106,12 @@ void ConsoleSession::rememberLogin(const LoginDialogValues& v) {
     if (!keep) {
         passwords_.remove();
     }
-    writeLoginSettings(settings_, v.host, v.port, v.login, keep);
+    if (const wholefile::Result saved =
+            writeLoginSettings(settings_, v.host, v.port, v.login, keep);
+        !saved) {
+        myMessageBox(settingsNotSavedText(settings_.fileName(), saved.error),
+                     static_cast<int>(MsgType::Error));
+    }
 }
 
 void ConsoleSession::setCurrentUser(const TUserRec& user) {

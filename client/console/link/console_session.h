@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSettings>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,13 +15,14 @@
 #include "records/role_rights.h"
 #include "records/user_rec.h"
 #include "server_link.h"
+#include "settings/ini_settings.h"
 #include "time/clock_timer.h"
 #include "wire/packet.h"
 
 class ConsoleSession : public QObject {
     Q_OBJECT
 public:
-    ConsoleSession(ConsoleUi& ui, QSettings& settings, PasswordStore& passwords,
+    ConsoleSession(ConsoleUi& ui, IniSettings& settings, PasswordStore& passwords,
                    QObject* parent = nullptr);
 
     ServerLink& link() { return link_; }
@@ -101,7 +101,7 @@ private:
     void checkLateReply();
 
     ConsoleUi& ui_;
-    QSettings& settings_;
+    IniSettings& settings_;
     PasswordStore& passwords_;
     ServerLink link_;
     uint32_t replyTimeout_;

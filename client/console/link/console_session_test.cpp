@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cerrno>
 #include <deque>
 
 #include "fake_server_test_util.h"
+#include "files/file_size_limit_test_util.h"
 #include "scripted_ui_test_util.h"
 #include "server_reply.h"
 #include "text/fixed_text.h"
@@ -39,7 +42,7 @@ void spin(int ms) {
 struct SessionTest : ::testing::Test {
     ManualClock clock;
     QTemporaryDir dir;
-    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
+    IniSettings settings{dir.filePath("porterly.ini")};
     FakeServer server;
     ScriptedUi ui;
     MemoryStore store;
@@ -117,6 +120,35 @@ TEST_F(SessionTest, WrongPasswordThenRightOne) {
     EXPECT_EQ(ui.shown[1].password, QStringLiteral("wrong"));
 }
 
+// A login whose settings cannot be saved (a full disk) is said, and the file keeps what it
+// held; the next save stores them.
+TEST_F(SessionTest, ALoginTheFileCannotTakeIsSaidAndTheFileIsKept) {
+    settings.setValue("SonaletShowWarning", false);
+    settings.setValue("Last_Login", "OLD");
+    ASSERT_TRUE(settings.save());
+    QFile file(settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        FileSizeLimit full(before.size());
+        ui.dialog.push_back(type("IVANOV", "secret"));
+        EXPECT_TRUE(session->loginToServer());
+    }
+    EXPECT_TRUE(ui.events.contains(QStringLiteral("box 16: Ошибка записи в файл \"%1\". Настройки "
+                                                  "не сохранены.\r%2")
+                                       .arg(settings.fileName(), qt_error_string(EFBIG))))
+        << ui.events.join('\n').toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    ui.dialog.push_back(type("IVANOV", "secret"));
+    EXPECT_TRUE(session->loginToServer());
+    EXPECT_EQ(IniSettings(settings.fileName()).value("Last_Login").toString(),
+              QStringLiteral("IVANOV"));
+}
+
 TEST_F(SessionTest, FirstUseDialogAndCancelWritesNothing) {
     EXPECT_FALSE(session->loginToServer());
     EXPECT_EQ(ui.events, QStringList({"dialog", "close"}));
@@ -125,7 +157,7 @@ TEST_F(SessionTest, FirstUseDialogAndCancelWritesNothing) {
     EXPECT_EQ(ui.shown[0].host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(ui.shown[0].port, 21234);
     EXPECT_FALSE(ui.shown[0].keepPassword);
-    EXPECT_TRUE(settings.allKeys().isEmpty());
+    EXPECT_FALSE(QFile::exists(settings.fileName()));
 }
 
 TEST_F(SessionTest, IsServerFillsTheSuperuserOnFirstUse) {
@@ -491,9 +523,9 @@ TEST_F(SessionTest, RememberedPasswordOnlyInTheSecretStore) {
     ASSERT_TRUE(session->loginToServer());
     EXPECT_EQ(store.kept, QStringLiteral("secret"));
     EXPECT_TRUE(settings.value("Keep_Pswd").toBool());
-    for (const QString& k : settings.allKeys()) {
-        EXPECT_NE(settings.value(k).toString(), QStringLiteral("secret")) << k.toStdString();
-    }
+    QFile file(settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("secret"));
     // Next login: the dialog shows it; unticking forgets it.
     ui.dialog.push_back(type("IVANOV", "secret", false));
     ASSERT_TRUE(session->loginToServer());

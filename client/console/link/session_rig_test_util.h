@@ -3,7 +3,6 @@
 // send: the service answers as the test says, the windows are scripted.
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "console_session.h"
@@ -23,7 +22,7 @@ inline bool ensureCoreApplication() {
 
 struct SessionRig {
     QTemporaryDir dir;
-    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
+    IniSettings settings{dir.filePath("porterly.ini")};
     FakeServer server;
     ScriptedUi ui;
     MemoryStore store;

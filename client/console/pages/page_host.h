@@ -12,8 +12,8 @@
 
 class AudioEditorLink;
 class ConsoleSession;
+class IniSettings;
 class QMenu;
-class QSettings;
 class QToolBar;
 
 class PageHost {
@@ -21,7 +21,7 @@ public:
     virtual ~PageHost() = default;
     virtual ConsoleSession& session() = 0;
     // The console's settings (window, report and connection values).
-    virtual QSettings& settings() = 0;
+    virtual IniSettings& settings() = 0;
     // The window that owns message boxes and dialogs.
     virtual QWidget* MsgBoxOwner() = 0;
     // A dialog that talks to the service while it is shown puts itself in as the

@@ -95,7 +95,7 @@ struct EmptyService : FakeServer {
 
 struct MainFormTest : ::testing::Test {
     QTemporaryDir dir;
-    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
+    IniSettings settings{dir.filePath("porterly.ini")};
     NoStore store;
     TMainForm form{settings, store, false};
     EmptyService service;
@@ -371,7 +371,7 @@ TEST(Dialogs, ABoxWrapsALongNameButCopiesItAsWritten) {
 
 TEST(Dialogs, LoginDialogComesBackInFrontAfterAMessage) {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("porterly.ini"), QSettings::IniFormat);
+    IniSettings settings(dir.filePath("porterly.ini"));
     NoStore store;
     TMainForm form(settings, store, false);
     form.show();

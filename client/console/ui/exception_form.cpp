@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "error_report.h"
+#include "message_box.h"
 #include "time/clock.h"
 
 TformException::TformException(QString reportFolder, QWidget* parent)
@@ -81,6 +82,9 @@ void TformException::btnSendErrMsgClick() {
     // The whole report goes to a file first; the mail link carries the same text.
     const QString body =
         errorreport::body(appClock().now(), message_, details_, memoUserDescr_->toPlainText());
-    errorreport::save(reportFolder_, appClock().now(), body);
+    QString why;
+    if (errorreport::save(reportFolder_, appClock().now(), body, &why).isEmpty()) {
+        ui::showMessage(this, errorreport::notSavedText(reportFolder_, why), MsgType::Error);
+    }
     QDesktopServices::openUrl(errorreport::mailto(body));
 }

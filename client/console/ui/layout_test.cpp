@@ -704,7 +704,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, ConsoleLayout,
 // Before the login no page is shown, and the status bar speaks of none.
 TEST(ConsoleBeforeLogin, StatusBarSaysNothingOfAPageNotShown) {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("porterly.ini")), QSettings::IniFormat);
+    IniSettings settings(dir.filePath(QStringLiteral("porterly.ini")));
     guitest::NoPasswordStore store;
     TMainForm form(settings, store, false);
     form.show();

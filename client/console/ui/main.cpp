@@ -4,15 +4,16 @@
 
 #include <QApplication>
 #include <QProxyStyle>
-#include <QSettings>
 #include <exception>
 
 #include "error_report.h"
 #include "exception_form.h"
+#include "files/file_size_signal.h"
 #include "hint_window.h"
 #include "keychain_store.h"
 #include "log_file.h"
 #include "main_form.h"
+#include "settings/ini_settings.h"
 #include "text/qt_translations.h"
 #include "time/clock.h"
 #include "widgets/on_screen.h"
@@ -79,6 +80,7 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    files::ignoreFileSizeSignal();
     ConsoleApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Porterly Velmor"));
     QApplication::setApplicationName(QStringLiteral("porterly"));
@@ -89,8 +91,7 @@ int main(int argc, char* argv[]) {
     widgets::keepWindowsOnScreen(app);
 
     // The console's settings: the user's configuration folder, "Porterly Velmor.ini".
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QStringLiteral("Porterly Velmor"));
+    IniSettings settings(consoleSettingsPath());
     KeychainStore passwords;
     TMainForm main(settings, passwords);
     app.report = main.exceptionForm();

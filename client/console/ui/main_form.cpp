@@ -136,7 +136,7 @@ const char* panelName(TaskPage page) {
 
 }  // namespace
 
-TMainForm::TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOnShow,
+TMainForm::TMainForm(IniSettings& settings, PasswordStore& passwords, bool loginOnShow,
                      QWidget* parent)
     : QMainWindow(parent), settings_(settings), loginOnShow_(loginOnShow) {
     LogFile::instance().init(dataFolder());
@@ -484,7 +484,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     session_->link().close();
     writeWindowSettings(settings_, width(), height(), y(), x());
     writeReportSettings(settings_, report_);
-    settings_.sync();
+    if (const wholefile::Result saved = settings_.save(); !saved) {
+        session_->myMessageBox(settingsNotSavedText(settings_.fileName(), saved.error),
+                               static_cast<int>(MsgType::Error));
+    }
     QMainWindow::closeEvent(event);
 }
 

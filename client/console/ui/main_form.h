@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QSettings>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,7 +31,7 @@ class TMainForm : public QMainWindow, public ConsoleUi, public PageHost, public 
     Q_OBJECT
 public:
     // `loginOnShow`: the first showing of the window starts the login loop.
-    TMainForm(QSettings& settings, PasswordStore& passwords, bool loginOnShow = true,
+    TMainForm(IniSettings& settings, PasswordStore& passwords, bool loginOnShow = true,
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -58,7 +57,7 @@ public:
 
     // PageHost
     ConsoleSession& session() override { return *session_; }
-    QSettings& settings() override { return settings_; }
+    IniSettings& settings() override { return settings_; }
     QWidget* MsgBoxOwner() override { return msgBoxOwner_ ? msgBoxOwner_.data() : this; }
     void setMsgBoxOwner(QWidget* owner) override { msgBoxOwner_ = owner; }
     QMenu* viewMenuGroup(TViewKind kind) override;
@@ -130,7 +129,7 @@ private:
     void mnuSoundEditorClick();
     void pmnuTaskUpdateClick();
 
-    QSettings& settings_;
+    IniSettings& settings_;
     std::unique_ptr<ConsoleSession> session_;
     bool FirstActivation = true;
     bool loginOnShow_;

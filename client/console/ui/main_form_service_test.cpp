@@ -29,7 +29,7 @@ TEST(MainFormWithService, SuperuserLogsInAndSeesEveryPage) {
     harness::TestService service;
     ASSERT_TRUE(service.started());
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("porterly.ini"), QSettings::IniFormat);
+    IniSettings settings(dir.filePath("porterly.ini"));
     NoStore store;
     TMainForm form(settings, store);
 

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -47,8 +46,7 @@ protected:
     }
 
     void make(const link::CommandLine& cl = {}) {
-        settings =
-            std::make_unique<QSettings>(dir.filePath("Porterly Velmor.conf"), QSettings::IniFormat);
+        settings = std::make_unique<IniSettings>(dir.filePath("Porterly Velmor.conf"));
         TformMain::Options o;
         o.settings = settings.get();
         o.commandLine = cl;
@@ -94,7 +92,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<IniSettings> settings;
     audio::testing::FakeDevices devices;
     uitest::ModalUser user;
     std::unique_ptr<TformMain> form;

@@ -211,7 +211,7 @@ protected:
     ScriptedUi ui;
     MemoryStore store;
     QTemporaryDir dir;
-    QSettings settings{dir.filePath("porterly.ini"), QSettings::IniFormat};
+    IniSettings settings{dir.filePath("porterly.ini")};
     std::unique_ptr<ConsoleSession> session;
     FakeAudioOutput output;
     std::unique_ptr<VoiceMailPlayer> player;

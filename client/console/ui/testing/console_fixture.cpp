@@ -170,8 +170,7 @@ bool openPage(TMainForm& form, const QString& text) {
 
 ConsoleFixture::ConsoleFixture(const QByteArray& ini, harness::TestService::Ini kind)
     : service_(ini, kind) {
-    settings_ = std::make_unique<QSettings>(dir_.filePath(QStringLiteral("porterly.ini")),
-                                            QSettings::IniFormat);
+    settings_ = std::make_unique<IniSettings>(dir_.filePath(QStringLiteral("porterly.ini")));
     form_ = std::make_unique<TMainForm>(*settings_, store_, false);
 }
 

@@ -3,7 +3,6 @@
 // simulated recorder, a main window logged in to it, a user played by a timer
 // that answers message boxes and dialogs, and pictures of windows for review.
 
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -128,13 +127,13 @@ public:
     harness::TestService& service() { return service_; }
     TMainForm& form() { return *form_; }
     ModalUser& user() { return user_; }
-    QSettings& settings() { return *settings_; }
+    IniSettings& settings() { return *settings_; }
 
 private:
     bool app_ = ensureGuiApplication();
     harness::TestService service_;
     QTemporaryDir dir_;
-    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<IniSettings> settings_;
     NoPasswordStore store_;
     std::unique_ptr<TMainForm> form_;
     ModalUser user_;

@@ -1,4 +1,6 @@
-#include "config/qsettings_form.h"
+#include "settings/qsettings_form.h"
+
+#include "text/utf8.h"
 
 namespace qsettingsform {
 
@@ -41,7 +43,11 @@ std::optional<QString> decode(const QByteArray& stored) {
         }
         bytes += inner[i];
     }
-    QString value = QString::fromUtf8(bytes);
+    std::optional<QString> text = utf8::decode(bytes);
+    if (!text) {
+        return std::nullopt;
+    }
+    QString value = *text;
     if (value.startsWith(QLatin1Char('@'))) {
         if (!value.startsWith(QStringLiteral("@@"))) {
             return std::nullopt;

@@ -1,4 +1,4 @@
-#include "config/qsettings_form.h"
+#include "settings/qsettings_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #pragma once
-// The form in which Qt's INI writer (QSettings) stores a text value. Older versions of the
-// service saved the settings file through it, so a file such a save wrote keeps that form:
-// an "@" at the start doubled, a backslash or a double quote with a backslash before it,
-// and the whole value in double quotes when it holds ",", ";" or "=" or begins or ends
-// with a blank. Control characters (which no settings field takes) are left as they are.
+// The form in which Qt's INI writer (QSettings) stores a text value: an "@" at the start
+// doubled, a backslash or a double quote with a backslash before it, and the whole value in
+// double quotes when it holds ",", ";" or "=" or begins or ends with a blank. Control
+// characters (which no settings field takes) are left as they are. Older versions of the
+// service saved its settings file through that writer, so a file such a save wrote keeps the
+// form; the console's and the editor's settings file is in it (ini_text.h).
 
 #include <QByteArray>
 #include <QString>
