@@ -15,8 +15,9 @@ namespace wholefile {
 
 namespace {
 
-const QString kNewMark = QStringLiteral(".new-");
-const QString kKeptMark = QStringLiteral(".old-");
+// Plain literals: names may be made while other files' static objects are made.
+constexpr QLatin1StringView kNewMark(".new-");
+constexpr QLatin1StringView kKeptMark(".old-");
 constexpr qsizetype kRandomChars = 6;
 
 QByteArray nativePath(const QString& path) {

@@ -74,9 +74,9 @@ void killPartWay(const QString& path, const QByteArray& bytes, bool asOtherUser)
     if (writer == 0) {
         ::close(told[0]);
         const gid_t shared = 65534;
-        if (asOtherUser && (::setgroups(1, &shared) != 0 ||
-                            ::setresgid(shared, shared, shared) != 0 ||
-                            ::setresuid(65534, 65534, 65534) != 0)) {
+        if (asOtherUser &&
+            (::setgroups(1, &shared) != 0 || ::setresgid(shared, shared, shared) != 0 ||
+             ::setresuid(65534, 65534, 65534) != 0)) {
             ::_exit(1);
         }
         holdWritesPartWay(told[1]);

@@ -23,7 +23,8 @@ inline QString runAsUser(uid_t uid, gid_t gid, const std::function<QString()>& w
             ::setresuid(uid, uid, uid) == 0) {
             said = work().toUtf8();
         }
-        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], said.constData(), size_t(said.size()));
+        [[maybe_unused]] const ssize_t n =
+            ::write(pipeFds[1], said.constData(), size_t(said.size()));
         ::_exit(0);
     }
     ::close(pipeFds[1]);

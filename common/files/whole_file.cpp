@@ -36,8 +36,8 @@ QString ownerReason(int error) {
 int createNew(const QString& folder, const QString& targetName, mode_t mode, QString* path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QDir(folder).filePath(newFileName(targetName));
-        const int fd = ::open(nativePath(name).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd =
+            ::open(nativePath(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *path = name;
             return fd;

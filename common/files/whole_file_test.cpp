@@ -284,8 +284,7 @@ TEST_F(WholeFileTest, AFileOnlyEverMadeNeverReplacesAnother) {
     wholefile::Options newOnly;
     newOnly.replaceExisting = false;
     put(path("there.wav"), "there");
-    EXPECT_EQ(wholefile::write(path("there.wav"), "new", newOnly).error,
-              qt_error_string(EEXIST));
+    EXPECT_EQ(wholefile::write(path("there.wav"), "new", newOnly).error, qt_error_string(EEXIST));
     wholefile::Writer writer(path("came.wav"), newOnly);
     ASSERT_TRUE(writer.open());
     ASSERT_TRUE(writer.write("new"));
@@ -332,9 +331,10 @@ TEST_F(WholeFileTest, AFileWhoseOwnerCannotBeGivenIsWrittenInPlaceAndKeepsAllBut
     };
 
     for (const QString name : {"export.txt", "link.txt"}) {
-        EXPECT_EQ(runAsUser(kUser, kShared,
-                            [&] { return wholefile::write(path(name), "new " + name.toUtf8()).error; }),
-                  "");
+        EXPECT_EQ(
+            runAsUser(kUser, kShared,
+                      [&] { return wholefile::write(path(name), "new " + name.toUtf8()).error; }),
+            "");
         expectKept("new " + name.toUtf8());
     }
     const QString cutShort = runAsUser(kUser, kShared, [&] {
