@@ -115,13 +115,17 @@ wholefile::Cleared clearInterruptedWrites(const QString& serviceDir, const QStri
             }
         }
     };
-    for (const QString& folder : {QString(), audioBank, voiceMailBank}) {
-        add(folder, wholefile::clearLeftovers(service.filePath(folder)));
-    }
     const QString uploads = audioBank + QLatin1Char('/') + programs::kUnfinishedUploadsFolder;
-    const SweepResult unfinished = sweepFolder(service.filePath(uploads), QString(),
-                                               [](const QString&) { return Leftover::Unfinished; });
-    add(uploads, {unfinished.removed, {}, unfinished.notRemoved});
+    for (const QString& folder : {QString(), audioBank, uploads, voiceMailBank}) {
+        if (folder != uploads) {
+            add(folder, wholefile::clearLeftovers(service.filePath(folder)));
+            continue;
+        }
+        const SweepResult unfinished =
+            sweepFolder(service.filePath(uploads), QString(),
+                        [](const QString&) { return Leftover::Unfinished; });
+        add(uploads, {unfinished.removed, {}, unfinished.notRemoved});
+    }
     return all;
 }
 
