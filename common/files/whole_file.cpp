@@ -70,9 +70,11 @@ qint64 FileDescriptorDevice::writeData(const char* data, qint64 size) {
     return gathered_.size() < kPieceBytes || writeGathered() ? size : -1;
 }
 
-bool FileDescriptorDevice::put(const char* data, qint64 size) {
+bool FileDescriptorDevice::put(const char* data, qint64 size, qint64 at) {
     for (qint64 done = 0; !failed_ && done < size;) {
-        const ssize_t n = systemCalls().write(fd_, data + done, size_t(size - done));
+        const size_t rest = size_t(size - done);
+        const ssize_t n = at < 0 ? systemCalls().write(fd_, data + done, rest)
+                                 : systemCalls().pwrite(fd_, data + done, rest, off_t(at + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -92,19 +94,7 @@ bool FileDescriptorDevice::writeGathered() {
 }
 
 bool FileDescriptorDevice::overwrite(qint64 at, const QByteArray& bytes) {
-    for (qint64 done = 0; writeGathered() && done < bytes.size();) {
-        const ssize_t n = systemCalls().pwrite(fd_, bytes.constData() + done,
-                                               size_t(bytes.size() - done), off_t(at + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            failed_ = true;
-            setErrorString(systemReason(n < 0 ? errno : ENOSPC));
-        }
-        done += n;
-    }
-    return !failed_;
+    return writeGathered() && put(bytes.constData(), bytes.size(), at);
 }
 
 Writer::Writer(const QString& path, const Options& options) : path_(path), options_(options) {}

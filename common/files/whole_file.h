@@ -65,7 +65,9 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    bool put(const char* data, qint64 size);
+    // Writes all of `data` at the file's position, or at `at` when that is 0 or more; a
+    // failure is kept with the system's reason.
+    bool put(const char* data, qint64 size, qint64 at = -1);
 
     int fd_ = -1;
     QByteArray gathered_;
