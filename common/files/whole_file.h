@@ -1,11 +1,18 @@
 #pragma once
-// Whole files: a file the programs write (settings, prompts, exports, WAV saves) is
-// replaced only by a complete new one. The bytes go into a temporary file beside the
-// target; every write and the final flush are checked, the file is synced, takes the
-// old file's owner, group and mode, and is renamed over the target, and the folder is
-// synced. Any failure leaves the old file byte for byte as it was, removes the temporary
-// file and says why. (QSaveFile::commit() alone is not enough: in Qt 6.4 it returns true
-// after its final flush failed, and renames a cut-short file into place.)
+// Whole files: a file the programs write (settings, prompts, voice messages, exports, WAV
+// saves) is replaced only by a complete new one. The bytes go into a new file beside the
+// target (named as files/leftovers.h says, so that what a killed writer leaves is found),
+// made no more open than the target; every write and the final flush are checked, the file
+// takes the old file's owner, group and mode, is synced and renamed over the target, and the
+// folder is synced. Any failure leaves the old file byte for byte as it was, removes the new
+// one and says why. (QSaveFile::commit() alone is not enough: in Qt 6.4 it returns true after
+// its final flush failed, and renames a cut-short file into place.)
+//
+// Where the new file cannot take the old one's owner and group (a file of another user that
+// this one may write, in a shared folder), the file is written in place, as desktop editors
+// do, so that it keeps its owner, group, mode and links: first a whole copy of its content
+// is kept beside it, which is put back over the file when the write fails and removed when
+// it succeeds (a writer killed in between leaves the copy for clearLeftovers() to put back).
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -30,35 +37,46 @@ struct Options {
     // The mode of a file that is not there yet, less the process's umask (an existing
     // file keeps its own mode).
     mode_t newFileMode = 0666;
-    // Where the temporary file is made (a folder on the target's file system); beside the
+    // Where the new file is made (a folder on the target's file system); beside the
     // target when empty.
     QString stagingFolder;
     // A target that is a symbolic link: true writes the file it points to (as an editor
     // saving over it expects), false replaces the link itself.
     bool followLink = true;
+    // False for a file that is only ever made, never replaced: open() refuses a target that
+    // is there, and commit() never puts the file over one that came meanwhile.
+    bool replaceExisting = true;
 };
 
-// The temporary file as a device. Small writes are gathered into pieces of 64 KiB; a piece
-// is written when it is full and at commit, and its failure is kept with the system's
-// reason, so that no write is lost unseen in a buffer.
+// The file being written, as a device. Small writes are gathered into pieces of 64 KiB; a
+// piece is written when it is full and at commit, a larger write goes straight to the file,
+// and a failure is kept with the system's reason, so that no write is lost unseen in a buffer.
 class FileDescriptorDevice : public QIODevice {
 public:
-    void setDescriptor(int fd) { fd_ = fd; }
+    // Writes to `fd` from its position on, with nothing gathered and no failure.
+    void setDescriptor(int fd);
     // Writes what is gathered; false when that or an earlier piece failed.
     bool writeGathered();
+    // Writes what is gathered, then `bytes` over the file's bytes at `at`.
+    bool overwrite(qint64 at, const QByteArray& bytes);
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    // Writes all of `data` at the file's position, or at `at` when that is 0 or more; a
+    // failure is kept with the system's reason.
+    bool put(const char* data, qint64 size, qint64 at = -1);
+
     int fd_ = -1;
     QByteArray gathered_;
     bool failed_ = false;
 };
 
 // Writes one whole file in pieces: open(), then device() or write() as often as needed,
-// then commit(). A writer destroyed before a successful commit() leaves nothing behind.
+// then commit(). A writer destroyed before a successful commit() leaves the target as it
+// was and nothing beside it; one opened again starts afresh.
 class Writer {
 public:
     explicit Writer(const QString& path, const Options& options = {});
@@ -66,13 +84,16 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Makes the temporary file; false (with error()) when it cannot be made or the
-    // existing target may not be replaced (a folder, or a file its owner may not write).
+    // Makes the new file; false (with error()) when it cannot be made or the existing
+    // target may not be replaced (a folder, or a file its owner may not write).
     bool open();
-    // The temporary file to write into. A failed write on it fails commit().
+    // The file to write into. A failed write on it fails commit().
     QIODevice& device() { return file_; }
     // Appends bytes; false (with error()) when they were not all taken.
     bool write(const QByteArray& bytes);
+    // Writes `bytes` over those written before at `at` (a header whose sizes are known only
+    // at the end); false (with error()) when they were not all taken.
+    bool overwrite(qint64 at, const QByteArray& bytes);
     // Puts the file in place. False (with error()) when anything written or the file's
     // syncing failed; the target is then as it was.
     bool commit();
@@ -86,16 +107,26 @@ public:
     QString target() const { return target_; }
 
 private:
+    // What the target's name holds now.
+    enum class Found { Nothing, File, ReplacedLink, Unreadable };
+
     bool fail(const QString& why);
-    // Fills `old` with the file the target holds now; false when there is none (errno tells
-    // why, 0 for a link that is replaced).
-    bool existingFile(struct stat* old) const;
-    void removeTemporary();
+    bool checked(bool taken);
+    Found find(struct stat* old) const;
+    // Gives the new file the owner and group of `old`; false with errno when it cannot.
+    bool takeOwner(const struct stat& old);
+    bool openInPlace(const struct stat& old);
+    bool commitInPlace();
+    bool closeFile();
+    // Removes the new file, or puts the kept copy back, and closes what is open.
+    void abandon();
 
     QString path_;
     Options options_;
     QString target_;
-    QString temporary_;
+    QString temporary_;  // the new file, or the copy while it is made
+    QString keptCopy_;   // written in place: the whole copy of the earlier content
+    bool targetOpened_ = false;
     FileDescriptorDevice file_;
     int fd_ = -1;
     QString error_;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include "files/file_size_limit_test_util.h"
+#include "files/other_user_test_util.h"
+#include "files/system_calls_test_util.h"
 
 namespace {
 
@@ -38,6 +40,12 @@ class WholeFileTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The one new file a writer is making in the folder.
+    QString newFile() const {
+        const QStringList made =
+            QDir(dir.path()).entryList({".*.new-*"}, QDir::Files | QDir::Hidden);
+        return made.size() == 1 ? path(made.front()) : QString();
+    }
 };
 
 TEST_F(WholeFileTest, ANewFileIsWrittenWholeWithTheModeAsked) {
@@ -152,6 +160,189 @@ TEST_F(WholeFileTest, AWriterGivenUpLeavesNothing) {
     }
     EXPECT_EQ(readAll(path("x.txt")), "old");
     EXPECT_EQ(entries(dir.path()), QStringList{"x.txt"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WholeFileTest, AWriterMisusedSaysWhyAndOneUsedAgainWritesOnlyItsOwnBytes) {
+    {
+        wholefile::Writer early(path("early.ini"));
+        EXPECT_FALSE(early.write("x"));
+        EXPECT_EQ(early.error(), "not open");
+        EXPECT_FALSE(early.result());
+    }
+    put(path("again.ini"), "old");
+    wholefile::Writer again(path("again.ini"));
+    ASSERT_TRUE(again.open());
+    again.device().write("bytes of the attempt given up");
+    again.cancel();
+    EXPECT_EQ(readAll(path("again.ini")), "old");
+    ASSERT_TRUE(again.open());
+    ASSERT_TRUE(again.write("second"));
+    ASSERT_TRUE(again.commit());
+    EXPECT_EQ(readAll(path("again.ini")), "second");
+
+    // After a failure, a new open() is a new attempt.
+    {
+        FileSizeLimit full(4);
+        ASSERT_TRUE(again.open());
+        again.write("too long");
+        EXPECT_FALSE(again.commit());
+    }
+    ASSERT_TRUE(again.open());
+    ASSERT_TRUE(again.write("third"));
+    ASSERT_TRUE(again.commit());
+    EXPECT_EQ(readAll(path("again.ini")), "third");
+    EXPECT_EQ(entries(dir.path()), QStringList{"again.ini"});
+}
+
+// While it is written, the new file is open to no one the target or the new mode keeps out.
+TEST_F(WholeFileTest, TheNewFileIsNeverMoreOpenThanItsTarget) {
+    struct Case {
+        mode_t existing;  // 0: no file there
+        mode_t newFileMode;
+        mode_t most;
+    };
+    for (const Case c : {Case{0600, 0666, 0600}, Case{0640, 0666, 0640}, Case{0, 0600, 0600}}) {
+        SCOPED_TRACE(c.existing);
+        QFile::remove(path("secret.ini"));
+        if (c.existing != 0) {
+            put(path("secret.ini"), "ADO_Password=1\n", c.existing);
+        }
+        wholefile::Options options;
+        options.newFileMode = c.newFileMode;
+        wholefile::Writer writer(path("secret.ini"), options);
+        ASSERT_TRUE(writer.open());
+        ASSERT_FALSE(newFile().isEmpty());
+        EXPECT_EQ(statOf(newFile()).st_mode & 0777 & ~c.most, 0u)
+            << std::oct << (statOf(newFile()).st_mode & 0777);
+        ASSERT_TRUE(writer.write("ADO_Password=2\n"));
+        ASSERT_TRUE(writer.commit());
+        EXPECT_EQ(statOf(path("secret.ini")).st_mode & 0777, c.most);
+    }
+}
+
+// Small writes go to the system in pieces of 64 KiB; a large one goes straight from the
+// caller's bytes, never copied, in its place among the others.
+TEST_F(WholeFileTest, SmallWritesAreGatheredAndALargeOneGoesStraightFromTheCallersBytes) {
+    static std::vector<std::pair<const void*, size_t>> calls;
+    calls.clear();
+    ChangedSystemCalls changed;
+    changed->write = [](int fd, const void* bytes, size_t size) {
+        calls.emplace_back(bytes, size);
+        return ::write(fd, bytes, size);
+    };
+    const QByteArray small(100, 's');
+    const QByteArray large(4 << 20, 'L');
+    wholefile::Writer writer(path("sound.wav"));
+    ASSERT_TRUE(writer.open());
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(writer.write(small));
+    }
+    ASSERT_TRUE(writer.write(large));
+    ASSERT_TRUE(writer.write("tail"));
+    ASSERT_TRUE(writer.commit());
+    EXPECT_EQ(readAll(path("sound.wav")), small.repeated(1000) + large + "tail");
+    // A piece of 64 KiB, the rest of the small ones, the large one, the tail.
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].second, 656u * 100);
+    EXPECT_EQ(calls[2], std::make_pair(static_cast<const void*>(large.constData()),
+                                       static_cast<size_t>(large.size())));
+}
+
+// The new file's bytes are on the disk before it takes the target's name, and the name is
+// on the disk before the writer says the file is in place.
+TEST_F(WholeFileTest, TheFileIsSyncedBeforeItsRenameAndTheFolderAfter) {
+    static QStringList done;
+    ChangedSystemCalls changed;
+    changed->fsync = [](int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        done << (S_ISDIR(st.st_mode) ? "sync folder" : "sync file");
+        return ::fsync(fd);
+    };
+    changed->rename = [](const char* from, const char* to, unsigned flags) {
+        done << "rename";
+        return wholefile::systemsOwnCalls().rename(from, to, flags);
+    };
+    put(path("replaced.ini"), "old");
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace);
+        done.clear();
+        wholefile::Options options;
+        options.replaceExisting = replace;
+        ASSERT_TRUE(wholefile::write(path(replace ? "replaced.ini" : "made.wav"), "new", options));
+        EXPECT_EQ(done, (QStringList{"sync file", "rename", "sync folder"}));
+    }
+}
+
+// A voice message is only ever made: it never replaces a file of its name, whether that was
+// there at open() or came while it was written.
+TEST_F(WholeFileTest, AFileOnlyEverMadeNeverReplacesAnother) {
+    wholefile::Options newOnly;
+    newOnly.replaceExisting = false;
+    put(path("there.wav"), "there");
+    EXPECT_EQ(wholefile::write(path("there.wav"), "new", newOnly).error, qt_error_string(EEXIST));
+    wholefile::Writer writer(path("came.wav"), newOnly);
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.write("new"));
+    put(path("came.wav"), "came meanwhile");
+    EXPECT_FALSE(writer.commit());
+    EXPECT_EQ(writer.error(), qt_error_string(EEXIST));
+    EXPECT_EQ(readAll(path("there.wav")), "there");
+    EXPECT_EQ(readAll(path("came.wav")), "came meanwhile");
+    EXPECT_EQ(entries(dir.path()), (QStringList{"came.wav", "there.wav"}));
+}
+
+// A colleague's file in a shared folder, which this user may write through its group but
+// cannot give away: it is written in place and keeps its owner, group, mode and links, and
+// a write cut short puts its earlier content back.
+TEST_F(WholeFileTest, AFileWhoseOwnerCannotBeGivenIsWrittenInPlaceAndKeepsAllButItsContent) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    constexpr uid_t kColleague = 1;
+    constexpr uid_t kUser = 65534;
+    constexpr gid_t kShared = 65534;
+    const auto own = [](const QString& p, uid_t uid, gid_t gid, mode_t mode) {
+        ASSERT_EQ(::chown(QFile::encodeName(p).constData(), uid, gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+    };
+    own(dir.path(), 0, kShared, 0775);
+    const QString file = path("export.txt");
+    put(file, QByteArray(3000, 'e'));
+    own(file, kColleague, kShared, 0664);
+    ASSERT_TRUE(QFile::link(file, path("link.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(path("hard.txt")).constData()),
+              0);
+    const auto expectKept = [&](const QByteArray& content) {
+        for (const QString name : {"export.txt", "link.txt", "hard.txt"}) {
+            EXPECT_EQ(readAll(path(name)), content) << name.toStdString();
+        }
+        const struct stat st = statOf(file);
+        EXPECT_EQ(st.st_uid, kColleague);
+        EXPECT_EQ(st.st_gid, kShared);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_nlink, 2u);
+        EXPECT_EQ(entries(dir.path()), (QStringList{"export.txt", "hard.txt", "link.txt"}));
+    };
+
+    for (const QString name : {"export.txt", "link.txt"}) {
+        EXPECT_EQ(
+            runAsUser(kUser, kShared,
+                      [&] { return wholefile::write(path(name), "new " + name.toUtf8()).error; }),
+            "");
+        expectKept("new " + name.toUtf8());
+    }
+    const QString cutShort = runAsUser(kUser, kShared, [&] {
+        FileSizeLimit full(4096);
+        return wholefile::write(file, QByteArray(9000, 'n')).error;
+    });
+    EXPECT_EQ(cutShort, qt_error_string(EFBIG));
+    expectKept("new link.txt");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -14,6 +15,7 @@
 
 #include "channel/mailbox_codes.h"
 #include "files/file_size_limit_test_util.h"
+#include "files/system_calls_test_util.h"
 #include "program/opcode.h"
 #include "sim/sim_core.h"
 #include "sim/simulated_recorder.h"
@@ -308,6 +310,7 @@ protected:
         };
     }
     QStringList files() const { return QDir(voiceMailDir).entryList(QDir::Files); }
+    std::vector<MailboxEntry> toldNotWritten();
 
     QByteArray source;
     QString login;
@@ -368,9 +371,47 @@ TEST_F(SimVoiceMail, AKeyEndsTheRecordingAndAnUnknownUserRecordsNothing) {
     EXPECT_LT(saved.MsgLength * 86400, 2.5);
 }
 
-// The disk fills up during a message shorter than any write buffer: the write that fails is
-// told to the service at once, with the file and the system's reason, and no file is left.
+// A message that cannot be written whole: what the service was told of it. No file of it
+// is left, not even an unfinished one, and no message is saved.
+std::vector<MailboxEntry> SimVoiceMail::toldNotWritten() {
+    std::vector<MailboxEntry> told;
+    for (const TakenEntry& t : broker->entries()) {
+        if (t.entry.MsgCode == stDiagnostic && !t.entry.MsgFileName.isEmpty()) {
+            told.push_back(t.entry);
+        }
+    }
+    EXPECT_TRUE(QDir(voiceMailDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(saved.MsgFileName.isEmpty());
+    EXPECT_TRUE(lines(mtThread).contains("128 0 Ошибка сохранения файла голосового сообщения."));
+    if (told.size() == 1) {
+        EXPECT_TRUE(told[0].MsgFileName.startsWith(voiceMailDir + "/VoiceMail_USER-1_"))
+            << told[0].MsgFileName.toStdString();
+    }
+    return told;
+}
+
+// The disk fills up while a message is recorded: a piece that fails on its way to the disk
+// is told to the service at once, with the file and the system's reason.
 TEST_F(SimVoiceMail, AWriteThatFailsIsToldWithTheFileAndTheReason) {
+    at(1000, [&] {
+        rec.recordSource("CH1", source);
+        rec.ring("CH1", "555", 0);
+    });
+    {
+        FileSizeLimit full(4096);
+        run(kRecord, 8000);
+    }
+    const std::vector<MailboxEntry> told = toldNotWritten();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].MsgResult2.toStdString(), qt_error_string(EFBIG).toStdString());
+    EXPECT_TRUE(told[0].MsgParam.startsWith("ID=0012\r" + qt_error_string(EFBIG) + "\r" +
+                                            told[0].MsgFileName + "\rmust write = 32\r"))
+        << told[0].MsgParam.toStdString();
+}
+
+// The header takes the message's sizes last: a message whose header cannot be written then is
+// not kept, and the failure is told.
+TEST_F(SimVoiceMail, AMessageWhoseHeaderCannotBeWrittenAtTheEndIsNotKept) {
     const auto longest = answer;
     answer = [longest](MailboxEntry& e) {
         longest(e);
@@ -382,26 +423,43 @@ TEST_F(SimVoiceMail, AWriteThatFailsIsToldWithTheFileAndTheReason) {
         rec.recordSource("CH1", source);
         rec.ring("CH1", "555", 0);
     });
-    {
-        FileSizeLimit full(4096);
-        run(kRecord, 8000);
-    }
-    std::vector<MailboxEntry> told;
-    for (const TakenEntry& t : broker->entries()) {
-        if (t.entry.MsgCode == stDiagnostic && !t.entry.MsgFileName.isEmpty()) {
-            told.push_back(t.entry);
-        }
-    }
+    ChangedSystemCalls changed;
+    changed->pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    run(kRecord, 8000);
+    const std::vector<MailboxEntry> told = toldNotWritten();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].MsgFileName.startsWith(voiceMailDir + "/VoiceMail_USER-1_"))
-        << told[0].MsgFileName.toStdString();
-    EXPECT_EQ(told[0].MsgResult2.toStdString(), qt_error_string(EFBIG).toStdString());
-    EXPECT_TRUE(told[0].MsgParam.startsWith("ID=0012\r" + qt_error_string(EFBIG) + "\r" +
-                                            told[0].MsgFileName + "\rmust write = 32\r"))
-        << told[0].MsgParam.toStdString();
-    EXPECT_TRUE(files().isEmpty());
-    EXPECT_TRUE(saved.MsgFileName.isEmpty());
-    EXPECT_TRUE(lines(mtThread).contains("128 0 Ошибка сохранения файла голосового сообщения."));
+    EXPECT_EQ(told[0].MsgResult2.toStdString(), qt_error_string(EIO).toStdString());
+    EXPECT_EQ(told[0].MsgParam, "ID=0011\r" + qt_error_string(EIO) + "\r" + told[0].MsgFileName);
+}
+
+// A message reaches the disk in pieces of 64 KiB, however small the recorder's, and its
+// header last.
+TEST_F(SimVoiceMail, AMessageIsWrittenInPiecesOf64KiB) {
+    static std::vector<size_t> pieces;
+    pieces.clear();
+    ChangedSystemCalls changed;
+    changed->write = [](int fd, const void* bytes, size_t size) {
+        pieces.push_back(size);
+        return ::write(fd, bytes, size);
+    };
+    changed->pwrite = [](int fd, const void* bytes, size_t size, off_t at) {
+        pieces.push_back(size);
+        return ::pwrite(fd, bytes, size, at);
+    };
+    at(1000, [&] {
+        rec.recordSource("CH1", source);
+        rec.ring("CH1", "555", 0);
+    });
+    run(kRecord, 60000);
+    ASSERT_EQ(files().size(), 1);
+    const qint64 size = QFileInfo(QDir(voiceMailDir).filePath(files().first())).size();
+    ASSERT_EQ(pieces.size(), 3u);  // 64 KiB, the rest, the header
+    EXPECT_GE(pieces[0], 64u * 1024);
+    EXPECT_EQ(qint64(pieces[0] + pieces[1]), size);
+    EXPECT_EQ(pieces[2], size_t(wave::kHeaderSize));
 }
 
 TEST_F(SimVoiceMail, NoUserOrNoSamplesLeaveNoFile) {

@@ -16,7 +16,7 @@
 #include "channel/spoken_numbers.h"
 #include "channel/step_result.h"
 #include "channel/wave_layout.h"
-#include "files/write_all.h"
+#include "files/whole_file.h"
 #include "program/opcode.h"
 #include "time/clock.h"
 #include "time/tdatetime.h"
@@ -192,30 +192,28 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
         login, appClock().now(),
         static_cast<quint32>(reinterpret_cast<quintptr>(QThread::currentThreadId())));
     const QString path = pathInFolder(rt_.options.VoiceMailDir, name);
-    QFile file(path);
+    // The message is written whole (files/whole_file.h): its pieces are gathered and checked as
+    // they go to the file, and it takes its name only once its header holds its sizes, never
+    // over another message (of the same second and thread). What a crash cuts short is an
+    // unfinished file of the writer's naming, which the next start removes.
+    wholefile::Options newMessage;
+    newMessage.replaceExisting = false;
+    newMessage.followLink = false;
+    wholefile::Writer file(path, newMessage);
     // The file goes, and the service is told with the system's reason.
     const auto notWritten = [&](const QString& id, const QString& details) {
-        const QString why = file.errorString();
-        file.remove();
+        const QString why = file.error();
+        file.cancel();
         rt_.PostVoiceMailNotWritten(id, why + QLatin1Char('\r') + path + details, path, why);
         return rcVoiceMailSaveError;
     };
     TWaveHeader header = TWaveHeader::forData(format, 0);
     header.RiffSize = 0;
-    // A new file only: an existing one (of the same second and thread) is never overwritten.
-    // Unbuffered: each piece is on the disk once written, so that a full disk is known at
-    // once, never in a last flush that fails unseen.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        rt_.PostVoiceMailNotWritten(QStringLiteral("ID=0011"),
-                                    file.errorString() + QLatin1Char('\r') + path, path,
-                                    file.errorString());
-        return rcVoiceMailSaveError;
-    }
-    if (files::writeAll(file, header.toBytes()) != wave::kHeaderSize) {
+    if (!file.open() || !file.write(header.toBytes())) {
         return notWritten(QStringLiteral("ID=0011"), {});
     }
     if (rt_.FChannel->SetRecordData(kVTrue) != 0) {
-        file.remove();
+        file.cancel();
         return rcComError;
     }
     int64_t total = 0;
@@ -225,12 +223,11 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
         switch (p.message.code()) {
             case RM_RECORD_DATA: {
                 const QByteArray data = p.message.recordData();
-                const qint64 written = files::writeAll(file, data);
-                if (written != data.size()) {
-                    p.result = notWritten(
-                        QStringLiteral("ID=0012"),
-                        QStringLiteral("\rmust write = ") + QString::number(data.size()) +
-                            QStringLiteral("\rwas write = ") + QString::number(written));
+                if (!file.write(data)) {
+                    p.result = notWritten(QStringLiteral("ID=0012"),
+                                          QStringLiteral("\rmust write = ") +
+                                              QString::number(data.size()) +
+                                              QStringLiteral("\rwas write = 0"));
                     return true;
                 }
                 total += data.size();
@@ -255,25 +252,23 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
         rc = rcComError;
     }
     // A message that could not be written is gone already.
-    if (!file.isOpen()) {
+    if (!file.result()) {
         return rc;
     }
-    const qint64 dataSize = file.size() - wave::kHeaderSize;
-    if (dataSize <= 0) {
-        file.remove();
+    if (total <= 0) {
+        file.cancel();
         return rc;
     }
     // The sizes go into the header last; a message whose header cannot take them is not kept.
-    header.setDataSize(static_cast<uint32_t>(dataSize));
-    if (!file.seek(0) || files::writeAll(file, header.toBytes()) != wave::kHeaderSize) {
+    header.setDataSize(static_cast<uint32_t>(total));
+    if (!file.overwrite(0, header.toBytes()) || !file.commit()) {
         return notWritten(QStringLiteral("ID=0011"), {});
     }
-    file.close();
     lastFile = name;
     MailboxEntry saved;
     saved.MsgParam = login;
     saved.MsgFileName = name;
-    saved.MsgLength = dataSize / bytesPerDay;
+    saved.MsgLength = total / bytesPerDay;
     saved.MsgAbonentNumber = rt_.AbonentNumber;
     rt_.request(rqVoiceMailSaved, 0, saved, false);
     return rc;

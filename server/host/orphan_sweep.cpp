@@ -78,7 +78,8 @@ SweepResult sweepFolder(const QString& folder, const QString& asideFolder,
                         const std::function<Leftover(const QString&)>& classify) {
     SweepResult result;
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    const QStringList names =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     bool asideMade = false;
     for (const QString& name : names) {
         switch (classify(name)) {
@@ -100,8 +101,32 @@ SweepResult sweepFolder(const QString& folder, const QString& asideFolder,
     return result;
 }
 
-QString unfinishedUploadsFolder(const QString& audioFolder) {
-    return QDir(audioFolder).filePath(programs::kUnfinishedUploadsFolder);
+wholefile::Cleared clearInterruptedWrites(const QString& serviceDir, const QString& audioBank,
+                                          const QString& voiceMailBank) {
+    wholefile::Cleared all;
+    const QDir service(serviceDir);
+    const auto add = [&all](const QString& folder, const wholefile::Cleared& cleared) {
+        const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+        for (const auto& [from, to] : {std::pair{&cleared.removed, &all.removed},
+                                       {&cleared.putBack, &all.putBack},
+                                       {&cleared.failed, &all.failed}}) {
+            for (const QString& name : *from) {
+                *to << prefix + name;
+            }
+        }
+    };
+    const QString uploads = audioBank + QLatin1Char('/') + programs::kUnfinishedUploadsFolder;
+    for (const QString& folder : {QString(), audioBank, uploads, voiceMailBank}) {
+        if (folder != uploads) {
+            add(folder, wholefile::clearLeftovers(service.filePath(folder)));
+            continue;
+        }
+        const SweepResult unfinished =
+            sweepFolder(service.filePath(uploads), QString(),
+                        [](const QString&) { return Leftover::Unfinished; });
+        add(uploads, {unfinished.removed, {}, unfinished.notRemoved});
+    }
+    return all;
 }
 
 Leftover promptLeftover(const QString& name, const NamedFiles* named) {

@@ -1,17 +1,20 @@
 #pragma once
 // The start-up sweep of what a crash or a restored backup leaves in the service's own
-// folders. An upload that never reached its place is the service's own unfinished file, in
-// a folder of its own (prompt_files.h), and is removed. A prompt or voice message of the
-// service's naming that no row names (its row never came, or the database is older than
-// the file) is never removed: it is moved into a folder of the service folder for the
-// operator. Nothing else is touched: only names the service makes itself are looked at,
-// only in its two folders, and only regular files (no links, no folders); a person's copy
-// beside a prompt ("….wav.backup") stays where it is.
+// folders. What a writer killed part way left (files/leftovers.h) is cleared: its unfinished
+// files are removed, and a copy it kept of a file it was writing in place is put back over
+// that file. A prompt or voice message of the service's naming that no row names (its row
+// never came, or the database is older than the file) is never removed: it is moved into a
+// folder of the service folder for the operator. Nothing else is touched: only names the
+// writer or the service make are looked at, only in the service's folders, and only regular
+// files (no links, no folders); a person's copy beside a prompt ("….wav.backup") stays
+// where it is.
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "files/leftovers.h"
 
 class TMyQuery;
 
@@ -44,9 +47,13 @@ enum class Leftover {
     Unnamed,     // a file of the service's naming that no row names: set aside
 };
 
-// The unfinished uploads of the prompt folder `audioFolder`: each regular file in its
-// folder of unfinished uploads.
-QString unfinishedUploadsFolder(const QString& audioFolder);
+// What writers killed part way left in the service folder `serviceDir` (a settings file's),
+// in its prompt bank `audioBank`, in the bank's folder of unfinished uploads and in its
+// voice-mail bank `voiceMailBank`, cleared as files/leftovers.h says. The folder of
+// unfinished uploads is the service's own: every regular file in it goes (also those an
+// older service left under other names). Each name relative to the service folder.
+wholefile::Cleared clearInterruptedWrites(const QString& serviceDir, const QString& audioBank,
+                                          const QString& voiceMailBank);
 
 struct SweepResult {
     QStringList removed;

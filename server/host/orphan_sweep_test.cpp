@@ -4,19 +4,24 @@
 #include "host/orphan_sweep.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
+#include <tuple>
 
 #include "db/local_tables.h"
 #include "db/my_query.h"
 #include "db/service_folder_test_fixture.h"
+#include "files/leftovers.h"
 #include "host/secretary_service.h"
 #include "requests/programs/prompt_files.h"
 
@@ -128,10 +133,14 @@ const QString kUploads = kAudio + "/" + programs::kUnfinishedUploadsFolder;
 // an administrator's copies (kept).
 const std::vector<Seeded> kSeeded = {
     {kAudio, kNamedPrompt, Outcome::Kept},
-    {kAudio, "Audio_File_0000000102.wav", Outcome::SetAside},     // its row never came
-    {kAudio, "Audio_File_0000000103.wav", Outcome::Kept},         // the row names it as .WAV
-    {kUploads, "Audio_File_0000000101.wav", Outcome::Removed},    // an upload cut short
-    {kUploads, "Audio_File_0000000104.wav", Outcome::Removed},    // an upload cut short
+    {kAudio, "Audio_File_0000000102.wav", Outcome::SetAside},            // its row never came
+    {kAudio, "Audio_File_0000000103.wav", Outcome::Kept},                // the row names it as .WAV
+    {kUploads, wholefile::newFileName(kNamedPrompt), Outcome::Removed},  // an upload cut short
+    {kUploads, "Audio_File_0000000104.wav", Outcome::Removed},           // one of an older service
+    {QString(), wholefile::newFileName("SecretaryVelmor.ini"), Outcome::Removed},  // a save
+    {kVoice, wholefile::newFileName(kNamedVoice), Outcome::Removed},  // a message cut short
+    {kAudio, ".Audio_File_0000000101.wav.backup", Outcome::Kept},     // a person's hidden copy
+    {QString(), ".SecretaryVelmor.ini.Ab3xY9", Outcome::Kept},    // named as the writer once did
     {kAudio, "Audio_File_0000000101.wav.backup", Outcome::Kept},  // copies beside a prompt
     {kAudio, "Audio_File_0000000101.wav.before", Outcome::Kept},
     {kAudio, "Audio_File_0000000101.wav.2026v1", Outcome::Kept},
@@ -160,10 +169,19 @@ TEST_F(OrphanSweepTest, RemovesOnlyUnfinishedUploadsAndSetsAsideWhatNoRowNames) 
     EXPECT_TRUE(QFile::exists(dir_.filePath("SecretaryVelmor.ini")));  // the link's target
     const QString text = log();
     const QString aside = QDir(dir_.path()).relativeFilePath(asideFolder());
-    EXPECT_TRUE(
-        text.contains("  Вх. парамерты: Audio Files Bank\r\n  Сообщение: Удалены файлы, "
-                      "оставшиеся после сбоя: Audio_File_0000000101.wav, "
-                      "Audio_File_0000000104.wav\r\n"))
+    QStringList removed;  // the service folder first, then the banks' folders
+    for (const QString& folder : {QString(), kAudio, kUploads, kVoice}) {
+        QStringList here;
+        for (const Seeded& s : kSeeded) {
+            if (s.outcome == Outcome::Removed && s.folder == folder) {
+                here << (folder.isEmpty() ? s.name : folder + "/" + s.name);
+            }
+        }
+        here.sort();
+        removed << here;
+    }
+    EXPECT_TRUE(text.contains(
+        "  Сообщение: Удалены файлы, оставшиеся после сбоя: " + removed.join(", ") + "\r\n"))
         << text.right(1500).toStdString();
     EXPECT_TRUE(
         text.contains("  Вх. парамерты: Audio Files Bank\r\n  Сообщение: Файлы, которых "
@@ -223,6 +241,85 @@ TEST_F(OrphanSweepTest, AnotherServiceOnTheFolderEndsTheStartUpBeforeItTouchesAn
     }
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath(orphans::kSetAsideFolder)));
     EXPECT_EQ(log(), logBefore);  // not even the banner: the log is the other service's
+}
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs held_writer with `args` until it is held part way, and kills it there.
+void killHeldWriter(const QStringList& args) {
+    QProcess writer;
+    writer.start(HELD_WRITER_PATH, args);
+    QByteArray said;
+    while (!said.contains("held") && writer.waitForReadyRead(20000)) {
+        said += writer.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("held"))
+        << args.join(' ').toStdString() << ": " << writer.readAllStandardError().toStdString();
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(20000));
+}
+
+}  // namespace
+
+// Writers of the service killed part way: a settings save, a prompt upload, a voice message,
+// and a settings save that a user who cannot give the file away writes in place. The next
+// start leaves nothing of them, names what it removed and put back, and the settings file
+// is as it was before the save.
+TEST_F(OrphanSweepTest, WhatWritersKilledPartWayLeftIsGoneAfterTheNextStart) {
+    // The value saved comes early in the file, so that a file written half over is not as it
+    // was.
+    writeConfig("ADO_Password=Old\nMS_SQL=0\nTCP_IP_PORT=21234\n");
+    const QString settings = dir_.filePath("SecretaryVelmor.ini");
+    const QByteArray before = contents(settings);
+    // What writers left, the service folder first, then the banks' folders.
+    const auto leftovers = [this] {
+        QStringList found;
+        for (const QString& folder : {QString(), kAudio, kUploads, kVoice}) {
+            const QDir in(dir_.filePath(folder));
+            for (const QString& name : in.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+                if (wholefile::leftoverOf(name)) {
+                    found << (folder.isEmpty() ? name : folder + "/" + name);
+                }
+            }
+        }
+        return found;
+    };
+    for (const char* kind : {"settings", "upload", "voice"}) {
+        killHeldWriter({kind, dir_.path()});
+    }
+    const QStringList unfinished = leftovers();
+    ASSERT_EQ(unfinished.size(), 3) << unfinished.join(' ').toStdString();
+    EXPECT_EQ(contents(settings), before);
+
+    const bool inPlace = ::geteuid() == 0;  // root makes a file of another user
+    if (inPlace) {
+        for (const auto& [path, uid, mode] :
+             {std::tuple{dir_.path(), 0, 0775}, std::tuple{settings, 1, 0664}}) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, 65534), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        }
+        killHeldWriter({"settings", dir_.path(), "65534", "65534"});
+        EXPECT_NE(contents(settings), before);  // half written
+        ASSERT_EQ(leftovers().size(), 4);
+    }
+
+    QFile::remove(dir_.filePath("service.log"));
+    ASSERT_EQ(runService(), 0) << log().right(1500).toStdString();
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(contents(settings), before);
+    const QString text = log();
+    EXPECT_TRUE(text.contains(
+        "  Сообщение: Удалены файлы, оставшиеся после сбоя: " + unfinished.join(", ") + "\r\n"))
+        << text.right(1500).toStdString();
+    EXPECT_EQ(text.contains("  Сообщение: Файлам, запись которых прервал сбой, возвращено "
+                            "прежнее содержимое: SecretaryVelmor.ini\r\n"),
+              inPlace)
+        << text.right(1500).toStdString();
 }
 
 TEST(OrphanSweep, NamesAreReadFromALocalTablesFileWithoutChangingIt) {

@@ -188,9 +188,11 @@ int SecretaryService::run() {
 }
 
 bool SecretaryService::startUp() {
-    // What can refuse the start is checked before anything in the folder changes: every
-    // setting, the folders the data lives in, the database; then the banks that are not
-    // there yet are made.
+    // What a killed writer left goes first: a settings file it was writing in place gets its
+    // earlier content back before it is read. Then what can refuse the start is checked
+    // before anything in the folder changes: every setting, the folders the data lives in,
+    // the database; then the banks that are not there yet are made.
+    clearInterruptedWrites();
     if (!readSettings() || !checkFolders() || !connectDatabase()) {
         return false;
     }
@@ -362,20 +364,27 @@ void SecretaryService::tellDefaultSuperuserPassword() {
                           builtin::kSuperuserLogin, builtin::kDefaultSuperuserPassword));
 }
 
+void SecretaryService::clearInterruptedWrites() {
+    const wholefile::Cleared cleared =
+        orphans::clearInterruptedWrites(serviceDir_, kAudioBank, kVoiceMailBank);
+    if (!cleared.removed.isEmpty()) {
+        logDebug(QString(), QStringLiteral("Удалены файлы, оставшиеся после сбоя: ") +
+                                cleared.removed.join(QStringLiteral(", ")));
+    }
+    if (!cleared.putBack.isEmpty()) {
+        logDebug(QString(),
+                 QStringLiteral("Файлам, запись которых прервал сбой, возвращено прежнее "
+                                "содержимое: ") +
+                     cleared.putBack.join(QStringLiteral(", ")));
+    }
+    if (!cleared.failed.isEmpty()) {
+        logStep(QStringLiteral("Ошибка"), QString(),
+                QStringLiteral("Не могу убрать файлы, оставшиеся после сбоя: ") +
+                    cleared.failed.join(QStringLiteral(", ")));
+    }
+}
+
 void SecretaryService::sweepOrphanFiles() {
-    // What uploads a crash cut short left is the service's own whatever the database.
-    const orphans::SweepResult unfinished =
-        orphans::sweepFolder(orphans::unfinishedUploadsFolder(audioDir_), QString(),
-                             [](const QString&) { return orphans::Leftover::Unfinished; });
-    if (!unfinished.removed.isEmpty()) {
-        logDebug(kAudioBank, QStringLiteral("Удалены файлы, оставшиеся после сбоя: ") +
-                                 unfinished.removed.join(QStringLiteral(", ")));
-    }
-    if (!unfinished.notRemoved.isEmpty()) {
-        logStep(QStringLiteral("Ошибка"), kAudioBank,
-                QStringLiteral("Не могу удалить файлы, оставшиеся после сбоя: ") +
-                    unfinished.notRemoved.join(QStringLiteral(", ")));
-    }
     if (database_->createdThisStart()) {
         // No row of a new database names a file that was there before: the files stay for
         // a database restored from a backup, and nothing is removed.

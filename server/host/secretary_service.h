@@ -141,9 +141,10 @@ private:
     // Says when the database this start made has TULPO's default password, the file giving
     // none.
     void tellDefaultSuperuserPassword();
-    // Removes the uploads a crash cut short and moves the prompts and voice messages that
-    // no row names into a folder for the operator, logging each name; moves nothing when
-    // this start made the database.
+    // Clears what writers killed part way left in the service's folders, in one log line.
+    void clearInterruptedWrites();
+    // Moves the prompts and voice messages that no row names into a folder for the
+    // operator, logging each name; moves nothing when this start made the database.
     void sweepOrphanFiles();
     bool readNamedFiles(orphans::NamedFiles& named);
     // Logs and says the files of the banks that a database made by this start does not name.

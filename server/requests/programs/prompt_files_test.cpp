@@ -142,3 +142,26 @@ TEST(PromptFiles, AWriteCutShortLeavesTheEarlierPromptAsItWas) {
     EXPECT_TRUE(QDir(dir.filePath(kUnfinishedUploadsFolder))
                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
+
+// A link in the bank at a prompt's name is replaced by the upload; the file it points to,
+// anywhere, is never written.
+TEST(PromptFiles, AnUploadReplacesALinkAndNeverWritesThroughIt) {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath("outside.ini");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ADO_Password=kept\n");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir("bank"));
+    const QString prompt = dir.filePath("bank/Audio_File_0000000001.wav");
+    ASSERT_TRUE(QFile::link(outside, prompt));
+    ASSERT_TRUE(writePromptFile(prompt, "RIFF uploaded"));
+    EXPECT_FALSE(QFileInfo(prompt).isSymLink());
+    QFile uploaded(prompt);
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uploaded.readAll(), "RIFF uploaded");
+    QFile kept(outside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "ADO_Password=kept\n");
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The system calls by which a whole file reaches the disk (files/whole_file.h). The writer
+// makes them through this table, so that a test can see their order, make one fail, or
+// hold a writer part way; the programs never change it.
+
+#include <sys/types.h>
+#include <QString>
+
+namespace wholefile {
+
+struct SystemCalls {
+    ssize_t (*write)(int fd, const void* bytes, size_t size);
+    ssize_t (*pwrite)(int fd, const void* bytes, size_t size, off_t at);
+    int (*fsync)(int fd);
+    // renameat2() in the current folder: `flags` 0 replaces `to`, RENAME_NOREPLACE never.
+    int (*rename)(const char* from, const char* to, unsigned flags);
+};
+
+// The system's own calls.
+SystemCalls systemsOwnCalls();
+
+// The table in use; a test that changes it puts systemsOwnCalls() back.
+SystemCalls& systemCalls();
+
+// Syncs the folder that holds `path`, so that a rename or a removal in it outlives a power
+// cut. Some file systems cannot sync a folder; the change is made either way.
+void syncFolderOf(const QString& path);
+
+}  // namespace wholefile

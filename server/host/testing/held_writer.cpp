@@ -1,0 +1,103 @@
+// For the tests of the start-up sweep: writes in the service folder DIR as the service does,
+// and is held once the first piece is half in its file ("held" on standard output), to be
+// killed there.
+//   held_writer settings DIR [UID GID]  saves a value into DIR/SecretaryVelmor.ini, as the
+//                                       user UID of the group GID when given
+//   held_writer upload DIR              uploads a prompt into DIR/Audio Files Bank
+//   held_writer voice DIR               records a caller's message into DIR/Voice Mail Bank
+//                                       on a channel of the simulated recorder
+// Exit status 2 for a wrong command line, 1 when the write was never held.
+
+#include <grp.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "channel/mailbox_codes.h"
+#include "config/service_config.h"
+#include "files/system_calls_test_util.h"
+#include "program/opcode.h"
+#include "requests/programs/prompt_files.h"
+#include "sim/simulated_recorder.h"
+#include "testing/channel_rig.h"
+
+namespace {
+
+bool becomeUser(const QString& uid, const QString& gid) {
+    const gid_t group = gid.toUInt();
+    return ::setgroups(1, &group) == 0 && ::setresgid(group, group, group) == 0 &&
+           ::setresuid(uid.toUInt(), uid.toUInt(), uid.toUInt()) == 0;
+}
+
+// A call to CH1 whose caller leaves ten seconds of message for USER-1; the clock moves on
+// whenever the channel's thread waits on it.
+void recordVoiceMessage(const QString& voiceMailDir) {
+    SleepTrackingClock clock;
+    Clock::install(&clock);
+    sim::SimulatedRecorder recorder(sim::SimConfig::defaults(), clock);
+    velmor::installBackend(&recorder);
+    QTemporaryDir prompts;
+    QFile prompt(QDir(prompts.path()).filePath("leave.wav"));
+    prompt.open(QIODevice::WriteOnly);
+    prompt.write(waveFile(QByteArray(3000, '\x80')));
+    prompt.close();
+    TThreadSecretary thread(buildProgram({{opBegin, {}},
+                                          {opWaitRing, {"1"}},
+                                          {opRecordVoiceMail, {"USER-1", "leave.wav"}},
+                                          {opEnd, {}}}),
+                            "CH1", false, true, true, true, 100, 500);
+    thread.options().AudioDir = prompts.path();
+    thread.options().VoiceMailDir = voiceMailDir;
+    TestBroker broker(thread.mailbox(), clock);
+    broker.answer = [](MailboxEntry& e) {
+        if (e.MsgCode == rqMaxLength) {
+            e.MsgLength = 10.0 / 86400;
+        }
+    };
+    thread.Resume();
+    uint64_t seen = 0;
+    for (bool rung = false;;) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (clock.sleepSlices == seen) {
+            continue;
+        }
+        seen = clock.sleepSlices;
+        clock.advance(50);
+        if (!rung && clock.elapsedMs() >= 1000) {
+            rung = true;
+            recorder.recordSource("CH1", QByteArray(11025 * 2 * 10, '\x10'));
+            recorder.ring("CH1", "555", 0);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        return 2;
+    }
+    const QString& kind = args[1];
+    const QString dir = args[2];
+    if (args.size() == 5 && !becomeUser(args[3], args[4])) {
+        return 2;
+    }
+    holdWritesPartWay(STDOUT_FILENO);
+    if (kind == QLatin1String("settings")) {
+        ServiceConfig(dir).writeString(QStringLiteral("ADO_Password"), QStringLiteral("Sekret-2"));
+    } else if (kind == QLatin1String("upload")) {
+        programs::writePromptFile(
+            QDir(dir).filePath(QStringLiteral("Audio Files Bank/Audio_File_0000000101.wav")),
+            QByteArray(300 * 1024, 'p'));
+    } else if (kind == QLatin1String("voice")) {
+        recordVoiceMessage(QDir(dir).filePath(QStringLiteral("Voice Mail Bank")));
+    } else {
+        return 2;
+    }
+    return 1;
+}
