@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "widgets/scroll_inside.h"
+
 namespace widgets {
 
 namespace {
@@ -36,12 +38,16 @@ void growForWrappedTexts(QWidget* w) {
     }
 }
 
-// Shrinks the window to the room the screen leaves; `moveIn` also moves it inside.
+// Shrinks the window to the room the screen leaves (a dialog larger than that scrolls its
+// contents); `moveIn` also moves it inside.
 void fit(QWidget* w, bool moveIn) {
     growForWrappedTexts(w);
     const QRect available = availableFor(w);
     if (available.isEmpty()) {
         return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w)) {
+        fitDialogInto(*dialog, available.size() - (w->frameGeometry().size() - w->size()));
     }
     const QRect frame = w->frameGeometry();
     const QRect kept = keptInside(frame, available);

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps windows, dialogs and pop-ups on the screen they open on: a window that
 // would run past the screen's edge is moved in, and one larger than the screen
-// is shrunk to the screen, as far as its minimum size allows. A window whose texts
-// wrap is first made as high as they need.
+// is shrunk to the screen, as far as its minimum size allows (a dialog whose least size is
+// larger scrolls its contents). A window whose texts wrap is first made as high as they need.
 
 #include <QRect>
 
