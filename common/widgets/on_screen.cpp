@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
+#include "widgets/file_dialog_columns.h"
 #include "widgets/scroll_inside.h"
 
 namespace widgets {
@@ -73,6 +75,9 @@ protected:
                 const bool placedByQt =
                     qobject_cast<QDialog*>(w) && !w->testAttribute(Qt::WA_Moved);
                 fit(w, !placedByQt);
+                if (auto* files = qobject_cast<QFileDialog*>(w)) {
+                    showFileColumnsWhole(*files);
+                }
             }
         }
         return QObject::eventFilter(watched, event);

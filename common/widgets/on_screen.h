@@ -17,7 +17,8 @@ QRect keptInside(const QRect& frame, const QRect& available);
 // Keeps the window `w` inside the available area of the screen it is on (or opens on).
 void keepOnScreen(QWidget* w);
 
-// From now on every window and pop-up of `app` is kept on its screen as it is shown.
+// From now on every window and pop-up of `app` is kept on its screen as it is shown, and
+// Qt's own file dialog shows its columns whole (`showFileColumnsWhole`).
 void keepWindowsOnScreen(QApplication& app);
 
 }  // namespace widgets
