@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 #include "widgets/layout_check_test_util.h"
 #include "widgets/on_screen.h"
@@ -45,15 +46,26 @@ TEST(FileDialogColumns, ASizeATypeAndADateShowWhole) {
         return files->rowCount(folder) == 1 &&
                !files->index(0, 2, folder).data().toString().isEmpty();
     }));
-    ASSERT_TRUE(widgets::testing::settle(&dialog));
-    for (int column = 1; column < details->header()->count(); ++column) {
-        const int texts =
-            std::max(static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column),
-                     details->header()->sectionSizeHint(column));
-        EXPECT_GE(details->columnWidth(column), texts)
-            << files->headerData(column, Qt::Horizontal).toString().toStdString() << " \""
-            << files->index(0, column, folder).data().toString().toStdString() << "\"";
-    }
+    // The columns narrower than their texts, as "Size "139.50 KiB": 63 px of 72".
+    const auto cut = [&] {
+        QStringList out;
+        for (int column = 1; column < details->header()->count(); ++column) {
+            const int texts =
+                std::max(static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column),
+                         details->header()->sectionSizeHint(column));
+            if (details->columnWidth(column) < texts) {
+                out << QStringLiteral("%1 \"%2\": %3 px of %4")
+                           .arg(files->headerData(column, Qt::Horizontal).toString(),
+                                files->index(0, column, folder).data().toString())
+                           .arg(details->columnWidth(column))
+                           .arg(texts);
+            }
+        }
+        return out;
+    };
+    // The columns follow the rows a moment after they come.
+    QTest::qWaitFor([&] { return cut().isEmpty(); });
+    EXPECT_EQ(cut(), QStringList()) << cut().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
