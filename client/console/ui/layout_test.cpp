@@ -702,7 +702,7 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
         ASSERT_TRUE(fx.clickTreeNode(node));
         for (QTableView* grid : form.page(form.currentPage())->findChildren<QTableView*>()) {
             if (grid->isVisible()) {
-                grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 1));
+                grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
             }
         }
         QMenu* menu = form.viewMenuGroup(viewKindOf(form.currentPage()));
