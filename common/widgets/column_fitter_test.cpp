@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -83,6 +84,20 @@ TEST_F(FittedGrid, AColumnTheUserWidensKeepsItsWidth) {
     EXPECT_GE(grid_.columnWidth(0), widgets::dataWidth(grid_, 0));
 }
 
+// A page whose grid gains a column (the report's table of one more series) or loses one.
+TEST_F(FittedGrid, AColumnTheUserWidensKeepsItsWidthWhenColumnsComeAndGo) {
+    const int widened = grid_.columnWidth(1) + 90;
+    widgets::testing::dragColumnBorder(grid_, 1, 90);
+    ASSERT_TRUE(settle(&grid_));
+    ASSERT_EQ(grid_.columnWidth(1), widened);
+    for (const int columns : {4, 3, 2, 3}) {
+        model_.setColumnCount(columns);
+        widgets::keepColumnsInView(grid_, std::vector<int>(columns, 60), {1});
+        ASSERT_TRUE(settle(&grid_));
+        EXPECT_EQ(grid_.columnWidth(1), widened) << columns << " columns";
+    }
+}
+
 TEST_F(FittedGrid, AColumnWidenedByHandLeavesTheOthersWholeAndTheGridScrolls) {
     setRow(1, QStringLiteral("19"), QStringLiteral("Константинопольская-Щербакова"));
     fit();
@@ -107,6 +122,17 @@ TEST_F(FittedGrid, AShortenedCellAloneGivesItsWholeTextAsAToolTip) {
     EXPECT_EQ(widgets::testing::unreadableCells(&grid_), std::vector<QString>{});
     EXPECT_EQ(widgets::testing::detail::toolTipOf(&grid_, model_.index(1, 1)), name);
     EXPECT_EQ(widgets::testing::detail::toolTipOf(&grid_, model_.index(0, 1)), QString());
+}
+
+// A text wider than the screen goes on to more lines in its tool tip: no part of it is cut
+// at the screen's edge.
+TEST_F(FittedGrid, AShortenedCellsToolTipWiderThanTheScreenLiesOnIt) {
+    const QString name = QStringLiteral("Константинопольская ") + QString(100, QChar(u'Ж'));
+    setRow(1, QStringLiteral("19"), name);
+    fit();
+    ASSERT_GT(grid_.fontMetrics().horizontalAdvance(name), grid_.screen()->geometry().width());
+    ASSERT_FALSE(cutCells(&grid_).empty());
+    EXPECT_EQ(widgets::testing::unreadableCells(&grid_), std::vector<QString>{});
 }
 
 }  // namespace

@@ -2,15 +2,15 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <algorithm>
-#include <climits>
 
 #include "widgets/list_width.h"
+#include "widgets/whole_text_tip.h"
 
 namespace widgets {
 
@@ -89,6 +89,15 @@ protected:
             case QEvent::ReadOnlyChange:
                 showStart();
                 break;
+            case QEvent::ToolTip:
+                // A field that cannot be edited cannot be scrolled to the rest of its value:
+                // where it shows a part, its tool tip is the whole value.
+                if (text_ && !editable() && textCut(*text_)) {
+                    showWholeTextTip(static_cast<QHelpEvent*>(event)->globalPos(), text_->text(),
+                                     text_, QRect());
+                    return true;
+                }
+                break;
             default:
                 break;
         }
@@ -99,10 +108,7 @@ private:
     void widen() {
         const QFontMetrics fm = field_.fontMetrics();
         const int chars = chars_ >= 0 ? chars_ : text_->maxLength();
-        const QScreen* screen =
-            field_.screen() ? field_.screen() : QGuiApplication::primaryScreen();
-        const int most = screen ? screen->availableGeometry().width() * 2 / 3 : INT_MAX;
-        const int longest = std::min(widthFor(field_, widestText(fm, chars)), most);
+        const int longest = widthFor(field_, widestText(fm, chars));
         if (least_ < 0) {
             field_.setMinimumWidth(longest);
             return;
@@ -111,9 +117,11 @@ private:
         field_.setMaximumWidth(longest);
     }
 
+    bool editable() const { return text_->isEnabled() && !text_->isReadOnly(); }
+
     // A field that cannot be edited cannot be scrolled either: it shows the start.
     void showStart() {
-        if (text_ && (!text_->isEnabled() || text_->isReadOnly())) {
+        if (text_ && !editable()) {
             text_->setCursorPosition(0);
         }
     }
@@ -125,6 +133,19 @@ private:
 };
 
 }  // namespace
+
+bool textCut(const QLineEdit& edit) {
+    QStyleOptionFrame opt;
+    opt.initFrom(&edit);
+    opt.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &edit) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &edit) - edit.textMargins();
+    // The field keeps 2 px either side of the text, and the cursor takes one.
+    return contents.width() - 2 * 2 < edit.fontMetrics().horizontalAdvance(edit.displayText()) + 1;
+}
 
 void showLongestValue(QLineEdit& field) {
     new LongestValue(field, -1, -1);

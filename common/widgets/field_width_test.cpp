@@ -1,5 +1,6 @@
 // Dialog fields on the real widgets, offscreen, at the desktops' fonts: a field shows the
-// longest value it takes whole, and a greyed one shows its value from the first character.
+// longest value it takes whole, and a greyed one shows its value from the first character,
+// and the whole value as its tool tip where the page is too narrow for it.
 
 #include "widgets/field_width.h"
 
@@ -49,30 +50,39 @@ TEST_P(FieldWidth, TheLongestValueShowsWhole) {
     EXPECT_TRUE(faults.empty()) << faultText(faults);
 }
 
-TEST_P(FieldWidth, AFieldThatCannotBeEditedShowsItsValueFromTheStart) {
-    // Longer than two thirds of the screen: the field cannot be as wide as the value.
-    const QString value = QString(200, QChar(u'Ж')).replace(0, 7, QStringLiteral("Начало "));
-    QLineEdit greyed;
-    QLineEdit readOnly;
-    readOnly.setReadOnly(true);
-    for (QLineEdit* edit : {&greyed, &readOnly}) {
+TEST_P(FieldWidth, AFieldThatCannotBeEditedShowsItsValueFromTheStartAndWholeAsItsToolTip) {
+    // On a page narrower than the value: the field cannot be as wide as the value.
+    const QString value = QString(100, QChar(u'Ж')).replace(0, 7, QStringLiteral("Начало "));
+    QWidget page;
+    page.setFixedWidth(400);
+    auto* layout = new QVBoxLayout(&page);
+    auto* greyed = new QLineEdit;
+    auto* readOnly = new QLineEdit;
+    readOnly->setReadOnly(true);
+    for (QLineEdit* edit : {greyed, readOnly}) {
         edit->setMaxLength(value.size());
-        widgets::showLongestValue(*edit);
+        widgets::growToLongestValue(*edit, 20, value.size());
         edit->setText(value);
-        edit->show();
+        layout->addWidget(edit);
     }
-    greyed.setEnabled(false);
-    for (QLineEdit* edit : {&greyed, &readOnly}) {
-        ASSERT_TRUE(settle(edit));
-        ASSERT_LT(edit->width(), edit->fontMetrics().horizontalAdvance(value));
+    greyed->setEnabled(false);
+    page.show();
+    ASSERT_TRUE(settle(&page));
+    const auto firstShown = [](QLineEdit* edit) {
+        return edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 4, edit->height() / 2));
+    };
+    for (QLineEdit* edit : {greyed, readOnly}) {
+        ASSERT_TRUE(widgets::textCut(*edit));
         // The character at the field's left edge is the first.
-        EXPECT_EQ(
-            edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 4, edit->height() / 2)), 0);
+        EXPECT_EQ(firstShown(edit), 0);
+        // The rest is read in its tool tip, on more lines where the screen is too narrow.
+        const auto tip = widgets::testing::detail::tipAt(edit, edit->rect().center());
+        EXPECT_EQ(QString(tip.text).remove(QLatin1Char('\n')), value);
+        EXPECT_TRUE(tip.whole);
     }
     // A value set after the field was greyed as well.
-    greyed.setText(QStringLiteral("Другое начало ") + value);
-    EXPECT_EQ(
-        greyed.cursorPositionAt(QPoint(greyed.contentsRect().left() + 4, greyed.height() / 2)), 0);
+    greyed->setText(QStringLiteral("Другое начало ") + value);
+    EXPECT_EQ(firstShown(greyed), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FieldWidth,

@@ -13,14 +13,7 @@
 
 namespace {
 
-const bool appMade = [] {
-    widgets::testing::useOffscreenScreen(1280, 800);
-    static int argc = 1;
-    static char name[] = "layout_check_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    return true;
-}();
+const bool appMade = widgets::testing::ensureTestApplication();
 
 // A window whose block changes its width whenever the events run, as a layout that
 // undoes another's work does.

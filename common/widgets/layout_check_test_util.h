@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,6 +46,7 @@
 #include <vector>
 
 #include "widgets/column_fitter.h"
+#include "widgets/field_width.h"
 #include "widgets/shown_text_test_util.h"
 #include "widgets/wrapping_header.h"
 
@@ -277,8 +279,8 @@ inline void checkMenuBar(const QMenuBar* bar, std::vector<QString>& out) {
     }
 }
 
-// A combo box of fixed items drawn narrower than its current item. (A box typed in shows
-// its text in a one-line field, which is looked at as such.)
+// A combo box of fixed items drawn narrower than its current item, though its row has room
+// for more. (A box typed in shows its text in a one-line field, which is looked at as such.)
 inline void checkComboBox(const QComboBox* box, std::vector<QString>& out) {
     const QString text = box->currentText();
     if (text.isEmpty() || box->isEditable()) {
@@ -296,7 +298,9 @@ inline void checkComboBox(const QComboBox* box, std::vector<QString>& out) {
     if (!box->itemIcon(box->currentIndex()).isNull()) {
         need += box->iconSize().width() + 4;
     }
-    if (field.width() < need) {
+    // A box as wide as its row lets it be shows what fits there (its list opens whole).
+    const QLayout* row = box->parentWidget() ? box->parentWidget()->layout() : nullptr;
+    if (field.width() < need && !(row && box->geometry().right() >= row->contentsRect().right())) {
         out.push_back(
             cut(box, text, QStringLiteral("%1 px of room for %2").arg(field.width()).arg(need)));
     }
@@ -343,17 +347,7 @@ inline void checkUnscrolled(const QAbstractScrollArea* area, std::vector<QString
 
 // Whether the one-line field `edit` has less room than its text needs: it shows a part.
 inline bool textCut(const QLineEdit* edit) {
-    QStyleOptionFrame opt;
-    opt.initFrom(edit);
-    opt.lineWidth =
-        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
-    opt.midLineWidth = 0;
-    opt.state |= QStyle::State_Sunken;
-    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit) -
-                           edit->textMargins();
-    // The field keeps 2 px either side of the text, and the cursor takes one.
-    return contents.width() - 2 * 2 <
-           edit->fontMetrics().horizontalAdvance(edit->displayText()) + 1;
+    return widgets::textCut(*edit);
 }
 
 namespace detail {
@@ -443,14 +437,36 @@ inline bool drawnShortened(const QAbstractItemView* view, const QModelIndex& ind
            cellNeed(view, index) > view->visualRect(index).width();
 }
 
-// The tool tip hovering `w` at `at` shows, or none.
-inline QString toolTipAt(QWidget* w, QPoint at) {
+// A tool tip as it was shown: its text as the user reads it, and whether it was shown whole,
+// inside its screen's available geometry and as wide as its lines.
+struct ShownTip {
+    QString text;
+    bool whole = true;
+};
+
+// The tool tip hovering `w` at `at` shows (no text for none).
+inline ShownTip tipAt(QWidget* w, QPoint at) {
     QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
     QCoreApplication::sendEvent(w, &help);
+    ShownTip tip;
     // A tool tip shown accepts the event; none leaves it ignored.
-    const QString tip = help.isAccepted() ? shownToolTip(QToolTip::text()) : QString();
+    if (help.isAccepted()) {
+        tip.text = shownToolTip(QToolTip::text());
+        for (const QWidget* label : QApplication::topLevelWidgets()) {
+            // (A tip has no frame on a display; the offscreen platform gives it one.)
+            if (label->inherits("QTipLabel") && label->isVisible()) {
+                tip.whole = label->screen()->availableGeometry().contains(label->geometry()) &&
+                            label->width() >= label->sizeHint().width();
+            }
+        }
+    }
     QToolTip::hideText();
     return tip;
+}
+
+// The tool tip hovering `w` at `at` shows, or none.
+inline QString toolTipAt(QWidget* w, QPoint at) {
+    return tipAt(w, at).text;
 }
 
 // The tool tip hovering the cell `index` of `view` shows, or none.
@@ -492,7 +508,7 @@ inline std::vector<QString> cutCells(const QTableView* grid,
 }
 
 // The cells of `grid`'s rows in view whose whole text is not at hand: a shortened cell
-// whose tool tip is not its whole text.
+// whose tool tip is not its whole text, or is cut at the screen's edge.
 inline std::vector<QString> unreadableCells(QTableView* grid) {
     std::vector<QString> out;
     const QAbstractItemModel* model = grid->model();
@@ -507,13 +523,23 @@ inline std::vector<QString> unreadableCells(QTableView* grid) {
                 continue;
             }
             const QString text = index.data().toString();
-            const QString tip = detail::toolTipOf(grid, index);
-            if (tip != text) {
+            const QRect cell = grid->visualRect(index);
+            const detail::ShownTip tip = detail::tipAt(grid->viewport(), cell.center());
+            // A long text goes on to more lines in its tool tip.
+            if (QString(tip.text).remove(QLatin1Char('\n')) !=
+                QString(text).remove(QLatin1Char('\n'))) {
                 out.push_back(detail::cut(
                     grid, text,
                     QStringLiteral("row %1, column \"%2\" shortened, tool tip \"%3\"")
                         .arg(row)
-                        .arg(model->headerData(column, Qt::Horizontal).toString(), tip)));
+                        .arg(model->headerData(column, Qt::Horizontal).toString(), tip.text)));
+            } else if (!tip.whole) {
+                out.push_back(detail::cut(
+                    grid, text,
+                    QStringLiteral("row %1, column \"%2\" shortened, its tool tip cut at the "
+                                   "screen's edge")
+                        .arg(row)
+                        .arg(model->headerData(column, Qt::Horizontal).toString())));
             }
         }
     }
@@ -656,6 +682,39 @@ inline std::vector<QString> offScreen(QWidget* top, QRect screen = {0, 0, 1280, 
     return out;
 }
 
+// The part of `w` its window shows, in the window's coordinates: what its parents (the view
+// of a scroll area) leave of it.
+inline QRect shownPart(const QWidget* w) {
+    const QWidget* window = w->window();
+    QRect r(w->mapTo(window, QPoint()), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        r &= QRect(p->mapTo(window, QPoint()), p->size());
+    }
+    return r;
+}
+
+// The buttons OK and Отмена of the shown window `top` that are not wholly in view: hidden,
+// scrolled out of a view inside it, or past `screen`.
+inline std::vector<QString> buttonsOutOfView(QWidget* top, QRect screen) {
+    std::vector<QString> out;
+    for (const QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+        const QString text = QString(b->text()).remove(QLatin1Char('&'));
+        if (text != QStringLiteral("OK") && text != QStringLiteral("ОК") &&
+            text != QStringLiteral("Отмена")) {
+            continue;
+        }
+        const QRect whole(b->mapTo(top, QPoint()), b->size());
+        if (!b->isVisibleTo(top)) {
+            out.push_back(detail::cut(b, text, QStringLiteral("hidden")));
+        } else if (shownPart(b) != whole) {
+            out.push_back(detail::cut(b, text, QStringLiteral("out of the window's view")));
+        } else if (!screen.contains(QRect(b->mapToGlobal(QPoint()), b->size()))) {
+            out.push_back(detail::cut(b, text, QStringLiteral("past the screen")));
+        }
+    }
+    return out;
+}
+
 // The three checks at once: what a layout case expects to be empty at a window's
 // default size or larger. (A smaller window may scroll, and is checked by `cutTexts`.)
 inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 1280, 800},
@@ -698,7 +757,8 @@ inline std::vector<QString> layoutFaults(QWidget* top, QRect screen = {0, 0, 128
 }
 
 // The items of the list of `box` drawn shorter than their texts as the list opens (it is
-// opened, looked at and closed again), each as ""<text>": <how>". The list is opened with
+// opened, looked at and closed again), each as ""<text>": <how>", and a list that opens past
+// the screen. The list is opened with
 // the box's style and with Qt's "Windows" style, which opens a list only as wide as its box
 // (as some desktops' styles do); Fusion opens it as wide as the items by itself.
 inline std::vector<QString> shortenedListItems(QComboBox* box) {
@@ -716,7 +776,15 @@ inline std::vector<QString> shortenedListItems(QComboBox* box) {
             out.push_back(
                 QStringLiteral("the list of %1 never came to rest").arg(detail::nameOf(box)));
         }
+        // (A list has no frame of the window system's on a display; offscreen it has one.)
+        if (!box->screen()->availableGeometry().contains(list->window()->geometry())) {
+            out.push_back(QStringLiteral("the list of %1 opens past the screen (%2)")
+                              .arg(detail::nameOf(box), box->style()->name()));
+        }
         for (int row = 0; row < box->count(); ++row) {
+            if (box->itemText(row).isEmpty()) {
+                continue;  // nothing to shorten
+            }
             const QModelIndex index = box->model()->index(row, box->modelColumn());
             const int room = std::min(list->visualRect(index).width(), list->viewport()->width());
             // The list's own measure: a box's items are measured without a width to fill.
@@ -755,10 +823,13 @@ inline const QString kDesktopFontFamily = QStringLiteral("DejaVu Sans");
 // without a font of its own follows).
 class DesktopFont {
 public:
+    // `points` 0 leaves Qt's own font, as on a display without a desktop.
     explicit DesktopFont(int points) : saved_(QApplication::font()) {
-        QFont f(kDesktopFontFamily);
-        f.setPointSize(points);
-        QApplication::setFont(f);
+        if (points > 0) {
+            QFont f(kDesktopFontFamily);
+            f.setPointSize(points);
+            QApplication::setFont(f);
+        }
     }
     ~DesktopFont() { QApplication::setFont(saved_); }
     DesktopFont(const DesktopFont&) = delete;
@@ -769,8 +840,10 @@ public:
         return QFontInfo(QApplication::font()).family() == kDesktopFontFamily;
     }
 
-    // A suffix for names of pictures: "_12pt".
-    static QString suffix(int points) { return QStringLiteral("_%1pt").arg(points); }
+    // A suffix for names of pictures: "_12pt" ("_qtfont" for Qt's own).
+    static QString suffix(int points) {
+        return points > 0 ? QStringLiteral("_%1pt").arg(points) : QStringLiteral("_qtfont");
+    }
 
 private:
     QFont saved_;
@@ -792,6 +865,19 @@ inline void useOffscreenScreen(int width = 1280, int height = 800) {
         file.commit();
     }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit());
+}
+
+// The application of a program of widget tests, made once on a 1280x800 screen by whichever
+// of its files asks first.
+inline bool ensureTestApplication() {
+    if (!QCoreApplication::instance()) {
+        useOffscreenScreen(1280, 800);
+        static int argc = 1;
+        static char name[] = "widgets_test";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    return true;
 }
 
 }  // namespace widgets::testing

@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
@@ -11,6 +13,18 @@
 namespace widgets {
 
 namespace {
+
+// The width `list` takes to show its widest item whole with a vertical scroll bar beside.
+int itemsWidth(const QAbstractItemView& list) {
+    return list.sizeHintForColumn(0) + 2 * list.frameWidth() +
+           list.verticalScrollBar()->sizeHint().width();
+}
+
+// The width of the screen `w` is on.
+int screenWidth(const QWidget& w) {
+    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
+}
 
 // Widens the list of a combo box as its items change. The box's list opens at least as
 // wide as the list's least width.
@@ -38,7 +52,17 @@ protected:
     }
 
 private:
-    void widen() { widenToItems(*box_.view()); }
+    // A list that opens is a window of its own: it may take the screen's whole width, its
+    // frame round it.
+    void widen() {
+        QAbstractItemView& list = *box_.view();
+        int frame = 0;
+        if (const auto* popup = qobject_cast<const QFrame*>(list.parentWidget())) {
+            const QMargins m = popup->layout() ? popup->layout()->contentsMargins() : QMargins();
+            frame = 2 * popup->frameWidth() + m.left() + m.right();
+        }
+        list.setMinimumWidth(std::min(itemsWidth(list), screenWidth(list) - frame));
+    }
 
     QComboBox& box_;
 };
@@ -46,11 +70,7 @@ private:
 }  // namespace
 
 void widenToItems(QAbstractItemView& list) {
-    const int need = list.sizeHintForColumn(0) + 2 * list.frameWidth() +
-                     list.verticalScrollBar()->sizeHint().width();
-    const QScreen* screen = list.screen() ? list.screen() : QGuiApplication::primaryScreen();
-    const int most = screen ? screen->availableGeometry().width() * 3 / 4 : need;
-    list.setMinimumWidth(std::min(need, most));
+    list.setMinimumWidth(std::min(itemsWidth(list), screenWidth(list) * 3 / 4));
 }
 
 void openListWhole(QComboBox& box) {

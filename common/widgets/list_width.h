@@ -12,8 +12,8 @@ namespace widgets {
 // Called again whenever the items change.
 void widenToItems(QAbstractItemView& list);
 
-// From now on the list of `box` opens as wide as its widest item (as `widenToItems`
-// says), however narrow the box itself is.
+// From now on the list of `box` opens as wide as its widest item, within the screen's
+// width, however narrow the box itself is.
 void openListWhole(QComboBox& box);
 
 }  // namespace widgets

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+
+#include "widgets/file_dialog_columns.h"
+#include "widgets/scroll_inside.h"
 
 namespace widgets {
 
@@ -36,12 +40,16 @@ void growForWrappedTexts(QWidget* w) {
     }
 }
 
-// Shrinks the window to the room the screen leaves; `moveIn` also moves it inside.
+// Shrinks the window to the room the screen leaves (a dialog larger than that scrolls its
+// contents); `moveIn` also moves it inside.
 void fit(QWidget* w, bool moveIn) {
     growForWrappedTexts(w);
     const QRect available = availableFor(w);
     if (available.isEmpty()) {
         return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w)) {
+        fitDialogInto(*dialog, available.size() - (w->frameGeometry().size() - w->size()));
     }
     const QRect frame = w->frameGeometry();
     const QRect kept = keptInside(frame, available);
@@ -67,6 +75,9 @@ protected:
                 const bool placedByQt =
                     qobject_cast<QDialog*>(w) && !w->testAttribute(Qt::WA_Moved);
                 fit(w, !placedByQt);
+                if (auto* files = qobject_cast<QFileDialog*>(w)) {
+                    showFileColumnsWhole(*files);
+                }
             }
         }
         return QObject::eventFilter(watched, event);

@@ -7,7 +7,7 @@
 #include <QStyleOptionViewItem>
 #include <QToolTip>
 
-#include "widgets/plain_tool_tip.h"
+#include "widgets/whole_text_tip.h"
 
 namespace widgets {
 
@@ -53,8 +53,8 @@ protected:
         const auto* help = static_cast<const QHelpEvent*>(event);
         const QModelIndex index = view_.indexAt(help->pos());
         if (cellShortened(view_, index)) {
-            QToolTip::showText(help->globalPos(), plainToolTip(index.data().toString()),
-                               view_.viewport(), view_.visualRect(index));
+            showWholeTextTip(help->globalPos(), index.data().toString(), view_.viewport(),
+                             view_.visualRect(index));
             return true;
         }
         if (index.data(Qt::ToolTipRole).isValid()) {

@@ -7,9 +7,9 @@ class QAbstractItemView;
 
 namespace widgets {
 
-// From now on, hovering a shortened cell of `view` shows its whole text as a tool tip,
-// and a cell shown whole shows none (but the tool tip its model gives, if any). Called
-// once for a view.
+// From now on, hovering a shortened cell of `view` shows its whole text as a tool tip
+// (on more lines where it is wider than the screen), and a cell shown whole shows none (but the
+// tool tip its model gives, if any). Called once for a view.
 void showShortenedCellsWhole(QAbstractItemView& view);
 
 }  // namespace widgets

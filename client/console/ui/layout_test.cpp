@@ -1,10 +1,12 @@
-// Every window of the console, logged in to the real service holding a site's data,
-// at DejaVu Sans of the sizes desktops use: at the window's first size and at the
-// 1280x800 screen no label, button, box title, column title, cell, tab, tool-bar
-// command or menu drawn narrower than its text needs, nothing that needs sideways
-// scrolling, no window past the screen; at 840x665 (a smaller window) nothing cut,
-// though it may scroll. Switching pages neither resizes the main window nor moves the
-// navigation tree. A picture of each goes to build/screens.
+// Every window of the console, logged in to the real service holding a site's data with
+// the longest values it takes, on the screens it is used on: a 1280x800 desktop at DejaVu
+// Sans of the sizes desktops use, and the smallest screens, 840x665 at Qt's own font and
+// 1024x700 at 12 pt. On the 1280x800 screen, at the window's first size and at the screen's,
+// no label, button, box title, column title, cell, tab, tool-bar command or menu drawn
+// narrower than its text needs and nothing that needs sideways scrolling; on every screen and
+// at 840x665 (a smaller window) nothing cut, though it may scroll. Every window and dialog
+// lies inside the screen, with its OK and Отмена in view, and showing a page never resizes
+// the main window nor moves the navigation tree. A picture of each goes to build/screens.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
 
 #include "about_form.h"
@@ -65,19 +68,37 @@ using widgets::testing::settle;
 using widgets::testing::sidewaysScrolling;
 using widgets::testing::sizeName;
 
+// A screen and the fonts the cases run at on it (0: Qt's own font, as on a display without
+// a desktop). Each screen has a program of its own, built with its index as LAYOUT_SCREEN.
+struct Desk {
+    QSize screen;
+    std::vector<int> fonts;
+};
+const Desk kDesks[] = {
+    {{1280, 800}, {10, 12, 14}},
+    {{840, 665}, {0}},
+    {{1024, 700}, {12}},
+};
+const Desk& kDesk = kDesks[LAYOUT_SCREEN];
+
 const bool appMade = [] {
-    widgets::testing::useOffscreenScreen(1280, 800);
+    widgets::testing::useOffscreenScreen(kDesk.screen.width(), kDesk.screen.height());
     return guitest::ensureGuiApplication();
 }();
 
-const QRect kScreen(0, 0, 1280, 800);
+const QRect kScreen(QPoint(), kDesk.screen);
 
 // A window smaller than the console's first size: it may scroll, never cut.
 const QSize kSmallWindow(840, 665);
 
 // The largest desktop font at which the first size shows everything without sideways
-// scrolling on a 1280x800 screen; at a larger one the screen is too small for that.
+// scrolling on a 1280x800 screen; at a larger one, or on a smaller screen, the screen is too
+// small for that.
 constexpr int kLargestRoomyFont = 12;
+
+bool maySideways(int points) {
+    return points > kLargestRoomyFont || kScreen.width() < 1280;
+}
 
 // The window's frame `size` large (or as small as its least size lets it be), centred on
 // the screen.
@@ -114,8 +135,15 @@ QString panelName(const TMainForm& form) {
     return page ? page->objectName() : QStringLiteral("none");
 }
 
+// "840x665", for a failure's message.
+std::string sizeText(QSize size) {
+    return sizeName(size).toStdString();
+}
+
 QString pictureName(const QString& what, int points) {
-    return QStringLiteral("layout_") + what + DesktopFont::suffix(points);
+    const QString screen =
+        kScreen.width() < 1280 ? QStringLiteral("_") + sizeName(kScreen.size()) : QString();
+    return QStringLiteral("layout_") + what + screen + DesktopFont::suffix(points);
 }
 
 // The settings of the site's service: a database server it used before, its names as long
@@ -131,9 +159,14 @@ QByteArray siteSettings() {
         .toUtf8();
 }
 
+// A note as long as a note takes (50 characters), of the widest letter.
+const QString kWidestNote(50, QChar(u'Ж'));
+
 // What a site holds after months of work, each name and note as long as its field takes
 // (30 and 50 characters): a program on a channel with a name of its own and two
-// schedules, programs and subroutines, roles, users, a call's events and voice messages.
+// schedules, programs and subroutines, roles, users, a call's events and voice messages;
+// and a channel of a card no longer in the recorder whose names are as long as they are
+// (36 characters each), a role and a user whose names and note are all of wide capitals.
 void fillSite(harness::TestService& service) {
     const auto exec = [&](const char* sql, const harness::Bind& bind = {}) {
         EXPECT_TRUE(harness::execSql(service, QString::fromUtf8(sql), bind)) << sql;
@@ -181,6 +214,21 @@ void fillSite(harness::TestService& service) {
         "'Старший оператор второй смены, отдел продаж в СПб.', 'true', code, :prmDateTime1, "
         "'10234' from roles where name='Оператор колл-центра'",
         [](TMyQuery& q) { q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(3.0 / 1440); });
+    exec(
+        "insert into channellist (devicename, channelhardname, channelusername, deviceactive) "
+        "values ('Velmor Sim', 'WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMZ9', "
+        "'БУХГАЛТЕРИЯ И КАССА, ВТОРОЙ ЭТАЖ, ГС', 'false')");
+    exec("insert into roles (name, nameupper) values (:prmStr, :prmStr)",
+         [](TMyQuery& q) { q.ParamByName(QStringLiteral("prmStr")).SetValue(QString(20, u'Ж')); });
+    exec(
+        "insert into users (login, fam, im, ot, notice, \"active\", rolecode) select :prmStr, "
+        "'ЩЕРБАКОВА-ЖУКОВСКАЯ-ШАМШУРИНЫХ', 'МАРИЯ-ЮЛИЯ-ЖАННА-ШАРЛОТТА-ЭММА', "
+        "'ШАМИЛЬЕВНА-ЖОРЖЕВНА-МАКСИМОВНА', :prmStr2, 'true', code from roles where name=:prmStr3",
+        [](TMyQuery& q) {
+            q.ParamByName(QStringLiteral("prmStr")).SetValue(kLongestLogin);
+            q.ParamByName(QStringLiteral("prmStr2")).SetValue(kWidestNote);
+            q.ParamByName(QStringLiteral("prmStr3")).SetValue(QString(20, u'Ж'));
+        });
     const QDateTime today(QDate::currentDate(), QTime(0, 0, 5));
     const struct {
         int type;
@@ -194,18 +242,22 @@ void fillSite(harness::TestService& service) {
         {5, 4, "Звонок в отдел продаж, внутренний номер 101 в СПб.", 46},
         {4, 0, "Связь с сервером записи разговоров восстановлена.", 0},
     };
-    for (const auto& e : events) {
-        exec(
-            "insert into eventlog (date_time, msgtypecode, msgcode, channelcode, msg, "
-            "MsgWithCmd) select :prmDateTime1, :prmInt, :prmInt2, code, :prmStr, :prmInt3 from "
-            "channellist where channelhardname='CH1'",
-            [&](TMyQuery& q) {
-                q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(today);
-                q.ParamByName(QStringLiteral("prmInt")).SetValue(e.type);
-                q.ParamByName(QStringLiteral("prmInt2")).SetValue(e.code);
-                q.ParamByName(QStringLiteral("prmStr")).SetValue(QString::fromUtf8(e.msg));
-                q.ParamByName(QStringLiteral("prmInt3")).SetValue(e.command);
-            });
+    // The call on each channel.
+    for (const char* channel : {"CH1", "WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMZ9"}) {
+        for (const auto& e : events) {
+            exec(
+                "insert into eventlog (date_time, msgtypecode, msgcode, channelcode, msg, "
+                "MsgWithCmd) select :prmDateTime1, :prmInt, :prmInt2, code, :prmStr, :prmInt3 "
+                "from channellist where channelhardname=:prmStr2",
+                [&](TMyQuery& q) {
+                    q.ParamByName(QStringLiteral("prmDateTime1")).SetValue(today);
+                    q.ParamByName(QStringLiteral("prmInt")).SetValue(e.type);
+                    q.ParamByName(QStringLiteral("prmInt2")).SetValue(e.code);
+                    q.ParamByName(QStringLiteral("prmStr")).SetValue(QString::fromUtf8(e.msg));
+                    q.ParamByName(QStringLiteral("prmInt3")).SetValue(e.command);
+                    q.ParamByName(QStringLiteral("prmStr2")).SetValue(QString::fromUtf8(channel));
+                });
+        }
     }
     for (int i = 0; i < 3; ++i) {
         exec(
@@ -264,8 +316,31 @@ void openFilledSite(ConsoleFixture& fx) {
     showEventLog(fx);
 }
 
+// What a dialog shows wrong at the font of `points`: a text cut, a part past the screen's
+// available geometry, OK or Отмена out of view, and where the screen and the font leave room,
+// anything that needs sideways scrolling (else a dialog larger than the screen scrolls).
+std::vector<QString> dialogFaults(QWidget* dialog, int points) {
+    const QRect available = dialog->screen()->availableGeometry();
+    std::vector<QString> out = cutTexts(dialog);
+    const auto add = [&out](const std::vector<QString>& more) {
+        out.insert(out.end(), more.begin(), more.end());
+    };
+    if (!maySideways(points)) {
+        add(sidewaysScrolling(dialog));
+    }
+    add(offScreen(dialog, available));
+    add(widgets::testing::buttonsOutOfView(dialog, available));
+    return out;
+}
+
+// The character at the left edge of `edit`: 0 where it shows its value from the start.
+int firstShown(QLineEdit* edit) {
+    return edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 4, edit->height() / 2));
+}
+
 // Checks each modal dialog and message box that comes up, saves a picture of it and
-// closes it; what it found waits in `faults`.
+// closes it; what it found waits in `faults`. A field holding the widest note must show it
+// whole from its first character; the dialogs that hold one are noted in `notes`.
 struct DialogWatch {
     DialogWatch(guitest::ModalUser& user, int fontStep) {
         user.add(
@@ -283,8 +358,22 @@ struct DialogWatch {
                 const QString name = dialog->objectName().isEmpty()
                                          ? QString::fromLatin1(dialog->metaObject()->className())
                                          : dialog->objectName();
-                for (const QString& f : layoutFaults(dialog)) {
+                for (const QString& f : dialogFaults(dialog, fontStep)) {
                     faults << name + QStringLiteral(": ") + f;
+                }
+                for (QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
+                    if (field->text() != kWidestNote) {
+                        continue;
+                    }
+                    notes << name;
+                    if (widgets::testing::textCut(field) || firstShown(field) != 0) {
+                        faults << QStringLiteral(
+                                      "%1: the note in %2 shows from character %3, "
+                                      "%4 px wide")
+                                      .arg(name, field->objectName())
+                                      .arg(firstShown(field))
+                                      .arg(field->width());
+                    }
                 }
                 seen << name;
                 guitest::saveScreen(dialog,
@@ -297,6 +386,7 @@ struct DialogWatch {
     QString label;  // what opened the dialog, for its picture's name
     QStringList seen;
     QStringList faults;
+    QStringList notes;
 };
 
 // The fields of the page "Настройка" narrower than their values: each must have all the
@@ -324,13 +414,32 @@ std::vector<QString> settingsFieldsNarrowed(TMainForm& form) {
     return out;
 }
 
+// The greyed fields of the page "Настройка" that show a part of their value without giving
+// the whole value, inside the screen, as their tool tip.
+std::vector<QString> settingsFieldsUnread(TMainForm& form) {
+    std::vector<QString> out;
+    auto* group = form.page(TaskPage::ServerSettings)->findChild<QGroupBox*>("grpDataBase");
+    for (QLineEdit* edit : group->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || edit->isEnabled() || !widgets::testing::textCut(edit)) {
+            continue;
+        }
+        const auto tip = widgets::testing::detail::tipAt(edit, edit->rect().center());
+        if (QString(tip.text).remove(QLatin1Char('\n')) != edit->text() || !tip.whole) {
+            out.push_back(QStringLiteral("%1 \"%2\": greyed and cut, tool tip \"%3\"%4")
+                              .arg(edit->parentWidget()->objectName(), edit->text(), tip.text,
+                                   tip.whole ? QString() : QStringLiteral(" cut")));
+        }
+    }
+    return out;
+}
+
 class ConsoleLayout : public ::testing::TestWithParam<int> {
 protected:
     // Shows a dialog that is not modal, checks it, saves its picture and hides it.
     void checkShown(QDialog* dlg, const QString& name) {
         dlg->show();
         ASSERT_TRUE(settle(dlg)) << "the layouts never came to rest";
-        const auto faults = layoutFaults(dlg);
+        const auto faults = dialogFaults(dlg, GetParam());
         EXPECT_TRUE(faults.empty()) << name.toStdString() << ":\n" << faultText(faults);
         guitest::saveScreen(dlg, pictureName(name, GetParam()));
         dlg->hide();
@@ -348,16 +457,23 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
         QSize size;
         bool scrolls;  // sideways scrolling is no fault
     } sizes[] = {
-        {QStringLiteral("default"), form.frameGeometry().size(), GetParam() > kLargestRoomyFont},
-        {sizeName(kScreen.size()), kScreen.size(), GetParam() > kLargestRoomyFont},
+        {QStringLiteral("default"), form.frameGeometry().size(), maySideways(GetParam())},
+        {sizeName(kScreen.size()), kScreen.size(), maySideways(GetParam())},
         {sizeName(kSmallWindow), kSmallWindow, true},
     };
+    std::vector<QSize> done;
     for (const auto& size : sizes) {
+        // On a small screen the first size is the screen's, and may be 840x665 as well.
+        if (std::find(done.begin(), done.end(), size.size) != done.end()) {
+            continue;
+        }
+        done.push_back(size.size);
         resizeFrame(form, size.size);
+        const QSize window = form.size();
         const auto faults = [&](const widgets::testing::SkipWidget& skip) {
             auto out = size.scrolls ? cutTexts(&form, skip) : layoutFaults(&form, kScreen, skip);
             if (size.scrolls) {
-                const auto off = offScreen(&form);
+                const auto off = offScreen(&form, kScreen);
                 out.insert(out.end(), off.begin(), off.end());
             }
             return out;
@@ -366,9 +482,15 @@ TEST_P(ConsoleLayout, EveryPageShowsItsTextsWholeAtEverySize) {
             ASSERT_TRUE(fx.clickTreeNode(node));
             ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
             auto found = faults({});
+            if (form.size() != window) {
+                found.push_back(QStringLiteral("the window went from %1 to %2")
+                                    .arg(sizeName(window), sizeName(form.size())));
+            }
             if (form.currentPage() == TaskPage::ServerSettings) {
                 const auto narrowed = settingsFieldsNarrowed(form);
                 found.insert(found.end(), narrowed.begin(), narrowed.end());
+                const auto unread = settingsFieldsUnread(form);
+                found.insert(found.end(), unread.begin(), unread.end());
             }
             // The report chart writes its count axis' title itself, over the drawing.
             for (const ReportChart* chart : form.findChildren<ReportChart*>()) {
@@ -498,7 +620,7 @@ TEST_P(ConsoleLayout, VoiceMenuEditorShowsEveryLevelAtTheFirstSize) {
         editor->selectNode(node);
         ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
         auto found = cutTexts(editor);
-        if (GetParam() <= kLargestRoomyFont) {
+        if (!maySideways(GetParam())) {
             const auto scrolls = sidewaysScrolling(editor);
             found.insert(found.end(), scrolls.begin(), scrolls.end());
         }
@@ -508,11 +630,15 @@ TEST_P(ConsoleLayout, VoiceMenuEditorShowsEveryLevelAtTheFirstSize) {
     }
 }
 
+// With the site's longest names (the report's list of channels holds "device (name)" of 75
+// characters), at the window's first size, where every page fits the window; then in a
+// window smaller than the pages, where each scrolls inside it. A list box of a page opens its
+// list inside the screen, each item whole.
 TEST_P(ConsoleLayout, SwitchingPagesKeepsTheWindowAndTheTree) {
     DesktopFont font(GetParam());
     ASSERT_TRUE(DesktopFont::installed());
-    ConsoleFixture fx;
-    ASSERT_TRUE(fx.logIn());
+    ConsoleFixture fx(siteSettings());
+    ASSERT_NO_FATAL_FAILURE(openFilledSite(fx));
     TMainForm& form = fx.form();
     const QSize size = form.size();
     const QPoint tree = form.taskTree()->mapTo(&form, QPoint());
@@ -521,8 +647,31 @@ TEST_P(ConsoleLayout, SwitchingPagesKeepsTheWindowAndTheTree) {
     for (const QString& node : nodes + QStringList(nodes.rbegin(), nodes.rend())) {
         ASSERT_TRUE(fx.clickTreeNode(node));
         ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
-        EXPECT_EQ(form.size(), size) << node.toStdString();
+        EXPECT_EQ(sizeText(form.size()), sizeText(size)) << node.toStdString();
         EXPECT_EQ(form.taskTree()->mapTo(&form, QPoint()), tree) << node.toStdString();
+        const auto off = offScreen(&form, kScreen);
+        EXPECT_TRUE(off.empty()) << node.toStdString() << ":\n" << faultText(off);
+        // At the first size each page fits the window: it need not scroll as a whole.
+        const QWidget* page = form.page(form.currentPage());
+        EXPECT_EQ(sizeText(page->size()), sizeText(page->parentWidget()->size()))
+            << node.toStdString();
+        for (QComboBox* box : form.page(form.currentPage())->findChildren<QComboBox*>()) {
+            if (box->isVisible() && !box->isEditable() && box->count() > 0) {
+                const auto items = widgets::testing::shortenedListItems(box);
+                EXPECT_TRUE(items.empty()) << node.toStdString() << ":\n" << faultText(items);
+            }
+        }
+    }
+    const QSize half = kScreen.size() / 2;
+    resizeFrame(form, half);
+    for (const QString& node : nodes) {
+        ASSERT_TRUE(fx.clickTreeNode(node));
+        ASSERT_TRUE(settle(&form)) << "the layouts never came to rest";
+        EXPECT_EQ(sizeText(form.frameGeometry().size()), sizeText(half)) << node.toStdString();
+        const QWidget* page = form.page(form.currentPage());
+        EXPECT_TRUE(page->width() >= page->minimumSizeHint().width() &&
+                    page->height() >= page->minimumSizeHint().height())
+            << node.toStdString() << ": squeezed to " << sizeName(page->size()).toStdString();
     }
 }
 
@@ -553,7 +702,7 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
         ASSERT_TRUE(fx.clickTreeNode(node));
         for (QTableView* grid : form.page(form.currentPage())->findChildren<QTableView*>()) {
             if (grid->isVisible()) {
-                grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 1));
+                grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
             }
         }
         QMenu* menu = form.viewMenuGroup(viewKindOf(form.currentPage()));
@@ -571,6 +720,7 @@ TEST_P(ConsoleLayout, DialogsOfEveryPageShowTheirTextsWhole) {
     }
     EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(watch.seen.isEmpty());
+    EXPECT_TRUE(watch.notes.contains(QStringLiteral("formUser"))) << "the user's note";
     EXPECT_EQ(roleTyped, QString(rolerec::kNameChars, QLatin1Char('W')));
 }
 
@@ -587,7 +737,7 @@ TEST_P(ConsoleLayout, WindowsOfTheMainFormShowTheirTextsWhole) {
             for (const char* field : {"editLogin", "editPassword"}) {
                 dlg->findChild<QLineEdit*>(QLatin1String(field))->setText(kLongestLogin);
             }
-            const auto faults = layoutFaults(dlg);
+            const auto faults = dialogFaults(dlg, GetParam());
             EXPECT_TRUE(faults.empty()) << faultText(faults);
             guitest::saveScreen(dlg, pictureName(QStringLiteral("authorize"), GetParam()));
         }
@@ -649,6 +799,7 @@ TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
         p.notice = QStringLiteral("Основная программа входящих звонков в рабочие дни.");
         programs.push_back(p);
     }
+    programs[0].notice = kWidestNote;
 
     TSetPrgForm setPrg(&form);
     setPrg.load(programs, programs[1].name);
@@ -695,11 +846,16 @@ TEST_P(ConsoleLayout, DialogsOfThePagesGridsShowTheirTextsWhole) {
     ASSERT_TRUE(guitest::waitUntil([] { return !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(watch.faults.isEmpty()) << watch.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(watch.seen.size(), 4) << watch.seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(watch.notes.contains(QStringLiteral("TformPrg"))) << "the program's note";
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, ConsoleLayout,
-                         ::testing::ValuesIn(widgets::testing::kDesktopFontSizes),
-                         widgets::testing::fontName);
+// "DejaVuSans12pt" on the 1280x800 screen, "Screen1024x700DejaVuSans12pt" on another.
+std::string deskName(const ::testing::TestParamInfo<int>& points) {
+    const std::string font = points.param > 0 ? widgets::testing::fontName(points) : "QtFont";
+    return kScreen.width() < 1280 ? "Screen" + sizeName(kScreen.size()).toStdString() + font : font;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ConsoleLayout, ::testing::ValuesIn(kDesk.fonts), deskName);
 
 // Before the login no page is shown, and the status bar speaks of none.
 TEST(ConsoleBeforeLogin, StatusBarSaysNothingOfAPageNotShown) {

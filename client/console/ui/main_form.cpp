@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -33,6 +34,7 @@
 #include "options_form.h"
 #include "page_factory.h"
 #include "time/clock.h"
+#include "widgets/scroll_inside.h"
 #include "widgets/splitter.h"
 
 namespace {
@@ -157,8 +159,9 @@ TMainForm::TMainForm(IniSettings& settings, PasswordStore& passwords, bool login
     taskTree_->setItemDelegate(new TaskTreeDelegate(taskTree_));
     taskTree_->setContextMenuPolicy(Qt::CustomContextMenu);
     taskTree_->setIconSize(QSize(kTaskIconSize, kTaskIconSize));
-    // One page shows at a time; the stack is as large as the largest page needs
-    // from the start, so that opening a page never resizes the window.
+    // One page shows at a time, each in a scroll area of its own: a page larger than the
+    // window scrolls inside it, and opening a page never resizes the window. The window is
+    // first made as large as the largest page asks.
     pages_ = new QStackedWidget;
     pages_->addWidget(new QWidget);  // what shows while no page does
     splitter->addWidget(taskTree_);
@@ -291,7 +294,9 @@ void TMainForm::createPages() {
                        TaskPage::Roles, TaskPage::ServerSettings}) {
         ConsolePage* page = makeConsolePage(p, *this);
         page->setObjectName(QString::fromLatin1(panelName(p)));
-        pages_->addWidget(page);
+        QScrollArea* area = widgets::inScrollArea(page);
+        area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        pages_->addWidget(area);
         panels_[p] = page;
     }
 }
@@ -330,7 +335,7 @@ QToolBar* TMainForm::viewToolBar(TViewKind kind) {
 
 bool TMainForm::isPanelVisible(TaskPage page) const {
     const auto it = panels_.find(page);
-    return it != panels_.end() && pages_->currentWidget() == it->second;
+    return it != panels_.end() && shownPanel() == it->second;
 }
 
 void TMainForm::hidePanels() {
@@ -342,18 +347,28 @@ void TMainForm::hidePanels() {
 
 TaskPage TMainForm::currentPage() const {
     for (const auto& [page, panel] : panels_) {
-        if (pages_->currentWidget() == panel) {
+        if (shownPanel() == panel) {
             return page;
         }
     }
     return TaskPage::None;
 }
 
+QWidget* TMainForm::shownPanel() const {
+    const auto* area = qobject_cast<const QScrollArea*>(pages_->currentWidget());
+    return area ? area->widget() : nullptr;
+}
+
 void TMainForm::showPanel(TaskPage page) {
-    if (pages_->currentWidget() != panels_.at(page)) {
+    if (shownPanel() != panels_.at(page)) {
         setStatusText(QString());  // the last page's news
     }
-    pages_->setCurrentWidget(panels_.at(page));
+    for (int i = 0; i < pages_->count(); ++i) {
+        const auto* area = qobject_cast<const QScrollArea*>(pages_->widget(i));
+        if (area && area->widget() == panels_.at(page)) {
+            pages_->setCurrentIndex(i);
+        }
+    }
     ShowViewMenus(viewKindOf(page));
     // The tree's highlight follows the page, however it was opened.
     followShownPage();

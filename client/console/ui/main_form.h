@@ -103,6 +103,8 @@ private:
     void addView(TViewKind kind, const QString& title, const QString& toolBarName,
                  const std::function<void()>& refresh, QKeySequence refreshKey = {});
     void hidePanels();
+    // The page shown, or none.
+    QWidget* shownPanel() const;
     void openPage(TaskPage page);
     // The tree's node of `page`, or null when the tree has none.
     QTreeWidgetItem* treeNodeOf(TaskPage page) const;

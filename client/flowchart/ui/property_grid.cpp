@@ -403,10 +403,12 @@ bool PropertyGrid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Leaving an editor: it hides, unstored, and row 1 is selected.
+// Leaving an editor: it hides, unstored, and row 1 is selected. A pop-up open over it (its
+// list, which takes the focus a moment after it opens) leaves it open.
 void PropertyGrid::closeEditor() {
     QWidget* editor = activeEditor();
-    if (!editor || editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget())) {
+    if (!editor || editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()) ||
+        QApplication::activePopupWidget()) {
         return;
     }
     const QWidget* focus = QApplication::focusWidget();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -174,6 +175,35 @@ TEST_F(GridTest, LoginsEventTypesAndVariableInsertion) {
     QTest::keyClick(line(), Qt::Key_Return);
     EXPECT_EQ(d().CmdArray[event].Params[1].Value, "Звонок: %Var1%");
     (void)created;
+}
+
+// The first click on the arrow of a list editor just opened opens its list (the list taking
+// the focus closed the editor, so that only a second click worked); a login chosen in it is
+// stored.
+TEST_F(GridTest, TheFirstClickOnAListEditorsArrowOpensItsList) {
+    const int record = drop(opRecordVoiceMail, 0);
+    edit(record, 0);
+    QComboBox* box = grid()->listEditor();
+    ASSERT_TRUE(box->hasFocus());
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        box->style()
+            ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box)
+            .center();
+    QTest::mousePress(box, Qt::LeftButton, {}, arrow);
+    ASSERT_TRUE(box->view()->isVisible());
+    // What the list's taking the focus set going has run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->view()->isVisible());
+    EXPECT_EQ(grid()->activeEditor(), box);
+
+    box->view()->setCurrentIndex(box->model()->index(0, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_EQ(d().CmdArray[record].Params[0].Value.toStdString(), "IVANOV");
 }
 
 // A parameter's text that looks like markup is shown as typed in its row's tool tip.

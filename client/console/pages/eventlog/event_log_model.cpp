@@ -106,8 +106,9 @@ QVariant EventLogModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         return columnTitle(section);
     }
+    // The message and the channel's name (36 characters) may be shortened.
     if (orientation == Qt::Horizontal && role == widgets::kFreeTextRole) {
-        return section == colMessage;
+        return section == colMessage || section == colChannel;
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,9 +38,15 @@ CatalogueEntryForm::CatalogueEntryForm(bool program, QWidget* parent)
         lineEdit(program ? QStringLiteral("labeditPrgNotice") : QStringLiteral("labeditNotice"),
                  prgrec::kNoticeChars);
 
+    // The notice, the longest field, under its label across the form, so that the dialog
+    // fits a small screen.
     auto* fields = new QFormLayout;
     fields->addRow(program ? QStringLiteral("Имя:") : QStringLiteral("Имя"), name_);
-    fields->addRow(program ? QStringLiteral("Примечание:") : QStringLiteral("Примечание"), notice_);
+    auto* noticeLabel =
+        new QLabel(program ? QStringLiteral("Примечание:") : QStringLiteral("Примечание"));
+    noticeLabel->setBuddy(notice_);
+    fields->addRow(noticeLabel);
+    fields->addRow(notice_);
 
     auto* layout = new QVBoxLayout(this);
     if (program) {

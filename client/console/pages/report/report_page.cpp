@@ -37,6 +37,7 @@
 #include "server_errors.h"
 #include "time/clock.h"
 #include "widgets/column_fitter.h"
+#include "widgets/list_width.h"
 #include "wire/codes.h"
 
 namespace {
@@ -206,14 +207,16 @@ void ReportPage::buildFilterGroup() {
     connect(cbEvent_, &QComboBox::activated, this, &ReportPage::cbEventChange);
     labFilterChannel_ = named(new QLabel, QStringLiteral("labFilterChannel"));
     cbFilterChannel_ = named(new QComboBox, QStringLiteral("cbFilterChannel"));
-    cbFilterChannel_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(cbFilterChannel_, &QComboBox::activated, this, &ReportPage::cbFilterChannelChange);
     cbValue_ = named(new QComboBox, QStringLiteral("cbValue"));
-    cbValue_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // A list filled later would keep the least width of the empty list: the width of
-    // its texts is the least.
+    // As wide as the longest item where the group has room, and no wider than it has (a
+    // channel's "device (name)" takes 75 characters), so that the page never widens for a
+    // list; the list opens as wide as its longest item.
     for (QComboBox* box : {cbFilterChannel_, cbValue_}) {
-        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        box->setMinimumWidth(box->minimumSizeHint().width());  // the empty box's
+        widgets::openListWhole(*box);
     }
     connect(cbValue_, &QComboBox::activated, this, [this] { DrawReport(); });
 

@@ -19,6 +19,7 @@
 #include "server_settings_values.h"
 #include "service_settings_requests.h"
 #include "widgets/field_width.h"
+#include "widgets/list_width.h"
 
 namespace {
 
@@ -110,6 +111,9 @@ ServerSettingsPage::ServerSettingsPage(PageHost& host, QWidget* parent)
     widgets::growToLongestValue(*labedDBName_, rec::kLoginChars, rec::kDbChars);
     widgets::growToLongestValue(*labedLogin_, rec::kLoginChars, rec::kLoginChars);
     widgets::growToLongestValue(*labedPswd_, rec::kPasswordChars, rec::kPasswordChars);
+    for (QComboBox* box : {cbTypeDB_, cbIdentity_}) {
+        widgets::openListWhole(*box);
+    }
     udTimeOut_ = spin(QStringLiteral("udTimeOut"), 0, serversettings::kMaxTimeOutSeconds, 1);
     QPushButton* btnSaveServerTune = saveButton(QStringLiteral("btnSaveServerTune"));
 

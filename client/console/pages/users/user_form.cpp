@@ -86,7 +86,9 @@ TformUser::TformUser(PageHost& host, QWidget* parent) : QDialog(parent), host_(h
     btnCancel = new QPushButton(QStringLiteral("Отмена"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    // The user's data on the left, the roles beside them, the notice below both.
+    // One column of the user's data; below it the role list, as wide as the names (a role's
+    // name is shorter), and the notice (the longest field) under its label across the group,
+    // so that the dialog fits a small screen.
     auto* userBox = new QGroupBox(QStringLiteral(" Данные пользователя "));
     auto* userGrid = new QGridLayout(userBox);
     const std::pair<const char*, QWidget*> rows[] = {
@@ -101,17 +103,15 @@ TformUser::TformUser(PageHost& host, QWidget* parent) : QDialog(parent), host_(h
         userGrid->addWidget(edit, row, 1);
         ++row;
     }
-    userGrid->addWidget(cbActive, row, 1);
+    userGrid->addWidget(cbActive, row++, 1);
     auto* roleLabel = new QLabel(QStringLiteral("Роль:"));
     roleLabel->setBuddy(lbRoles);
-    userGrid->addWidget(roleLabel, 0, 2);
-    userGrid->addWidget(lbRoles, 1, 2, row, 1);
-    lbRoles->setMinimumWidth(lbRoles->fontMetrics().averageCharWidth() * 24);
-    ++row;
+    userGrid->addWidget(roleLabel, row, 0, Qt::AlignTop);
+    userGrid->addWidget(lbRoles, row++, 1);
     auto* noticeLabel = new QLabel(QStringLiteral("Примечание:"));
     noticeLabel->setBuddy(edNotice);
-    userGrid->addWidget(noticeLabel, row, 0);
-    userGrid->addWidget(edNotice, row, 1, 1, 2);
+    userGrid->addWidget(noticeLabel, row++, 0, 1, 2);
+    userGrid->addWidget(edNotice, row, 0, 1, 2);
 
     auto* mailBox = new QGroupBox(QStringLiteral(" Голосовые сообщения "));
     auto* mailGrid = new QGridLayout(mailBox);
