@@ -63,8 +63,8 @@ TEST(FileDialogColumns, ASizeATypeAndADateShowWhole) {
         }
         return out;
     };
-    // The columns follow the rows a moment after they come.
-    QTest::qWaitFor([&] { return cut().isEmpty(); });
+    // The columns follow the rows a moment after they come; the check below says what is cut.
+    (void)QTest::qWaitFor([&] { return cut().isEmpty(); });
     EXPECT_EQ(cut(), QStringList()) << cut().join(QLatin1Char('\n')).toStdString();
 }
 

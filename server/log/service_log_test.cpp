@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "files/file_size_limit_test_util.h"
-#include "log/standard_error_capture_test_util.h"
+#include "files/standard_error_capture_test_util.h"
 #include "time/clock.h"
 
 namespace {

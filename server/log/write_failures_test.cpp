@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "log/standard_error_capture_test_util.h"
+#include "files/standard_error_capture_test_util.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "channel_fixture.h"
 #include "db/password_hash.h"
 #include "files/file_size_limit_test_util.h"
-#include "log/standard_error_capture_test_util.h"
+#include "files/standard_error_capture_test_util.h"
 #include "program/opcode.h"
 #include "records/vcmail_rec.h"
 #include "testing/channel_rig.h"

@@ -12,11 +12,11 @@
 
 #include "db/my_query.h"
 #include "files/file_size_limit_test_util.h"
+#include "files/standard_error_capture_test_util.h"
 #include "harness/messages.h"
 #include "harness/server_thread.h"
 #include "harness/wire_client.h"
 #include "host/secretary_service.h"
-#include "log/standard_error_capture_test_util.h"
 #include "program/stored_command.h"
 #include "program/stored_link.h"
 #include "records/prg_rec.h"
