@@ -27,7 +27,9 @@ namespace flowchart::ui {
 
 namespace {
 
-constexpr int kPropertyPanelWidth = 300;
+// The property panel's width in average characters of its font: room for the titles and,
+// beside them, for the longest word of a block's caption.
+constexpr int kPropertyPanelChars = 42;
 
 }  // namespace
 
@@ -61,7 +63,8 @@ FlowchartEditor::FlowchartEditor(EditorServices services, undo::UndoStore& store
     splitter_->setStretchFactor(1, 0);
     splitter_->setCollapsible(0, false);
     splitter_->setCollapsible(1, false);
-    splitter_->setSizes({600, kPropertyPanelWidth});
+    const int panel = grid_->fontMetrics().averageCharWidth() * kPropertyPanelChars;
+    splitter_->setSizes({2 * panel, panel});
 
     makePopup();
 

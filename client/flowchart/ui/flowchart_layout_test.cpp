@@ -96,6 +96,20 @@ protected:
                 EXPECT_GE(grid->rowHeight(row), grid->sizeHintForIndex(at).height() - 1)
                     << what.toStdString() << ": \"" << at.data().toString().toStdString()
                     << "\" is cut";
+                // A wrapped cell breaks its text between words: each word has to fit the
+                // cell's width (the grid draws 4 px left of the text and 2 px right of it).
+                const bool wraps = column == 0 || (row == PropGridModel::kActionRow && column == 1);
+                QFont font = grid->font();
+                font.setBold(column == 0);
+                const QFontMetrics fm(font);
+                for (const QString& word :
+                     at.data().toString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    if (wraps) {
+                        EXPECT_LE(fm.horizontalAdvance(word), grid->columnWidth(column) - 6)
+                            << what.toStdString() << ": \"" << word.toStdString()
+                            << "\" is wider than its cell";
+                    }
+                }
             }
         }
     }
