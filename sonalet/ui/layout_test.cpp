@@ -195,7 +195,7 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
     look(&about, QStringLiteral("about"));
     about.hide();
 
-    // A message box of the editor, answered once looked at.
+    // The editor's question before a change is lost, answered once looked at.
     bool looked = false;
     user.add([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -204,11 +204,10 @@ TEST_P(SonaletLayout, DialogsShowTheirTextsWhole) {
         }
         looked = true;
         look(box, QStringLiteral("message"));
-        uitest::later([box] { box->accept(); });
+        uitest::later([box] { box->reject(); });
         return true;
     });
-    showMsgBox(nullptr, QStringLiteral("Звуковые данные были изменены.\rСохранить изменения?"),
-               MsgKind::Error);
+    askSaveChanges(nullptr);
     EXPECT_TRUE(looked);
 }
 
