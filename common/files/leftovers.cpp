@@ -1,59 +1,139 @@
 #include "files/leftovers.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QRegularExpression>
+#include <QFileInfo>
 #include <cerrno>
 
+#include "files/leftover_lock.h"
 #include "files/system_calls.h"
+#include "files/unique_fd.h"
 
 namespace wholefile {
 
 namespace {
 
-// Plain literals: names may be made while other files' static objects are made.
-constexpr QLatin1StringView kNewMark(".new-");
-constexpr QLatin1StringView kKeptMark(".old-");
-constexpr qsizetype kRandomChars = 6;
-
-QByteArray nativePath(const QString& path) {
-    return QFile::encodeName(path);
+QString reason(int error) {
+    return qt_error_string(error);
 }
 
-QString randomPart() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString part;
-    for (qsizetype i = 0; i < kRandomChars; ++i) {
-        part +=
-            QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+// The names in the folder `dirFd`, in order.
+QStringList namesIn(int dirFd) {
+    QStringList names;
+    DIR* dir = ::fdopendir(::dup(dirFd));
+    if (!dir) {
+        return names;
     }
-    return part;
+    while (const dirent* entry = ::readdir(dir)) {
+        names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+// Puts the earlier content of `leftover.target` back from the copy `name`, locked as
+// `copy`, and removes the copy.
+QString putBack(int dirFd, const QString& folder, const QString& name, const Leftover& leftover,
+                const UniqueFd& copy) {
+    const QByteArray target = QFile::encodeName(leftover.target);
+    struct stat st {};
+    if (::fstatat(dirFd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // The file is gone: its earlier content takes its name again.
+        if (errno != ENOENT ||
+            moveNoReplace(QFile::encodeName(QDir(folder).filePath(name)).constData(),
+                          QFile::encodeName(QDir(folder).filePath(leftover.target)).constData()) !=
+                0) {
+            return reason(errno);
+        }
+        systemCalls().fsync(dirFd);
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return QStringLiteral("%1 is no longer a regular file").arg(leftover.target);
+    }
+    UniqueFd to(::openat(dirFd, target.constData(),
+                         O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    QString why;
+    if (!to.valid()) {
+        return reason(errno);
+    }
+    if (!copyWhole(copy.get(), to.get(), &why)) {
+        return why;
+    }
+    if (!to.reset()) {
+        return reason(errno);
+    }
+    // Once the file holds its earlier content again, the copy goes; a copy left would put
+    // that content back over a later save.
+    if (systemCalls().unlinkat(dirFd, QFile::encodeName(name).constData()) != 0) {
+        return QStringLiteral(
+                   "the file has its earlier content again, but the copy cannot be "
+                   "removed: ") +
+               reason(errno);
+    }
+    systemCalls().fsync(dirFd);
+    return {};
+}
+
+Cleared clearIn(const QString& folder, const QString* onlyTarget, const KeepUnfinished& keep) {
+    Cleared cleared;
+    UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        if (errno != ENOENT) {
+            cleared.failed << folder + QStringLiteral(": ") + reason(errno);
+        }
+        return cleared;
+    }
+    for (const QString& name : namesIn(dir.get())) {
+        const std::optional<Leftover> leftover = leftoverOf(name);
+        if (!leftover || (onlyTarget && leftover->target != *onlyTarget)) {
+            continue;
+        }
+        const UniqueFd locked = lockAbandoned(dir.get(), name);
+        if (!locked.valid()) {
+            continue;  // its writer is at work, or it is no file of ours to prove dead
+        }
+        if (leftover->kind == LeftoverKind::EarlierCopy) {
+            const QString why = putBack(dir.get(), folder, name, *leftover, locked);
+            (why.isEmpty() ? cleared.putBack : cleared.failed)
+                << (why.isEmpty() ? leftover->target : name + QStringLiteral(": ") + why);
+            continue;
+        }
+        QString why;
+        if (keep) {
+            if (const std::optional<QString> kept =
+                    keep(locked.get(), QDir(folder).filePath(name), *leftover, &why)) {
+                cleared.kept << *kept;
+                continue;
+            }
+        }
+        if (why.isEmpty() &&
+            systemCalls().unlinkat(dir.get(), QFile::encodeName(name).constData()) != 0) {
+            why = reason(errno);
+        }
+        (why.isEmpty() ? cleared.removed : cleared.failed)
+            << (why.isEmpty() ? name : name + QStringLiteral(": ") + why);
+    }
+    if (!cleared.removed.isEmpty()) {
+        systemCalls().fsync(dir.get());
+    }
+    return cleared;
 }
 
 }  // namespace
 
-QString newFileName(const QString& targetName) {
-    return QLatin1Char('.') + targetName + kNewMark + randomPart();
+Cleared clearLeftovers(const QString& folder, const KeepUnfinished& keep) {
+    return clearIn(folder, nullptr, keep);
 }
 
-QString keptCopyName(const QString& newFileName) {
-    return newFileName.chopped(kNewMark.size() + kRandomChars) + kKeptMark +
-           newFileName.right(kRandomChars);
-}
-
-std::optional<Leftover> leftoverOf(const QString& name) {
-    static const QRegularExpression made(
-        QStringLiteral("^\\.(.+)\\.(new|old)-[A-Za-z0-9]{%1}$").arg(kRandomChars));
-    const QRegularExpressionMatch m = made.match(name);
-    if (!m.hasMatch()) {
-        return std::nullopt;
-    }
-    return Leftover{m.captured(1), m.captured(2) == QLatin1String("new") ? LeftoverKind::NewFile
-                                                                         : LeftoverKind::KeptCopy};
+Cleared settle(const QString& path) {
+    const QFileInfo file(path);
+    const QString target = file.fileName();
+    return clearIn(file.absolutePath(), &target, {});
 }
 
 bool copyWhole(int from, int to, QString* why) {
@@ -65,95 +145,31 @@ bool copyWhole(int from, int to, QString* why) {
             continue;
         }
         if (got < 0) {
-            *why = qt_error_string(errno);
+            *why = reason(errno);
             return false;
         }
         if (got == 0) {
             break;
         }
         for (ssize_t done = 0; done < got;) {
-            const ssize_t n = ::pwrite(to, buffer.constData() + done, size_t(got - done), at);
+            const ssize_t n =
+                systemCalls().pwrite(to, buffer.constData() + done, size_t(got - done), at);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n <= 0) {
-                *why = qt_error_string(n < 0 ? errno : ENOSPC);
+                *why = reason(n < 0 ? errno : ENOSPC);
                 return false;
             }
             done += n;
             at += n;
         }
     }
-    if (::ftruncate(to, at) != 0 || ::fsync(to) != 0) {
-        *why = qt_error_string(errno);
+    if (::ftruncate(to, at) != 0 || systemCalls().fsync(to) != 0) {
+        *why = reason(errno);
         return false;
     }
     return true;
-}
-
-Result putBack(const QString& copyPath, const QString& targetPath) {
-    const QByteArray copy = nativePath(copyPath);
-    const QByteArray target = nativePath(targetPath);
-    struct stat st {};
-    if (::lstat(target.constData(), &st) != 0) {
-        // The file is gone: its earlier content takes its name again.
-        if (errno != ENOENT || ::rename(copy.constData(), target.constData()) != 0) {
-            return Result::failed(qt_error_string(errno));
-        }
-        syncFolderOf(targetPath);
-        return {};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return Result::failed(QStringLiteral("%1 is no longer a file").arg(targetPath));
-    }
-    const int from = ::open(copy.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (from < 0) {
-        return Result::failed(qt_error_string(errno));
-    }
-    const int to = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    QString why;
-    bool ok = to >= 0 && copyWhole(from, to, &why);
-    if (to < 0) {
-        why = qt_error_string(errno);
-    }
-    ::close(from);
-    if (to >= 0 && ::close(to) != 0 && ok) {
-        ok = false;
-        why = qt_error_string(errno);
-    }
-    if (!ok) {
-        return Result::failed(why);
-    }
-    ::unlink(copy.constData());
-    syncFolderOf(copyPath);
-    return {};
-}
-
-Cleared clearLeftovers(const QString& folder) {
-    Cleared cleared;
-    const QDir dir(folder);
-    // Regular files only: no link, folder, socket or pipe.
-    const QStringList names =
-        dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    for (const QString& name : names) {
-        const std::optional<Leftover> leftover = leftoverOf(name);
-        const QString path = dir.filePath(name);
-        if (!leftover) {
-            continue;
-        }
-        if (leftover->kind == LeftoverKind::NewFile) {
-            if (::unlink(nativePath(path).constData()) == 0) {
-                cleared.removed << name;
-            } else {
-                cleared.failed << name + QStringLiteral(": ") + qt_error_string(errno);
-            }
-        } else if (const Result r = putBack(path, dir.filePath(leftover->target)); r) {
-            cleared.putBack << leftover->target;
-        } else {
-            cleared.failed << name + QStringLiteral(": ") + r.error;
-        }
-    }
-    return cleared;
 }
 
 }  // namespace wholefile

@@ -1,8 +1,10 @@
 #include "files/leftovers.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,43 +12,61 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "files/other_user_test_util.h"
 #include "files/system_calls_test_util.h"
+#include "files/whole_file.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
 using wholefile::LeftoverKind;
 
 TEST(Leftovers, OnlyTheNamesAWriterMakesAreTaken) {
-    const QString made = wholefile::newFileName("SecretaryVelmor.ini");
-    const QString kept = wholefile::keptCopyName(made);
+    const QString made = wholefile::unfinishedName("SecretaryVelmor.ini");
+    const QString kept = wholefile::earlierCopyName(made);
+    EXPECT_TRUE(made.startsWith(".SecretaryVelmor.ini.common_test-unfinished-"))
+        << made.toStdString();
     struct Case {
         QString name;
         QString target;  // empty: not a writer's
-        LeftoverKind kind = LeftoverKind::NewFile;
+        QString program = "common_test";
+        LeftoverKind kind = LeftoverKind::Unfinished;
     };
     for (const Case& c : {
-             Case{made, "SecretaryVelmor.ini", LeftoverKind::NewFile},
-             Case{kept, "SecretaryVelmor.ini", LeftoverKind::KeptCopy},
-             Case{".Audio_File_0000000101.wav.new-Ab3xY9", "Audio_File_0000000101.wav"},
-             Case{".a.b.old-000000", "a.b", LeftoverKind::KeptCopy},
-             Case{".SecretaryVelmor.ini.backup", {}},  // a person's copies
+             Case{made, "SecretaryVelmor.ini"},
+             Case{kept, "SecretaryVelmor.ini", "common_test", LeftoverKind::EarlierCopy},
+             Case{".played-CH1.wav.velmor-sim-unfinished-Ab3xY9Zq0K", "played-CH1.wav",
+                  "velmor-sim"},
+             Case{".a.b.sonalet-earlier-0000000000", "a.b", "sonalet", LeftoverKind::EarlierCopy},
+             // A person's copies, and the names an older writer gave, which a person may
+             // give too.
+             Case{".SecretaryVelmor.ini.old-241201", {}},
+             Case{".SecretaryVelmor.ini.old-backup", {}},
+             Case{".greeting.wav.new-draft1", {}},
+             Case{".notes.txt.old-abcdef", {}},
+             Case{".SecretaryVelmor.ini.backup", {}},
              Case{".SecretaryVelmor.ini.Ab3xY9", {}},
-             Case{"SecretaryVelmor.ini.new-Ab3xY9", {}},
-             Case{".SecretaryVelmor.ini.new-Ab3xY", {}},
-             Case{".SecretaryVelmor.ini.new-Ab3xY9a", {}},
-             Case{".SecretaryVelmor.ini.new-Ab3_Y9", {}},
-             Case{".SecretaryVelmor.ini.tmp-Ab3xY9", {}},
-             Case{"..new-Ab3xY9", {}},
+             Case{"SecretaryVelmor.ini.sonalet-unfinished-Ab3xY9Zq0K", {}},
+             Case{".SecretaryVelmor.ini.sonalet-unfinished-Ab3xY9Zq0", {}},
+             Case{".SecretaryVelmor.ini.sonalet-unfinished-Ab3xY9Zq0K1", {}},
+             Case{".SecretaryVelmor.ini.sonalet-unfinished-Ab3_Y9Zq0K", {}},
+             Case{".SecretaryVelmor.ini.sonalet-kept-Ab3xY9Zq0K", {}},
+             Case{".SecretaryVelmor.ini.-earlier-Ab3xY9Zq0K", {}},
+             Case{"..sonalet-unfinished-Ab3xY9Zq0K", {}},
          }) {
         SCOPED_TRACE(c.name.toStdString());
         const std::optional<wholefile::Leftover> found = wholefile::leftoverOf(c.name);
         ASSERT_EQ(found.has_value(), !c.target.isEmpty());
         if (found) {
             EXPECT_EQ(found->target, c.target);
+            EXPECT_EQ(found->program, c.program);
             EXPECT_EQ(found->kind, c.kind);
         }
     }
-    EXPECT_NE(wholefile::newFileName("SecretaryVelmor.ini"), made);
+    EXPECT_NE(wholefile::unfinishedName("SecretaryVelmor.ini"), made);
 }
 
 QByteArray readAll(const QString& path) {
@@ -61,7 +81,21 @@ void put(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                  QDir::NoDotAndDotDot);
+}
+
+// A colleague's file in a folder shared through its group, which the user 65534 may write
+// but not give away: saved in place.
+constexpr uid_t kColleague = 1;
+constexpr uid_t kUser = 65534;
+constexpr gid_t kShared = 65534;
+
+void shareWithUser(const QString& folder, const QString& file) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kShared), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kColleague, kShared), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
 }
 
 // A writer in a process of its own, killed while it writes `bytes` over `path`; in place
@@ -73,10 +107,10 @@ void killPartWay(const QString& path, const QByteArray& bytes, bool asOtherUser)
     ASSERT_GE(writer, 0);
     if (writer == 0) {
         ::close(told[0]);
-        const gid_t shared = 65534;
+        const gid_t shared = kShared;
         if (asOtherUser &&
             (::setgroups(1, &shared) != 0 || ::setresgid(shared, shared, shared) != 0 ||
-             ::setresuid(65534, 65534, 65534) != 0)) {
+             ::setresuid(kUser, kUser, kUser) != 0)) {
             ::_exit(1);
         }
         holdWritesPartWay(told[1]);
@@ -95,7 +129,8 @@ void killPartWay(const QString& path, const QByteArray& bytes, bool asOtherUser)
 }
 
 // What a writer killed part way leaves, and clearing it: the file is as it was before the
-// write, whether the writer made a new file or wrote the file itself after keeping a copy.
+// write, whether the writer made a new file or wrote the file itself after keeping a copy;
+// the copy is one the file's owner can read meanwhile.
 TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace);
@@ -106,11 +141,8 @@ TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
         const QString file = dir.filePath("prompt.wav");
         const QByteArray earlier(200 * 1024, 'e');
         put(file, earlier);
-        if (inPlace) {  // a colleague's file in a shared folder
-            ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), 0, 65534), 0);
-            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0775), 0);
-            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 1, 65534), 0);
-            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+        if (inPlace) {
+            shareWithUser(dir.path(), file);
         }
         killPartWay(file, QByteArray(300 * 1024, 'n'), inPlace);
 
@@ -119,8 +151,17 @@ TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
         const std::optional<wholefile::Leftover> leftover = wholefile::leftoverOf(left.front());
         ASSERT_TRUE(leftover);
         EXPECT_EQ(leftover->target, "prompt.wav");
-        EXPECT_EQ(leftover->kind, inPlace ? LeftoverKind::KeptCopy : LeftoverKind::NewFile);
+        EXPECT_EQ(leftover->kind, inPlace ? LeftoverKind::EarlierCopy : LeftoverKind::Unfinished);
         EXPECT_EQ(readAll(file) == earlier, !inPlace);  // half written when in place
+        if (inPlace) {
+            EXPECT_EQ(runAsUser(kColleague, kShared,
+                                [&] {
+                                    return readAll(dir.filePath(left.front())) == earlier
+                                               ? QString()
+                                               : QStringLiteral("the owner cannot read the copy");
+                                }),
+                      "");
+        }
 
         const wholefile::Cleared cleared = wholefile::clearLeftovers(dir.path());
         EXPECT_EQ(cleared.removed, inPlace ? QStringList() : QStringList{left.front()});
@@ -131,27 +172,105 @@ TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
         if (inPlace) {
             struct stat st {};
             ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-            EXPECT_EQ(st.st_uid, 1u);
-            EXPECT_EQ(st.st_gid, 65534u);
+            EXPECT_EQ(st.st_uid, kColleague);
+            EXPECT_EQ(st.st_gid, kShared);
             EXPECT_EQ(st.st_mode & 07777, 0664u);
         }
     }
 }
 
-// Names of the writer's that are no regular files are not the writer's: nothing is followed
+// A copy left by a writer killed in place, then a whole save of the same file by someone who
+// saves it anew (here root): the save settles the copy first, so no later sweep puts the
+// earlier content back over it.
+TEST(Leftovers, AKeptCopyNeverGoesBackOverALaterSave) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("SecretaryVelmor.ini");
+    put(file, "FlashTime=100\n" + QByteArray(100 * 1024, '#'));
+    shareWithUser(dir.path(), file);
+    killPartWay(file, "FlashTime=200\n" + QByteArray(100 * 1024, '#'), true);
+    ASSERT_EQ(entries(dir.path()).size(), 2);
+
+    ASSERT_TRUE(wholefile::write(file, "FlashTime=900\n"));
+    EXPECT_EQ(entries(dir.path()), QStringList{"SecretaryVelmor.ini"});
+    EXPECT_TRUE(wholefile::clearLeftovers(dir.path()).nothingDone());
+    EXPECT_EQ(readAll(file), "FlashTime=900\n");
+}
+
+// Whatever a person named like a writer's leftover, and whatever a live writer holds, is
+// never touched, by a sweep of the folder or by a save of the file.
+TEST(Leftovers, APersonsFilesAndALiveWritersAreNeverTouched) {
+    QTemporaryDir dir;
+    const QStringList persons = {
+        ".SecretaryVelmor.ini.old-241201", ".SecretaryVelmor.ini.old-backup",
+        ".greeting.wav.new-draft1",        ".notes.txt.old-abcdef",
+        ".ghost.txt.old-abcdef",
+    };
+    for (const QString& name : persons) {
+        put(dir.filePath(name), "a person's " + name.toUtf8());
+    }
+    for (const QString name : {"SecretaryVelmor.ini", "greeting.wav", "notes.txt"}) {
+        put(dir.filePath(name), "current " + name.toUtf8());
+    }
+    wholefile::Writer live(dir.filePath("greeting.wav"));
+    ASSERT_TRUE(live.open());
+    ASSERT_TRUE(live.write("being written"));
+    const QStringList before = entries(dir.path());
+
+    EXPECT_TRUE(wholefile::clearLeftovers(dir.path()).nothingDone());
+    EXPECT_TRUE(wholefile::settle(dir.filePath("greeting.wav")).nothingDone());
+    ASSERT_TRUE(wholefile::write(dir.filePath("SecretaryVelmor.ini"), "saved"));
+    ASSERT_TRUE(wholefile::write(dir.filePath("notes.txt"), "saved"));
+    EXPECT_EQ(entries(dir.path()), before);
+    for (const QString& name : persons) {
+        EXPECT_EQ(readAll(dir.filePath(name)), "a person's " + name.toUtf8()) << name.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("ghost.txt")));
+    EXPECT_EQ(readAll(dir.filePath("greeting.wav")), "current greeting.wav");
+
+    ASSERT_TRUE(live.commit());
+    EXPECT_EQ(readAll(dir.filePath("greeting.wav")), "being written");
+}
+
+// Names of a writer's that are no regular files are not the writer's: nothing is followed
 // or removed.
 TEST(Leftovers, ClearingTouchesNoLinkAndNoFolder) {
     QTemporaryDir dir;
     put(dir.filePath("outside.ini"), "outside");
-    ASSERT_TRUE(QFile::link(dir.filePath("outside.ini"), dir.filePath(".x.new-Ab3xY9")));
-    ASSERT_TRUE(QFile::link(dir.filePath("outside.ini"), dir.filePath(".y.old-Ab3xY9")));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(".z.new-Ab3xY9"));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath("outside.ini"), dir.filePath(".x.sonalet-unfinished-Ab3xY9Zq0K")));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath("outside.ini"), dir.filePath(".y.sonalet-earlier-Ab3xY9Zq0K")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".z.sonalet-unfinished-Ab3xY9Zq0K"));
     const QStringList before = entries(dir.path());
-    const wholefile::Cleared cleared = wholefile::clearLeftovers(dir.path());
-    EXPECT_TRUE(cleared.removed.isEmpty());
-    EXPECT_TRUE(cleared.putBack.isEmpty());
+    EXPECT_TRUE(wholefile::clearLeftovers(dir.path()).nothingDone());
     EXPECT_EQ(entries(dir.path()), before);
     EXPECT_EQ(readAll(dir.filePath("outside.ini")), "outside");
+}
+
+// A copy whose removal fails would be put back over the save that succeeded: such a save
+// fails, and the file keeps its earlier content.
+TEST(Leftovers, ASaveWhoseCopyCannotBeRemovedFailsAndKeepsTheEarlierContent) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("export.txt");
+    put(file, "earlier");
+    shareWithUser(dir.path(), file);
+    ChangedSystemCalls changed;
+    changed->unlinkat = [](int, const char*) {
+        errno = EIO;
+        return -1;
+    };
+    const QString said =
+        runAsUser(kUser, kShared, [&] { return wholefile::write(file, "newer content").error; });
+    EXPECT_TRUE(said.startsWith("the copy of its earlier content cannot be removed: " +
+                                qt_error_string(EIO)))
+        << said.toStdString();
+    EXPECT_EQ(readAll(file), "earlier");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ struct SystemCalls {
     int (*fsync)(int fd);
     // renameat2() in the current folder: `flags` 0 replaces `to`, RENAME_NOREPLACE never.
     int (*rename)(const char* from, const char* to, unsigned flags);
+    int (*link)(const char* from, const char* to);
+    // unlinkat() of a file (not a folder) in the folder `dirFd`.
+    int (*unlinkat)(int dirFd, const char* name);
 };
 
 // The system's own calls.
@@ -21,6 +24,12 @@ SystemCalls systemsOwnCalls();
 
 // The table in use; a test that changes it puts systemsOwnCalls() back.
 SystemCalls& systemCalls();
+
+// Gives the file `from` the name `to` unless a file has that name (EEXIST then): a rename
+// that never replaces, or where the file system refuses that (some network file systems), a
+// second name and the first one removed, or where it has no second names either, the name
+// taken by a new empty file that the rename then replaces. 0, or -1 with errno.
+int moveNoReplace(const char* from, const char* to);
 
 // Syncs the folder that holds `path`, so that a rename or a removal in it outlives a power
 // cut. Some file systems cannot sync a folder; the change is made either way.

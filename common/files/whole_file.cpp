@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "files/leftover_lock.h"
+#include "files/leftover_names.h"
 #include "files/leftovers.h"
 #include "files/system_calls.h"
 
@@ -31,23 +33,34 @@ QString ownerReason(int error) {
            systemReason(error);
 }
 
-// Makes a new file in `folder` for the target `targetName` under a fresh name, which it puts
-// in `path`; -1 with errno when none can be made.
-int createNew(const QString& folder, const QString& targetName, mode_t mode, QString* path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QDir(folder).filePath(newFileName(targetName));
-        const int fd =
-            ::open(nativePath(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            *path = name;
-            return fd;
-        }
-        if (errno != EEXIST) {
-            return -1;
-        }
+// Why no file could be made in `folder`. A folder that may not be written is named: it is
+// the cause also where the file itself may be written.
+QString folderReason(const QString& folder, int error) {
+    if (error != EACCES && error != EPERM && error != EROFS) {
+        return systemReason(error);
     }
-    errno = EEXIST;
-    return -1;
+    return QStringLiteral("cannot make a file in the folder %1: %2")
+        .arg(QDir::toNativeSeparators(folder), systemReason(error));
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the file `path` for `flags` when it is still the one `old` describes; otherwise
+// an invalid descriptor and the reason in `why` (a pipe put there meanwhile is never
+// waited on).
+UniqueFd openSame(const QString& path, int flags, const struct stat& old, QString* why) {
+    UniqueFd fd(::open(nativePath(path).constData(),
+                       flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid()) {
+        *why = systemReason(errno);
+    } else if (::fstat(fd.get(), &st) != 0 || !sameFile(st, old)) {
+        *why = QStringLiteral("the file was replaced while it was being saved");
+        fd.reset();
+    }
+    return fd;
 }
 
 }  // namespace
@@ -115,38 +128,50 @@ bool Writer::checked(bool taken) {
     return taken || fail(file_.errorString());
 }
 
-bool Writer::closeFile() {
-    if (file_.isOpen()) {
-        file_.close();
-    }
-    if (fd_ < 0) {
-        return true;
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
+void Writer::writeTo(int fd) {
+    file_.setDescriptor(fd);
+    file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 void Writer::abandon() {
-    closeFile();
+    if (file_.isOpen()) {
+        file_.close();
+    }
     if (!temporary_.isEmpty()) {
         ::unlink(nativePath(temporary_).constData());
         temporary_.clear();
     }
+    newFd_.reset();
+    targetFd_.reset();
     if (keptCopy_.isEmpty()) {
         return;
     }
-    const Result back = targetOpened_ ? putBack(keptCopy_, target_) : Result{};
-    if (!targetOpened_) {
-        ::unlink(nativePath(keptCopy_).constData());
+    QString why;
+    if (targetWritten_) {
+        const UniqueFd target(::open(nativePath(target_).constData(),
+                                     O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!target.valid()) {
+            why = systemReason(errno);
+        } else {
+            copyWhole(copyFd_.get(), target.get(), &why);
+        }
     }
-    if (!back) {
+    if (!why.isEmpty()) {
         error_ += QLatin1String(error_.isEmpty() ? "" : "; ") +
                   QStringLiteral("its earlier content could not be put back (%1) and is kept in %2")
-                      .arg(back.error, keptCopy_);
+                      .arg(why, keptCopy_);
+    } else if (systemCalls().unlinkat(AT_FDCWD, nativePath(keptCopy_).constData()) != 0) {
+        // The file is as it was; the copy that stays is put back (over the same content) by
+        // the next writer of the file or the next sweep.
+        error_ += QLatin1String(error_.isEmpty() ? "" : "; ") +
+                  QStringLiteral("the copy of its earlier content stays in %1 (%2)")
+                      .arg(keptCopy_, systemReason(errno));
+    } else {
+        syncFolderOf(keptCopy_);
     }
+    copyFd_.reset();
     keptCopy_.clear();
-    targetOpened_ = false;
+    targetWritten_ = false;
 }
 
 Writer::Found Writer::find(struct stat* old) const {
@@ -157,26 +182,32 @@ Writer::Found Writer::find(struct stat* old) const {
     return S_ISLNK(old->st_mode) ? Found::ReplacedLink : Found::File;
 }
 
+bool Writer::createNew(mode_t mode) {
+    const QFileInfo target(target_);
+    std::optional<LockedFile> made = createLocked(target.absolutePath(), target.fileName(), mode);
+    if (!made) {
+        return fail(folderReason(target.absolutePath(), errno));
+    }
+    newFd_ = std::move(made->fd);
+    temporary_ = made->path;
+    return true;
+}
+
 bool Writer::takeOwner(const struct stat& old) {
     struct stat made {};
-    if (::fstat(fd_, &made) != 0) {
+    if (::fstat(newFd_.get(), &made) != 0) {
         return false;
     }
     return (made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
-           ::fchown(fd_, old.st_uid, old.st_gid) == 0;
+           ::fchown(newFd_.get(), old.st_uid, old.st_gid) == 0;
 }
 
 bool Writer::open() {
     abandon();
     error_.clear();
-    const QFileInfo given(path_);
-    target_ = path_;
-    if (options_.followLink && given.isSymLink()) {
-        const QString canonical = given.canonicalFilePath();
-        target_ = canonical.isEmpty() ? given.symLinkTarget() : canonical;
-    }
+    target_ = targetOf(path_, options_.followLink);
     struct stat old {};
-    const Found found = find(&old);
+    Found found = find(&old);
     if (found == Found::Unreadable) {
         return fail(systemReason(errno));
     }
@@ -187,6 +218,9 @@ bool Writer::open() {
         if (S_ISDIR(old.st_mode)) {
             return fail(QStringLiteral("is a folder"));
         }
+        if (!S_ISREG(old.st_mode)) {
+            return fail(QStringLiteral("is not a regular file"));
+        }
         // A file its owner may not write was made read-only on purpose: not even root
         // replaces it.
         if ((old.st_mode & S_IWUSR) == 0 ||
@@ -194,73 +228,72 @@ bool Writer::open() {
             return fail(QStringLiteral("the file is read-only: ") + systemReason(EACCES));
         }
     }
-    const QFileInfo target(target_);
-    const QString folder =
-        options_.stagingFolder.isEmpty() ? target.absolutePath() : options_.stagingFolder;
+    if (options_.replaceExisting) {
+        // A copy an earlier writer of this file kept goes back first; it would otherwise be
+        // put back over this save.
+        const Cleared earlier = settle(target_);
+        if (!earlier.failed.isEmpty()) {
+            return fail(QStringLiteral("an earlier save of it was cut off, and what it left "
+                                       "cannot be cleared: ") +
+                        earlier.failed.join(QStringLiteral("; ")));
+        }
+        if (!earlier.putBack.isEmpty()) {
+            found = find(&old);
+        }
+    }
     // Until it has the target's owner and group, the new file is open to its maker alone.
-    const mode_t mode = found == Found::File ? old.st_mode & S_IRWXU : options_.newFileMode;
-    fd_ = createNew(folder, target.fileName(), mode, &temporary_);
-    if (fd_ < 0) {
-        return fail(systemReason(errno));
+    if (!createNew(found == Found::File ? old.st_mode & S_IRWXU : options_.newFileMode)) {
+        return false;
     }
     if (found == Found::File) {
         if (!takeOwner(old)) {
             return errno == EPERM ? openInPlace(old) : fail(ownerReason(errno));
         }
-        if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+        if (::fchmod(newFd_.get(), old.st_mode & 07777) != 0) {
             return fail(systemReason(errno));
         }
     }
-    file_.setDescriptor(fd_);
-    file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    writeTo(newFd_.get());
     return true;
 }
 
 bool Writer::openInPlace(const struct stat& old) {
-    closeFile();
+    // The new file is not needed: the copy of the earlier content is made in its stead.
     ::unlink(nativePath(temporary_).constData());
     temporary_.clear();
-    // A whole copy of the file's content, first under a name that clearing removes and,
-    // once whole and synced, under the one it puts back.
-    const QString folder = QFileInfo(target_).absolutePath();
-    const int from = ::open(nativePath(target_).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (from < 0) {
-        return fail(systemReason(errno));
-    }
-    fd_ = createNew(folder, QFileInfo(target_).fileName(), S_IRUSR | S_IWUSR, &temporary_);
-    if (fd_ < 0) {
-        const int why = errno;
-        ::close(from);
-        return fail(systemReason(why));
-    }
-    // As open as the file it copies and no more: its group where this user is in it, its
-    // owner's bits alone otherwise.
-    const bool group = ::fchown(fd_, uid_t(-1), old.st_gid) == 0;
-    ::fchmod(fd_, old.st_mode & (group ? 0777 : S_IRWXU));
+    newFd_.reset();
     QString why;
-    const bool copied = copyWhole(from, fd_, &why);
-    ::close(from);
-    if (!copied) {
+    const UniqueFd from = openSame(target_, O_RDONLY, old, &why);
+    if (!from.valid()) {
         return fail(why);
     }
-    if (!closeFile()) {
-        return fail(systemReason(errno));
+    if (!createNew(S_IRUSR | S_IWUSR)) {
+        return false;
     }
-    const QString kept = QDir(folder).filePath(keptCopyName(QFileInfo(temporary_).fileName()));
-    if (systemCalls().rename(nativePath(temporary_).constData(), nativePath(kept).constData(),
-                             RENAME_NOREPLACE) != 0) {
+    // As open as the file it copies and no more, and readable by those who may read that
+    // file: by its group where this user is in it, by everyone where the file is.
+    const bool group = ::fchown(newFd_.get(), uid_t(-1), old.st_gid) == 0;
+    ::fchmod(newFd_.get(),
+             (old.st_mode & S_IRWXU) | (old.st_mode & (group ? S_IRGRP | S_IROTH : S_IROTH)));
+    if (!copyWhole(from.get(), newFd_.get(), &why)) {
+        return fail(why);
+    }
+    // Once whole and synced, the copy takes the name that is put back.
+    const QString kept = QDir(QFileInfo(temporary_).absolutePath())
+                             .filePath(earlierCopyName(QFileInfo(temporary_).fileName()));
+    if (moveNoReplace(nativePath(temporary_).constData(), nativePath(kept).constData()) != 0) {
         return fail(systemReason(errno));
     }
     temporary_.clear();
+    copyFd_ = std::move(newFd_);
     keptCopy_ = kept;
     syncFolderOf(keptCopy_);
-    fd_ = ::open(nativePath(target_).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0) {
-        return fail(systemReason(errno));
+    targetFd_ = openSame(target_, O_WRONLY, old, &why);
+    if (!targetFd_.valid()) {
+        return fail(why);
     }
-    targetOpened_ = true;
-    file_.setDescriptor(fd_);
-    file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    targetWritten_ = true;
+    writeTo(targetFd_.get());
     return true;
 }
 
@@ -307,39 +340,59 @@ bool Writer::commit() {
         if (!takeOwner(old)) {
             return fail(ownerReason(errno));
         }
-        if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+        if (::fchmod(newFd_.get(), old.st_mode & 07777) != 0) {
             return fail(systemReason(errno));
         }
     }
-    if (systemCalls().fsync(fd_) != 0) {
+    if (systemCalls().fsync(newFd_.get()) != 0) {
         return fail(systemReason(errno));
     }
-    if (!closeFile()) {
-        return fail(systemReason(errno));
-    }
-    if (systemCalls().rename(nativePath(temporary_).constData(), nativePath(target_).constData(),
-                             options_.replaceExisting ? 0 : RENAME_NOREPLACE) != 0) {
+    // The file stays open, and locked, until it has its name: a sweep never takes it for
+    // a dead writer's.
+    const QByteArray from = nativePath(temporary_);
+    const QByteArray to = nativePath(target_);
+    if ((options_.replaceExisting ? systemCalls().rename(from.constData(), to.constData(), 0)
+                                  : moveNoReplace(from.constData(), to.constData())) != 0) {
         return fail(systemReason(errno));
     }
     temporary_.clear();
+    file_.close();
+    // Its bytes are on the disk already (synced above): a close can lose none of them.
+    newFd_.reset();
     syncFolderOf(target_);
     return true;
 }
 
 bool Writer::commitInPlace() {
-    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (end < 0 || ::ftruncate(fd_, end) != 0 || systemCalls().fsync(fd_) != 0) {
+    const off_t end = ::lseek(targetFd_.get(), 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(targetFd_.get(), end) != 0 ||
+        systemCalls().fsync(targetFd_.get()) != 0) {
         return fail(systemReason(errno));
     }
-    if (!closeFile()) {
+    file_.close();
+    if (!targetFd_.reset()) {
         return fail(systemReason(errno));
     }
-    // The file holds its new content whole: the copy of the earlier one goes.
-    ::unlink(nativePath(keptCopy_).constData());
+    // The file holds its new content whole: the copy of the earlier one goes. A copy that
+    // stayed would be put back over this save, so a copy that cannot go fails the save.
+    if (systemCalls().unlinkat(AT_FDCWD, nativePath(keptCopy_).constData()) != 0) {
+        return fail(QStringLiteral("the copy of its earlier content cannot be removed: ") +
+                    systemReason(errno));
+    }
     syncFolderOf(keptCopy_);
+    copyFd_.reset();
     keptCopy_.clear();
-    targetOpened_ = false;
+    targetWritten_ = false;
     return true;
+}
+
+QString targetOf(const QString& path, bool followLink) {
+    const QFileInfo given(path);
+    if (!followLink || !given.isSymLink()) {
+        return path;
+    }
+    const QString canonical = given.canonicalFilePath();
+    return canonical.isEmpty() ? given.symLinkTarget() : canonical;
 }
 
 Result write(const QString& path, const QByteArray& bytes, const Options& options) {

@@ -1,24 +1,29 @@
 #pragma once
 // Whole files: a file the programs write (settings, prompts, voice messages, exports, WAV
-// saves) is replaced only by a complete new one. The bytes go into a new file beside the
-// target (named as files/leftovers.h says, so that what a killed writer leaves is found),
-// made no more open than the target; every write and the final flush are checked, the file
-// takes the old file's owner, group and mode, is synced and renamed over the target, and the
-// folder is synced. Any failure leaves the old file byte for byte as it was, removes the new
-// one and says why. (QSaveFile::commit() alone is not enough: in Qt 6.4 it returns true after
-// its final flush failed, and renames a cut-short file into place.)
+// saves) is replaced only by a complete new one. The bytes go into an unfinished file beside
+// the target (named and locked as files/leftover_names.h and files/leftover_lock.h say, so
+// that what a killed writer leaves is known for its own), made no more open than the target;
+// every write and the final flush are checked, the file takes the old file's owner, group
+// and mode, is synced and renamed over the target, and the folder is synced. Any failure
+// leaves the old file byte for byte as it was, removes the new one and says why.
+// (QSaveFile::commit() alone is not enough: in Qt 6.4 it returns true after its final flush
+// failed, and renames a cut-short file into place.)
 //
 // Where the new file cannot take the old one's owner and group (a file of another user that
 // this one may write, in a shared folder), the file is written in place, as desktop editors
 // do, so that it keeps its owner, group, mode and links: first a whole copy of its content
 // is kept beside it, which is put back over the file when the write fails and removed when
-// it succeeds (a writer killed in between leaves the copy for clearLeftovers() to put back).
+// it succeeds. Before it writes, a writer settles what earlier writers of the same file
+// left (files/leftovers.h): a copy a killed writer kept is put back first, so that it can
+// never be put back over this save.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+
+#include "files/unique_fd.h"
 
 namespace wholefile {
 
@@ -37,9 +42,6 @@ struct Options {
     // The mode of a file that is not there yet, less the process's umask (an existing
     // file keeps its own mode).
     mode_t newFileMode = 0666;
-    // Where the new file is made (a folder on the target's file system); beside the
-    // target when empty.
-    QString stagingFolder;
     // A target that is a symbolic link: true writes the file it points to (as an editor
     // saving over it expects), false replaces the link itself.
     bool followLink = true;
@@ -85,7 +87,8 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // Makes the new file; false (with error()) when it cannot be made or the existing
-    // target may not be replaced (a folder, or a file its owner may not write).
+    // target may not be replaced (a folder, a pipe, or a file its owner may not write), or
+    // an earlier writer's copy of it cannot be put back.
     bool open();
     // The file to write into. A failed write on it fails commit().
     QIODevice& device() { return file_; }
@@ -113,24 +116,34 @@ private:
     bool fail(const QString& why);
     bool checked(bool taken);
     Found find(struct stat* old) const;
+    // Makes the unfinished file for the target in its folder; false with the reason.
+    bool createNew(mode_t mode);
     // Gives the new file the owner and group of `old`; false with errno when it cannot.
     bool takeOwner(const struct stat& old);
     bool openInPlace(const struct stat& old);
     bool commitInPlace();
-    bool closeFile();
     // Removes the new file, or puts the kept copy back, and closes what is open.
     void abandon();
+    void writeTo(int fd);
 
     QString path_;
     Options options_;
     QString target_;
-    QString temporary_;  // the new file, or the copy while it is made
-    QString keptCopy_;   // written in place: the whole copy of the earlier content
-    bool targetOpened_ = false;
+    // The unfinished file: the new file, or the copy while it is made. Locked while open.
+    UniqueFd newFd_;
+    QString temporary_;
+    // Written in place: the whole copy of the earlier content (locked while open), and the
+    // target itself once it is opened for writing.
+    UniqueFd copyFd_;
+    QString keptCopy_;
+    UniqueFd targetFd_;
+    bool targetWritten_ = false;
     FileDescriptorDevice file_;
-    int fd_ = -1;
     QString error_;
 };
+
+// The file a writer of `path` writes: a link's target where links are followed.
+QString targetOf(const QString& path, bool followLink);
 
 // The whole of `bytes` as the file at `path`.
 Result write(const QString& path, const QByteArray& bytes, const Options& options = {});

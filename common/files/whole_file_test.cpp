@@ -11,6 +11,10 @@
 #include "files/other_user_test_util.h"
 #include "files/system_calls_test_util.h"
 
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 QByteArray readAll(const QString& path) {
@@ -33,7 +37,8 @@ struct stat statOf(const QString& path) {
 }
 
 QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                  QDir::NoDotAndDotDot);
 }
 
 class WholeFileTest : public ::testing::Test {
@@ -43,7 +48,7 @@ protected:
     // The one new file a writer is making in the folder.
     QString newFile() const {
         const QStringList made =
-            QDir(dir.path()).entryList({".*.new-*"}, QDir::Files | QDir::Hidden);
+            QDir(dir.path()).entryList({".*-unfinished-*"}, QDir::Files | QDir::Hidden);
         return made.size() == 1 ? path(made.front()) : QString();
     }
 };
@@ -102,19 +107,42 @@ TEST_F(WholeFileTest, TheNewFileKeepsTheOldOnesModeOwnerAndGroup) {
     }
 }
 
+// A pipe is refused at once: the save never waits for a reader.
 TEST_F(WholeFileTest, WhatMayNotBeReplacedIsRefusedAndLeftAsItWas) {
     put(path("locked.ini"), "kept\n", 0400);  // made read-only: not even root replaces it
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-    for (const QString name : {"locked.ini", "folder"}) {
-        SCOPED_TRACE(name.toStdString());
-        wholefile::Writer writer(path(name));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.wav")).constData(), 0666), 0);
+    struct Case {
+        QString name;
+        QString error;
+    };
+    for (const Case& c :
+         {Case{"locked.ini", "the file is read-only: " + qt_error_string(EACCES)},
+          Case{"folder", "is a folder"}, Case{"pipe.wav", "is not a regular file"}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        wholefile::Writer writer(path(c.name));
         EXPECT_FALSE(writer.open());
-        EXPECT_FALSE(writer.error().isEmpty());
+        EXPECT_EQ(writer.error(), c.error);
         EXPECT_FALSE(writer.commit());
     }
     EXPECT_EQ(readAll(path("locked.ini")), "kept\n");
     EXPECT_EQ(statOf(path("locked.ini")).st_mode & 07777, 0400u);
-    EXPECT_EQ(entries(dir.path()), (QStringList{"folder", "locked.ini"}));
+    EXPECT_EQ(entries(dir.path()), (QStringList{"folder", "locked.ini", "pipe.wav"}));
+}
+
+// A file this user may write in a folder they may not write cannot be saved: the folder
+// is named as the cause.
+TEST_F(WholeFileTest, AFolderThatTakesNoNewFileIsNamedAsTheCause) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    put(path("shared.txt"), "earlier", 0666);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString said = runAsUser(
+        65534, 65534, [&] { return wholefile::write(path("shared.txt"), "newer").error; });
+    EXPECT_EQ(said,
+              "cannot make a file in the folder " + dir.path() + ": " + qt_error_string(EACCES));
+    EXPECT_EQ(readAll(path("shared.txt")), "earlier");
 }
 
 TEST_F(WholeFileTest, ALinkIsFollowedOrReplacedAsAsked) {
@@ -136,19 +164,6 @@ TEST_F(WholeFileTest, ALinkIsFollowedOrReplacedAsAsked) {
     EXPECT_EQ(readAll(path("link.wav")), "own");
     EXPECT_EQ(readAll(path("real.wav")), "followed");
     EXPECT_EQ(statOf(path("real.wav")).st_mode & 07777, 0400u);
-}
-
-TEST_F(WholeFileTest, TheTemporaryFileIsMadeInTheStagingFolderAndGoneAfterwards) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("staging"));
-    wholefile::Options options;
-    options.stagingFolder = path("staging");
-    wholefile::Writer writer(path("p.wav"), options);
-    ASSERT_TRUE(writer.open());
-    ASSERT_TRUE(writer.write("bytes"));
-    EXPECT_EQ(entries(path("staging")).size(), 1);
-    ASSERT_TRUE(writer.commit());
-    EXPECT_TRUE(entries(path("staging")).isEmpty());
-    EXPECT_EQ(readAll(path("p.wav")), "bytes");
 }
 
 TEST_F(WholeFileTest, AWriterGivenUpLeavesNothing) {
@@ -296,6 +311,37 @@ TEST_F(WholeFileTest, AFileOnlyEverMadeNeverReplacesAnother) {
     EXPECT_EQ(entries(dir.path()), (QStringList{"came.wav", "there.wav"}));
 }
 
+// A file system that refuses a rename's "never replace" (some network file systems) still
+// takes a file that is only ever made, through a second name or a name taken first; it never
+// replaces another.
+TEST_F(WholeFileTest, AFileOnlyEverMadeIsMadeWhereTheRenameCannotRefuseToReplace) {
+    wholefile::Options newOnly;
+    newOnly.replaceExisting = false;
+    ChangedSystemCalls changed;
+    changed->rename = [](const char* from, const char* to, unsigned flags) {
+        if (flags != 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        return wholefile::systemsOwnCalls().rename(from, to, flags);
+    };
+    for (const bool secondNames : {true, false}) {
+        SCOPED_TRACE(secondNames);
+        if (!secondNames) {
+            changed->link = [](const char*, const char*) {
+                errno = EPERM;
+                return -1;
+            };
+        }
+        const QString name = secondNames ? "linked.wav" : "taken.wav";
+        ASSERT_TRUE(wholefile::write(path(name), "message", newOnly));
+        EXPECT_EQ(readAll(path(name)), "message");
+        EXPECT_EQ(wholefile::write(path(name), "another", newOnly).error, qt_error_string(EEXIST));
+        EXPECT_EQ(readAll(path(name)), "message");
+    }
+    EXPECT_EQ(entries(dir.path()), (QStringList{"linked.wav", "taken.wav"}));
+}
+
 // A colleague's file in a shared folder, which this user may write through its group but
 // cannot give away: it is written in place and keeps its owner, group, mode and links, and
 // a write cut short puts its earlier content back.
@@ -341,7 +387,7 @@ TEST_F(WholeFileTest, AFileWhoseOwnerCannotBeGivenIsWrittenInPlaceAndKeepsAllBut
         FileSizeLimit full(4096);
         return wholefile::write(file, QByteArray(9000, 'n')).error;
     });
-    EXPECT_EQ(cutShort, qt_error_string(EFBIG));
+    EXPECT_EQ(cutShort, qt_error_string(EFBIG)) << cutShort.toStdString();
     expectKept("new link.txt");
 }
 

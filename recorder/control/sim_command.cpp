@@ -113,7 +113,11 @@ QString playedPath(const QString& serviceDir, const QString& hardName) {
                           c == QLatin1Char('-') || c == QLatin1Char('_');
         safe += keep ? c : QLatin1Char('_');
     }
-    return QDir(serviceDir).absoluteFilePath(QStringLiteral("velmor-sim/played-%1.wav").arg(safe));
+    return QDir(playedFolder(serviceDir)).filePath(QStringLiteral("played-%1.wav").arg(safe));
+}
+
+QString playedFolder(const QString& serviceDir) {
+    return QDir(serviceDir).absoluteFilePath(QStringLiteral("velmor-sim"));
 }
 
 SimResult runCommand(SimulatedRecorder& rec, const QStringList& a, const QString& serviceDir) {

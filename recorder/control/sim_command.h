@@ -27,6 +27,9 @@ QString commandUsage();
 SimResult runCommand(SimulatedRecorder& recorder, const QStringList& args,
                      const QString& serviceDir);
 
+// The folder `played` writes in: DIR/velmor-sim.
+QString playedFolder(const QString& serviceDir);
+
 // Where `played CH` writes: DIR/velmor-sim/played-CH.wav, the hard name reduced to
 // letters, digits, "-" and "_".
 QString playedPath(const QString& serviceDir, const QString& hardName);

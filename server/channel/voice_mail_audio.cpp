@@ -195,7 +195,8 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
     // The message is written whole (files/whole_file.h): its pieces are gathered and checked as
     // they go to the file, and it takes its name only once its header holds its sizes, never
     // over another message (of the same second and thread). What a crash cuts short is an
-    // unfinished file of the writer's naming, which the next start removes.
+    // unfinished file of the writer's naming, which the next start keeps for the administrator
+    // with its header mended to the length it has.
     wholefile::Options newMessage;
     newMessage.replaceExisting = false;
     newMessage.followLink = false;

@@ -1,15 +1,24 @@
 #include "host/orphan_sweep.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <limits>
 
 #include "channel/channel_audio.h"
+#include "config/service_config.h"
+#include "control/sim_command.h"
 #include "db/my_query.h"
+#include "files/system_calls.h"
 #include "requests/programs/prompt_files.h"
+#include "wave/wave_header.h"
 
 namespace orphans {
 
@@ -101,12 +110,62 @@ SweepResult sweepFolder(const QString& folder, const QString& asideFolder,
     return result;
 }
 
-wholefile::Cleared clearInterruptedWrites(const QString& serviceDir, const QString& audioBank,
-                                          const QString& voiceMailBank) {
+bool mendCutMessage(int fd) {
+    struct stat st {};
+    QByteArray bytes(wave::kHeaderSize, Qt::Uninitialized);
+    if (::fstat(fd, &st) != 0 || st.st_size <= wave::kHeaderSize ||
+        ::pread(fd, bytes.data(), size_t(bytes.size()), 0) != bytes.size()) {
+        return false;
+    }
+    TWaveHeader header = TWaveHeader::fromBytes(bytes.constData());
+    const qint64 block = std::max<qint64>(header.Format.nBlockAlign, 1);
+    const qint64 samples = std::min<qint64>((st.st_size - wave::kHeaderSize) / block * block,
+                                            std::numeric_limits<uint32_t>::max() - block);
+    if (std::memcmp(header.RiffId, "RIFF", 4) != 0 || std::memcmp(header.DataId, "data", 4) != 0 ||
+        samples <= 0) {
+        return false;
+    }
+    header.setDataSize(uint32_t(samples));
+    bytes = header.toBytes();
+    return ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size() &&
+           ::ftruncate(fd, wave::kHeaderSize + samples) == 0 && ::fsync(fd) == 0;
+}
+
+namespace {
+
+// Keeps a voice message whose recording a crash cut off, as mendCutMessage() leaves it, in
+// `folder`; other unfinished files are removed.
+wholefile::KeepUnfinished keepCutMessages(const QString& folder) {
+    return [folder](int fd, const QString& path, const wholefile::Leftover& leftover,
+                    QString* why) -> std::optional<QString> {
+        if (!ChannelAudio::isVoiceMailFileName(leftover.target) || !mendCutMessage(fd)) {
+            return std::nullopt;
+        }
+        const QString kept = QDir(folder).filePath(leftover.target);
+        if (!QDir().mkpath(folder) ||
+            wholefile::moveNoReplace(QFile::encodeName(path).constData(),
+                                     QFile::encodeName(kept).constData()) != 0) {
+            *why = QStringLiteral("cannot be moved to %1: %2").arg(folder, qt_error_string(errno));
+            return std::nullopt;
+        }
+        return leftover.target;
+    };
+}
+
+}  // namespace
+
+wholefile::Cleared clearInterruptedWrites(const QString& serviceDir,
+                                          const ServiceFolders& folders) {
     wholefile::Cleared all;
     const QDir service(serviceDir);
-    const auto add = [&all](const QString& folder, const wholefile::Cleared& cleared) {
-        const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+    const auto add = [&all, &service](const QString& folder, const wholefile::Cleared& cleared) {
+        // Names in the service folder alone, the rest with their folder: relative inside the
+        // service folder, whole outside it.
+        const QString relative = service.relativeFilePath(folder);
+        const QString prefix = relative.isEmpty() || relative == QLatin1String(".") ? QString()
+                               : relative.startsWith(QLatin1String(".."))
+                                   ? QDir(folder).absolutePath() + QLatin1Char('/')
+                                   : relative + QLatin1Char('/');
         for (const auto& [from, to] : {std::pair{&cleared.removed, &all.removed},
                                        {&cleared.putBack, &all.putBack},
                                        {&cleared.failed, &all.failed}}) {
@@ -114,17 +173,21 @@ wholefile::Cleared clearInterruptedWrites(const QString& serviceDir, const QStri
                 *to << prefix + name;
             }
         }
+        all.kept << cleared.kept;  // as the keeper says them
     };
-    const QString uploads = audioBank + QLatin1Char('/') + programs::kUnfinishedUploadsFolder;
-    for (const QString& folder : {QString(), audioBank, uploads, voiceMailBank}) {
-        if (folder != uploads) {
-            add(folder, wholefile::clearLeftovers(service.filePath(folder)));
-            continue;
-        }
-        const SweepResult unfinished =
-            sweepFolder(service.filePath(uploads), QString(),
-                        [](const QString&) { return Leftover::Unfinished; });
-        add(uploads, {unfinished.removed, {}, unfinished.notRemoved});
+    for (const QString& folder :
+         {serviceDir, service.filePath(folders.audioBank), sim::playedFolder(serviceDir)}) {
+        add(folder, wholefile::clearLeftovers(folder));
+    }
+    const QString voiceMail = service.filePath(folders.voiceMailBank);
+    add(voiceMail, wholefile::clearLeftovers(
+                       voiceMail, keepCutMessages(service.filePath(folders.cutMessages) +
+                                                  QLatin1Char('/') + folders.voiceMailBank)));
+    // A settings file that is a link is written where it points, outside these folders.
+    const QString settings = service.filePath(QString::fromLatin1(ServiceConfig::kFileName));
+    const QString linked = wholefile::targetOf(settings, true);
+    if (linked != settings) {
+        add(QFileInfo(linked).absolutePath(), wholefile::settle(linked));
     }
     return all;
 }

@@ -1,13 +1,13 @@
 #pragma once
 // The start-up sweep of what a crash or a restored backup leaves in the service's own
 // folders. What a writer killed part way left (files/leftovers.h) is cleared: its unfinished
-// files are removed, and a copy it kept of a file it was writing in place is put back over
-// that file. A prompt or voice message of the service's naming that no row names (its row
-// never came, or the database is older than the file) is never removed: it is moved into a
-// folder of the service folder for the operator. Nothing else is touched: only names the
-// writer or the service make are looked at, only in the service's folders, and only regular
-// files (no links, no folders); a person's copy beside a prompt ("….wav.backup") stays
-// where it is.
+// files are removed, a voice message it was recording is kept, and a copy it kept of a file
+// it was writing in place is put back over that file. A prompt or voice message of the service's
+// naming that no row names (its row never came, or the database is older than the file) is never
+// removed: it is moved into a folder of the service folder for the operator. Nothing else is
+// touched: only names the writer or the service make are looked at, only in the service's folders,
+// and only regular files (no links, no folders); a person's copy beside a prompt ("….wav.backup")
+// stays where it is.
 
 #include <QSet>
 #include <QString>
@@ -47,13 +47,25 @@ enum class Leftover {
     Unnamed,     // a file of the service's naming that no row names: set aside
 };
 
-// What writers killed part way left in the service folder `serviceDir` (a settings file's),
-// in its prompt bank `audioBank`, in the bank's folder of unfinished uploads and in its
-// voice-mail bank `voiceMailBank`, cleared as files/leftovers.h says. The folder of
-// unfinished uploads is the service's own: every regular file in it goes (also those an
-// older service left under other names). Each name relative to the service folder.
-wholefile::Cleared clearInterruptedWrites(const QString& serviceDir, const QString& audioBank,
-                                          const QString& voiceMailBank);
+// The folders of the service folder `serviceDir` that it writes in.
+struct ServiceFolders {
+    QString audioBank;
+    QString voiceMailBank;
+    // Where a voice message a crash cut off is kept (the folder of this start in
+    // kSetAsideFolder).
+    QString cutMessages;
+};
+
+// What writers killed part way left wherever the service writes, cleared as
+// files/leftovers.h says: the service folder, the file its settings file links to, the
+// banks, and the simulated recorder's folder. A voice message cut off while it was recorded
+// is no unfinished file but a caller's words: its header is mended to the length it has, and
+// it is moved into `cutMessages`. Each name relative to the service folder.
+wholefile::Cleared clearInterruptedWrites(const QString& serviceDir, const ServiceFolders& folders);
+
+// Gives the voice message in the open file `fd` a header that says the length it has, its
+// samples cut to whole blocks; false when it holds no header of a message or no sound.
+bool mendCutMessage(int fd);
 
 struct SweepResult {
     QStringList removed;

@@ -24,6 +24,7 @@
 #include "files/leftovers.h"
 #include "host/secretary_service.h"
 #include "requests/programs/prompt_files.h"
+#include "wave/wave_header.h"
 
 namespace {
 
@@ -115,6 +116,11 @@ protected:
             const QString movedPath = QDir(QDir(aside).filePath(s.folder)).filePath(s.name);
             const std::string what = (s.folder + "/" + s.name).toStdString();
             EXPECT_EQ(inPlace.exists() || inPlace.isSymLink(), s.outcome == Outcome::Kept) << what;
+            if (s.outcome == Outcome::Kept && s.entry == Entry::File) {
+                QFile f(path(s));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << what;
+                EXPECT_EQ(f.readAll(), "RIFF " + s.name.toUtf8()) << what;
+            }
             const bool moved = !aside.isEmpty() && QFileInfo::exists(movedPath);
             EXPECT_EQ(moved, s.outcome == Outcome::SetAside) << what;
             if (moved) {
@@ -126,20 +132,27 @@ protected:
     }
 };
 
-const QString kUploads = kAudio + "/" + programs::kUnfinishedUploadsFolder;
+// The folder an older service staged uploads in: no longer the service's to clear.
+const QString kUploads = kAudio + "/.secretaryd-uploads";
 
 // What a crash leaves: uploads cut short (removed) and files whose rows never came (set
 // aside); beside them what rows name, what the service never made or made elsewhere, and
 // an administrator's copies (kept).
 const std::vector<Seeded> kSeeded = {
     {kAudio, kNamedPrompt, Outcome::Kept},
-    {kAudio, "Audio_File_0000000102.wav", Outcome::SetAside},            // its row never came
-    {kAudio, "Audio_File_0000000103.wav", Outcome::Kept},                // the row names it as .WAV
-    {kUploads, wholefile::newFileName(kNamedPrompt), Outcome::Removed},  // an upload cut short
-    {kUploads, "Audio_File_0000000104.wav", Outcome::Removed},           // one of an older service
-    {QString(), wholefile::newFileName("SecretaryVelmor.ini"), Outcome::Removed},  // a save
-    {kVoice, wholefile::newFileName(kNamedVoice), Outcome::Removed},  // a message cut short
-    {kAudio, ".Audio_File_0000000101.wav.backup", Outcome::Kept},     // a person's hidden copy
+    {kAudio, "Audio_File_0000000102.wav", Outcome::SetAside},  // its row never came
+    {kAudio, "Audio_File_0000000103.wav", Outcome::Kept},      // the row names it as .WAV
+    {kAudio, wholefile::unfinishedName(kNamedPrompt), Outcome::Removed},  // an upload cut short
+    {QString(), wholefile::unfinishedName("SecretaryVelmor.ini"), Outcome::Removed},  // a save
+    {"velmor-sim", wholefile::unfinishedName("played-CH1.wav"), Outcome::Removed},
+    {kVoice, wholefile::unfinishedName(kNamedVoice), Outcome::Removed},  // no sound in it yet
+    {kUploads, ".Audio_File_0000000101.wav.new-Ab3xY9", Outcome::Kept},  // an older service's
+    {kUploads, "Audio_File_0000000104.wav", Outcome::Kept},
+    {kAudio, ".Audio_File_0000000101.wav.backup", Outcome::Kept},  // a person's hidden copies
+    {QString(), ".SecretaryVelmor.ini.old-241201", Outcome::Kept},
+    {QString(), ".SecretaryVelmor.ini.old-backup", Outcome::Kept},
+    {kAudio, ".greeting.wav.new-draft1", Outcome::Kept},
+    {kAudio, ".notes.txt.old-abcdef", Outcome::Kept},
     {QString(), ".SecretaryVelmor.ini.Ab3xY9", Outcome::Kept},    // named as the writer once did
     {kAudio, "Audio_File_0000000101.wav.backup", Outcome::Kept},  // copies beside a prompt
     {kAudio, "Audio_File_0000000101.wav.before", Outcome::Kept},
@@ -169,8 +182,8 @@ TEST_F(OrphanSweepTest, RemovesOnlyUnfinishedUploadsAndSetsAsideWhatNoRowNames) 
     EXPECT_TRUE(QFile::exists(dir_.filePath("SecretaryVelmor.ini")));  // the link's target
     const QString text = log();
     const QString aside = QDir(dir_.path()).relativeFilePath(asideFolder());
-    QStringList removed;  // the service folder first, then the banks' folders
-    for (const QString& folder : {QString(), kAudio, kUploads, kVoice}) {
+    QStringList removed;  // the service folder first, then the others, as they are cleared
+    for (const QString& folder : {QString(), kAudio, QString("velmor-sim"), kVoice}) {
         QStringList here;
         for (const Seeded& s : kSeeded) {
             if (s.outcome == Outcome::Removed && s.folder == folder) {
@@ -264,37 +277,44 @@ void killHeldWriter(const QStringList& args) {
     ASSERT_TRUE(writer.waitForFinished(20000));
 }
 
+// What writers left in `folders` (inside the service folder `dir`), in order.
+QStringList leftoversIn(const QDir& dir, const QStringList& folders) {
+    QStringList found;
+    for (const QString& folder : folders) {
+        const QDir in(dir.filePath(folder));
+        for (const QString& name : in.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            if (wholefile::leftoverOf(name)) {
+                found << (folder.isEmpty() ? name : folder + "/" + name);
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 // Writers of the service killed part way: a settings save, a prompt upload, a voice message,
 // and a settings save that a user who cannot give the file away writes in place. The next
 // start leaves nothing of them, names what it removed and put back, and the settings file
-// is as it was before the save.
+// is as it was before the save. The caller's words are kept: the message cut off is a WAV
+// file whose header says the length it has, where the administrator finds it.
 TEST_F(OrphanSweepTest, WhatWritersKilledPartWayLeftIsGoneAfterTheNextStart) {
     // The value saved comes early in the file, so that a file written half over is not as it
     // was.
     writeConfig("ADO_Password=Old\nMS_SQL=0\nTCP_IP_PORT=21234\n");
     const QString settings = dir_.filePath("SecretaryVelmor.ini");
     const QByteArray before = contents(settings);
-    // What writers left, the service folder first, then the banks' folders.
-    const auto leftovers = [this] {
-        QStringList found;
-        for (const QString& folder : {QString(), kAudio, kUploads, kVoice}) {
-            const QDir in(dir_.filePath(folder));
-            for (const QString& name : in.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-                if (wholefile::leftoverOf(name)) {
-                    found << (folder.isEmpty() ? name : folder + "/" + name);
-                }
-            }
-        }
-        return found;
-    };
+    const QDir dir(dir_.path());
+    const auto leftovers = [&dir] { return leftoversIn(dir, {QString(), kAudio, kVoice}); };
     for (const char* kind : {"settings", "upload", "voice"}) {
         killHeldWriter({kind, dir_.path()});
     }
-    const QStringList unfinished = leftovers();
+    QStringList unfinished = leftovers();
     ASSERT_EQ(unfinished.size(), 3) << unfinished.join(' ').toStdString();
     EXPECT_EQ(contents(settings), before);
+    const QString cutMessage = wholefile::leftoverOf(QFileInfo(unfinished[2]).fileName())->target;
+    const qint64 cutSize = QFileInfo(dir_.filePath(unfinished[2])).size();
+    unfinished.removeLast();  // the message, which is kept
 
     const bool inPlace = ::geteuid() == 0;  // root makes a file of another user
     if (inPlace) {
@@ -303,9 +323,11 @@ TEST_F(OrphanSweepTest, WhatWritersKilledPartWayLeftIsGoneAfterTheNextStart) {
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, 65534), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
         }
+        // The in-place save settles the first save's unfinished file before it starts.
         killHeldWriter({"settings", dir_.path(), "65534", "65534"});
         EXPECT_NE(contents(settings), before);  // half written
-        ASSERT_EQ(leftovers().size(), 4);
+        ASSERT_EQ(leftovers().size(), 3);
+        unfinished.removeFirst();
     }
 
     QFile::remove(dir_.filePath("service.log"));
@@ -320,6 +342,64 @@ TEST_F(OrphanSweepTest, WhatWritersKilledPartWayLeftIsGoneAfterTheNextStart) {
                             "прежнее содержимое: SecretaryVelmor.ini\r\n"),
               inPlace)
         << text.right(1500).toStdString();
+
+    const QString keptIn = dir.relativeFilePath(asideFolder()) + "/" + kVoice;
+    EXPECT_TRUE(
+        text.contains("  Вх. парамерты: Voice Mail Bank\r\n  Сообщение: Голосовые "
+                      "сообщения, запись которых прервал сбой, сохранены в \"" +
+                      keptIn + "\": " + cutMessage + "\r\n"))
+        << text.mid(text.indexOf("Голосовые"), 400).toStdString();
+    const QByteArray kept = contents(dir.filePath(keptIn + "/" + cutMessage));
+    ASSERT_GE(kept.size(), cutSize - 1);
+    const TWaveHeader header = TWaveHeader::fromBytes(kept.constData());
+    EXPECT_TRUE(header.Format.isSupportedPcmMono());
+    EXPECT_EQ(header.DataSize, uint32_t(kept.size() - wave::kHeaderSize));
+    EXPECT_EQ(header.RiffSize, header.DataSize + wave::kRiffOverhead);
+    EXPECT_EQ(header.DataSize % header.Format.nBlockAlign, 0u);
+}
+
+// A settings file that links elsewhere is written where it points: what a writer killed there
+// left is cleared too, and nothing else of that folder is touched.
+TEST_F(OrphanSweepTest, AKilledSaveOfALinkedSettingsFileIsClearedWhereItPoints) {
+    QTemporaryDir elsewhere;
+    const QString real = QDir(elsewhere.path()).filePath("secretary.ini");
+    const QString settings = dir_.filePath("SecretaryVelmor.ini");
+    ASSERT_TRUE(QFile::rename(settings, real));
+    ASSERT_TRUE(QFile::link(real, settings));
+    const QString persons = QDir(elsewhere.path()).filePath(".secretary.ini.old-241201");
+    QFile(persons).open(QIODevice::WriteOnly);
+    const QByteArray before = contents(real);
+    killHeldWriter({"settings", dir_.path()});
+    const QStringList left = leftoversIn(QDir(elsewhere.path()), {QString()});
+    ASSERT_EQ(left.size(), 1);
+
+    ASSERT_EQ(runService(), 0) << log().right(1500).toStdString();
+    EXPECT_EQ(leftoversIn(QDir(elsewhere.path()), {QString()}), QStringList());
+    EXPECT_TRUE(QFileInfo(settings).isSymLink());
+    EXPECT_EQ(contents(real), before);
+    EXPECT_TRUE(QFile::exists(persons));
+    EXPECT_TRUE(log().contains("Удалены файлы, оставшиеся после сбоя: " + elsewhere.path() + "/" +
+                               left.front()))
+        << log().right(1500).toStdString();
+}
+
+// An older service's folder of uploads that is a link: nothing of the folder it points to
+// is touched.
+TEST_F(OrphanSweepTest, ALinkedFolderOfUploadsLosesNothing) {
+    QTemporaryDir elsewhere;
+    const QStringList names = {"Audio_File_0000000101.wav", ".x.secretaryd-unfinished-Ab3xY9Zq0K",
+                               "notes.txt"};
+    for (const QString& name : names) {
+        QFile f(QDir(elsewhere.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir_.filePath(kUploads)));
+    ASSERT_EQ(runService(), 0);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".x.secretaryd-unfinished-Ab3xY9Zq0K", "Audio_File_0000000101.wav",
+                           "notes.txt"}));
+    EXPECT_TRUE(QFileInfo(dir_.filePath(kUploads)).isSymLink());
 }
 
 TEST(OrphanSweep, NamesAreReadFromALocalTablesFileWithoutChangingIt) {

@@ -192,6 +192,8 @@ bool SecretaryService::startUp() {
     // earlier content back before it is read. Then what can refuse the start is checked
     // before anything in the folder changes: every setting, the folders the data lives in,
     // the database; then the banks that are not there yet are made.
+    setAsideFolder_ = orphans::kSetAsideFolder + QLatin1Char('/') +
+                      appClock().now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     clearInterruptedWrites();
     if (!readSettings() || !checkFolders() || !connectDatabase()) {
         return false;
@@ -366,7 +368,7 @@ void SecretaryService::tellDefaultSuperuserPassword() {
 
 void SecretaryService::clearInterruptedWrites() {
     const wholefile::Cleared cleared =
-        orphans::clearInterruptedWrites(serviceDir_, kAudioBank, kVoiceMailBank);
+        orphans::clearInterruptedWrites(serviceDir_, {kAudioBank, kVoiceMailBank, setAsideFolder_});
     if (!cleared.removed.isEmpty()) {
         logDebug(QString(), QStringLiteral("Удалены файлы, оставшиеся после сбоя: ") +
                                 cleared.removed.join(QStringLiteral(", ")));
@@ -376,6 +378,17 @@ void SecretaryService::clearInterruptedWrites() {
                  QStringLiteral("Файлам, запись которых прервал сбой, возвращено прежнее "
                                 "содержимое: ") +
                      cleared.putBack.join(QStringLiteral(", ")));
+    }
+    if (!cleared.kept.isEmpty()) {
+        const QString folder = setAsideFolder_ + QLatin1Char('/') + kVoiceMailBank;
+        logDebug(kVoiceMailBank,
+                 QStringLiteral("Голосовые сообщения, запись которых прервал сбой, сохранены в "
+                                "\"%1\": %2")
+                     .arg(folder, cleared.kept.join(QStringLiteral(", "))));
+        tellOperator(QStringLiteral("%1 voice messages that a crash cut off while they were "
+                                    "recorded are kept in %2%3 (service.log names them)")
+                         .arg(cleared.kept.size())
+                         .arg(serviceDir_, folder));
     }
     if (!cleared.failed.isEmpty()) {
         logStep(QStringLiteral("Ошибка"), QString(),
@@ -393,8 +406,7 @@ void SecretaryService::sweepOrphanFiles() {
     }
     orphans::NamedFiles named;
     const orphans::NamedFiles* known = readNamedFiles(named) ? &named : nullptr;
-    const QString aside = orphans::kSetAsideFolder + QLatin1Char('/') +
-                          appClock().now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QString& aside = setAsideFolder_;
     int setAside = 0;
     int notMoved = 0;
     const auto sweep = [&](const QString& folder, const QString& path,

@@ -169,6 +169,8 @@ private:
     QString serviceDir_;
     QString audioDir_;
     QString voiceMailDir_;
+    // This start's folder of the service folder for the files it sets aside.
+    QString setAsideFolder_;
     bool msSql_ = false;
     bool fellBackToLocal_ = false;  // MS SQL Server was configured but not reached
     int port_ = 0;

@@ -566,13 +566,16 @@ TEST(ServiceProcess, AStartUpNeverRemovesAPromptOrAVoiceMessage) {
                                voice + "/VoiceMail_IVANOV_31_01_2026-18_40_00_00001234.wav",
                                voice + "/VoiceMail_ПЕТРОВ_31_01_2026-19_00_00_00005678.wav"};
     const QString word = audio + "/двадцать.wav";
-    // An administrator's copies beside a prompt (one named as older versions named their
+    // An administrator's copies beside a prompt (some named as older versions named their
     // unfinished uploads): never the service's to remove.
-    const QStringList copies = {
-        audio + "/Audio_File_00000000A1.wav.backup", audio + "/Audio_File_00000000A1.wav.before",
-        audio + "/Audio_File_00000000A1.wav.2026v1", audio + "/Audio_File_00000000C3.wav.Ab3xY9"};
+    const QStringList copies = {audio + "/Audio_File_00000000A1.wav.backup",
+                                audio + "/Audio_File_00000000A1.wav.before",
+                                audio + "/Audio_File_00000000A1.wav.2026v1",
+                                audio + "/Audio_File_00000000C3.wav.Ab3xY9",
+                                audio + "/.Audio_File_00000000C3.wav.new-draft1",
+                                audio + "/.secretaryd-uploads/Audio_File_00000000C3.wav"};
     // What an upload a crash cut short leaves: the service's own.
-    const QString upload = audio + "/.secretaryd-uploads/Audio_File_00000000C3.wav";
+    const QString upload = audio + "/.Audio_File_00000000C3.wav.secretaryd-unfinished-Ab3xY9Zq0K";
     const QString db = QStringLiteral("Local Tables/SecretaryVelmor.db");
 
     // Rows for these files, written as the service writes them.

@@ -1,11 +1,8 @@
 #include "requests/programs/prompt_files.h"
 
-#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <cerrno>
 
 #include "channel/folder_file.h"
 #include "time/clock.h"
@@ -79,15 +76,7 @@ QString freePromptName(const QString& folder, const QString& extension,
 }
 
 wholefile::Result writePromptFile(const QString& path, const QByteArray& bytes) {
-    // The temporary file would sit beside the target under a name a person may give a copy
-    // ("….wav.backup"); the folder of unfinished uploads is the service's.
-    const QString staging = QFileInfo(path).dir().filePath(kUnfinishedUploadsFolder);
-    if (::mkdir(QFile::encodeName(staging).constData(), 0777) != 0 && errno != EEXIST) {
-        return wholefile::Result::failed(
-            QStringLiteral("cannot create the folder %1: %2").arg(staging, qt_error_string(errno)));
-    }
     wholefile::Options options;
-    options.stagingFolder = staging;
     // A link in the bank is replaced, never followed out of it.
     options.followLink = false;
     return wholefile::write(path, bytes, options);

@@ -24,10 +24,6 @@ QString promptServerName(uint32_t tickCount, uint8_t random, const QString& exte
 // True for a name promptServerName can give (with any extension promptExtension keeps).
 bool isMadePromptName(const QString& name);
 
-// The folder inside the prompt folder where writePromptFile makes a file before it moves
-// it into place: all it holds is the service's own, what an upload a crash cut short left.
-inline const QString kUnfinishedUploadsFolder = QStringLiteral(".secretaryd-uploads");
-
 // True for a name the service may use in its prompt folder: a bare name of Latin
 // letters, digits, "_", "-" and "." that does not start with a dot.
 bool isPromptServerName(const QString& name);
@@ -41,9 +37,9 @@ QString promptPath(const QString& folder, const QString& name);
 QString freePromptName(const QString& folder, const QString& extension,
                        const std::function<uint8_t()>& random);
 
-// Writes the whole file in the folder kUnfinishedUploadsFolder beside `path` and then
-// moves it into place (replacing an earlier file at once, keeping its owner, group and
-// mode); on failure the earlier file at `path`, if any, is left unchanged and the reason is
+// Writes the whole file (files/whole_file.h) and puts it in place, replacing an earlier file
+// at once and keeping its owner, group and mode, or a link of that name without following
+// it; on failure the earlier file at `path`, if any, is left unchanged and the reason is
 // returned.
 wholefile::Result writePromptFile(const QString& path, const QByteArray& bytes);
 

@@ -109,18 +109,9 @@ TEST(PromptFiles, WritesReplaceWholeFilesAndLeaveNothingBeside) {
     EXPECT_EQ(contents(), QByteArray("second version"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Audio_File_0000000001.wav"});
-    EXPECT_TRUE(QDir(dir.filePath(kUnfinishedUploadsFolder)).isEmpty());
 
     EXPECT_FALSE(writePromptFile(QDir(dir.path()).filePath("missing/x.wav"), "x"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
-
-    // Where the file cannot be made, the earlier one stays.
-    ASSERT_TRUE(QDir(dir.filePath(kUnfinishedUploadsFolder)).removeRecursively());
-    QFile blocker(dir.filePath(kUnfinishedUploadsFolder));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    EXPECT_FALSE(writePromptFile(path, "third"));
-    EXPECT_EQ(contents(), QByteArray("second version"));
 }
 
 // An upload over an earlier prompt on a disk that fills up part way: the earlier prompt is
@@ -139,8 +130,8 @@ TEST(PromptFiles, AWriteCutShortLeavesTheEarlierPromptAsItWas) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), earlier);
-    EXPECT_TRUE(QDir(dir.filePath(kUnfinishedUploadsFolder))
-                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Audio_File_0000000001.wav"});
 }
 
 // A link in the bank at a prompt's name is replaced by the upload; the file it points to,
