@@ -1,17 +1,13 @@
 #include "files/leftovers.h"
 
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "files/killed_writer_test_util.h"
 #include "files/other_user_test_util.h"
 #include "files/system_calls_test_util.h"
 #include "files/whole_file.h"
@@ -98,34 +94,12 @@ void shareWithUser(const QString& folder, const QString& file) {
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
 }
 
-// A writer in a process of its own, killed while it writes `bytes` over `path`; in place
-// when the writer runs as a user who cannot give a new file the old one's owner.
+// A writer killed while it writes `bytes` over `path`; in place when the writer runs as a
+// user who cannot give a new file the old one's owner.
 void killPartWay(const QString& path, const QByteArray& bytes, bool asOtherUser) {
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        ::close(told[0]);
-        const gid_t shared = kShared;
-        if (asOtherUser &&
-            (::setgroups(1, &shared) != 0 || ::setresgid(shared, shared, shared) != 0 ||
-             ::setresuid(kUser, kUser, kUser) != 0)) {
-            ::_exit(1);
-        }
-        holdWritesPartWay(told[1]);
-        wholefile::write(path, bytes);
-        ::_exit(2);
-    }
-    ::close(told[1]);
-    char said[5] = {};
-    const ssize_t n = ::read(told[0], said, sizeof said);
-    ::close(told[0]);
-    ::kill(writer, SIGKILL);
-    int status = 0;
-    ::waitpid(writer, &status, 0);
-    ASSERT_EQ(n, 5) << "the writer ended before it wrote";
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(killWriterPartWay([&] { wholefile::write(path, bytes); },
+                                  asOtherUser ? kUser : uid_t(-1), kShared))
+        << "the writer ended before it wrote";
 }
 
 // What a writer killed part way leaves, and clearing it: the file is as it was before the

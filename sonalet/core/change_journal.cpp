@@ -1,6 +1,7 @@
 #include "change_journal.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <algorithm>
@@ -38,6 +39,15 @@ bool fileStamp(const QFile& file, qint64* size, int64_t* modifiedNs) {
     return true;
 }
 
+// True when only this user may write the open file, and a save of it by this user replaces
+// it with a new file: no one writes it in place while it is held open.
+bool onlyReplacedByThisUser(const QFile& file) {
+    struct stat st {};
+    return fstat(file.handle(), &st) == 0 && st.st_uid == geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           (st.st_gid == getegid() || group_member(st.st_gid) != 0);
+}
+
 }  // namespace
 
 bool ChangeJournal::SetSourceFile(const QString& path, qint64 dataOffset, qint64 dataSize) {
@@ -45,7 +55,7 @@ bool ChangeJournal::SetSourceFile(const QString& path, qint64 dataOffset, qint64
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly) ||
         !fileStamp(*file, &sourceFileSize_, &sourceModifiedNs_) || dataOffset < 0 || dataSize < 0 ||
-        dataOffset + dataSize > sourceFileSize_) {
+        dataOffset + dataSize > sourceFileSize_ || !onlyReplacedByThisUser(*file)) {
         return false;
     }
     source_ = std::move(file);

@@ -6,8 +6,11 @@
 // While the sound is still exactly what its file holds (nothing changed since it was
 // read or saved), the file itself keeps the old bytes of an overwrite: the entry points
 // into it and nothing is copied. The file stays open, so a file saved over (a new file
-// renamed into place) or removed meanwhile still gives its bytes back; a file changed in
-// place (another size or modification time) is noticed and not read.
+// renamed into place) or removed meanwhile still gives its bytes back. That is so only for
+// a file no other user may write and that this user's saves replace: a file shared for
+// writing may be written in place (files/whole_file.h), by a colleague or by a save that
+// failed and put the earlier bytes back, and its bytes are copied like any others. A file
+// changed in place anyway (another size or modification time) is noticed and not read.
 
 #include <QByteArray>
 #include <QFile>
@@ -76,7 +79,7 @@ public:
 
     // The file the sound was read from or saved to, its samples at `dataOffset`: it can
     // give back the old bytes of overwrites until the next change. False, and no source,
-    // when it cannot be opened or is shorter than that.
+    // when it cannot be opened, is shorter than that, or may be written in place.
     bool SetSourceFile(const QString& path, qint64 dataOffset, qint64 dataSize);
     bool hasSourceFile() const { return source_ != nullptr; }
 

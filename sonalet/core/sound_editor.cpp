@@ -5,6 +5,9 @@
 
 #include "amplitude.h"
 #include "clip_payload.h"
+#include "files/cut_save_text.h"
+#include "files/leftovers.h"
+#include "files/whole_file.h"
 #include "messages.h"
 #include "sample_convert.h"
 #include "wav_file.h"
@@ -32,6 +35,7 @@ bool SoundEditor::isPromptFormat() const {
 // ---- files ----
 
 bool SoundEditor::loadWaveFile(const QString& name) {
+    settleCutSave(name.trimmed());
     WaveReadResult r;
     try {
         r = readWaveFile(name, [this] { return ui_.askOpenUnknownFormat(); });
@@ -62,6 +66,18 @@ bool SoundEditor::loadWaveFile(const QString& name) {
     // Until the first change the file keeps the sound's bytes for the journal.
     journal_.SetSourceFile(fileName_, r.dataOffset, doc_.dataSize());
     return true;
+}
+
+void SoundEditor::settleCutSave(const QString& name) {
+    if (name.isEmpty()) {
+        return;
+    }
+    // A save of this file that a crash cut off gives the file its earlier content back;
+    // where it cannot, the user is told where that content is before the file is read.
+    const wholefile::Cleared settled = wholefile::settle(wholefile::targetOf(name, true));
+    if (!settled.failed.isEmpty()) {
+        ui_.showMessage(wholefile::cutSaveNotPutBackText(name, settled.failed), MsgKind::Warning);
+    }
 }
 
 bool SoundEditor::askSaveChangesAndGoOn() {

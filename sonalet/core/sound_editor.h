@@ -58,7 +58,8 @@ public:
         savedAs_ = std::move(handler);
     }
 
-    // Files.
+    // Files. A file opened gets back the content a save that a crash cut off would have
+    // lost, or the user is told where it is.
     bool loadWaveFile(const QString& name);
     void openWaveFile();
     bool saveWaveFile(bool formatChecked);
@@ -99,6 +100,8 @@ public:
     bool isPromptFormat() const;
 
 private:
+    // Settles what a save of the file `name` cut off by a crash left (files/leftovers.h).
+    void settleCutSave(const QString& name);
     bool askSaveChangesAndGoOn();
     bool askConvertFormat();
     void clearSound();

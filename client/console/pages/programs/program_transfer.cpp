@@ -9,6 +9,8 @@
 #include <array>
 
 #include "export_files.h"
+#include "files/cut_save_text.h"
+#include "files/leftovers.h"
 #include "files/whole_file.h"
 #include "flowchart/constructor_check.h"
 #include "message_kind.h"
@@ -289,6 +291,11 @@ void resolveTreePrompts(menu::MenuTree& tree, const SectionNames& names, const Q
 }  // namespace
 
 Imported ImportProgram(const QString& fileName, const QString& importRoot) {
+    // An export of this file that a crash cut off gives the file its earlier content back.
+    const wholefile::Cleared settled = wholefile::settle(wholefile::targetOf(fileName, true));
+    if (!settled.failed.isEmpty()) {
+        return refused(wholefile::cutSaveNotPutBackText(shownPath(fileName), settled.failed));
+    }
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
         return refused(QStringLiteral("Ошибка открытия файла!\r") + shownPath(fileName));

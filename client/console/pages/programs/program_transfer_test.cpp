@@ -10,6 +10,8 @@
 
 #include "default_prompts.h"
 #include "files/file_size_limit_test_util.h"
+#include "files/killed_writer_test_util.h"
+#include "files/leftover_names.h"
 #include "flowchart/diagram_check.h"
 #include "program_file.h"
 #include "programs_test_support.h"
@@ -521,6 +523,32 @@ TEST_F(ProgramTransferTest, AFailedExportKeepsTheEarlierFile) {
     EXPECT_EQ(ExportAlgorithm(nowhere, promptAlgorithm(hello, greet, other)),
               "Ошибка создания файла!\r" + QDir::toNativeSeparators(nowhere) + "\r" +
                   qt_error_string(ENOENT));
+}
+
+// An export killed part way leaves an unfinished file beside its target: importing the file
+// or exporting to it again clears it.
+TEST_F(ProgramTransferTest, AKilledExportLeavesNothingOnceTheFileIsImportedOrExportedAgain) {
+    const QString file = path("program.alg");
+    ASSERT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, other)), QString());
+    const QByteArray earlier = readFile(file);
+    const auto leftovers = [&] {
+        QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        found.removeIf([](const QString& name) { return !wholefile::leftoverOf(name); });
+        return found;
+    };
+    const auto killExport = [&] {
+        ASSERT_TRUE(killWriterPartWay(
+            [&] { ExportAlgorithm(file, promptAlgorithm(other, greet, hello)); }));
+        ASSERT_EQ(leftovers().size(), 1);
+    };
+    killExport();
+    const Imported in = ImportProgram(file, root);
+    EXPECT_EQ(in.error, QString());
+    EXPECT_EQ(leftovers(), QStringList());
+    killExport();
+    ASSERT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, other)), QString());
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(readFile(file), earlier);
 }
 
 // An export over an earlier file on a disk that fills up part way, in a file small enough to

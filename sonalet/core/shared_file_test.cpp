@@ -1,0 +1,178 @@
+// The editor on files a crash or a colleague changes under it: a save killed part way, a
+// file shared for writing and saved in place (files/whole_file.h).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "files/cut_save_text.h"
+#include "files/file_size_limit_test_util.h"
+#include "files/killed_writer_test_util.h"
+#include "files/leftover_names.h"
+#include "files/other_user_test_util.h"
+#include "files/whole_file.h"
+#include "messages.h"
+#include "sound_editor.h"
+#include "test_support.h"
+#include "wav_file.h"
+
+using namespace sonalet;
+using namespace sonalet::fixture;
+
+namespace {
+
+const WaveFormatEx kPrompt = WaveFormatEx::pcmMono(11025, 8);
+constexpr uid_t kOwner = 1;
+constexpr uid_t kColleague = 65534;
+constexpr uid_t kReader = 2;  // in no group of the file's
+constexpr gid_t kShared = 65534;
+
+class SharedFileTest : public ::testing::Test {
+protected:
+    // A folder every test user may enter, and a prompt in it.
+    void SetUp() override {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        earlierBytes = wavFile(kPrompt, earlier, 18);
+        writeBytes(file, earlierBytes);
+    }
+    // The folder and the prompt shared by a group, the prompt another user's.
+    void share(uid_t owner) {
+        for (const auto& [path, uid, mode] : {std::tuple{dir.path(), uid_t(0), mode_t(0775)},
+                                              std::tuple{file, owner, mode_t(0664)}}) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, kShared), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        }
+    }
+    // What writers left beside the prompt.
+    QStringList leftovers() const {
+        QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        found.removeIf([](const QString& name) { return !wholefile::leftoverOf(name); });
+        return found;
+    }
+    // A save of `samples` over the prompt, killed part way.
+    void killSave(const QByteArray& samples, uid_t uid = uid_t(-1)) {
+        ASSERT_TRUE(killWriterPartWay(
+            [&] { writeWaveFile(file, kPrompt, samples.constData(), samples.size(), nullptr); },
+            uid, kShared));
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prompt.wav");
+    const QByteArray earlier = ramp8(200 * 1024);
+    QByteArray earlierBytes;
+    FakeUi ui;
+};
+
+bool needsRoot() {
+    return ::geteuid() != 0;
+}
+
+}  // namespace
+
+// A save killed part way leaves an unfinished file beside the prompt: opening the prompt or
+// saving it again clears it.
+TEST_F(SharedFileTest, AKilledSaveLeavesNothingOnceTheFileIsOpenedOrSavedAgain) {
+    SoundEditor editor(ui, dir.path());
+    killSave(ramp8(300 * 1024, 7));
+    ASSERT_EQ(leftovers().size(), 1);
+    ASSERT_TRUE(editor.loadWaveFile(file));
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(editor.document().data(), earlier);
+
+    killSave(ramp8(300 * 1024, 7));
+    ASSERT_EQ(leftovers().size(), 1);
+    ASSERT_TRUE(editor.saveWaveFile(true));
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A colleague's save in place killed part way leaves the prompt cut, and its whole earlier
+// content beside it. Its owner opening it gets that content back; a user who may only read
+// it is told where the content is, and may read it there.
+TEST_F(SharedFileTest, ACutInPlaceSaveIsBroughtBackOrPointedTo) {
+    if (needsRoot()) {
+        GTEST_SKIP() << "needs root to be other users";
+    }
+    share(kOwner);
+    killSave(ramp8(300 * 1024, 7), kColleague);
+    const QStringList left = leftovers();
+    ASSERT_EQ(left.size(), 1);
+    ASSERT_NE(readBytes(file), earlierBytes);
+
+    const QString readerSaw = runAsUser(kReader, kReader, [&] {
+        FakeUi readerUi;
+        SoundEditor editor(readerUi, QDir::tempPath());
+        editor.loadWaveFile(file);
+        if (readerUi.messages.empty() ||
+            !readerUi.messages.front().first.startsWith(wholefile::cutSaveNotPutBackText(
+                file, {left.front() + ": " + qt_error_string(EACCES)}))) {
+            return readerUi.messages.empty() ? QStringLiteral("nothing said")
+                                             : readerUi.messages.front().first;
+        }
+        return readBytes(dir.filePath(left.front())) == earlierBytes
+                   ? QString()
+                   : QStringLiteral("copy unread");
+    });
+    EXPECT_EQ(readerSaw, "");
+
+    const QString ownerSaw = runAsUser(kOwner, kShared, [&] {
+        FakeUi ownerUi;
+        SoundEditor editor(ownerUi, dir.path());
+        if (!editor.loadWaveFile(file) || !ownerUi.messages.empty()) {
+            return ownerUi.messages.empty() ? QStringLiteral("not opened")
+                                            : ownerUi.messages.front().first;
+        }
+        return editor.document().data() == earlier ? QString() : QStringLiteral("other sound");
+    });
+    EXPECT_EQ(ownerSaw, "");
+    EXPECT_EQ(readBytes(file), earlierBytes);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// Undo takes back an overwrite of a file shared for writing, whether the editor's own save
+// in place failed and put the earlier bytes back, or a colleague saved the file in place
+// while it was open.
+TEST_F(SharedFileTest, UndoWorksAfterAnInPlaceSaveOfTheOpenFile) {
+    if (needsRoot()) {
+        GTEST_SKIP() << "needs root to be other users";
+    }
+    const QByteArray louder(1000, '\x7f');
+    const auto overwriteAndUndo = [&](const std::function<void()>& meanwhile) {
+        FakeUi own;
+        SoundEditor editor(own, dir.path());
+        if (!editor.loadWaveFile(file) ||
+            !editor.overwriteAndExtend(editor.newChangeGroup(), 0, louder.constData(),
+                                       louder.size(), kPrompt)) {
+            return QStringLiteral("not changed");
+        }
+        meanwhile();
+        editor.undo();
+        if (!own.messages.empty() && own.messages.back().second == MsgKind::Error &&
+            own.messages.back().first.startsWith("Ошибка чтения")) {
+            return own.messages.back().first;
+        }
+        return editor.document().data() == earlier ? QString() : QStringLiteral("not undone");
+    };
+
+    share(kOwner);
+    EXPECT_EQ(runAsUser(kColleague, kShared,
+                        [&] {
+                            return overwriteAndUndo([&] {
+                                FileSizeLimit full(4096);
+                                const QByteArray cut(9000, 'n');
+                                writeWaveFile(file, kPrompt, cut.constData(), cut.size(), nullptr);
+                            });
+                        }),
+              "");
+    EXPECT_EQ(readBytes(file), earlierBytes);
+
+    share(0);  // root's file, which the colleague may write
+    EXPECT_EQ(overwriteAndUndo([&] {
+                  runAsUser(kColleague, kShared, [&] {
+                      return wholefile::write(file, wavFile(kPrompt, ramp8(9000, 9), 18)).error;
+                  });
+              }),
+              "");
+}
