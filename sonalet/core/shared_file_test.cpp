@@ -73,7 +73,13 @@ bool needsRoot() {
 
 // A save killed part way leaves an unfinished file beside the prompt: opening the prompt or
 // saving it again clears it.
+// A person's copies beside it, named like an older writer's leftovers, stay as they are.
 TEST_F(SharedFileTest, AKilledSaveLeavesNothingOnceTheFileIsOpenedOrSavedAgain) {
+    const QStringList persons = {".prompt.wav.old-241201", ".prompt.wav.old-backup",
+                                 ".prompt.wav.new-draft1"};
+    for (const QString& name : persons) {
+        writeBytes(dir.filePath(name), name.toUtf8());
+    }
     SoundEditor editor(ui, dir.path());
     killSave(ramp8(300 * 1024, 7));
     ASSERT_EQ(leftovers().size(), 1);
@@ -86,6 +92,9 @@ TEST_F(SharedFileTest, AKilledSaveLeavesNothingOnceTheFileIsOpenedOrSavedAgain) 
     ASSERT_TRUE(editor.saveWaveFile(true));
     EXPECT_EQ(leftovers(), QStringList());
     EXPECT_TRUE(ui.messages.empty());
+    for (const QString& name : persons) {
+        EXPECT_EQ(readBytes(dir.filePath(name)), name.toUtf8()) << name.toStdString();
+    }
 }
 
 // A colleague's save in place killed part way leaves the prompt cut, and its whole earlier

@@ -11,6 +11,7 @@
 #include "db/password_hash.h"
 #include "files/file_size_limit_test_util.h"
 #include "files/standard_error_capture_test_util.h"
+#include "files/system_calls_test_util.h"
 #include "program/opcode.h"
 #include "records/vcmail_rec.h"
 #include "testing/channel_rig.h"
@@ -178,6 +179,30 @@ TEST_F(ChannelVoiceMailTest, AMessageThatCannotBeWrittenIsSaidAndTheNextIsKept) 
     EXPECT_EQ(rows("select code from voicemail"), QStringList(events[0]));
     EXPECT_EQ(bank.entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_EQ(rows("pragma quick_check"), QStringList("ok"));
+}
+
+// A Voice Mail Bank on a file system that refuses a rename that never replaces (some network
+// file systems answer EINVAL) keeps every message all the same.
+TEST_F(ChannelVoiceMailTest, AMessageIsKeptWhereTheRenameCannotRefuseToReplace) {
+    ChangedSystemCalls changed;
+    changed->rename = [](const char* from, const char* to, unsigned flags) {
+        if (flags != 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        return wholefile::systemsOwnCalls().rename(from, to, flags);
+    };
+    ASSERT_TRUE(sim_->recordSource("CH1", QByteArray(11025 * 2, '\x10')).ok);
+    const int code = runLeaveMessage();
+    ASSERT_TRUE(waitForProgramStart(code));
+    ASSERT_TRUE(sim_->ring("CH1", "555", 0).ok);
+    const QStringList events = programEvents(code);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(rows("select code from voicemail"), QStringList(events[0]));
+    const QDir bank(QDir(service_.dir()).filePath("Voice Mail Bank"));
+    const QStringList files = bank.entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_EQ(rows("select filename from voicemail"), files);
 }
 
 TEST_F(ChannelVoiceMailTest, AMailboxIsOpenOnlyAfterItsPasswordWasChecked) {
