@@ -88,7 +88,13 @@ Cleared clearIn(const QString& folder, const QString* onlyTarget, const KeepUnfi
         }
         return cleared;
     }
+    // A file's leftovers all start with its name between dots.
+    const QString prefix =
+        onlyTarget ? QLatin1Char('.') + *onlyTarget + QLatin1Char('.') : QStringLiteral(".");
     for (const QString& name : namesIn(dir.get())) {
+        if (!name.startsWith(prefix)) {
+            continue;
+        }
         const std::optional<Leftover> leftover = leftoverOf(name);
         if (!leftover || (onlyTarget && leftover->target != *onlyTarget)) {
             continue;
