@@ -81,17 +81,25 @@ QStringList entries(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
-// A colleague's file in a folder shared through its group, which the user 65534 may write
-// but not give away: saved in place.
+// A colleague's file, which the user 65534 may write but not give away: saved in place. The
+// user may write it through the group they share with it, or as anyone may.
 constexpr uid_t kColleague = 1;
 constexpr uid_t kUser = 65534;
 constexpr gid_t kShared = 65534;
 
-void shareWithUser(const QString& folder, const QString& file) {
-    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kShared), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kColleague, kShared), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+struct Sharing {
+    gid_t group;
+    mode_t folderMode;
+    mode_t fileMode;
+};
+constexpr Sharing kThroughGroup{kShared, 0775, 0664};
+constexpr Sharing kWithEveryone{1, 0777, 0666};
+
+void shareWithUser(const QString& folder, const QString& file, Sharing how = kThroughGroup) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, how.group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), how.folderMode), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kColleague, how.group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), how.fileMode), 0);
 }
 
 // A writer killed while it writes `bytes` over `path`; in place when the writer runs as a
@@ -106,8 +114,10 @@ void killPartWay(const QString& path, const QByteArray& bytes, bool asOtherUser)
 // write, whether the writer made a new file or wrote the file itself after keeping a copy;
 // the copy is one the file's owner can read meanwhile.
 TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace);
+    for (const std::optional<Sharing> shared :
+         {std::optional<Sharing>(), std::optional(kThroughGroup), std::optional(kWithEveryone)}) {
+        const bool inPlace = shared.has_value();
+        SCOPED_TRACE(inPlace ? shared->fileMode : 0);
         if (inPlace && ::geteuid() != 0) {
             GTEST_SKIP() << "needs root to make a file of another user";
         }
@@ -116,7 +126,7 @@ TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
         const QByteArray earlier(200 * 1024, 'e');
         put(file, earlier);
         if (inPlace) {
-            shareWithUser(dir.path(), file);
+            shareWithUser(dir.path(), file, *shared);
         }
         killPartWay(file, QByteArray(300 * 1024, 'n'), inPlace);
 
@@ -128,7 +138,7 @@ TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
         EXPECT_EQ(leftover->kind, inPlace ? LeftoverKind::EarlierCopy : LeftoverKind::Unfinished);
         EXPECT_EQ(readAll(file) == earlier, !inPlace);  // half written when in place
         if (inPlace) {
-            EXPECT_EQ(runAsUser(kColleague, kShared,
+            EXPECT_EQ(runAsUser(kColleague, shared->group,
                                 [&] {
                                     return readAll(dir.filePath(left.front())) == earlier
                                                ? QString()
@@ -147,8 +157,8 @@ TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
             struct stat st {};
             ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
             EXPECT_EQ(st.st_uid, kColleague);
-            EXPECT_EQ(st.st_gid, kShared);
-            EXPECT_EQ(st.st_mode & 07777, 0664u);
+            EXPECT_EQ(st.st_gid, shared->group);
+            EXPECT_EQ(st.st_mode & 07777, shared->fileMode);
         }
     }
 }
