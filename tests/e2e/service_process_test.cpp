@@ -178,6 +178,16 @@ QString runUntilListening(const QString& dir) {
     return said;
 }
 
+// A service run on `dir` until its port is open, then killed (as a crash ends it).
+void killWhenListening(const QString& dir) {
+    QProcess p;
+    p.start(SECRETARYD_PATH, {"--dir", dir});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 20000, &p)) << readLog(dir).toStdString();
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(10000));
+}
+
 }  // namespace
 
 TEST(ServiceProcess, StopsOnSigtermWithTheStopSequence) {
@@ -375,6 +385,18 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
              ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::Permissions(0x5555)));
          },
          1, "secretaryd: cannot create {dir}/secretaryd.lock: Permission denied", true, true},
+        // A service killed left its lock, and the folder was made read-only since: no other
+        // service holds the folder, its lock cannot be removed.
+        {"a killed service's lock in a folder the service's user cannot write", startingIni(), true,
+         [](const QString& dir) {
+             killWhenListening(dir);
+             ASSERT_TRUE(QFileInfo::exists(QDir(dir).filePath("secretaryd.lock")));
+             ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::Permissions(0x5555)));
+         },
+         1,
+         "secretaryd: cannot remove {dir}/secretaryd.lock, which a secretaryd that has ended "
+         "left: the folder cannot be written: Permission denied\n",
+         true, true},
         // Refused before either bank is made.
         {"no Local Tables",
          "MS_SQL=0\nTCP_IP_PORT=21234\n",
