@@ -416,11 +416,12 @@ std::vector<Command> preparationCommands(const QString& serviceDir, bool exists,
     return commands;
 }
 
-bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done) {
+std::optional<InstallPlan> checkInstall(const QString& program, const QString& serviceDir,
+                                        bool root, QString* error) {
     const QString wanted = QDir::cleanPath(serviceDir);
     if (const QString problem = pathProblem(program, wanted); !problem.isEmpty()) {
         *error = problem;
-        return false;
+        return std::nullopt;
     }
     // Links are followed before anything changes: the folder made ready is the one handed over
     // and the one the unit names.
@@ -428,17 +429,17 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
     for (const QString& path : {wanted, target}) {
         if (isSystemFolder(path)) {
             *error = QStringLiteral("A system folder cannot be the service folder: ") + path;
-            return false;
+            return std::nullopt;
         }
     }
     const std::optional<service_folder::Taken> taken = service_folder::classify(target, error);
     if (!taken) {
-        return false;
+        return std::nullopt;
     }
     if (*taken == service_folder::Taken::Empty) {
         if (const QString problem = emptyFolderProblem(target, homeFolders()); !problem.isEmpty()) {
             *error = problem;
-            return false;
+            return std::nullopt;
         }
     }
     if (const QString problem = sandboxProblem(target); !problem.isEmpty()) {
@@ -446,29 +447,35 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
                      "The service folder %1; nothing was installed (name a folder elsewhere, "
                      "such as /srv/secretary).")
                      .arg(problem);
-        return false;
+        return std::nullopt;
     }
     if (const QString problem = sandboxProblem(program); !problem.isEmpty()) {
         *error = QStringLiteral(
                      "The program %1; nothing was installed (put the programs elsewhere, such "
                      "as /opt/velmor).")
                      .arg(problem);
-        return false;
+        return std::nullopt;
     }
     if (const QString problem = otherFolderProblem(installedUnit(), target); !problem.isEmpty()) {
         *error = problem;
-        return false;
+        return std::nullopt;
     }
-    if (::geteuid() != 0) {
+    if (!root) {
         *error = QStringLiteral(
             "install needs root (it creates the user secretaryd, hands it the folder and writes "
             "the systemd unit): run it with sudo; nothing was installed.");
+        return std::nullopt;
+    }
+    return InstallPlan{target, *taken};
+}
+
+bool carryOutInstall(const QString& program, const InstallPlan& plan, QString* error,
+                     QStringList* done) {
+    if (!service_folder::prepare(plan.folder, plan.taken, QFileInfo(program).absolutePath(), error,
+                                 done)) {
         return false;
     }
-    if (!service_folder::prepare(target, *taken, QFileInfo(program).absolutePath(), error, done)) {
-        return false;
-    }
-    const QString folder = QFileInfo(target).canonicalFilePath();
+    const QString folder = QFileInfo(plan.folder).canonicalFilePath();
     if (const QString problem = pathProblem(program, folder); !problem.isEmpty()) {
         *error = problem;
         return false;
@@ -506,6 +513,12 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
     }
     *done << QStringLiteral("Installed and enabled %1.").arg(kUnitPath);
     return true;
+}
+
+bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done) {
+    const std::optional<InstallPlan> plan =
+        checkInstall(program, serviceDir, ::geteuid() == 0, error);
+    return plan && carryOutInstall(program, *plan, error, done);
 }
 
 bool uninstall(QString* error, QStringList* done) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/service_folder.h"
+
 namespace systemd_unit {
 
 constexpr const char* kUnitName = "SecretaryVelmor.service";
@@ -63,6 +65,21 @@ QString sandboxProblem(const QString& path);
 // (the root or a system folder).
 std::vector<Command> preparationCommands(const QString& serviceDir, bool userExists,
                                          QString* error);
+
+// What install() is to do once its checks have passed.
+struct InstallPlan {
+    QString folder;  // the service folder, links followed
+    service_folder::Taken taken;
+};
+
+// The checks install() makes before anything changes, in its order, the last that a user who is
+// not root (`root` false) is refused: nothing, with `error` set, when one refuses the install.
+std::optional<InstallPlan> checkInstall(const QString& program, const QString& serviceDir,
+                                        bool root, QString* error);
+
+// install() once checkInstall() let it: the folder made ready, the user, the hand-over, the unit.
+bool carryOutInstall(const QString& program, const InstallPlan& plan, QString* error,
+                     QStringList* done);
 
 bool serviceIsActive();
 bool stopService(int timeoutMs);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,6 +172,47 @@ TEST(SystemdUnit, OneUnitServesOneFolder) {
               "\"secretaryd uninstall\" first).");
     EXPECT_EQ(otherFolderProblem(unit, "/srv/site a/").toStdString(), "");      // installed again
     EXPECT_EQ(otherFolderProblem(QString(), "/srv/site b").toStdString(), "");  // none yet
+}
+
+// install's checks change nothing and come in their order, whatever folder the program runs
+// from: the program's own place before the question of root, so that a program the unit's
+// sandbox keeps from the service is refused even to root, and a user who is not root hears
+// that he needs root only when nothing else stands in the way.
+TEST(SystemdUnit, InstallChecksTheProgramsPlaceThenRoot) {
+    const QString folder =
+        "/srv/secretary-check-test-" + QString::number(QCoreApplication::applicationPid());
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    const QString needsRoot =
+        "install needs root (it creates the user secretaryd, hands it the folder and writes the "
+        "systemd unit): run it with sudo; nothing was installed.";
+    struct Case {
+        const char* program;
+        bool root;
+        QString refused;  // empty: the install goes on
+    };
+    const Case cases[] = {
+        {"/opt/velmor/secretaryd", false, needsRoot},
+        {"/opt/velmor/secretaryd", true, {}},
+        {"/tmp/velmor/secretaryd", false,
+         "The program /tmp/velmor/secretaryd is under /tmp, which the unit's PrivateTmp=yes hides "
+         "from the service; nothing was installed (put the programs elsewhere, such as "
+         "/opt/velmor)."},
+        {"/var/tmp/build/bin/secretaryd", true,
+         "The program /var/tmp/build/bin/secretaryd is under /var/tmp, which the unit's "
+         "PrivateTmp=yes hides from the service; nothing was installed (put the programs "
+         "elsewhere, such as /opt/velmor)."},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const std::optional<InstallPlan> plan = checkInstall(c.program, folder, c.root, &error);
+        EXPECT_EQ(error.toStdString(), c.refused.toStdString()) << c.program << " " << c.root;
+        EXPECT_EQ(plan.has_value(), c.refused.isEmpty()) << c.program << " " << c.root;
+        if (plan) {
+            EXPECT_EQ(plan->folder, folder);
+            EXPECT_EQ(plan->taken, service_folder::Taken::New);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST(SystemdUnit, AnEmptyFolderMayBeTakenOnlyWhereNoOneElseKeepsTheirs) {

@@ -29,6 +29,7 @@
 #include "harness/free_port.h"
 #include "harness/messages.h"
 #include "harness/wire_client.h"
+#include "host/systemd_unit.h"
 #include "wire/codes.h"
 
 namespace {
@@ -766,6 +767,14 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
         bool there = true;  // the machine's folder is an empty one, else not there at all
     };
     const auto nothing = [](const QString&) {};
+    const QString programProblem =
+        systemd_unit::sandboxProblem(QFileInfo(SECRETARYD_PATH).canonicalFilePath());
+    const QString notRoot =
+        programProblem.isEmpty()
+            ? "secretaryd: install needs root (it creates the user secretaryd, hands it the "
+              "folder and writes the systemd unit): run it with sudo; nothing was installed.\n"
+            : "secretaryd: The program " + programProblem +
+                  "; nothing was installed (put the programs elsewhere, such as /opt/velmor).\n";
     const QString systemFolder =
         "secretaryd: {folder} is an empty folder among the system's own: it may be another's, "
         "and is not handed to the service's user.";
@@ -793,10 +802,9 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
          "secretaryd: The service folder {folder} is under /tmp, which the unit's PrivateTmp=yes "
          "hides from the service; nothing was installed (name a folder elsewhere, such as "
          "/srv/secretary).\n"},
-        // Said before anything is made, not after a minute of prompt words and a chown.
-        {"a new folder, by a user who is not root", nothing,
-         "secretaryd: install needs root (it creates the user secretaryd, hands it the folder "
-         "and writes the systemd unit): run it with sudo; nothing was installed.\n",
+        // Said before anything is made, not after a minute of prompt words and a chown (after
+        // the check of the program's own place, which refuses a build under /tmp first).
+        {"a new folder, by a user who is not root", nothing, notRoot,
          "/srv/secretary-install-test-" + QString::number(QCoreApplication::applicationPid()),
          false},
     };
