@@ -1,6 +1,7 @@
 #include "host/systemd_unit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -213,6 +214,81 @@ TEST(SystemdUnit, InstallChecksTheProgramsPlaceThenRoot) {
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A step of install that refuses after the folder was made ready (the user cannot be made, the
+// folder cannot be handed over) leaves a new folder not there, nor the folders made above it,
+// and an empty one empty with its owner, group and mode (setgid and sticky bits too).
+TEST(SystemdUnit, AnInstallRefusedAfterTheFolderStepLeavesTheFolderAsItWasFound) {
+    QTemporaryDir dir;
+    // The programs install runs, found on PATH: here only these.
+    const QString tools = dir.filePath("tools");
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(tools));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const auto script = [](const QString& path, const QByteArray& body) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + body);
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    // The prompt words fill "Audio Files Bank".
+    script(QDir(bin).filePath("make_prompt_words.sh"),
+           "/bin/mkdir -p \"$1/words\" && echo x >\"$1/words/one.wav\"\n");
+    const struct OnlyThesePrograms {
+        explicit OnlyThesePrograms(const QString& folder) { qputenv("PATH", folder.toUtf8()); }
+        ~OnlyThesePrograms() { qputenv("PATH", before); }
+        QByteArray before = qgetenv("PATH");
+    } onlyTools(tools);
+    struct Case {
+        const char* what;
+        QByteArray useradd;
+        QByteArray chown;
+    };
+    const QByteArray fails = "echo 'cannot lock /etc/passwd' >&2\nexit 1\n";
+    const Case cases[] = {
+        {"useradd fails", fails, fails},
+        // As root the folder changes hands before the failure.
+        {"chown fails part way", "exit 0\n",
+         "for last; do :; done\n/bin/chown -R 65534:65534 -- \"$last\" 2>/dev/null\n" + fails},
+    };
+    const QString above = dir.filePath("new site");
+    const QString folder = QDir(above).filePath("secretary");
+    constexpr mode_t kFoundMode = 03775;  // shared with its group, new files in its group
+    for (const Case& c : cases) {
+        for (const bool empty : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (empty ? ", an empty folder" : ", no folder"));
+            script(QDir(tools).filePath("useradd"), c.useradd);
+            script(QDir(tools).filePath("chown"), c.chown);
+            QDir(above).removeRecursively();
+            struct stat found {};
+            if (empty) {
+                ASSERT_TRUE(QDir().mkpath(folder));
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), kFoundMode), 0);
+                ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &found), 0);
+            }
+            const InstallPlan plan{
+                folder, empty ? service_folder::Taken::Empty : service_folder::Taken::New};
+            QString error;
+            QStringList done;
+            EXPECT_FALSE(carryOutInstall(QDir(bin).filePath("secretaryd"), plan, &error, &done));
+            EXPECT_TRUE(error.contains(" failed: cannot lock /etc/passwd; the folder " + folder +
+                                       " was left as it was found."))
+                << error.toStdString();
+            EXPECT_EQ(done, QStringList());
+            EXPECT_EQ(QFileInfo::exists(above), empty);
+            EXPECT_EQ(QFileInfo(folder).isDir(), empty);
+            if (empty) {
+                EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                 QDir::Hidden | QDir::System));
+                struct stat now {};
+                ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &now), 0);
+                EXPECT_EQ(now.st_mode & 07777, kFoundMode);
+                EXPECT_EQ(now.st_uid, found.st_uid);
+                EXPECT_EQ(now.st_gid, found.st_gid);
+            }
+        }
+    }
 }
 
 TEST(SystemdUnit, AnEmptyFolderMayBeTakenOnlyWhereNoOneElseKeepsTheirs) {
