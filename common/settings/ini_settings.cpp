@@ -1,11 +1,74 @@
 #include "settings/ini_settings.h"
 
+#include <stdlib.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <algorithm>
+#include <cerrno>
 
 #include "settings/ini_text.h"
+#include "time/clock.h"
+
+namespace {
+
+// How long a save waits for another program's save of the file to end: a save takes
+// milliseconds, and a lock whose program has gone is taken over at once.
+constexpr int64_t kLockWaitMs = 10 * 1000;
+constexpr int64_t kLockRetryMs = 20;
+
+// Why no file with a lock's few lines can be made in `folder`, as the system says it (a full
+// disk, a folder closed to this user); empty when one can.
+QString whyNoLockIn(const QString& folder) {
+    QByteArray name =
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".lock-check-XXXXXX")));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        return qt_error_string(errno);
+    }
+    // A write that takes only part of the bytes gives no reason: the rest is written again.
+    const QByteArray lines(256, '\n');
+    qsizetype done = 0;
+    ssize_t n = 0;
+    while (done < lines.size() &&
+           (n = ::write(fd, lines.constData() + done, size_t(lines.size() - done))) > 0) {
+        done += n;
+    }
+    const int why = n < 0 ? errno : ENOSPC;
+    ::close(fd);
+    ::unlink(name.constData());
+    return done == lines.size() ? QString() : qt_error_string(why);
+}
+
+// Takes `lock`, waiting up to kLockWaitMs of the clock's time while another program holds it;
+// empty when taken, else why not.
+QString take(QLockFile& lock, const QString& lockPath) {
+    Clock& clock = appClock();
+    const int64_t deadline = clock.elapsedMs() + kLockWaitMs;
+    while (!lock.tryLock(0)) {
+        const int64_t left = deadline - clock.elapsedMs();
+        if (lock.error() == QLockFile::LockFailedError && left > 0) {
+            clock.sleepFor(std::min(kLockRetryMs, left));
+            continue;
+        }
+        if (lock.error() == QLockFile::LockFailedError) {
+            return QStringLiteral("another program is saving it and has held its lock %1 for %2 s")
+                .arg(QDir::toNativeSeparators(lockPath))
+                .arg(kLockWaitMs / 1000);
+        }
+        // The lock file cannot be made: for the same reason as the file would not be.
+        const QString why = whyNoLockIn(QFileInfo(lockPath).absolutePath());
+        return !why.isEmpty() ? why
+                              : QStringLiteral("its lock %1 cannot be made")
+                                    .arg(QDir::toNativeSeparators(lockPath));
+    }
+    return {};
+}
+
+}  // namespace
 
 IniSettings::IniSettings(const QString& path) : path_(path) {
     const QSettings stored(path, QSettings::IniFormat);
@@ -32,6 +95,16 @@ wholefile::Result IniSettings::save() {
         }
         lines.emplace_back(it.key(), *text);
     }
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
+        return wholefile::Result::failed(QStringLiteral("its folder cannot be made"));
+    }
+    // The lock QSettings takes to save the file, held from the reading to the replacing, so
+    // that no save of the other program (or of QSettings) comes in between and is lost.
+    const QString lockPath = path_ + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (const QString why = take(lock, lockPath); !why.isEmpty()) {
+        return wholefile::Result::failed(why);
+    }
     // The file as it is now: the other program may have saved its values since this one read it.
     QFile file(path_);
     QByteArray before;
@@ -41,8 +114,6 @@ wholefile::Result IniSettings::save() {
                                              file.errorString());
         }
         before = file.readAll();
-    } else if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
-        return wholefile::Result::failed(QStringLiteral("its folder cannot be made"));
     }
     const wholefile::Result written = wholefile::write(path_, initext::withValues(before, lines));
     if (written) {

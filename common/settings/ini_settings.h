@@ -7,7 +7,9 @@
 // the object is made. It is saved through the whole-file writer, never through QSettings:
 // QSettings saves through QSaveFile, which in Qt 6.4 renames a file that a full disk cut short
 // into place, and the settings are gone. A save changes only the lines of the values it sets
-// (ini_text.h), so that the other program's values and what the user wrote by hand stay.
+// (ini_text.h), so that the other program's values and what the user wrote by hand stay, and
+// holds the lock QSettings takes to save the file (a QLockFile "<file>.lock") from reading the
+// file to replacing it, so that a save of the other program never comes in between and is lost.
 
 #include <QMap>
 #include <QString>
@@ -28,8 +30,9 @@ public:
     // or a text); save() stores it.
     void setValue(const QString& name, const QVariant& value);
     // Stores the values set since the last save that succeeded. When it fails (with the
-    // system's reason) the file is as it was, and the values hold for this run and go into
-    // the next save.
+    // system's reason, or because another program held the file's lock for 10 s of the
+    // clock's time) the file is as it was, and the values hold for this run and go into the
+    // next save.
     wholefile::Result save();
 
 private:

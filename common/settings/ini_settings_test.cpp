@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <chrono>
+#include <future>
 
 #include "files/file_size_limit_test_util.h"
+#include "time/clock.h"
 
 namespace {
 
@@ -100,4 +104,82 @@ TEST(IniSettings, AValueWithoutALineIsRefused) {
     EXPECT_FALSE(saved);
     EXPECT_TRUE(saved.error.startsWith("Last_Login: ")) << saved.error.toStdString();
     EXPECT_FALSE(QFile::exists(s.fileName()));
+}
+
+// The console and the audio editor save the file together (each as often as it likes, with
+// values of its own): no save is lost, as none reads the file while the other replaces it.
+// So with a program that saves it through QSettings, which takes the same lock.
+TEST(IniSettings, ProgramsSavingTogetherLoseNoUpdate) {
+    constexpr int kRounds = 100;
+    for (const char* other : {"save", "qsettings"}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Porterly Velmor.ini");
+        QProcess console;
+        QProcess editor;
+        console.start(SHARED_SETTINGS_SAVER_PATH,
+                      {"save", path, "Console", QString::number(kRounds)});
+        editor.start(SHARED_SETTINGS_SAVER_PATH, {other, path, "Editor", QString::number(kRounds)});
+        ASSERT_TRUE(console.waitForStarted(10000));
+        ASSERT_TRUE(editor.waitForStarted(10000));
+        // Both at once: each is told to go before either is waited for.
+        for (QProcess* p : {&console, &editor}) {
+            p->write("go\n");
+            ASSERT_TRUE(p->waitForBytesWritten(10000)) << other;
+        }
+        for (QProcess* p : {&console, &editor}) {
+            ASSERT_TRUE(p->waitForFinished(120000)) << other;
+            EXPECT_EQ(p->exitCode(), 0) << other << ": " << p->readAllStandardError().toStdString();
+        }
+        const QSettings saved(path, QSettings::IniFormat);
+        QStringList lost;
+        for (int round = 1; round <= kRounds; ++round) {
+            for (const QString name : {"Console", "Editor"}) {
+                const QString key = name + '_' + QString::number(round);
+                if (saved.value(key).toInt() != round) {
+                    lost << key;
+                }
+            }
+        }
+        EXPECT_TRUE(lost.isEmpty())
+            << other << ": " << lost.size() << " lost: " << lost.join(' ').toStdString();
+    }
+}
+
+// While another program holds the file's lock (in the middle of its save), a save waits for
+// it; one that does not get it in 10 s fails, says why, and leaves the file as it was.
+TEST(IniSettings, ASaveThatCannotTakeTheLockFailsAndChangesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Porterly Velmor.ini");
+    const QByteArray before = "[General]\nLast_Login=OLD\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    QProcess holder;
+    holder.start(SHARED_SETTINGS_SAVER_PATH, {"hold", path});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine(), "held\n");
+
+    IniSettings s(path);
+    s.setValue("Last_Login", "IVANOV");
+    ManualClock clock;
+    Clock::install(&clock);
+    auto saving = std::async(std::launch::async, [&s] { return s.save(); });
+    while (saving.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        clock.advance(500);
+    }
+    Clock::install(nullptr);
+    const wholefile::Result saved = saving.get();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.error.toStdString(), "another program is saving it and has held its lock " +
+                                             path.toStdString() + ".lock for 10 s");
+    EXPECT_GE(clock.elapsedMs(), 10000);
+    EXPECT_EQ(bytesOf(path), before);
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(bytesOf(path), "[General]\nLast_Login=IVANOV\n");
+    EXPECT_FALSE(QFile::exists(path + ".lock"));
 }

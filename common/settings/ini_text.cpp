@@ -40,6 +40,57 @@ bool opensGeneral(const QByteArray& header) {
     return name.compare("general", Qt::CaseInsensitive) == 0;
 }
 
+// One line as Qt's reader takes it: a line of the file, and the lines after it that it goes
+// on into. A backslash takes the character after it as it is, its line's end too, so that
+// the value goes on in the next line; so does a line's end inside double quotes. A ";"
+// outside quotes starts a comment that ends with its line, whatever it holds.
+struct Entry {
+    qsizetype first = 0;    // its first line
+    qsizetype last = 0;     // its last line
+    QByteArray text;        // its lines, joined by "\n"
+    qsizetype equals = -1;  // its first "=" outside quotes
+    bool open = false;      // it would go on into a line after the file's last one
+};
+
+std::vector<Entry> entries(const std::vector<Line>& lines) {
+    std::vector<Entry> found;
+    for (qsizetype at = 0; at < qsizetype(lines.size());) {
+        Entry e;
+        e.first = at;
+        bool quoted = false;
+        for (e.last = at;; ++e.last) {
+            const QByteArray& line = lines[size_t(e.last)].text;
+            bool goesOn = false;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const char c = line[i];
+                if (c == '\\') {
+                    goesOn = i + 1 == line.size();
+                    ++i;
+                } else if (c == '"') {
+                    quoted = !quoted;
+                } else if (c == '=' && !quoted && e.equals < 0) {
+                    e.equals = e.text.size() + i;
+                } else if (c == ';' && !quoted) {
+                    break;
+                }
+            }
+            e.text += line;
+            goesOn = goesOn || quoted;
+            if (!goesOn) {
+                break;
+            }
+            if (e.last + 1 == qsizetype(lines.size())) {
+                e.open = true;
+                break;
+            }
+            e.text += '\n';
+        }
+        found.push_back(e);
+        at = e.last + 1;
+    }
+    return found;
+}
+
 }  // namespace
 
 std::optional<QByteArray> stored(const QVariant& value, QString* why) {
@@ -79,34 +130,42 @@ QByteArray withValues(const QByteArray& file,
     const QByteArray end = withEnd == lines.end() ? QByteArrayLiteral("\n") : withEnd->end;
     for (const auto& [name, text] : values) {
         const QByteArray key = name.toUtf8();
-        qsizetype counts = -1;      // the line of `key` that counts
-        qsizetype lastValue = -1;   // the section's last value
-        qsizetype lastHeader = -1;  // its last header
-        bool general = true;        // before any header
-        for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
-            const QByteArray& line = lines[size_t(i)].text;
-            const QByteArray trimmed = line.trimmed();
-            const qsizetype equals = line.indexOf('=');
+        const std::vector<Entry> found = entries(lines);
+        const Entry* counts = nullptr;      // the line of `key` that counts
+        const Entry* lastValue = nullptr;   // the section's last value
+        const Entry* lastHeader = nullptr;  // its last header
+        bool general = true;                // before any header
+        for (const Entry& e : found) {
+            const QByteArray trimmed = e.text.trimmed();
             if (trimmed.startsWith('[')) {
                 general = opensGeneral(trimmed);
-                lastHeader = general ? i : lastHeader;
-            } else if (general && !trimmed.startsWith(';') && equals >= 0 &&
-                       !line.left(equals).trimmed().isEmpty()) {
-                lastValue = i;
-                counts = line.left(equals).trimmed() == key ? i : counts;
+                lastHeader = general ? &e : lastHeader;
+            } else if (general && !trimmed.startsWith(';') && e.equals >= 0 &&
+                       !e.text.left(e.equals).trimmed().isEmpty()) {
+                lastValue = &e;
+                counts = e.text.left(e.equals).trimmed() == key ? &e : counts;
             }
         }
-        if (counts >= 0) {
-            QByteArray& line = lines[size_t(counts)].text;
-            line = line.left(line.indexOf('=') + 1) + text;
+        if (counts) {
+            // The value's line, and those it went on into, become one line.
+            QByteArray& line = lines[size_t(counts->first)].text;
+            line = counts->equals < line.size() ? line.left(counts->equals + 1) + text
+                                                : key + '=' + text;
+            lines[size_t(counts->first)].end = lines[size_t(counts->last)].end;
+            lines.erase(lines.begin() + counts->first + 1, lines.begin() + counts->last + 1);
             continue;
         }
-        qsizetype at = lastValue >= 0 ? lastValue + 1 : lastHeader + 1;
-        if (lastValue < 0 && lastHeader < 0) {
+        qsizetype at = 0;
+        if (lastValue) {
+            // After a value that would go on into it, before that value.
+            at = lastValue->open ? lastValue->first : lastValue->last + 1;
+        } else if (lastHeader) {
+            at = lastHeader->last + 1;
+        } else {
             lines.insert(lines.begin(), Line{QByteArrayLiteral("[General]"), end});
             at = 1;
         }
-        if (lines[size_t(at - 1)].end.isEmpty()) {
+        if (at > 0 && lines[size_t(at - 1)].end.isEmpty()) {
             lines[size_t(at - 1)].end = end;  // the last line had none
         }
         lines.insert(lines.begin() + at, Line{key + '=' + text, end});

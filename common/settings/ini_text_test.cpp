@@ -91,6 +91,40 @@ TEST(IniText, ASaveChangesOnlyTheLinesOfItsValues) {
          "[General]\nA=1\n",
          {{"A", "1"}},
          "[General]\nA=1\n"},
+        // A value may go on in the lines after its own (a backslash before the line's end, or
+        // a line's end inside quotes): they are its value, never a name or a header.
+        {"a value that goes on in the next lines becomes one line",
+         "[General]\r\nA=iva\\\r\nnov=x\\\r\n  more\r\nB=1\r\n",
+         {{"A", "2"}},
+         "[General]\r\nA=2\r\nB=1\r\n"},
+        {"a line a value goes on into is no name of its own",
+         "[General]\nA=x\\\nB=1\n",
+         {{"B", "2"}},
+         "[General]\nA=x\\\nB=1\nB=2\n"},
+        {"a line a value goes on into is no header",
+         "[General]\nA=x\\\n[Other]\nB=1\n",
+         {{"B", "2"}},
+         "[General]\nA=x\\\n[Other]\nB=2\n"},
+        {"a new value follows the last line of the section's last value",
+         "[General]\nA=x\\\ny\n[Other]\nX=1\n",
+         {{"C", "3"}},
+         "[General]\nA=x\\\ny\nC=3\n[Other]\nX=1\n"},
+        {"a line's end inside quotes goes on too",
+         "[General]\nA=\"x\nB=1\"\nC=1\n",
+         {{"B", "2"}},
+         "[General]\nA=\"x\nB=1\"\nC=1\nB=2\n"},
+        {"a new value comes before a last value that would go on into it",
+         "[General]\nA=x\\",
+         {{"B", "2"}},
+         "[General]\nB=2\nA=x\\"},
+        {"a backslash that a backslash takes as it is goes on into nothing",
+         "[General]\nA=x\\\\\nB=1\n",
+         {{"B", "2"}},
+         "[General]\nA=x\\\\\nB=2\n"},
+        {"a backslash in a comment goes on into nothing",
+         "[General]\n; by hand\\\nA=1 ; old\\\nB=1\n",
+         {{"B", "2"}},
+         "[General]\n; by hand\\\nA=1 ; old\\\nB=2\n"},
     };
     for (const Case& c : cases) {
         const QByteArray after = initext::withValues(c.before, c.values);
@@ -107,6 +141,11 @@ TEST(IniText, ASaveChangesOnlyTheLinesOfItsValues) {
         for (auto it = others.cbegin(); it != others.cend(); ++it) {
             EXPECT_EQ(read.value(it.key()), it.value()) << c.what << ": " << it.key().toStdString();
         }
+        // And nothing more.
+        for (const auto& [name, text] : c.values) {
+            others.insert(name, QString::fromUtf8(text));
+        }
+        EXPECT_EQ(read.keys(), others.keys()) << c.what;
     }
 }
 

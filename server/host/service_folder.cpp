@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -61,14 +62,31 @@ QString firstMissing(const QString& path) {
 }
 
 // Removes `path` and the folders above it up to `top` (as firstMissing() named it; nothing
-// when empty), each only when it is empty.
+// when empty), each only when it is empty; those that are not there are passed over.
 void removeFolders(const QString& path, const QString& top) {
     if (top.isEmpty()) {
         return;
     }
-    QString at = QDir::cleanPath(path);
-    while ((at == top || at.startsWith(top + QLatin1Char('/'))) && QDir().rmdir(at)) {
-        at = QFileInfo(at).path();
+    for (QString at = QDir::cleanPath(path); at == top || at.startsWith(top + QLatin1Char('/'));
+         at = QFileInfo(at).path()) {
+        const QFileInfo info(at);
+        if (info.isSymLink() || (info.exists() && !QDir().rmdir(at))) {
+            return;
+        }
+    }
+}
+
+// Removes what `folder` holds; links in it are removed, never followed.
+void removeEverythingIn(const QString& folder) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink()) {
+            QDir(path).removeRecursively();
+        } else {
+            QFile::remove(path);
+        }
     }
 }
 
@@ -98,27 +116,48 @@ QString makeOwnerOnly(const QString& path, bool* changed) {
 
 }  // namespace
 
+FolderAsFound::FolderAsFound(const QString& dir) : dir_(dir) {
+    existed_ = ::stat(QFile::encodeName(dir).constData(), &found_) == 0;
+    empty_ =
+        existed_ && S_ISDIR(found_.st_mode) &&
+        QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    firstMissing_ = firstMissing(dir);
+}
+
+void FolderAsFound::restore() const {
+    if (existed_ && !empty_) {
+        return;
+    }
+    const QByteArray path = QFile::encodeName(dir_);
+    struct stat now {};
+    const bool folder = ::lstat(path.constData(), &now) == 0 && S_ISDIR(now.st_mode);
+    if (folder) {
+        removeEverythingIn(dir_);
+    }
+    if (!existed_) {
+        removeFolders(dir_, firstMissing_);
+        return;
+    }
+    if (!folder) {
+        return;
+    }
+    if (now.st_uid != found_.st_uid || now.st_gid != found_.st_gid) {
+        ::lchown(path.constData(), found_.st_uid, found_.st_gid);
+    }
+    // After the owner: a change of owner may clear the setgid bit.
+    ::chmod(path.constData(), found_.st_mode & 07777);
+}
+
 bool create(const QString& dir, const QString& programDir, QString* error, QStringList* done) {
     ServiceConfig config(dir);
-    struct stat found {};
-    const bool existed = ::stat(QFile::encodeName(dir).constData(), &found) == 0;
-    const QString made = firstMissing(dir);
+    // A folder left as it was found can be taken again once the cause is mended.
+    const FolderAsFound asFound(dir);
     if (const QString why = makeFolder(dir); !why.isEmpty()) {
         *error =
             QStringLiteral("cannot create the folder %1: %2; nothing was installed.").arg(dir, why);
-        removeFolders(dir, made);
+        asFound.restore();
         return false;
     }
-    // A folder left as it was found (its mode too, or not there, nor the folders made above it)
-    // can be taken again once the cause is mended.
-    const auto undo = [&] {
-        QDir(dir).rmdir(kLocalTables);
-        if (existed) {
-            ::chmod(QFile::encodeName(dir).constData(), found.st_mode & 07777);
-        } else {
-            removeFolders(dir, made);
-        }
-    };
     // Voice messages and the database: for the service's user and group only, as the unit's
     // UMask makes what the service creates there.
     if (!QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -128,20 +167,20 @@ bool create(const QString& dir, const QString& programDir, QString* error, QStri
                      "cannot make the folder %1 private to its owner and group; "
                      "nothing was installed.")
                      .arg(dir);
-        undo();
+        asFound.restore();
         return false;
     }
     const QString localTables = QDir(dir).filePath(kLocalTables);
     if (const QString why = makeFolder(localTables); !why.isEmpty()) {
         *error = QStringLiteral("cannot create the folder %1: %2; nothing was installed.")
                      .arg(localTables, why);
-        undo();
+        asFound.restore();
         return false;
     }
     if (const auto written = config.writeDefaults(); !written) {
         *error = QStringLiteral("cannot write %1: %2; nothing was installed.")
                      .arg(config.filePath(), written.error);
-        undo();
+        asFound.restore();
         return false;
     }
     *done << QStringLiteral(

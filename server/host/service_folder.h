@@ -4,6 +4,7 @@
 // existing service folder is completed; any other folder is refused with nothing changed.
 // (Which empty folders may be taken at all is the unit's question: systemd_unit.h.)
 
+#include <sys/stat.h>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -33,6 +34,24 @@ enum class Taken {
 // folder (it is not to be handed to the service's user), one whose settings the service
 // refuses would give a unit that cannot start, and a file is no folder.
 std::optional<Taken> classify(const QString& dir, QString* error);
+
+// A folder as "install" found it, put back so when a later step refuses the install: one that
+// was not there goes again, with the folders made above it; an empty one loses all that was
+// made in it and gets back its owner, group and mode (setgid and sticky bits too). A folder
+// that held anything is left as it is.
+class FolderAsFound {
+public:
+    // Notes how `dir` (absolute) is now.
+    explicit FolderAsFound(const QString& dir);
+    void restore() const;
+
+private:
+    QString dir_;
+    bool existed_ = false;
+    bool empty_ = false;
+    struct stat found_ {};
+    QString firstMissing_;  // the highest folder that was not there; empty when `dir_` was
+};
 
 // Makes `dir` ready for the service before a unit is installed for it, as classify()
 // found it: a new or empty folder is created as above; a service folder gets "Local

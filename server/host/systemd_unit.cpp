@@ -416,11 +416,12 @@ std::vector<Command> preparationCommands(const QString& serviceDir, bool exists,
     return commands;
 }
 
-bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done) {
+std::optional<InstallPlan> checkInstall(const QString& program, const QString& serviceDir,
+                                        bool root, QString* error) {
     const QString wanted = QDir::cleanPath(serviceDir);
     if (const QString problem = pathProblem(program, wanted); !problem.isEmpty()) {
         *error = problem;
-        return false;
+        return std::nullopt;
     }
     // Links are followed before anything changes: the folder made ready is the one handed over
     // and the one the unit names.
@@ -428,17 +429,17 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
     for (const QString& path : {wanted, target}) {
         if (isSystemFolder(path)) {
             *error = QStringLiteral("A system folder cannot be the service folder: ") + path;
-            return false;
+            return std::nullopt;
         }
     }
     const std::optional<service_folder::Taken> taken = service_folder::classify(target, error);
     if (!taken) {
-        return false;
+        return std::nullopt;
     }
     if (*taken == service_folder::Taken::Empty) {
         if (const QString problem = emptyFolderProblem(target, homeFolders()); !problem.isEmpty()) {
             *error = problem;
-            return false;
+            return std::nullopt;
         }
     }
     if (const QString problem = sandboxProblem(target); !problem.isEmpty()) {
@@ -446,66 +447,96 @@ bool install(const QString& program, const QString& serviceDir, QString* error, 
                      "The service folder %1; nothing was installed (name a folder elsewhere, "
                      "such as /srv/secretary).")
                      .arg(problem);
-        return false;
+        return std::nullopt;
     }
     if (const QString problem = sandboxProblem(program); !problem.isEmpty()) {
         *error = QStringLiteral(
                      "The program %1; nothing was installed (put the programs elsewhere, such "
                      "as /opt/velmor).")
                      .arg(problem);
-        return false;
+        return std::nullopt;
     }
     if (const QString problem = otherFolderProblem(installedUnit(), target); !problem.isEmpty()) {
         *error = problem;
-        return false;
+        return std::nullopt;
     }
-    if (::geteuid() != 0) {
+    if (!root) {
         *error = QStringLiteral(
             "install needs root (it creates the user secretaryd, hands it the folder and writes "
             "the systemd unit): run it with sudo; nothing was installed.");
+        return std::nullopt;
+    }
+    return InstallPlan{target, *taken};
+}
+
+bool carryOutInstall(const QString& program, const InstallPlan& plan, QString* error,
+                     QStringList* done) {
+    const service_folder::FolderAsFound asFound(plan.folder);
+    const bool madeHere = plan.taken != service_folder::Taken::ServiceFolder;
+    // What was done to the folder is said once the install stands, or when the folder stays as
+    // it is now; what was made of a new or empty folder goes again when a later step refuses.
+    QStringList prepared;
+    QStringList userMade;
+    QStringList handedOver;
+    const auto refused = [&](const QString& why) {
+        *error = why;
+        if (madeHere) {
+            asFound.restore();
+            *error += QStringLiteral("; the folder %1 was left as it was found.").arg(plan.folder);
+            *done << userMade;
+        } else {
+            *done << prepared << userMade << handedOver;
+        }
+        return false;
+    };
+    // prepare() leaves a folder it could not make ready as it found it, and says so.
+    if (!service_folder::prepare(plan.folder, plan.taken, QFileInfo(program).absolutePath(), error,
+                                 &prepared)) {
+        *done << (madeHere ? QStringList() : prepared);
         return false;
     }
-    if (!service_folder::prepare(target, *taken, QFileInfo(program).absolutePath(), error, done)) {
-        return false;
-    }
-    const QString folder = QFileInfo(target).canonicalFilePath();
+    const QString folder = QFileInfo(plan.folder).canonicalFilePath();
     if (const QString problem = pathProblem(program, folder); !problem.isEmpty()) {
-        *error = problem;
-        return false;
+        return refused(problem);
     }
     const QString user = QString::fromLatin1(kServiceUser);
     const bool existed = userExists(user);
     const std::vector<Command> commands = preparationCommands(folder, existed, error);
     if (commands.empty()) {
-        return false;
+        return refused(*error);
     }
     for (const Command& c : commands) {
         QString err;
         if (run(c.program, c.args, nullptr, &err) != 0) {
-            *error = c.program + QStringLiteral(" failed: ") + err;
-            return false;
+            return refused(c.program + QStringLiteral(" failed: ") + err);
         }
     }
     if (!existed) {
-        *done << QStringLiteral("Created the system user %1.").arg(user);
+        userMade << QStringLiteral("Created the system user %1.").arg(user);
     }
-    *done << QStringLiteral("The service folder %1 now belongs to the user %2.").arg(folder, user);
+    handedOver
+        << QStringLiteral("The service folder %1 now belongs to the user %2.").arg(folder, user);
 
     wholefile::Options unitFile;
     unitFile.newFileMode = 0644;
     if (const auto written =
             wholefile::write(kUnitPath, unitText(program, folder).toUtf8(), unitFile);
         !written) {
-        *error = QStringLiteral("cannot write %1: %2").arg(kUnitPath, written.error);
-        return false;
+        return refused(QStringLiteral("cannot write %1: %2").arg(kUnitPath, written.error));
     }
     systemctl({QStringLiteral("daemon-reload")});
     if (systemctl({QStringLiteral("enable"), QString::fromLatin1(kUnitName)}) != 0) {
-        *error = QStringLiteral("systemctl enable failed");
-        return false;
+        return refused(QStringLiteral("systemctl enable failed"));
     }
-    *done << QStringLiteral("Installed and enabled %1.").arg(kUnitPath);
+    *done << prepared << userMade << handedOver
+          << QStringLiteral("Installed and enabled %1.").arg(kUnitPath);
     return true;
+}
+
+bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done) {
+    const std::optional<InstallPlan> plan =
+        checkInstall(program, serviceDir, ::geteuid() == 0, error);
+    return plan && carryOutInstall(program, *plan, error, done);
 }
 
 bool uninstall(QString* error, QStringList* done) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/service_folder.h"
+
 namespace systemd_unit {
 
 constexpr const char* kUnitName = "SecretaryVelmor.service";
@@ -64,6 +66,23 @@ QString sandboxProblem(const QString& path);
 std::vector<Command> preparationCommands(const QString& serviceDir, bool userExists,
                                          QString* error);
 
+// What install() is to do once its checks have passed.
+struct InstallPlan {
+    QString folder;  // the service folder, links followed
+    service_folder::Taken taken;
+};
+
+// The checks install() makes before anything changes, in its order, the last that a user who is
+// not root (`root` false) is refused: nothing, with `error` set, when one refuses the install.
+std::optional<InstallPlan> checkInstall(const QString& program, const QString& serviceDir,
+                                        bool root, QString* error);
+
+// install() once checkInstall() let it: the folder made ready, the user, the hand-over, the unit.
+// A step that refuses leaves a new or empty folder as it found it (not there, or empty with its
+// owner, group and mode).
+bool carryOutInstall(const QString& program, const InstallPlan& plan, QString* error,
+                     QStringList* done);
+
 bool serviceIsActive();
 bool stopService(int timeoutMs);
 bool startService();
@@ -72,7 +91,8 @@ bool startService();
 // anything is done it refuses, with `error` set: a folder service_folder::classify() or
 // emptyFolderProblem() refuses, a folder or program the unit's sandbox keeps from the service
 // (sandboxProblem()), a folder other than the one an installed unit serves (that unit is
-// uninstalled first), and a user who is not root.
+// uninstalled first), and a user who is not root. A step that refuses later leaves a new or
+// empty folder as it found it.
 // `done` receives one line for each thing the operator should know was done.
 bool install(const QString& program, const QString& serviceDir, QString* error, QStringList* done);
 // Stops the service when it runs, disables and removes the unit; the user and the service

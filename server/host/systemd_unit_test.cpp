@@ -1,7 +1,9 @@
 #include "host/systemd_unit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,6 +173,122 @@ TEST(SystemdUnit, OneUnitServesOneFolder) {
               "\"secretaryd uninstall\" first).");
     EXPECT_EQ(otherFolderProblem(unit, "/srv/site a/").toStdString(), "");      // installed again
     EXPECT_EQ(otherFolderProblem(QString(), "/srv/site b").toStdString(), "");  // none yet
+}
+
+// install's checks change nothing and come in their order, whatever folder the program runs
+// from: the program's own place before the question of root, so that a program the unit's
+// sandbox keeps from the service is refused even to root, and a user who is not root hears
+// that he needs root only when nothing else stands in the way.
+TEST(SystemdUnit, InstallChecksTheProgramsPlaceThenRoot) {
+    const QString folder =
+        "/srv/secretary-check-test-" + QString::number(QCoreApplication::applicationPid());
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    const QString needsRoot =
+        "install needs root (it creates the user secretaryd, hands it the folder and writes the "
+        "systemd unit): run it with sudo; nothing was installed.";
+    struct Case {
+        const char* program;
+        bool root;
+        QString refused;  // empty: the install goes on
+    };
+    const Case cases[] = {
+        {"/opt/velmor/secretaryd", false, needsRoot},
+        {"/opt/velmor/secretaryd", true, {}},
+        {"/tmp/velmor/secretaryd", false,
+         "The program /tmp/velmor/secretaryd is under /tmp, which the unit's PrivateTmp=yes hides "
+         "from the service; nothing was installed (put the programs elsewhere, such as "
+         "/opt/velmor)."},
+        {"/var/tmp/build/bin/secretaryd", true,
+         "The program /var/tmp/build/bin/secretaryd is under /var/tmp, which the unit's "
+         "PrivateTmp=yes hides from the service; nothing was installed (put the programs "
+         "elsewhere, such as /opt/velmor)."},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const std::optional<InstallPlan> plan = checkInstall(c.program, folder, c.root, &error);
+        EXPECT_EQ(error.toStdString(), c.refused.toStdString()) << c.program << " " << c.root;
+        EXPECT_EQ(plan.has_value(), c.refused.isEmpty()) << c.program << " " << c.root;
+        if (plan) {
+            EXPECT_EQ(plan->folder, folder);
+            EXPECT_EQ(plan->taken, service_folder::Taken::New);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A step of install that refuses after the folder was made ready (the user cannot be made, the
+// folder cannot be handed over) leaves a new folder not there, nor the folders made above it,
+// and an empty one empty with its owner, group and mode (setgid and sticky bits too).
+TEST(SystemdUnit, AnInstallRefusedAfterTheFolderStepLeavesTheFolderAsItWasFound) {
+    QTemporaryDir dir;
+    // The programs install runs, found on PATH: here only these.
+    const QString tools = dir.filePath("tools");
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(tools));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const auto script = [](const QString& path, const QByteArray& body) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + body);
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    // The prompt words fill "Audio Files Bank".
+    script(QDir(bin).filePath("make_prompt_words.sh"),
+           "/bin/mkdir -p \"$1/words\" && echo x >\"$1/words/one.wav\"\n");
+    const struct OnlyThesePrograms {
+        explicit OnlyThesePrograms(const QString& folder) { qputenv("PATH", folder.toUtf8()); }
+        ~OnlyThesePrograms() { qputenv("PATH", before); }
+        QByteArray before = qgetenv("PATH");
+    } onlyTools(tools);
+    struct Case {
+        const char* what;
+        QByteArray useradd;
+        QByteArray chown;
+    };
+    const QByteArray fails = "echo 'cannot lock /etc/passwd' >&2\nexit 1\n";
+    const Case cases[] = {
+        {"useradd fails", fails, fails},
+        // As root the folder changes hands before the failure.
+        {"chown fails part way", "exit 0\n",
+         "for last; do :; done\n/bin/chown -R 65534:65534 -- \"$last\" 2>/dev/null\n" + fails},
+    };
+    const QString above = dir.filePath("new site");
+    const QString folder = QDir(above).filePath("secretary");
+    constexpr mode_t kFoundMode = 03775;  // shared with its group, new files in its group
+    for (const Case& c : cases) {
+        for (const bool empty : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (empty ? ", an empty folder" : ", no folder"));
+            script(QDir(tools).filePath("useradd"), c.useradd);
+            script(QDir(tools).filePath("chown"), c.chown);
+            QDir(above).removeRecursively();
+            struct stat found {};
+            if (empty) {
+                ASSERT_TRUE(QDir().mkpath(folder));
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), kFoundMode), 0);
+                ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &found), 0);
+            }
+            const InstallPlan plan{
+                folder, empty ? service_folder::Taken::Empty : service_folder::Taken::New};
+            QString error;
+            QStringList done;
+            EXPECT_FALSE(carryOutInstall(QDir(bin).filePath("secretaryd"), plan, &error, &done));
+            EXPECT_TRUE(error.contains(" failed: cannot lock /etc/passwd; the folder " + folder +
+                                       " was left as it was found."))
+                << error.toStdString();
+            EXPECT_EQ(done, QStringList());
+            EXPECT_EQ(QFileInfo::exists(above), empty);
+            EXPECT_EQ(QFileInfo(folder).isDir(), empty);
+            if (empty) {
+                EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                 QDir::Hidden | QDir::System));
+                struct stat now {};
+                ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &now), 0);
+                EXPECT_EQ(now.st_mode & 07777, kFoundMode);
+                EXPECT_EQ(now.st_uid, found.st_uid);
+                EXPECT_EQ(now.st_gid, found.st_gid);
+            }
+        }
+    }
 }
 
 TEST(SystemdUnit, AnEmptyFolderMayBeTakenOnlyWhereNoOneElseKeepsTheirs) {

@@ -29,6 +29,7 @@
 #include "harness/free_port.h"
 #include "harness/messages.h"
 #include "harness/wire_client.h"
+#include "host/systemd_unit.h"
 #include "wire/codes.h"
 
 namespace {
@@ -176,6 +177,16 @@ QString runUntilListening(const QString& dir) {
     const QString said = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(listening) << said.toStdString() << readLog(dir).toStdString();
     return said;
+}
+
+// A service run on `dir` until its port is open, then killed (as a crash ends it).
+void killWhenListening(const QString& dir) {
+    QProcess p;
+    p.start(SECRETARYD_PATH, {"--dir", dir});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(waitForLog(dir, "TCP/IP порт открыт", 20000, &p)) << readLog(dir).toStdString();
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(10000));
 }
 
 }  // namespace
@@ -375,6 +386,18 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
              ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::Permissions(0x5555)));
          },
          1, "secretaryd: cannot create {dir}/secretaryd.lock: Permission denied", true, true},
+        // A service killed left its lock, and the folder was made read-only since: no other
+        // service holds the folder, its lock cannot be removed.
+        {"a killed service's lock in a folder the service's user cannot write", startingIni(), true,
+         [](const QString& dir) {
+             killWhenListening(dir);
+             ASSERT_TRUE(QFileInfo::exists(QDir(dir).filePath("secretaryd.lock")));
+             ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::Permissions(0x5555)));
+         },
+         1,
+         "secretaryd: cannot remove {dir}/secretaryd.lock, which a secretaryd that has ended "
+         "left: the folder cannot be written: Permission denied\n",
+         true, true},
         // Refused before either bank is made.
         {"no Local Tables",
          "MS_SQL=0\nTCP_IP_PORT=21234\n",
@@ -747,6 +770,14 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
         bool there = true;  // the machine's folder is an empty one, else not there at all
     };
     const auto nothing = [](const QString&) {};
+    const QString programProblem =
+        systemd_unit::sandboxProblem(QFileInfo(SECRETARYD_PATH).canonicalFilePath());
+    const QString notRoot =
+        programProblem.isEmpty()
+            ? "secretaryd: install needs root (it creates the user secretaryd, hands it the "
+              "folder and writes the systemd unit): run it with sudo; nothing was installed.\n"
+            : "secretaryd: The program " + programProblem +
+                  "; nothing was installed (put the programs elsewhere, such as /opt/velmor).\n";
     const QString systemFolder =
         "secretaryd: {folder} is an empty folder among the system's own: it may be another's, "
         "and is not handed to the service's user.";
@@ -774,10 +805,9 @@ TEST(ServiceProcess, InstallRefusesAFolderItCannotMakeReadyAndInstallsNothing) {
          "secretaryd: The service folder {folder} is under /tmp, which the unit's PrivateTmp=yes "
          "hides from the service; nothing was installed (name a folder elsewhere, such as "
          "/srv/secretary).\n"},
-        // Said before anything is made, not after a minute of prompt words and a chown.
-        {"a new folder, by a user who is not root", nothing,
-         "secretaryd: install needs root (it creates the user secretaryd, hands it the folder "
-         "and writes the systemd unit): run it with sudo; nothing was installed.\n",
+        // Said before anything is made, not after a minute of prompt words and a chown (after
+        // the check of the program's own place, which refuses a build under /tmp first).
+        {"a new folder, by a user who is not root", nothing, notRoot,
          "/srv/secretary-install-test-" + QString::number(QCoreApplication::applicationPid()),
          false},
     };

@@ -2,8 +2,8 @@
 
 #include <cxxabi.h>
 #include <QDir>
-#include <QFile>
 #include <QUrlQuery>
+#include <cerrno>
 #include <cstdlib>
 #include <ios>
 #include <memory>
@@ -17,6 +17,9 @@
 namespace errorreport {
 
 namespace {
+
+// Reports of one second the folder may hold; a save beyond them fails.
+constexpr int kMaxReportsInASecond = 1000;
 
 QString typeName(const std::type_info& type) {
     int status = 0;
@@ -96,17 +99,25 @@ QString save(const QString& folder, const QDateTime& when, const QString& report
     }
     const QString base =
         QStringLiteral("Porterly-error-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QDir dir(folder);
-    QString path = dir.filePath(base + QStringLiteral(".txt"));
-    for (int n = 2; QFile::exists(path); ++n) {
-        path = dir.filePath(base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".txt"));
+    const QDir dir(folder);
+    // Only ever a new file: a report made in the same second (another console's, or one that
+    // came between the choice of the name and the save) takes the next name.
+    wholefile::Options newOnly;
+    newOnly.replaceExisting = false;
+    const QString taken = qt_error_string(EEXIST);
+    for (int n = 1;; ++n) {
+        const QString path =
+            dir.filePath(base + (n == 1 ? QString() : QLatin1Char('-') + QString::number(n)) +
+                         QStringLiteral(".txt"));
+        const wholefile::Result written = wholefile::write(path, reportBody.toUtf8(), newOnly);
+        if (written) {
+            return path;
+        }
+        if (written.error != taken || n == kMaxReportsInASecond) {
+            *why = written.error;
+            return {};
+        }
     }
-    const wholefile::Result written = wholefile::write(path, reportBody.toUtf8());
-    if (!written) {
-        *why = written.error;
-        return {};
-    }
-    return path;
 }
 
 QString notSavedText(const QString& folder, const QString& why) {

@@ -1,6 +1,7 @@
 #include "error_report.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "files/file_size_limit_test_util.h"
+#include "files/system_calls_test_util.h"
 
 namespace {
 
@@ -41,6 +43,34 @@ TEST(ErrorReport, SavedFilesNeverOverwriteEachOther) {
     QFile f(a);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("first"));
+}
+
+// A report saved in the same second under the same name (by another console) after this
+// one's name was chosen is never replaced: this one takes the next name.
+TEST(ErrorReport, AReportSavedMeanwhileUnderTheSameNameStays) {
+    QTemporaryDir dir;
+    static QString other;
+    other = QDir(dir.path()).filePath("Porterly-error-20260102-030405.txt");
+    ChangedSystemCalls calls;
+    // The other report comes while this one's bytes are written.
+    calls->write = [](int fd, const void* bytes, size_t size) -> ssize_t {
+        QFile f(other);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.write("the other report");
+        }
+        return ::write(fd, bytes, size);
+    };
+    QString why;
+    const QString saved = errorreport::save(dir.path(), kWhen, "this report", &why);
+    EXPECT_EQ(saved.toStdString(),
+              QDir(dir.path()).filePath("Porterly-error-20260102-030405-2.txt").toStdString())
+        << why.toStdString();
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), "this report");
+    QFile kept(other);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), "the other report");
 }
 
 // A report the disk cannot take whole (a file-size limit cuts it part way, as a full disk
