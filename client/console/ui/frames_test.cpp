@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <ostream>
+#include <string>
 
 #include "action_table_model.h"
 #include "authorize_form.h"
@@ -54,6 +56,12 @@ struct Desk {
     QSize screen;
     int points;
 };
+// "840x665 at Qt's font", in a case's description.
+void PrintTo(const Desk& desk, std::ostream* out) {
+    *out << sizeName(desk.screen).toStdString() << " at "
+         << (desk.points > 0 ? std::to_string(desk.points) + " pt" : std::string("Qt's font"));
+}
+
 const Desk kDesks[] = {
     {{840, 665}, 0},
     {{1024, 700}, 12},
