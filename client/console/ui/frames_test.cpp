@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <ostream>
 #include <string>
@@ -112,22 +114,40 @@ protected:
             EXPECT_EQ(tipOf(box, box->rect().center()).toStdString(),
                       box->currentText().toStdString())
                 << where << ": the box shows its item shortened";
+            lookAtTip(box, box->rect().center(), what + QStringLiteral("_tip"));
         }
         box->showPopup();
         QAbstractItemView* list = box->view();
         look(list->window(), what + QStringLiteral("_list"));
-        int cut = 0;
+        QModelIndex cut;
         for (int row = 0; row < box->count(); ++row) {
             const QModelIndex index = box->model()->index(row, box->modelColumn());
             if (!widgets::testing::detail::drawnShortened(list, index)) {
                 continue;
             }
-            ++cut;
-            EXPECT_EQ(tipOf(list->viewport(), list->visualRect(index).center()), box->itemText(row))
+            cut = index;
+            EXPECT_EQ(tipOf(list->viewport(), list->visualRect(index).center()).toStdString(),
+                      box->itemText(row).toStdString())
                 << where << ": item " << row << " shortened in the list";
         }
+        ASSERT_TRUE(cut.isValid()) << where
+                                   << ": no item is wider than the screen: nothing "
+                                      "was tried";
+        lookAtTip(list->viewport(), list->visualRect(cut).center(),
+                  what + QStringLiteral("_list_tip"));
         box->hidePopup();
-        EXPECT_GT(cut, 0) << where << ": no item is wider than the screen: nothing was tried";
+    }
+
+    // The tool tip hovering `w` at `at` shows, looked at on the screen.
+    void lookAtTip(QWidget* w, QPoint at, const QString& what) {
+        QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QCoreApplication::sendEvent(w, &help);
+        for (QWidget* tip : QApplication::topLevelWidgets()) {
+            if (tip->inherits("QTipLabel") && tip->isVisible()) {
+                look(tip, what);
+            }
+        }
+        QToolTip::hideText();
     }
 
     // Whether `box` draws its current item in less room than it needs.
