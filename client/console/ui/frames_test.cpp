@@ -58,6 +58,7 @@ struct Desk {
     QSize screen;
     int points;
 };
+
 // "840x665 at Qt's font", in a case's description.
 void PrintTo(const Desk& desk, std::ostream* out) {
     *out << sizeName(desk.screen).toStdString() << " at "
@@ -172,6 +173,7 @@ protected:
         }
         return openEditor(grid);
     }
+    // The in-place editor open in `grid`, if any.
     static QWidget* openEditor(QTableView* grid) {
         for (QWidget* w : grid->viewport()->findChildren<QWidget*>()) {
             if (w->isVisible() && (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w))) {
