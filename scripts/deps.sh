@@ -12,6 +12,9 @@ packages=(
     fonts-dejavu-core  # DejaVu Sans, the desktop font the layout tests measure with
     espeak-ng sox sqlite3
     systemd  # systemd-analyze, with which the tests check the service's unit
+    # A real X display with a window manager, on which a test measures the windows' frames
+    # (the offscreen platform has none), and the X library it asks the manager with.
+    xvfb openbox libxcb1-dev
 )
 
 missing=()

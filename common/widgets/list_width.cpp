@@ -5,10 +5,16 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
+
+#include "widgets/shortened_cells.h"
+#include "widgets/whole_text_tip.h"
 
 namespace widgets {
 
@@ -26,11 +32,33 @@ int screenWidth(const QWidget& w) {
     return screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
 }
 
+// Whether `box` shows its current text in less room than the text needs (Qt then cuts it).
+bool currentTextShortened(const QComboBox& box) {
+    const QString text = box.currentText();
+    if (text.isEmpty() || box.isEditable()) {
+        return false;  // a box typed in shows its text in a field of its own
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.currentText = text;
+    option.frame = box.hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, &box);
+    int need = box.fontMetrics().horizontalAdvance(text) + 2;
+    if (!box.itemIcon(box.currentIndex()).isNull()) {
+        need += box.iconSize().width() + 4;
+    }
+    return field.width() < need;
+}
+
 // Widens the list of a combo box as its items change. The box's list opens at least as
-// wide as the list's least width.
+// wide as the list's least width. An item still shortened gives its whole text as a tool tip,
+// and so does the box while it shows its current item shortened.
 class WholeList : public QObject {
 public:
     explicit WholeList(QComboBox& box) : QObject(&box), box_(box) {
+        showShortenedCellsWhole(*box.view());
         const QAbstractItemModel* model = box.model();
         connect(model, &QAbstractItemModel::rowsInserted, this, &WholeList::widen);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &WholeList::widen);
@@ -42,6 +70,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && currentTextShortened(box_)) {
+            const auto* help = static_cast<const QHelpEvent*>(event);
+            showWholeTextTip(help->globalPos(), box_.currentText(), &box_, QRect());
+            return true;
+        }
         if (event->type() == QEvent::FontChange) {
             widen();
         } else if (event->type() == QEvent::StyleChange) {

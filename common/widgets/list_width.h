@@ -13,7 +13,8 @@ namespace widgets {
 void widenToItems(QAbstractItemView& list);
 
 // From now on the list of `box` opens as wide as its widest item, within the screen's
-// width, however narrow the box itself is.
+// width, however narrow the box itself is. An item wider than the screen, and the box where it
+// shows its current item shortened, give the whole text as a tool tip.
 void openListWhole(QComboBox& box);
 
 }  // namespace widgets

@@ -1,8 +1,9 @@
 #pragma once
-// Keeps windows, dialogs and pop-ups on the screen they open on: a window that
-// would run past the screen's edge is moved in, and one larger than the screen
-// is shrunk to the screen, as far as its minimum size allows (a dialog whose least size is
-// larger scrolls its contents). A window whose texts wrap is first made as high as they need.
+// Keeps windows, dialogs and pop-ups on the screen they open on, with the title bar and
+// borders the window manager draws round them: a window that would run past the screen's edge
+// is moved in, and one larger than the screen is shrunk to the screen, as far as its minimum
+// size allows (a dialog whose least size is larger scrolls its contents). A window whose texts
+// wrap is first made as high as they need.
 
 #include <QRect>
 
@@ -17,8 +18,9 @@ QRect keptInside(const QRect& frame, const QRect& available);
 // Keeps the window `w` inside the available area of the screen it is on (or opens on).
 void keepOnScreen(QWidget* w);
 
-// From now on every window and pop-up of `app` is kept on its screen as it is shown, and
-// Qt's own file dialog shows its columns whole (`showFileColumnsWhole`).
+// From now on every window and pop-up of `app` is kept on its screen as it is shown, once the
+// manager has framed it (by its real frame), and after each change of its size; and Qt's own
+// file dialog shows its columns whole (`showFileColumnsWhole`).
 void keepWindowsOnScreen(QApplication& app);
 
 }  // namespace widgets

@@ -2,20 +2,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "widgets/fitted_message_box.h"
+#include "widgets/list_width.h"
 #include "widgets/on_screen.h"
 #include "widgets/plain_tool_tip.h"
+#include "widgets/shortened_cells.h"
 
 namespace menu::ui {
 
@@ -159,6 +163,9 @@ public:
                 }
                 box->setCurrentIndex(current);
                 box->setToolTip(p->edited().Params[slot].Value);
+                // In a column the screen has narrowed, a name is shown shortened: it is
+                // read whole on hovering the box or its item.
+                widgets::openListWhole(*box);
                 connect(box, &QComboBox::activated, box, [this, box, slot](int i) {
                     CommandParams* params = model_->params();
                     QString refusal;
@@ -259,6 +266,7 @@ TformCommand::TformCommand(QWidget* parent) : QWidget(parent, Qt::Popup) {
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::DoubleClicked);
+    widgets::showShortenedCellsWhole(*grid_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -288,9 +296,11 @@ void TformCommand::showError(const QString& text) {
     }
 }
 
-void TformCommand::layoutFor(int kind) {
+void TformCommand::layoutFor(int kind, QPoint at) {
     cbUseFlash_->setVisible(kind == akDial);
-    // Every row and the whole of both columns show: the grid never scrolls.
+    // Every row and the whole of both columns show, within the width of the screen the
+    // pop-up opens on: the grid never scrolls, and a value wider than the screen leaves it is
+    // shown shortened ("…"), whole as its tool tip.
     const QAbstractItemView* view = grid_;  // the table's own size hints are protected
     const int names = std::max(
         {kNameColumn, grid_->horizontalHeader()->sectionSizeHint(0), view->sizeHintForColumn(0)});
@@ -311,10 +321,15 @@ void TformCommand::layoutFor(int kind) {
         values = std::max(values, box.sizeHint().width() + (grid_->showGrid() ? 1 : 0));
     }
     grid_->setColumnWidth(0, names);
+    const QMargins margins = layout()->contentsMargins();
     const int frame = 2 * grid_->frameWidth();
-    const int inner =
-        kWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right() - frame;
-    grid_->setFixedWidth(std::max(inner, names + values) + frame);
+    const int inner = kWidth - margins.left() - margins.right() - frame;
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) {
+        screen = this->screen();
+    }
+    const int room = screen->availableGeometry().width() - margins.left() - margins.right() - frame;
+    grid_->setFixedWidth(std::max(inner, std::min(names + values, room)) + frame);
     const QHeaderView* header = grid_->horizontalHeader();
     int height = std::max(header->sizeHint().height(), header->minimumHeight()) + frame;
     for (int row = 0; row < model_->rowCount(); ++row) {
@@ -334,7 +349,7 @@ void TformCommand::Popup(const MenuTree& tree, TNodeId levelNode, const TCMD& ac
         cbUseFlash_->setChecked(params_->useFlash());
     }
     model_->setParams(params_.get());
-    layoutFor(action.Kind);
+    layoutFor(action.Kind, at);
     move(at);
     show();
     widgets::keepOnScreen(this);

@@ -66,7 +66,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void layoutFor(int kind);
+    void layoutFor(int kind, QPoint at);
     void showError(const QString& text);
 
     QWidget* title_;

@@ -16,6 +16,12 @@
 namespace channelpagetest {
 namespace {
 
+// A screen larger than the 1280x800 window a case widens the page in, frame and all.
+const bool appMade = [] {
+    widgets::testing::useOffscreenScreen(1920, 1080);
+    return guitest::ensureGuiApplication();
+}();
+
 using ChannelListPageTest = ChannelPageTest;
 
 TEST_F(ChannelListPageTest, ADisconnectedDevicesChannelsShowOnlyWhenAsked) {

@@ -43,6 +43,9 @@
 namespace {
 
 constexpr int kHardNameRole = Qt::UserRole;
+// The characters a list box of the filter shows at least, where its group is narrower than its
+// longest item.
+constexpr int kListLeastChars = 7;
 
 template <typename W>
 W* named(W* w, const QString& name) {
@@ -211,11 +214,11 @@ void ReportPage::buildFilterGroup() {
     cbValue_ = named(new QComboBox, QStringLiteral("cbValue"));
     // As wide as the longest item where the group has room, and no wider than it has (a
     // channel's "device (name)" takes 75 characters), so that the page never widens for a
-    // list; the list opens as wide as its longest item.
+    // list: a box's own size policy lets it shrink to its least width, which is a few
+    // characters, not its items'. The list opens as wide as its longest item.
     for (QComboBox* box : {cbFilterChannel_, cbValue_}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        box->setMinimumWidth(box->minimumSizeHint().width());  // the empty box's
+        box->setMinimumContentsLength(kListLeastChars);
         widgets::openListWhole(*box);
     }
     connect(cbValue_, &QComboBox::activated, this, [this] { DrawReport(); });

@@ -40,6 +40,12 @@
 
 namespace {
 
+// A desktop's screen, on which the window the cases resize to 1000x700 fits.
+const bool appMade = [] {
+    widgets::testing::useOffscreenScreen(1280, 800);
+    return guitest::ensureGuiApplication();
+}();
+
 struct ReportPageTest : ::testing::Test {
     guitest::ConsoleFixture console;
     calltest::CallSeeder seeder{console.service()};
@@ -248,6 +254,35 @@ int figurePixels(const QImage& chart, const QRectF& plot) {
         }
     }
     return n;
+}
+
+// A channel's "device (name)" takes 75 characters, and a value may be as long: each list takes
+// the width its group leaves, and the page asks no more width for such an item than for a
+// short one; the list opens as wide as the item.
+TEST_F(ReportPageTest, ALongItemOfAListNeverWidensThePage) {
+    openFromTree();
+    ASSERT_TRUE(widgets::testing::settle(&console.form()));
+    const int least = page().minimumSizeHint().width();
+    const QString item = QStringLiteral(
+        "Velmor Sim WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMZ9 "
+        "(БУХГАЛТЕРИЯ И КАССА, ВТОРОЙ ЭТАЖ)");
+    for (const char* name : {"cbFilterChannel", "cbValue"}) {
+        auto* box = child<QComboBox>(name);
+        box->addItem(item);
+        box->setCurrentIndex(box->count() - 1);
+        ASSERT_TRUE(widgets::testing::settle(&console.form()));
+        EXPECT_EQ(page().minimumSizeHint().width(), least) << name;
+        ASSERT_LT(least, box->sizeHint().width()) << name << ": the item is not long";
+    }
+    // In a window narrower than the items, where the page scrolls, each box is as wide as
+    // its group leaves it.
+    console.form().resize(400, console.form().height());
+    ASSERT_TRUE(widgets::testing::settle(&console.form()));
+    for (const char* name : {"cbFilterChannel", "cbValue"}) {
+        auto* box = child<QComboBox>(name);
+        EXPECT_LT(box->width(), box->sizeHint().width()) << name;
+        EXPECT_LE(box->mapTo(&page(), QPoint(box->width(), 0)).x(), page().width()) << name;
+    }
 }
 
 TEST_F(ReportPageTest, ValuesComeAndGoOnTheScreenAsTheBoxIsTicked) {
