@@ -4,6 +4,7 @@
 // for a test that kills its process there.
 
 #include <unistd.h>
+#include <cerrno>
 
 #include "files/system_calls.h"
 
@@ -17,6 +18,18 @@ public:
     wholefile::SystemCalls& operator*() { return wholefile::systemCalls(); }
     wholefile::SystemCalls* operator->() { return &wholefile::systemCalls(); }
 };
+
+// As a file system that refuses renameat2's RENAME_NOREPLACE (some network file systems
+// answer EINVAL), while `changed` lives.
+inline void refuseRenamesThatNeverReplace(ChangedSystemCalls& changed) {
+    changed->rename = [](const char* from, const char* to, unsigned flags) {
+        if (flags != 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        return wholefile::systemsOwnCalls().rename(from, to, flags);
+    };
+}
 
 // From now on in this process, the first piece a whole-file writer writes goes only half
 // into its file; then a line "held" goes to the descriptor `told`, and the writer waits

@@ -318,13 +318,7 @@ TEST_F(WholeFileTest, AFileOnlyEverMadeIsMadeWhereTheRenameCannotRefuseToReplace
     wholefile::Options newOnly;
     newOnly.replaceExisting = false;
     ChangedSystemCalls changed;
-    changed->rename = [](const char* from, const char* to, unsigned flags) {
-        if (flags != 0) {
-            errno = EINVAL;
-            return -1;
-        }
-        return wholefile::systemsOwnCalls().rename(from, to, flags);
-    };
+    refuseRenamesThatNeverReplace(changed);
     for (const bool secondNames : {true, false}) {
         SCOPED_TRACE(secondNames);
         if (!secondNames) {

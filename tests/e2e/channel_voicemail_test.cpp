@@ -42,6 +42,14 @@ protected:
                     {opEnd, {}}},
                    "leave.wav");
     }
+    // A caller who says a second's words after the beep; the program's events.
+    QStringList leaveOneMessage() {
+        EXPECT_TRUE(sim_->recordSource("CH1", QByteArray(11025 * 2, '\x10')).ok);
+        const int code = runLeaveMessage();
+        EXPECT_TRUE(waitForProgramStart(code));
+        EXPECT_TRUE(sim_->ring("CH1", "555", 0).ok);
+        return programEvents(code);
+    }
     // Starts `lines` on CH1 and returns the channel's code.
     int run(const std::vector<ProgramLine>& lines, const QString& prompt = {}) {
         const int prg = addProgram("Почта", buildProgram(lines));
@@ -127,11 +135,7 @@ TEST_F(ChannelVoiceMailTest, AMessageIsListedEvenWhenTheEventLogRefusesItsRow) {
     exec(
         "create trigger refuse_voice_mail_row before insert on eventlog when new.msgcode = 111 "
         "begin select raise(abort, 'refused'); end");
-    ASSERT_TRUE(sim_->recordSource("CH1", QByteArray(11025 * 2, '\x10')).ok);
-    const int code = runLeaveMessage();
-    ASSERT_TRUE(waitForProgramStart(code));
-    ASSERT_TRUE(sim_->ring("CH1", "555", 0).ok);
-    const QStringList events = programEvents(code);
+    const QStringList events = leaveOneMessage();
     ASSERT_EQ(events.size(), 1);
     EXPECT_GT(events[0].toInt(), 0);
     EXPECT_EQ(rows("select code from voicemail").size(), 1);
@@ -185,18 +189,8 @@ TEST_F(ChannelVoiceMailTest, AMessageThatCannotBeWrittenIsSaidAndTheNextIsKept) 
 // file systems answer EINVAL) keeps every message all the same.
 TEST_F(ChannelVoiceMailTest, AMessageIsKeptWhereTheRenameCannotRefuseToReplace) {
     ChangedSystemCalls changed;
-    changed->rename = [](const char* from, const char* to, unsigned flags) {
-        if (flags != 0) {
-            errno = EINVAL;
-            return -1;
-        }
-        return wholefile::systemsOwnCalls().rename(from, to, flags);
-    };
-    ASSERT_TRUE(sim_->recordSource("CH1", QByteArray(11025 * 2, '\x10')).ok);
-    const int code = runLeaveMessage();
-    ASSERT_TRUE(waitForProgramStart(code));
-    ASSERT_TRUE(sim_->ring("CH1", "555", 0).ok);
-    const QStringList events = programEvents(code);
+    refuseRenamesThatNeverReplace(changed);
+    const QStringList events = leaveOneMessage();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(rows("select code from voicemail"), QStringList(events[0]));
     const QDir bank(QDir(service_.dir()).filePath("Voice Mail Bank"));
