@@ -1,7 +1,5 @@
 #include "settings/ini_settings.h"
 
-#include <stdlib.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,29 +18,6 @@ namespace {
 constexpr int64_t kLockWaitMs = 10 * 1000;
 constexpr int64_t kLockRetryMs = 20;
 
-// Why no file with a lock's few lines can be made in `folder`, as the system says it (a full
-// disk, a folder closed to this user); empty when one can.
-QString whyNoLockIn(const QString& folder) {
-    QByteArray name =
-        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".lock-check-XXXXXX")));
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        return qt_error_string(errno);
-    }
-    // A write that takes only part of the bytes gives no reason: the rest is written again.
-    const QByteArray lines(256, '\n');
-    qsizetype done = 0;
-    ssize_t n = 0;
-    while (done < lines.size() &&
-           (n = ::write(fd, lines.constData() + done, size_t(lines.size() - done))) > 0) {
-        done += n;
-    }
-    const int why = n < 0 ? errno : ENOSPC;
-    ::close(fd);
-    ::unlink(name.constData());
-    return done == lines.size() ? QString() : qt_error_string(why);
-}
-
 // Takes `lock`, waiting up to kLockWaitMs of the clock's time while another program holds it;
 // empty when taken, else why not.
 QString take(QLockFile& lock, const QString& lockPath) {
@@ -59,11 +34,12 @@ QString take(QLockFile& lock, const QString& lockPath) {
                 .arg(QDir::toNativeSeparators(lockPath))
                 .arg(kLockWaitMs / 1000);
         }
-        // The lock file cannot be made: for the same reason as the file would not be.
-        const QString why = whyNoLockIn(QFileInfo(lockPath).absolutePath());
-        return !why.isEmpty() ? why
-                              : QStringLiteral("its lock %1 cannot be made")
-                                    .arg(QDir::toNativeSeparators(lockPath));
+        // The lock file cannot be made (QLockFile tells only whether permission was lacking).
+        return QStringLiteral("its lock %1 cannot be made")
+                   .arg(QDir::toNativeSeparators(lockPath)) +
+               (lock.error() == QLockFile::PermissionError
+                    ? QStringLiteral(": ") + qt_error_string(EACCES)
+                    : QString());
     }
     return {};
 }
