@@ -8,9 +8,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSysInfo>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 #include "config/start_settings.h"
@@ -61,22 +58,6 @@ void logDebug(const QString& params, const QString& message) {
 void tellOperator(const QString& line) {
     std::fprintf(stderr, "secretaryd: %s\n", line.toUtf8().constData());
     std::fflush(stderr);
-}
-
-// Whether the process that made the lock file `lock` could not take has ended, as QLockFile
-// tells: no process of its number runs on this machine, or one of another program does.
-bool lockHolderHasEnded(const QLockFile& lock) {
-    qint64 pid = 0;
-    QString host;
-    QString program;
-    if (!lock.getLockInfo(&pid, &host, &program) || host != QSysInfo::machineHostName()) {
-        return false;
-    }
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-        return true;
-    }
-    const QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    return !running.isEmpty() && QFileInfo(running).fileName() != QFileInfo(program).fileName();
 }
 
 QString boolText(bool v) {
@@ -287,17 +268,17 @@ bool SecretaryService::lockFolder() {
         return true;
     }
     if (folderLock_->error() == QLockFile::LockFailedError) {
-        // QLockFile removes a lock whose process has ended: one it left is held by a running
-        // service, or sits in a folder that cannot be written (a crash left it, and the folder
-        // was made read-only since), which is said as such.
-        const QString why = lockHolderHasEnded(*folderLock_) ? whyNoFileIn(serviceDir_) : QString();
+        // QLockFile takes over a lock whose process has ended, unless the folder cannot be
+        // written (a crash left the lock, and the folder was made read-only since).
+        const QString why = whyNoFileIn(serviceDir_);
         if (why.isEmpty()) {
             tellOperator(QStringLiteral("another running secretaryd holds %1secretaryd.lock: "
                                         "the folder is in use")
                              .arg(serviceDir_));
         } else {
-            tellOperator(QStringLiteral("cannot remove %1secretaryd.lock, which a secretaryd "
-                                        "that has ended left: the folder cannot be written: %2")
+            tellOperator(QStringLiteral("cannot take %1secretaryd.lock: a running secretaryd "
+                                        "holds it, or one that has ended left it and the folder "
+                                        "cannot be written: %2")
                              .arg(serviceDir_, why));
         }
     } else {

@@ -395,8 +395,8 @@ TEST(ServiceProcess, StartUpFailuresSayWhyOnStandardErrorAndExitWithFailure) {
              ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::Permissions(0x5555)));
          },
          1,
-         "secretaryd: cannot remove {dir}/secretaryd.lock, which a secretaryd that has ended "
-         "left: the folder cannot be written: Permission denied\n",
+         "secretaryd: cannot take {dir}/secretaryd.lock: a running secretaryd holds it, or one "
+         "that has ended left it and the folder cannot be written: Permission denied\n",
          true, true},
         // Refused before either bank is made.
         {"no Local Tables",
