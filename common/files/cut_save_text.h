@@ -9,7 +9,7 @@
 
 namespace wholefile {
 
-// `failed` as Cleared::failed gives it for the file `name` ("copy: reason", in its folder).
+// `failed` as Cleared::notPutBack gives it for the file `name` ("copy: reason", in its folder).
 inline QString cutSaveNotPutBackText(const QString& name, const QStringList& failed) {
     const QDir folder = QFileInfo(name).absoluteDir();
     QStringList where;

@@ -105,7 +105,7 @@ Cleared clearIn(const QString& folder, const QString* onlyTarget, const KeepUnfi
         }
         if (leftover->kind == LeftoverKind::EarlierCopy) {
             const QString why = putBack(dir.get(), folder, name, *leftover, locked);
-            (why.isEmpty() ? cleared.putBack : cleared.failed)
+            (why.isEmpty() ? cleared.putBack : cleared.notPutBack)
                 << (why.isEmpty() ? leftover->target : name + QStringLiteral(": ") + why);
             continue;
         }

@@ -20,10 +20,14 @@ struct Cleared {
     QStringList removed;  // unfinished files
     QStringList putBack;  // files given back their earlier content (the files' names)
     QStringList kept;     // unfinished files kept elsewhere, as the keeper said
-    QStringList failed;   // "name: reason", each left as it was
+    QStringList failed;   // unfinished files left as they were, "name: reason"
+    // Kept copies that could not be put back, "copy: reason": each still holds its file's
+    // earlier content, and would be put back over a later save of the file.
+    QStringList notPutBack;
 
     bool nothingDone() const {
-        return removed.isEmpty() && putBack.isEmpty() && kept.isEmpty() && failed.isEmpty();
+        return removed.isEmpty() && putBack.isEmpty() && kept.isEmpty() && failed.isEmpty() &&
+               notPutBack.isEmpty();
     }
 };
 

@@ -234,6 +234,25 @@ TEST(Leftovers, ClearingTouchesNoLinkAndNoFolder) {
     EXPECT_EQ(readAll(dir.filePath("outside.ini")), "outside");
 }
 
+// A dead writer's unfinished file that this user may not remove (a colleague's, in a folder
+// with the sticky bit) does no harm: the save goes on, and the file stays for its owner.
+TEST(Leftovers, AnUnfinishedFileThatCannotBeRemovedDoesNotStopASave) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("notes.txt");
+    put(file, "earlier");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    const QString left = dir.filePath(wholefile::unfinishedName("notes.txt"));
+    put(left, "a colleague's save, cut off");
+    ASSERT_EQ(::chown(QFile::encodeName(left).constData(), kColleague, kColleague), 0);
+    EXPECT_EQ(runAsUser(kUser, kShared, [&] { return wholefile::write(file, "newer").error; }), "");
+    EXPECT_EQ(readAll(file), "newer");
+    EXPECT_TRUE(QFile::exists(left));
+}
+
 // A copy whose removal fails would be put back over the save that succeeded: such a save
 // fails, and the file keeps its earlier content.
 TEST(Leftovers, ASaveWhoseCopyCannotBeRemovedFailsAndKeepsTheEarlierContent) {

@@ -232,10 +232,10 @@ bool Writer::open() {
         // A copy an earlier writer of this file kept goes back first; it would otherwise be
         // put back over this save.
         const Cleared earlier = settle(target_);
-        if (!earlier.failed.isEmpty()) {
-            return fail(QStringLiteral("an earlier save of it was cut off, and what it left "
-                                       "cannot be cleared: ") +
-                        earlier.failed.join(QStringLiteral("; ")));
+        if (!earlier.notPutBack.isEmpty()) {
+            return fail(QStringLiteral("an earlier save of it was cut off, and the copy of its "
+                                       "earlier content cannot be put back: ") +
+                        earlier.notPutBack.join(QStringLiteral("; ")));
         }
         if (!earlier.putBack.isEmpty()) {
             found = find(&old);

@@ -1,5 +1,7 @@
 #include "settings/ini_settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,30 @@ namespace {
 constexpr int64_t kLockWaitMs = 10 * 1000;
 constexpr int64_t kLockRetryMs = 20;
 
+// Why no file of a lock's few lines can be made in `folder` (a full disk, a file size limit,
+// a folder closed to this user), as the system says it; empty when one can. The file tried
+// has no name, so that nothing of it is left, even when the program is killed.
+QString whyNoLockIn(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return errno == EOPNOTSUPP || errno == EISDIR ? QString() : qt_error_string(errno);
+    }
+    // A write that takes only part of the bytes gives no reason: the rest is written again.
+    const QByteArray lines(256, '\n');
+    ssize_t n = 0;
+    for (qsizetype done = 0; done < lines.size(); done += n) {
+        n = ::write(fd, lines.constData() + done, size_t(lines.size() - done));
+        if (n <= 0) {
+            const int why = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return qt_error_string(why);
+        }
+    }
+    ::close(fd);
+    return {};
+}
+
 // Takes `lock`, waiting up to kLockWaitMs of the clock's time while another program holds it;
 // empty when taken, else why not.
 QString take(QLockFile& lock, const QString& lockPath) {
@@ -34,12 +60,12 @@ QString take(QLockFile& lock, const QString& lockPath) {
                 .arg(QDir::toNativeSeparators(lockPath))
                 .arg(kLockWaitMs / 1000);
         }
-        // The lock file cannot be made (QLockFile tells only whether permission was lacking).
-        return QStringLiteral("its lock %1 cannot be made")
-                   .arg(QDir::toNativeSeparators(lockPath)) +
-               (lock.error() == QLockFile::PermissionError
-                    ? QStringLiteral(": ") + qt_error_string(EACCES)
-                    : QString());
+        // The lock file cannot be made: for the reason a file there cannot be, which QLockFile
+        // does not tell.
+        const QString why = whyNoLockIn(QFileInfo(lockPath).absolutePath());
+        return !why.isEmpty() ? why
+                              : QStringLiteral("its lock %1 cannot be made")
+                                    .arg(QDir::toNativeSeparators(lockPath));
     }
     return {};
 }

@@ -168,7 +168,8 @@ wholefile::Cleared clearInterruptedWrites(const QString& serviceDir,
                                    : relative + QLatin1Char('/');
         for (const auto& [from, to] : {std::pair{&cleared.removed, &all.removed},
                                        {&cleared.putBack, &all.putBack},
-                                       {&cleared.failed, &all.failed}}) {
+                                       {&cleared.failed, &all.failed},
+                                       {&cleared.notPutBack, &all.notPutBack}}) {
             for (const QString& name : *from) {
                 *to << prefix + name;
             }

@@ -400,10 +400,10 @@ void SecretaryService::clearInterruptedWrites() {
                          .arg(cleared.kept.size())
                          .arg(serviceDir_, folder));
     }
-    if (!cleared.failed.isEmpty()) {
+    if (const QStringList failed = cleared.failed + cleared.notPutBack; !failed.isEmpty()) {
         logStep(QStringLiteral("Ошибка"), QString(),
                 QStringLiteral("Не могу убрать файлы, оставшиеся после сбоя: ") +
-                    cleared.failed.join(QStringLiteral(", ")));
+                    failed.join(QStringLiteral(", ")));
     }
 }
 

@@ -75,8 +75,9 @@ void SoundEditor::settleCutSave(const QString& name) {
     // A save of this file that a crash cut off gives the file its earlier content back;
     // where it cannot, the user is told where that content is before the file is read.
     const wholefile::Cleared settled = wholefile::settle(wholefile::targetOf(name, true));
-    if (!settled.failed.isEmpty()) {
-        ui_.showMessage(wholefile::cutSaveNotPutBackText(name, settled.failed), MsgKind::Warning);
+    if (!settled.notPutBack.isEmpty()) {
+        ui_.showMessage(wholefile::cutSaveNotPutBackText(name, settled.notPutBack),
+                        MsgKind::Warning);
     }
 }
 

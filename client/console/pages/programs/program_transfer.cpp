@@ -293,8 +293,8 @@ void resolveTreePrompts(menu::MenuTree& tree, const SectionNames& names, const Q
 Imported ImportProgram(const QString& fileName, const QString& importRoot) {
     // An export of this file that a crash cut off gives the file its earlier content back.
     const wholefile::Cleared settled = wholefile::settle(wholefile::targetOf(fileName, true));
-    if (!settled.failed.isEmpty()) {
-        return refused(wholefile::cutSaveNotPutBackText(shownPath(fileName), settled.failed));
+    if (!settled.notPutBack.isEmpty()) {
+        return refused(wholefile::cutSaveNotPutBackText(shownPath(fileName), settled.notPutBack));
     }
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
