@@ -110,6 +110,10 @@ SweepResult sweepFolder(const QString& folder, const QString& asideFolder,
     return result;
 }
 
+namespace {
+
+// Gives the voice message in the open file `fd` a header that says the length it has, its
+// samples cut to whole blocks; false when it holds no header of a message or no sound.
 bool mendCutMessage(int fd) {
     struct stat st {};
     QByteArray bytes(wave::kHeaderSize, Qt::Uninitialized);
@@ -130,8 +134,6 @@ bool mendCutMessage(int fd) {
     return ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size() &&
            ::ftruncate(fd, wave::kHeaderSize + samples) == 0 && ::fsync(fd) == 0;
 }
-
-namespace {
 
 // Keeps a voice message whose recording a crash cut off, as mendCutMessage() leaves it, in
 // `folder`; other unfinished files are removed.

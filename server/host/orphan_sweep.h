@@ -63,10 +63,6 @@ struct ServiceFolders {
 // it is moved into `cutMessages`. Each name relative to the service folder.
 wholefile::Cleared clearInterruptedWrites(const QString& serviceDir, const ServiceFolders& folders);
 
-// Gives the voice message in the open file `fd` a header that says the length it has, its
-// samples cut to whole blocks; false when it holds no header of a message or no sound.
-bool mendCutMessage(int fd);
-
 struct SweepResult {
     QStringList removed;
     QStringList setAside;
