@@ -1,25 +1,55 @@
 #pragma once
-// What the console and the audio editor say of a file whose save a crash cut off and whose
-// earlier content could not be put back (files/leftovers.h): where that content is, and why.
+// What the console and the audio editor say, once, of a file they open whose save a crash cut
+// off (files/leftovers.h): that its earlier content came back, or where that content is kept
+// and why it did not come back.
 
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
+#include "files/leftovers.h"
+
 namespace wholefile {
 
-// `failed` as Cleared::notPutBack gives it for the file `name` ("copy: reason", in its folder).
-inline QString cutSaveNotPutBackText(const QString& name, const QStringList& failed) {
+struct CutSaveText {
+    QString text;  // empty: nothing to say
+    bool warning = false;
+};
+
+// What `settled` (settle() of the file `name`) did, for the user.
+inline CutSaveText cutSaveText(const QString& name, const Cleared& settled) {
     const QDir folder = QFileInfo(name).absoluteDir();
-    QStringList where;
-    for (const QString& line : failed) {
-        where << folder.filePath(line);
+    const auto paths = [&folder](const QStringList& names) {
+        QStringList where;
+        for (const QString& n : names) {
+            where << QDir::toNativeSeparators(folder.filePath(n));
+        }
+        return where.join(QLatin1Char('\r'));
+    };
+    QStringList said;
+    if (!settled.putBack.isEmpty()) {
+        said << QStringLiteral(
+                    "Сохранение файла \"%1\" было прервано. Файлу возвращено его "
+                    "прежнее содержимое.")
+                    .arg(name);
     }
-    return QStringLiteral(
-               "Сохранение файла \"%1\" было прервано, и файл может быть неполным. "
-               "Его прежнее содержимое вернуть не удалось, оно сохранено в файле:\r%2")
-        .arg(name, where.join(QLatin1Char('\r')));
+    if (!settled.keptAside.isEmpty()) {
+        said << QStringLiteral(
+                    "Сохранение файла \"%1\" было прервано, а затем файл был заменён, "
+                    "поэтому его прежнее содержимое не возвращено. Оно сохранено в "
+                    "файле:\r%2")
+                    .arg(name, paths(settled.keptAside));
+    }
+    if (!settled.notPutBack.isEmpty()) {
+        said << QStringLiteral(
+                    "Сохранение файла \"%1\" было прервано, и файл может быть "
+                    "неполным. Его прежнее содержимое вернуть не удалось, оно "
+                    "сохранено в файле:\r%2")
+                    .arg(name, paths(settled.notPutBack));
+    }
+    return {said.join(QStringLiteral("\r\r")),
+            !settled.keptAside.isEmpty() || !settled.notPutBack.isEmpty()};
 }
 
 }  // namespace wholefile

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <functional>
 
+#include "files/other_user_test_util.h"
 #include "files/system_calls_test_util.h"
 
 inline bool killWriterPartWay(const std::function<void()>& write, uid_t uid = uid_t(-1),
@@ -21,8 +22,7 @@ inline bool killWriterPartWay(const std::function<void()>& write, uid_t uid = ui
     const pid_t writer = ::fork();
     if (writer == 0) {
         ::close(told[0]);
-        if (uid != uid_t(-1) && (::setgroups(1, &gid) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-                                 ::setresuid(uid, uid, uid) != 0)) {
+        if (uid != uid_t(-1) && !becomeUser(uid, {gid})) {
             ::_exit(1);
         }
         holdWritesPartWay(told[1]);

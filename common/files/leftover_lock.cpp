@@ -7,7 +7,7 @@
 #include <QFile>
 #include <cerrno>
 
-#include "files/leftover_names.h"
+#include "files/system_calls.h"
 
 namespace wholefile {
 
@@ -17,23 +17,41 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 }  // namespace
 
-std::optional<LockedFile> createLocked(const QString& folder, const QString& targetName,
-                                       mode_t mode) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = QDir(folder).filePath(unfinishedName(targetName));
-        const QByteArray native = QFile::encodeName(path);
+bool noLocksError(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+std::optional<LockedFile> createLocked(const QString& folder, const QString& name, mode_t mode) {
+    const QString path = QDir(folder).filePath(name);
+    const QByteArray native = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
         UniqueFd fd(::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!fd.valid()) {
-            if (errno == EEXIST) {
-                continue;
+            if (errno != EEXIST) {
+                return std::nullopt;
             }
-            return std::nullopt;
+            // A writer of this name before: gone when it is dead, and the name taken again.
+            const UniqueFd dir(
+                ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const Probe found = dir.valid() ? probeLeftover(dir.get(), name) : Probe{};
+            if (found.state == Probe::Live) {
+                errno = EBUSY;
+                return std::nullopt;
+            }
+            if (found.state != Probe::Abandoned ||
+                systemCalls().unlinkat(dir.get(), QFile::encodeName(name).constData()) != 0) {
+                errno = EEXIST;
+                return std::nullopt;
+            }
+            continue;
         }
-        // A sweep may have found the file between its making and its lock: then the sweep
-        // holds the lock or has removed the file, and another name is taken.
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        // A sweep may have found the file between its making and its lock: then the sweep holds
+        // the lock or has removed the file, and the name is taken again.
+        if (systemCalls().flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && !noLocksError(errno)) {
             continue;
         }
         struct stat made {};
@@ -44,30 +62,47 @@ std::optional<LockedFile> createLocked(const QString& folder, const QString& tar
         }
         return LockedFile{std::move(fd), path};
     }
-    errno = EEXIST;
+    errno = EBUSY;
     return std::nullopt;
 }
 
-UniqueFd lockAbandoned(int dirFd, const QString& name) {
+Probe probeLeftover(int dirFd, const QString& name) {
     const QByteArray native = QFile::encodeName(name);
-    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Probe probe;
     // Open for writing where it may be: some network file systems lock only such files.
-    UniqueFd fd(::openat(dirFd, native.constData(), O_RDWR | kFlags));
-    if (!fd.valid()) {
-        fd.reset(::openat(dirFd, native.constData(), O_RDONLY | kFlags));
+    probe.fd.reset(::openat(dirFd, native.constData(), O_RDWR | kOpenFlags));
+    if (!probe.fd.valid() && errno != ENOENT && errno != ELOOP) {
+        probe.fd.reset(::openat(dirFd, native.constData(), O_RDONLY | kOpenFlags));
+    }
+    if (!probe.fd.valid()) {
+        if (errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR) {
+            probe.state = Probe::Unreadable;
+            probe.error = errno;
+        }
+        return probe;
     }
     struct stat opened {};
-    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        return {};
+    if (::fstat(probe.fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        probe.fd.reset();
+        return probe;
     }
-    // Still the file of that name, now that it is locked.
+    if (systemCalls().flock(probe.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        probe.state = noLocksError(errno) ? Probe::NoLocks : Probe::Live;
+        probe.error = errno;
+        probe.fd.reset();
+        return probe;
+    }
+    // Still the file of that name, now that it is locked; else another took the name meanwhile,
+    // and it is left to its writer.
     struct stat named {};
     if (::fstatat(dirFd, native.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !sameFile(opened, named)) {
-        return {};
+        probe.state = Probe::Live;
+        probe.fd.reset();
+        return probe;
     }
-    return fd;
+    probe.state = Probe::Abandoned;
+    return probe;
 }
 
 }  // namespace wholefile

@@ -1,8 +1,11 @@
 #include "files/leftover_names.h"
 
 #include <errno.h>
-#include <QRandomGenerator>
-#include <QRegularExpression>
+#include <limits.h>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <mutex>
 
 namespace wholefile {
 
@@ -10,63 +13,126 @@ namespace {
 
 // Plain literals: names may be made while other files' static objects are made.
 constexpr QLatin1StringView kUnfinishedMark("-unfinished-");
-constexpr QLatin1StringView kEarlierMark("-earlier-");
-constexpr qsizetype kRandomChars = 10;
-constexpr qsizetype kMostProgramChars = 32;
+constexpr QLatin1StringView kEarlierMark("-earlier");
+constexpr QLatin1StringView kDefaultProgram("secretaryd");
+// The longest file name the common Linux file systems take, in bytes.
+constexpr qsizetype kMostNameBytes = NAME_MAX;
+constexpr qsizetype kDigestChars = 16;
 
-bool isNameChar(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
-           c == QLatin1Char('-');
+std::mutex programMutex;
+QString givenProgram;
+
+qsizetype bytesOf(const QString& name) {
+    return QFile::encodeName(name).size();
 }
 
-// This program's name as the system started it, in the letters a leftover's name allows.
-QString programName() {
-    QString name;
-    for (const QChar c : QString::fromLocal8Bit(program_invocation_short_name)) {
-        if (isNameChar(c) && name.size() < kMostProgramChars) {
-            name += c;
+// "." + target + suffix, with the target shortened to its start and a digest of it where the
+// whole would be longer than a file name may be.
+QString fitted(const QString& target, const QString& suffix) {
+    const QString whole = QLatin1Char('.') + target + suffix;
+    if (bytesOf(whole) <= kMostNameBytes) {
+        return whole;
+    }
+    const QString digest =
+        QLatin1Char('~') + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(target),
+                                                                        QCryptographicHash::Sha256)
+                                                   .toHex()
+                                                   .left(kDigestChars));
+    const qsizetype room = kMostNameBytes - 1 - bytesOf(digest) - bytesOf(suffix);
+    QString start;
+    for (const QChar c : target) {
+        if (bytesOf(start + c) > room) {
+            break;
+        }
+        start += c;
+    }
+    return QLatin1Char('.') + start + digest + suffix;
+}
+
+bool isUserNumber(QStringView digits) {
+    if (digits.isEmpty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == u'0')) {
+        return false;
+    }
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') {
+            return false;
         }
     }
-    return name.isEmpty() ? QStringLiteral("velmor") : name;
+    return digits.toULongLong() <= 0xFFFFFFFFull;
 }
 
-QString randomPart() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString part;
-    for (qsizetype i = 0; i < kRandomChars; ++i) {
-        part +=
-            QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+// The target part of `name` = "." + target + "." + rest, or nothing.
+std::optional<QString> targetBefore(const QString& name, qsizetype restSize) {
+    const qsizetype targetSize = name.size() - 2 - restSize;
+    if (targetSize <= 0 || !name.startsWith(QLatin1Char('.')) ||
+        name[name.size() - restSize - 1] != QLatin1Char('.')) {
+        return std::nullopt;
     }
-    return part;
+    return name.mid(1, targetSize);
 }
 
 }  // namespace
 
-QString unfinishedName(const QString& targetName) {
-    static const QString program = programName();
-    return QLatin1Char('.') + targetName + QLatin1Char('.') + program + kUnfinishedMark +
-           randomPart();
+const QStringList& ourPrograms() {
+    static const QStringList programs = {QStringLiteral("secretaryd"), QStringLiteral("sonalet"),
+                                         QStringLiteral("porterly"), QStringLiteral("velmor-sim")};
+    return programs;
 }
 
-QString earlierCopyName(const QString& unfinishedName) {
-    return unfinishedName.chopped(kUnfinishedMark.size() + kRandomChars) + kEarlierMark +
-           unfinishedName.right(kRandomChars);
+QString writingProgram() {
+    static const QString own = QString::fromLocal8Bit(program_invocation_short_name);
+    if (ourPrograms().contains(own)) {
+        return own;
+    }
+    const std::lock_guard lock(programMutex);
+    return givenProgram.isEmpty() ? QString(kDefaultProgram) : givenProgram;
+}
+
+void setWritingProgram(const QString& program) {
+    Q_ASSERT(ourPrograms().contains(program));
+    const std::lock_guard lock(programMutex);
+    givenProgram = program;
+}
+
+QString unfinishedName(const QString& target, const QString& program, uid_t user) {
+    return fitted(target, QLatin1Char('.') + program + kUnfinishedMark + QString::number(user));
+}
+
+QString earlierCopyName(const QString& target, const QString& program) {
+    return fitted(target, QLatin1Char('.') + program + kEarlierMark);
+}
+
+QString keptAsideName(const QString& target, const QDateTime& when) {
+    const qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
+    const bool extension = dot > 0;
+    const QString stem = extension ? target.left(dot) : target;
+    const QString tail = QStringLiteral(".earlier-") +
+                         when.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                         (extension ? target.mid(dot) : QString());
+    QString shortened = stem;
+    while (!shortened.isEmpty() && bytesOf(shortened + tail) > kMostNameBytes) {
+        shortened.chop(1);
+    }
+    return shortened + tail;
 }
 
 std::optional<Leftover> leftoverOf(const QString& name) {
-    static const QRegularExpression made(
-        QStringLiteral("^\\.(.+)\\.([A-Za-z0-9_-]{1,%1})-(unfinished|earlier)-[A-Za-z0-9]{%2}$")
-            .arg(kMostProgramChars)
-            .arg(kRandomChars));
-    const QRegularExpressionMatch m = made.match(name);
-    if (!m.hasMatch()) {
-        return std::nullopt;
+    for (const QString& program : ourPrograms()) {
+        const QString earlier = program + kEarlierMark;
+        if (name.endsWith(earlier)) {
+            if (const std::optional<QString> target = targetBefore(name, earlier.size())) {
+                return Leftover{LeftoverKind::EarlierCopy, program, *target};
+            }
+        }
+        const QString unfinished = program + kUnfinishedMark;
+        const qsizetype mark = name.lastIndexOf(unfinished);
+        if (mark > 0 && isUserNumber(QStringView(name).mid(mark + unfinished.size()))) {
+            if (const std::optional<QString> target = targetBefore(name, name.size() - mark)) {
+                return Leftover{LeftoverKind::Unfinished, program, *target};
+            }
+        }
     }
-    return Leftover{m.captured(1), m.captured(2),
-                    m.captured(3) == QLatin1String("unfinished") ? LeftoverKind::Unfinished
-                                                                 : LeftoverKind::EarlierCopy};
+    return std::nullopt;
 }
 
 }  // namespace wholefile

@@ -2,180 +2,285 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
+#include "files/earlier_copy.h"
 #include "files/leftover_lock.h"
 #include "files/system_calls.h"
 #include "files/unique_fd.h"
+#include "time/clock.h"
 
 namespace wholefile {
 
 namespace {
 
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int kMostKeptNames = 100;
+
 QString reason(int error) {
     return qt_error_string(error);
 }
 
-// The names in the folder `dirFd`, in order.
-QStringList namesIn(int dirFd) {
+QByteArray native(const QString& name) {
+    return QFile::encodeName(name);
+}
+
+QString line(const QString& name, const QString& why) {
+    return name + QStringLiteral(": ") + why;
+}
+
+QString noLocksText(const QString& folder, int error) {
+    return QStringLiteral(
+               "left as it is: the file system of %1 cannot lock files (%2), so whether its "
+               "writer still runs cannot be told")
+        .arg(QDir::toNativeSeparators(folder), reason(error));
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The regular files of the folder `dirFd` whose names a writer of ours gives.
+QStringList leftoverNamesIn(int dirFd) {
     QStringList names;
-    DIR* dir = ::fdopendir(::dup(dirFd));
+    const int copy = ::dup(dirFd);
+    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (!dir) {
+        if (copy >= 0) {
+            ::close(copy);
+        }
         return names;
     }
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        names << QFile::decodeName(entry->d_name);
+        if (entry->d_name[0] == '.' && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (leftoverOf(name)) {
+                names << name;
+            }
+        }
     }
     ::closedir(dir);
     names.sort();
     return names;
 }
 
-// Puts the earlier content of `leftover.target` back from the copy `name`, locked as
-// `copy`, and removes the copy.
-QString putBack(int dirFd, const QString& folder, const QString& name, const Leftover& leftover,
-                const UniqueFd& copy) {
-    const QByteArray target = QFile::encodeName(leftover.target);
-    struct stat st {};
-    if (::fstatat(dirFd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        // The file is gone: its earlier content takes its name again.
-        if (errno != ENOENT ||
-            moveNoReplace(QFile::encodeName(QDir(folder).filePath(name)).constData(),
-                          QFile::encodeName(QDir(folder).filePath(leftover.target)).constData()) !=
-                0) {
-            return reason(errno);
-        }
-        systemCalls().fsync(dirFd);
-        return {};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return QStringLiteral("%1 is no longer a regular file").arg(leftover.target);
-    }
-    UniqueFd to(::openat(dirFd, target.constData(),
-                         O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    QString why;
-    if (!to.valid()) {
-        return reason(errno);
-    }
-    if (!copyWhole(copy.get(), to.get(), &why)) {
-        return why;
-    }
-    if (!to.reset()) {
-        return reason(errno);
-    }
-    // Once the file holds its earlier content again, the copy goes; a copy left would put
-    // that content back over a later save.
-    if (systemCalls().unlinkat(dirFd, QFile::encodeName(name).constData()) != 0) {
-        return QStringLiteral(
-                   "the file has its earlier content again, but the copy cannot be "
-                   "removed: ") +
-               reason(errno);
-    }
-    systemCalls().fsync(dirFd);
-    return {};
-}
+class Settler {
+public:
+    Settler(const QString& folder, int dirFd, Cleared& cleared)
+        : folder_(folder), dir_(dirFd), cleared_(cleared) {}
 
-Cleared clearIn(const QString& folder, const QString* onlyTarget, const KeepUnfinished& keep) {
-    Cleared cleared;
-    UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) {
-        if (errno != ENOENT) {
-            cleared.failed << folder + QStringLiteral(": ") + reason(errno);
-        }
-        return cleared;
-    }
-    // A file's leftovers all start with its name between dots.
-    const QString prefix =
-        onlyTarget ? QLatin1Char('.') + *onlyTarget + QLatin1Char('.') : QStringLiteral(".");
-    for (const QString& name : namesIn(dir.get())) {
-        if (!name.startsWith(prefix)) {
-            continue;
-        }
-        const std::optional<Leftover> leftover = leftoverOf(name);
-        if (!leftover || (onlyTarget && leftover->target != *onlyTarget)) {
-            continue;
-        }
-        const UniqueFd locked = lockAbandoned(dir.get(), name);
-        if (!locked.valid()) {
-            continue;  // its writer is at work, or it is no file of ours to prove dead
-        }
-        if (leftover->kind == LeftoverKind::EarlierCopy) {
-            const QString why = putBack(dir.get(), folder, name, *leftover, locked);
-            (why.isEmpty() ? cleared.putBack : cleared.notPutBack)
-                << (why.isEmpty() ? leftover->target : name + QStringLiteral(": ") + why);
-            continue;
+    void clearUnfinished(const QString& name, const Leftover& leftover,
+                         const KeepUnfinished& keep) {
+        const Probe found = probeLeftover(dir_, name);
+        if (!acted(name, found)) {
+            return;
         }
         QString why;
-        if (keep) {
+        if (keep && !secondNameOfTarget(found.fd.get(), leftover)) {
             if (const std::optional<QString> kept =
-                    keep(locked.get(), QDir(folder).filePath(name), *leftover, &why)) {
-                cleared.kept << *kept;
-                continue;
+                    keep(found.fd.get(), QDir(folder_).filePath(name), leftover, &why)) {
+                cleared_.kept << *kept;
+                return;
             }
         }
-        if (why.isEmpty() &&
-            systemCalls().unlinkat(dir.get(), QFile::encodeName(name).constData()) != 0) {
+        if (why.isEmpty() && systemCalls().unlinkat(dir_, native(name).constData()) != 0) {
             why = reason(errno);
         }
-        (why.isEmpty() ? cleared.removed : cleared.failed)
-            << (why.isEmpty() ? name : name + QStringLiteral(": ") + why);
+        if (!why.isEmpty()) {
+            cleared_.failed << line(name, why);
+            return;
+        }
+        cleared_.removed << name;
+        systemCalls().fsync(dir_);
     }
-    if (!cleared.removed.isEmpty()) {
-        systemCalls().fsync(dir.get());
+
+    void settleCopy(const QString& name, const QString& program, int heldTarget) {
+        const Probe found = probeLeftover(dir_, name);
+        if (found.state == Probe::Unreadable) {
+            // It may hold the file's earlier content: a save in place must not go over it.
+            cleared_.notPutBack << line(name,
+                                        QStringLiteral("cannot be read: ") + reason(found.error));
+            return;
+        }
+        if (!acted(name, found)) {
+            return;
+        }
+        const int copy = found.fd.get();
+        const std::optional<CopyTrailer> trailer = readTrailer(copy);
+        if (!trailer) {
+            struct stat st {};
+            if (::fstat(copy, &st) == 0 && st.st_size == 0) {
+                // Emptied once its content had gone back: nothing to keep.
+                systemCalls().unlinkat(dir_, native(name).constData());
+            } else {
+                cleared_.failed << line(name, QStringLiteral("cannot show that it is whole, "
+                                                             "and is left as it is"));
+            }
+            return;
+        }
+        if (earlierCopyName(trailer->target, program) != name) {
+            cleared_.failed << line(name, QStringLiteral("is a copy of another file, and is left "
+                                                         "as it is"));
+            return;
+        }
+        UniqueFd opened;
+        int target = heldTarget;
+        if (target < 0) {
+            opened.reset(::openat(dir_, native(trailer->target).constData(), O_RDWR | kOpenFlags));
+            target = opened.get();
+        }
+        if (target < 0) {
+            const int error = errno;
+            const std::optional<FileIdentity> there = identityAt(dir_, trailer->target);
+            if (there && there->sameFileAs(trailer->madeFrom)) {
+                cleared_.notPutBack << line(name, reason(error));
+            } else {
+                keepAside(name, copy, *trailer);
+            }
+            return;
+        }
+        const std::optional<FileIdentity> now = identityOf(target);
+        if (!now || !now->sameFileAs(trailer->madeFrom)) {
+            keepAside(name, copy, *trailer);
+            return;
+        }
+        if (heldTarget < 0 && systemCalls().flock(target, LOCK_EX | LOCK_NB) != 0 &&
+            !noLocksError(errno)) {
+            return;  // a save of the file is at work: it settles the copy itself
+        }
+        QString why;
+        if (!copyContent(copy, trailer->contentSize, target, &why)) {
+            cleared_.notPutBack << line(name, why);
+            return;
+        }
+        cleared_.putBack << trailer->target;
+        // The file has its earlier content again: the copy goes, or where it may not (a
+        // colleague's, in a folder with the sticky bit), it is emptied, so that it never goes
+        // back over a later save.
+        if (systemCalls().unlinkat(dir_, native(name).constData()) == 0) {
+            systemCalls().fsync(dir_);
+        } else if (const int error = errno;
+                   systemCalls().ftruncate(copy, 0) != 0 || systemCalls().fsync(copy) != 0) {
+            cleared_.failed << line(name,
+                                    QStringLiteral("the file has its earlier content again, but "
+                                                   "the copy can be neither removed (%1) nor "
+                                                   "emptied (%2)")
+                                        .arg(reason(error), reason(errno)));
+        }
     }
-    return cleared;
+
+private:
+    // Whether `found` is a dead writer's file to act on; what stops that is noted.
+    bool acted(const QString& name, const Probe& found) {
+        switch (found.state) {
+            case Probe::Absent:
+            case Probe::Live:
+                return false;
+            case Probe::Unreadable:
+                cleared_.failed << line(name, reason(found.error));
+                return false;
+            case Probe::NoLocks:
+                cleared_.failed << line(name, noLocksText(folder_, found.error));
+                return false;
+            case Probe::Abandoned:
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the unfinished file `fd` is its target itself under a second name (a move by
+    // link() cut off before the old name went): then only that name goes.
+    bool secondNameOfTarget(int fd, const Leftover& leftover) const {
+        struct stat own {};
+        struct stat target {};
+        return ::fstat(fd, &own) == 0 &&
+               ::fstatat(dir_, native(leftover.target).constData(), &target, AT_SYMLINK_NOFOLLOW) ==
+                   0 &&
+               sameFile(own, target);
+    }
+
+    // The copy `name` belongs to a file that was replaced or removed since it was made: it
+    // never goes back, and is kept beside that file under a plain name, as its content alone.
+    void keepAside(const QString& name, int copy, const CopyTrailer& trailer) {
+        const QString when = keptAsideName(trailer.target, appClock().now());
+        for (int n = 1; n <= kMostKeptNames; ++n) {
+            const QString kept = n == 1 ? when : when + QLatin1Char('-') + QString::number(n);
+            if (moveNoReplace(native(QDir(folder_).filePath(name)).constData(),
+                              native(QDir(folder_).filePath(kept)).constData()) == 0) {
+                // Where the copy may be written, the trailer goes; otherwise it stays at its end.
+                systemCalls().ftruncate(copy, off_t(trailer.contentSize));
+                systemCalls().fsync(dir_);
+                cleared_.keptAside << kept;
+                return;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        cleared_.failed << line(name, QStringLiteral("was not put back, since %1 was replaced "
+                                                     "after it was made, and cannot be moved "
+                                                     "aside: %2")
+                                          .arg(trailer.target, reason(errno)));
+    }
+
+    QString folder_;
+    int dir_;
+    Cleared& cleared_;
+};
+
+UniqueFd openFolder(const QString& folder, Cleared& cleared) {
+    UniqueFd dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid() && errno != ENOENT) {
+        cleared.failed << line(folder, reason(errno));
+    }
+    return dir;
 }
 
 }  // namespace
 
-Cleared clearLeftovers(const QString& folder, const KeepUnfinished& keep) {
-    return clearIn(folder, nullptr, keep);
-}
-
-Cleared settle(const QString& path) {
+Cleared settle(const QString& path, int heldTarget) {
+    Cleared cleared;
     const QFileInfo file(path);
+    const QString folder = file.absolutePath();
     const QString target = file.fileName();
-    return clearIn(file.absolutePath(), &target, {});
+    const UniqueFd dir = openFolder(folder, cleared);
+    if (!dir.valid()) {
+        return cleared;
+    }
+    Settler settler(folder, dir.get(), cleared);
+    for (const QString& program : ourPrograms()) {
+        settler.clearUnfinished(unfinishedName(target, program, ::geteuid()),
+                                {LeftoverKind::Unfinished, program, target}, {});
+    }
+    for (const QString& program : ourPrograms()) {
+        settler.settleCopy(earlierCopyName(target, program), program, heldTarget);
+    }
+    return cleared;
 }
 
-bool copyWhole(int from, int to, QString* why) {
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    off_t at = 0;
-    for (;;) {
-        const ssize_t got = ::pread(from, buffer.data(), size_t(buffer.size()), at);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            *why = reason(errno);
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t n =
-                systemCalls().pwrite(to, buffer.constData() + done, size_t(got - done), at);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                *why = reason(n < 0 ? errno : ENOSPC);
-                return false;
-            }
-            done += n;
-            at += n;
+Cleared clearLeftovers(const QString& folder, Sweep sweep, const KeepUnfinished& keep) {
+    Cleared cleared;
+    const UniqueFd dir = openFolder(folder, cleared);
+    if (!dir.valid()) {
+        return cleared;
+    }
+    Settler settler(folder, dir.get(), cleared);
+    for (const QString& name : leftoverNamesIn(dir.get())) {
+        const Leftover leftover = *leftoverOf(name);
+        if (leftover.kind == LeftoverKind::Unfinished) {
+            settler.clearUnfinished(name, leftover, keep);
+        } else if (sweep == Sweep::All) {
+            settler.settleCopy(name, leftover.program, -1);
         }
     }
-    if (::ftruncate(to, at) != 0 || systemCalls().fsync(to) != 0) {
-        *why = reason(errno);
-        return false;
-    }
-    return true;
+    return cleared;
 }
 
 }  // namespace wholefile

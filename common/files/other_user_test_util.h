@@ -1,7 +1,7 @@
 #pragma once
-// For tests run as root: `work` run in a child process as the user `uid` of the one group
-// `gid`, for whom file permissions count as for anyone; it gives back what `work` returned
-// (a text, empty for success), or why it could not run.
+// For tests run as root: `work` run in a child process as the user `uid` of the groups
+// `groups` (the first its own), for whom file permissions count as for anyone; it gives back
+// what `work` returned (a text, empty for success), or why it could not run.
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -9,8 +9,17 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 
-inline QString runAsUser(uid_t uid, gid_t gid, const std::function<QString()>& work) {
+// Makes this process the user `uid` of `groups`; false when it cannot.
+inline bool becomeUser(uid_t uid, const std::vector<gid_t>& groups) {
+    return !groups.empty() && ::setgroups(groups.size(), groups.data()) == 0 &&
+           ::setresgid(groups.front(), groups.front(), groups.front()) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
+}
+
+inline QString runAsUser(uid_t uid, const std::vector<gid_t>& groups,
+                         const std::function<QString()>& work) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         return QStringLiteral("no pipe");
@@ -19,8 +28,7 @@ inline QString runAsUser(uid_t uid, gid_t gid, const std::function<QString()>& w
     if (child == 0) {
         ::close(pipeFds[0]);
         QByteArray said = "cannot become the user";
-        if (::setgroups(1, &gid) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-            ::setresuid(uid, uid, uid) == 0) {
+        if (becomeUser(uid, groups)) {
             said = work().toUtf8();
         }
         [[maybe_unused]] const ssize_t n =
@@ -37,4 +45,8 @@ inline QString runAsUser(uid_t uid, gid_t gid, const std::function<QString()>& w
     int status = 0;
     ::waitpid(child, &status, 0);
     return child < 0 ? QStringLiteral("no child") : QString::fromUtf8(said);
+}
+
+inline QString runAsUser(uid_t uid, gid_t gid, const std::function<QString()>& work) {
+    return runAsUser(uid, std::vector<gid_t>{gid}, work);
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +29,8 @@ bool notSupported(int error) {
 }  // namespace
 
 SystemCalls systemsOwnCalls() {
-    return {::write, ::pwrite, ::fsync, renameInFolder, ::link, unlinkInFolder};
+    return {::write, ::pwrite,       ::fsync,  ::ftruncate, renameInFolder,
+            ::link,  unlinkInFolder, ::fchown, ::flock};
 }
 
 SystemCalls& systemCalls() {
@@ -44,26 +47,27 @@ int moveNoReplace(const char* from, const char* to) {
         return -1;
     }
     if (calls.link(from, to) == 0) {
-        // The file has its new name; an old name that stays is a leftover the next sweep
-        // removes.
-        ::unlink(from);
+        if (calls.unlinkat(AT_FDCWD, from) != 0) {
+            // The file has its new name already. The old one stays a second name of the same
+            // file, which a settle of the file removes (files/leftovers.h): nothing of it is lost.
+        }
         return 0;
     }
     if (!notSupported(errno)) {
         return -1;
     }
-    const int taken = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (taken < 0) {
+    // Only a rename is left, which replaces what has the name: it goes ahead once nothing has.
+    // (A file made under that name in the instant between would be replaced; the programs give
+    // files of their own making names no other writer gives.)
+    struct stat st {};
+    if (::lstat(to, &st) == 0) {
+        errno = EEXIST;
         return -1;
     }
-    ::close(taken);
-    if (calls.rename(from, to, 0) != 0) {
-        const int error = errno;
-        ::unlink(to);
-        errno = error;
+    if (errno != ENOENT) {
         return -1;
     }
-    return 0;
+    return calls.rename(from, to, 0);
 }
 
 void syncFolderOf(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
@@ -9,16 +10,19 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "files/earlier_copy.h"
 #include "files/leftover_lock.h"
 #include "files/leftover_names.h"
 #include "files/leftovers.h"
 #include "files/system_calls.h"
+#include "time/clock.h"
 
 namespace wholefile {
 
 namespace {
 
 constexpr qsizetype kPieceBytes = 64 * 1024;
+constexpr int64_t kRecordingSyncMs = 1000;
 
 QString systemReason(int error) {
     return qt_error_string(error);
@@ -131,6 +135,7 @@ bool Writer::checked(bool taken) {
 void Writer::writeTo(int fd) {
     file_.setDescriptor(fd);
     file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    lastSyncMs_ = appClock().elapsedMs();
 }
 
 void Writer::abandon() {
@@ -138,40 +143,35 @@ void Writer::abandon() {
         file_.close();
     }
     if (!temporary_.isEmpty()) {
-        ::unlink(nativePath(temporary_).constData());
+        systemCalls().unlinkat(AT_FDCWD, nativePath(temporary_).constData());
         temporary_.clear();
     }
     newFd_.reset();
-    targetFd_.reset();
-    if (keptCopy_.isEmpty()) {
-        return;
-    }
-    QString why;
-    if (targetWritten_) {
-        const UniqueFd target(::open(nativePath(target_).constData(),
-                                     O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!target.valid()) {
-            why = systemReason(errno);
-        } else {
-            copyWhole(copyFd_.get(), target.get(), &why);
+    if (!keptCopy_.isEmpty()) {
+        QString why;
+        if (targetWritten_) {
+            copyContent(copyFd_.get(), keptSize_, targetFd_.get(), &why);
         }
+        const QString said = error_.isEmpty() ? QString() : QStringLiteral("; ");
+        if (!why.isEmpty()) {
+            error_ += said + QStringLiteral(
+                                 "its earlier content could not be put back (%1) and is kept "
+                                 "in %2")
+                                 .arg(why, keptCopy_);
+        } else if (systemCalls().unlinkat(AT_FDCWD, nativePath(keptCopy_).constData()) != 0) {
+            // The file is as it was; the copy that stays is put back (over the same content)
+            // by the next writer of the file or the next sweep.
+            error_ += said + QStringLiteral("the copy of its earlier content stays in %1 (%2)")
+                                 .arg(keptCopy_, systemReason(errno));
+        } else {
+            syncFolderOf(keptCopy_);
+        }
+        copyFd_.reset();
+        keptCopy_.clear();
+        targetWritten_ = false;
     }
-    if (!why.isEmpty()) {
-        error_ += QLatin1String(error_.isEmpty() ? "" : "; ") +
-                  QStringLiteral("its earlier content could not be put back (%1) and is kept in %2")
-                      .arg(why, keptCopy_);
-    } else if (systemCalls().unlinkat(AT_FDCWD, nativePath(keptCopy_).constData()) != 0) {
-        // The file is as it was; the copy that stays is put back (over the same content) by
-        // the next writer of the file or the next sweep.
-        error_ += QLatin1String(error_.isEmpty() ? "" : "; ") +
-                  QStringLiteral("the copy of its earlier content stays in %1 (%2)")
-                      .arg(keptCopy_, systemReason(errno));
-    } else {
-        syncFolderOf(keptCopy_);
-    }
-    copyFd_.reset();
-    keptCopy_.clear();
-    targetWritten_ = false;
+    // Its lock goes with it.
+    targetFd_.reset();
 }
 
 Writer::Found Writer::find(struct stat* old) const {
@@ -182,11 +182,32 @@ Writer::Found Writer::find(struct stat* old) const {
     return S_ISLNK(old->st_mode) ? Found::ReplacedLink : Found::File;
 }
 
+bool Writer::lockTarget(const struct stat& old) {
+    QString why;
+    targetFd_ = openSame(target_, O_RDWR, old, &why);
+    targetReadable_ = targetFd_.valid();
+    if (!targetFd_.valid()) {
+        targetFd_ = openSame(target_, O_WRONLY, old, &why);
+    }
+    if (!targetFd_.valid()) {
+        return fail(why);
+    }
+    if (systemCalls().flock(targetFd_.get(), LOCK_EX | LOCK_NB) != 0 && !noLocksError(errno)) {
+        return fail(errno == EWOULDBLOCK
+                        ? QStringLiteral("another program is saving it at this moment")
+                        : systemReason(errno));
+    }
+    return true;
+}
+
 bool Writer::createNew(mode_t mode) {
     const QFileInfo target(target_);
-    std::optional<LockedFile> made = createLocked(target.absolutePath(), target.fileName(), mode);
+    std::optional<LockedFile> made =
+        createLocked(target.absolutePath(),
+                     unfinishedName(target.fileName(), writingProgram(), ::geteuid()), mode);
     if (!made) {
-        return fail(folderReason(target.absolutePath(), errno));
+        return fail(errno == EBUSY ? QStringLiteral("another program is saving it at this moment")
+                                   : folderReason(target.absolutePath(), errno));
     }
     newFd_ = std::move(made->fd);
     temporary_ = made->path;
@@ -199,7 +220,7 @@ bool Writer::takeOwner(const struct stat& old) {
         return false;
     }
     return (made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
-           ::fchown(newFd_.get(), old.st_uid, old.st_gid) == 0;
+           systemCalls().fchown(newFd_.get(), old.st_uid, old.st_gid) == 0;
 }
 
 bool Writer::open() {
@@ -207,7 +228,7 @@ bool Writer::open() {
     error_.clear();
     target_ = targetOf(path_, options_.followLink);
     struct stat old {};
-    Found found = find(&old);
+    const Found found = find(&old);
     if (found == Found::Unreadable) {
         return fail(systemReason(errno));
     }
@@ -227,27 +248,20 @@ bool Writer::open() {
             ::faccessat(AT_FDCWD, nativePath(target_).constData(), W_OK, AT_EACCESS) != 0) {
             return fail(QStringLiteral("the file is read-only: ") + systemReason(EACCES));
         }
-    }
-    if (options_.replaceExisting) {
-        // A copy an earlier writer of this file kept goes back first; it would otherwise be
-        // put back over this save.
-        const Cleared earlier = settle(target_);
-        if (!earlier.notPutBack.isEmpty()) {
-            return fail(QStringLiteral("an earlier save of it was cut off, and the copy of its "
-                                       "earlier content cannot be put back: ") +
-                        earlier.notPutBack.join(QStringLiteral("; ")));
-        }
-        if (!earlier.putBack.isEmpty()) {
-            found = find(&old);
+        if (!lockTarget(old)) {
+            return false;
         }
     }
+    // What earlier writers of this file left goes first: a copy of its earlier content goes
+    // back before this save, so that it never goes back over it.
+    const Cleared earlier = options_.replaceExisting ? settle(target_, targetFd_.get()) : Cleared{};
     // Until it has the target's owner and group, the new file is open to its maker alone.
     if (!createNew(found == Found::File ? old.st_mode & S_IRWXU : options_.newFileMode)) {
         return false;
     }
     if (found == Found::File) {
         if (!takeOwner(old)) {
-            return errno == EPERM ? openInPlace(old) : fail(ownerReason(errno));
+            return errno == EPERM ? openInPlace(old, earlier.notPutBack) : fail(ownerReason(errno));
         }
         if (::fchmod(newFd_.get(), old.st_mode & 07777) != 0) {
             return fail(systemReason(errno));
@@ -257,44 +271,61 @@ bool Writer::open() {
     return true;
 }
 
-bool Writer::openInPlace(const struct stat& old) {
-    // The new file is not needed: the copy of the earlier content is made in its stead.
-    ::unlink(nativePath(temporary_).constData());
-    temporary_.clear();
-    newFd_.reset();
+bool Writer::openInPlace(const struct stat& old, const QStringList& notPutBack) {
+    // Written in place, the file would have an earlier copy go back over it.
+    if (!notPutBack.isEmpty()) {
+        return fail(QStringLiteral("an earlier save of it was cut off, and the copy of its "
+                                   "earlier content cannot be put back: ") +
+                    notPutBack.join(QStringLiteral("; ")));
+    }
+    if (!targetReadable_) {
+        return fail(QStringLiteral("a copy of its earlier content cannot be kept: ") +
+                    systemReason(EACCES));
+    }
+    // The unfinished file becomes the copy: as open as the file it copies and no more, and open
+    // to those who may read or write that file. Its group is the file's where this user is in
+    // it; otherwise the members of its group are as anyone to the file, and get what anyone may.
+    const bool group = systemCalls().fchown(newFd_.get(), uid_t(-1), old.st_gid) == 0;
+    const mode_t others = old.st_mode & (S_IROTH | S_IWOTH);
+    const mode_t groups = group ? old.st_mode & (S_IRGRP | S_IWGRP) : others << 3;
+    if (::fchmod(newFd_.get(), S_IRUSR | S_IWUSR | groups | others) != 0) {
+        return fail(systemReason(errno));
+    }
     QString why;
-    const UniqueFd from = openSame(target_, O_RDONLY, old, &why);
-    if (!from.valid()) {
-        return fail(why);
-    }
-    if (!createNew(S_IRUSR | S_IWUSR)) {
-        return false;
-    }
-    // As open as the file it copies and no more, and readable by those who may read that
-    // file: by its group where this user is in it, by everyone where the file is.
-    const bool group = ::fchown(newFd_.get(), uid_t(-1), old.st_gid) == 0;
-    ::fchmod(newFd_.get(),
-             (old.st_mode & S_IRWXU) | (old.st_mode & (group ? S_IRGRP | S_IROTH : S_IROTH)));
-    if (!copyWhole(from.get(), newFd_.get(), &why)) {
+    const QString name = QFileInfo(target_).fileName();
+    if (!writeEarlierCopy(targetFd_.get(), newFd_.get(), name, &keptSize_, &why)) {
         return fail(why);
     }
     // Once whole and synced, the copy takes the name that is put back.
-    const QString kept = QDir(QFileInfo(temporary_).absolutePath())
-                             .filePath(earlierCopyName(QFileInfo(temporary_).fileName()));
+    const QString kept =
+        QDir(QFileInfo(target_).absolutePath()).filePath(earlierCopyName(name, writingProgram()));
     if (moveNoReplace(nativePath(temporary_).constData(), nativePath(kept).constData()) != 0) {
-        return fail(systemReason(errno));
+        return fail(QStringLiteral("a copy of its earlier content cannot be kept as %1: %2")
+                        .arg(kept, systemReason(errno)));
     }
     temporary_.clear();
     copyFd_ = std::move(newFd_);
     keptCopy_ = kept;
     syncFolderOf(keptCopy_);
-    targetFd_ = openSame(target_, O_WRONLY, old, &why);
-    if (!targetFd_.valid()) {
-        return fail(why);
+    if (::lseek(targetFd_.get(), 0, SEEK_SET) != 0) {
+        return fail(systemReason(errno));
     }
     targetWritten_ = true;
     writeTo(targetFd_.get());
     return true;
+}
+
+bool Writer::syncRecording() {
+    const int64_t now = appClock().elapsedMs();
+    if (!options_.recording || now - lastSyncMs_ < kRecordingSyncMs) {
+        return true;
+    }
+    lastSyncMs_ = now;
+    if (!file_.writeGathered()) {
+        return fail(file_.errorString());
+    }
+    return systemCalls().fsync(targetWritten_ ? targetFd_.get() : newFd_.get()) == 0 ||
+           fail(systemReason(errno));
 }
 
 bool Writer::write(const QByteArray& bytes) {
@@ -304,7 +335,7 @@ bool Writer::write(const QByteArray& bytes) {
     if (!file_.isOpen()) {
         return fail(QStringLiteral("not open"));
     }
-    return checked(file_.write(bytes) == bytes.size());
+    return checked(file_.write(bytes) == bytes.size()) && syncRecording();
 }
 
 bool Writer::overwrite(qint64 at, const QByteArray& bytes) {
@@ -359,20 +390,18 @@ bool Writer::commit() {
     file_.close();
     // Its bytes are on the disk already (synced above): a close can lose none of them.
     newFd_.reset();
+    targetFd_.reset();
     syncFolderOf(target_);
     return true;
 }
 
 bool Writer::commitInPlace() {
     const off_t end = ::lseek(targetFd_.get(), 0, SEEK_CUR);
-    if (end < 0 || ::ftruncate(targetFd_.get(), end) != 0 ||
+    if (end < 0 || systemCalls().ftruncate(targetFd_.get(), end) != 0 ||
         systemCalls().fsync(targetFd_.get()) != 0) {
         return fail(systemReason(errno));
     }
     file_.close();
-    if (!targetFd_.reset()) {
-        return fail(systemReason(errno));
-    }
     // The file holds its new content whole: the copy of the earlier one goes. A copy that
     // stayed would be put back over this save, so a copy that cannot go fails the save.
     if (systemCalls().unlinkat(AT_FDCWD, nativePath(keptCopy_).constData()) != 0) {
@@ -383,6 +412,8 @@ bool Writer::commitInPlace() {
     copyFd_.reset();
     keptCopy_.clear();
     targetWritten_ = false;
+    // Synced above: a close can lose nothing.
+    targetFd_.reset();
     return true;
 }
 

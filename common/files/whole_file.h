@@ -11,11 +11,13 @@
 //
 // Where the new file cannot take the old one's owner and group (a file of another user that
 // this one may write, in a shared folder), the file is written in place, as desktop editors
-// do, so that it keeps its owner, group, mode and links: first a whole copy of its content
-// is kept beside it, which is put back over the file when the write fails and removed when
-// it succeeds. Before it writes, a writer settles what earlier writers of the same file
-// left (files/leftovers.h): a copy a killed writer kept is put back first, so that it can
-// never be put back over this save.
+// do, so that it keeps its owner, group, mode and links: first a whole copy of its content is
+// kept beside it (files/earlier_copy.h), which is put back over the file when the write fails
+// and removed when it succeeds.
+//
+// One save of a file at a time: a writer holds the file's own lock (flock()) from open() to
+// the end, and settles what earlier writers of the file left (files/leftovers.h) before it
+// writes, so that an earlier copy goes back before this save and never over it.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -48,6 +50,10 @@ struct Options {
     // False for a file that is only ever made, never replaced: open() refuses a target that
     // is there, and commit() never puts the file over one that came meanwhile.
     bool replaceExisting = true;
+    // A recording that goes on for a while (a caller's message): what is gathered goes to the
+    // file, and the file is synced, at least once a second of the common clock, so that what a
+    // crash cuts off is on the disk but for its last second.
+    bool recording = false;
 };
 
 // The file being written, as a device. Small writes are gathered into pieces of 64 KiB; a
@@ -87,8 +93,9 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // Makes the new file; false (with error()) when it cannot be made or the existing
-    // target may not be replaced (a folder, a pipe, or a file its owner may not write), or
-    // an earlier writer's copy of it cannot be put back.
+    // target may not be replaced (a folder, a pipe, or a file its owner may not write), when
+    // another program saves it at this moment, or when it is to be written in place and an
+    // earlier writer's copy of it cannot be put back.
     bool open();
     // The file to write into. A failed write on it fails commit().
     QIODevice& device() { return file_; }
@@ -116,28 +123,37 @@ private:
     bool fail(const QString& why);
     bool checked(bool taken);
     Found find(struct stat* old) const;
+    // Opens the target, the file `old` describes, and takes its lock.
+    bool lockTarget(const struct stat& old);
     // Makes the unfinished file for the target in its folder; false with the reason.
     bool createNew(mode_t mode);
     // Gives the new file the owner and group of `old`; false with errno when it cannot.
     bool takeOwner(const struct stat& old);
-    bool openInPlace(const struct stat& old);
+    bool openInPlace(const struct stat& old, const QStringList& notPutBack);
     bool commitInPlace();
     // Removes the new file, or puts the kept copy back, and closes what is open.
     void abandon();
     void writeTo(int fd);
+    // A recording's gathered bytes are written and its file synced once a second has passed
+    // since they last were.
+    bool syncRecording();
 
     QString path_;
     Options options_;
     QString target_;
+    // The target, where it is there: open, and locked, from open() to the end.
+    UniqueFd targetFd_;
+    bool targetReadable_ = false;
     // The unfinished file: the new file, or the copy while it is made. Locked while open.
     UniqueFd newFd_;
     QString temporary_;
-    // Written in place: the whole copy of the earlier content (locked while open), and the
-    // target itself once it is opened for writing.
+    // Written in place: the whole copy of the earlier content (locked while open), its
+    // content's length, and whether the target has been written since.
     UniqueFd copyFd_;
     QString keptCopy_;
-    UniqueFd targetFd_;
+    qint64 keptSize_ = 0;
     bool targetWritten_ = false;
+    int64_t lastSyncMs_ = 0;
     FileDescriptorDevice file_;
     QString error_;
 };

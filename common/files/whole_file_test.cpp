@@ -312,8 +312,8 @@ TEST_F(WholeFileTest, AFileOnlyEverMadeNeverReplacesAnother) {
 }
 
 // A file system that refuses a rename's "never replace" (some network file systems) still
-// takes a file that is only ever made, through a second name or a name taken first; it never
-// replaces another.
+// takes a file that is only ever made, through a second name or a rename once the name is
+// free; it never replaces another.
 TEST_F(WholeFileTest, AFileOnlyEverMadeIsMadeWhereTheRenameCannotRefuseToReplace) {
     wholefile::Options newOnly;
     newOnly.replaceExisting = false;

@@ -435,19 +435,24 @@ TEST_F(SimVoiceMail, AMessageWhoseHeaderCannotBeWrittenAtTheEndIsNotKept) {
     EXPECT_EQ(told[0].MsgParam, "ID=0011\r" + qt_error_string(EIO) + "\r" + told[0].MsgFileName);
 }
 
-// A message reaches the disk in pieces of 64 KiB, however small the recorder's, and its
-// header last.
-TEST_F(SimVoiceMail, AMessageIsWrittenInPiecesOf64KiB) {
-    static std::vector<size_t> pieces;
-    pieces.clear();
+// A message reaches the disk as it is recorded: what has come is written, and the file
+// synced, at least once a second of the recording (what a crash cuts off loses no more), and
+// its header goes last.
+TEST_F(SimVoiceMail, AMessageReachesTheDiskAtLeastEverySecondAndItsHeaderLast) {
+    static std::vector<std::pair<char, size_t>> calls;  // write, pwrite or sync, and its size
+    calls.clear();
     ChangedSystemCalls changed;
     changed->write = [](int fd, const void* bytes, size_t size) {
-        pieces.push_back(size);
+        calls.emplace_back('w', size);
         return ::write(fd, bytes, size);
     };
     changed->pwrite = [](int fd, const void* bytes, size_t size, off_t at) {
-        pieces.push_back(size);
+        calls.emplace_back('p', size);
         return ::pwrite(fd, bytes, size, at);
+    };
+    changed->fsync = [](int fd) {
+        calls.emplace_back('s', 0);
+        return ::fsync(fd);
     };
     at(1000, [&] {
         rec.recordSource("CH1", source);
@@ -456,10 +461,26 @@ TEST_F(SimVoiceMail, AMessageIsWrittenInPiecesOf64KiB) {
     run(kRecord, 60000);
     ASSERT_EQ(files().size(), 1);
     const qint64 size = QFileInfo(QDir(voiceMailDir).filePath(files().first())).size();
-    ASSERT_EQ(pieces.size(), 3u);  // 64 KiB, the rest, the header
-    EXPECT_GE(pieces[0], 64u * 1024);
-    EXPECT_EQ(qint64(pieces[0] + pieces[1]), size);
-    EXPECT_EQ(pieces[2], size_t(wave::kHeaderSize));
+    ASSERT_GE(size, 11025 * 2 * 3);  // three seconds of sound
+    constexpr size_t kSecond = 11025 * 2;
+    size_t written = 0;
+    int writes = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].first == 'w') {
+            ++writes;
+            written += calls[i].second;
+            EXPECT_LE(calls[i].second, kSecond + 1024) << i;
+            ASSERT_LT(i + 1, calls.size());
+            EXPECT_NE(calls[i + 1].first, 'w') << "two writes without a sync between: " << i;
+        }
+    }
+    EXPECT_GE(writes, 3);
+    EXPECT_EQ(qint64(written), size);
+    // The header, then the file's and its folder's syncs.
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], std::make_pair('p', size_t(wave::kHeaderSize)));
+    EXPECT_EQ(calls[calls.size() - 2].first, 's');
+    EXPECT_EQ(calls.back().first, 's');
 }
 
 TEST_F(SimVoiceMail, NoUserOrNoSamplesLeaveNoFile) {

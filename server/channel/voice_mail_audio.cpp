@@ -192,14 +192,15 @@ int32_t ChannelAudio::RecordVoiceMail(const QString& loginText, const QString& p
         login, appClock().now(),
         static_cast<quint32>(reinterpret_cast<quintptr>(QThread::currentThreadId())));
     const QString path = pathInFolder(rt_.options.VoiceMailDir, name);
-    // The message is written whole (files/whole_file.h): its pieces are gathered and checked as
-    // they go to the file, and it takes its name only once its header holds its sizes, never
-    // over another message (of the same second and thread). What a crash cuts short is an
-    // unfinished file of the writer's naming, which the next start keeps for the administrator
-    // with its header mended to the length it has.
+    // The message is written whole (files/whole_file.h): its pieces are checked as they go to
+    // the file, which is synced at least once a second, and it takes its name only once its
+    // header holds its sizes, never over another message (of the same second and thread). What
+    // a crash cuts short is an unfinished file of the writer's naming, which the next start
+    // keeps for the administrator with its header mended to the length it has.
     wholefile::Options newMessage;
     newMessage.replaceExisting = false;
     newMessage.followLink = false;
+    newMessage.recording = true;
     wholefile::Writer file(path, newMessage);
     // The file goes, and the service is told with the system's reason.
     const auto notWritten = [&](const QString& id, const QString& details) {

@@ -170,6 +170,7 @@ wholefile::Cleared clearInterruptedWrites(const QString& serviceDir,
                                    : relative + QLatin1Char('/');
         for (const auto& [from, to] : {std::pair{&cleared.removed, &all.removed},
                                        {&cleared.putBack, &all.putBack},
+                                       {&cleared.keptAside, &all.keptAside},
                                        {&cleared.failed, &all.failed},
                                        {&cleared.notPutBack, &all.notPutBack}}) {
             for (const QString& name : *from) {
@@ -183,8 +184,9 @@ wholefile::Cleared clearInterruptedWrites(const QString& serviceDir,
         add(folder, wholefile::clearLeftovers(folder));
     }
     const QString voiceMail = service.filePath(folders.voiceMailBank);
-    add(voiceMail, wholefile::clearLeftovers(
-                       voiceMail, keepCutMessages(service.filePath(folders.cutMessages) +
+    add(voiceMail,
+        wholefile::clearLeftovers(voiceMail, wholefile::Sweep::All,
+                                  keepCutMessages(service.filePath(folders.cutMessages) +
                                                   QLatin1Char('/') + folders.voiceMailBank)));
     // A settings file that is a link is written where it points, outside these folders.
     const QString settings = service.filePath(QString::fromLatin1(ServiceConfig::kFileName));

@@ -142,10 +142,15 @@ const std::vector<Seeded> kSeeded = {
     {kAudio, kNamedPrompt, Outcome::Kept},
     {kAudio, "Audio_File_0000000102.wav", Outcome::SetAside},  // its row never came
     {kAudio, "Audio_File_0000000103.wav", Outcome::Kept},      // the row names it as .WAV
-    {kAudio, wholefile::unfinishedName(kNamedPrompt), Outcome::Removed},  // an upload cut short
-    {QString(), wholefile::unfinishedName("SecretaryVelmor.ini"), Outcome::Removed},  // a save
-    {"velmor-sim", wholefile::unfinishedName("played-CH1.wav"), Outcome::Removed},
-    {kVoice, wholefile::unfinishedName(kNamedVoice), Outcome::Removed},  // no sound in it yet
+    {kAudio, wholefile::unfinishedName(kNamedPrompt, "secretaryd", 0),
+     Outcome::Removed},  // an upload cut short
+    {QString(), wholefile::unfinishedName("SecretaryVelmor.ini", "secretaryd", 1),
+     Outcome::Removed},  // a save, by another user
+    {"velmor-sim", wholefile::unfinishedName("played-CH1.wav", "velmor-sim", 0), Outcome::Removed},
+    {kVoice, wholefile::unfinishedName(kNamedVoice, "secretaryd", 0),
+     Outcome::Removed},  // no sound in it yet
+    {kAudio, ".Audio_File_0000000101.wav.secretaryd-unfinished-Ab3xY9Zq0K",
+     Outcome::Kept},  // named as the last build named it, and a person may
     {kUploads, ".Audio_File_0000000101.wav.new-Ab3xY9", Outcome::Kept},  // an older service's
     {kUploads, "Audio_File_0000000104.wav", Outcome::Kept},
     {kAudio, ".Audio_File_0000000101.wav.backup", Outcome::Kept},  // a person's hidden copies
@@ -323,11 +328,11 @@ TEST_F(OrphanSweepTest, WhatWritersKilledPartWayLeftIsGoneAfterTheNextStart) {
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, 65534), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
         }
-        // The in-place save settles the first save's unfinished file before it starts.
+        // Another user's save, in place: the first save's unfinished file is root's, for the
+        // sweep at start.
         killHeldWriter({"settings", dir_.path(), "65534", "65534"});
         EXPECT_NE(contents(settings), before);  // half written
-        ASSERT_EQ(leftovers().size(), 3);
-        unfinished.removeFirst();
+        ASSERT_EQ(leftovers().size(), 4);
     }
 
     QFile::remove(dir_.filePath("service.log"));

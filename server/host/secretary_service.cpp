@@ -389,6 +389,16 @@ void SecretaryService::clearInterruptedWrites() {
                                 "содержимое: ") +
                      cleared.putBack.join(QStringLiteral(", ")));
     }
+    if (!cleared.keptAside.isEmpty()) {
+        logStep(QStringLiteral("Ошибка"), QString(),
+                QStringLiteral("Прежнее содержимое файлов, запись которых прервал сбой, не "
+                               "возвращено: файлы с тех пор заменены. Оно сохранено в файлах: ") +
+                    cleared.keptAside.join(QStringLiteral(", ")));
+        tellOperator(QStringLiteral("copies of the earlier content of files a crash cut off while "
+                                    "they were written were not put back, since the files were "
+                                    "replaced after: they are kept in %1 (service.log names them)")
+                         .arg(cleared.keptAside.join(QStringLiteral(", "))));
+    }
     if (!cleared.kept.isEmpty()) {
         const QString folder = setAsideFolder_ + QLatin1Char('/') + kVoiceMailBank;
         logDebug(kVoiceMailBank,

@@ -9,6 +9,7 @@
 
 #include "files/cut_save_text.h"
 #include "files/file_size_limit_test_util.h"
+#include "files/folder_sweeps.h"
 #include "files/killed_writer_test_util.h"
 #include "files/leftover_names.h"
 #include "files/other_user_test_util.h"
@@ -98,8 +99,8 @@ TEST_F(SharedFileTest, AKilledSaveLeavesNothingOnceTheFileIsOpenedOrSavedAgain) 
 }
 
 // A colleague's save in place killed part way leaves the prompt cut, and its whole earlier
-// content beside it. Its owner opening it gets that content back; a user who may only read
-// it is told where the content is, and may read it there.
+// content beside it. Its owner opening it gets that content back and is told so, once; a user
+// who may only read it is told where the content is, and may read it there.
 TEST_F(SharedFileTest, ACutInPlaceSaveIsBroughtBackOrPointedTo) {
     if (needsRoot()) {
         GTEST_SKIP() << "needs root to be other users";
@@ -114,30 +115,131 @@ TEST_F(SharedFileTest, ACutInPlaceSaveIsBroughtBackOrPointedTo) {
         FakeUi readerUi;
         SoundEditor editor(readerUi, QDir::tempPath());
         editor.loadWaveFile(file);
+        wholefile::Cleared notPutBack;
+        notPutBack.notPutBack = {left.front() + ": " + qt_error_string(EACCES)};
         if (readerUi.messages.empty() ||
-            !readerUi.messages.front().first.startsWith(wholefile::cutSaveNotPutBackText(
-                file, {left.front() + ": " + qt_error_string(EACCES)}))) {
+            readerUi.messages.front().first != wholefile::cutSaveText(file, notPutBack).text) {
             return readerUi.messages.empty() ? QStringLiteral("nothing said")
                                              : readerUi.messages.front().first;
         }
-        return readBytes(dir.filePath(left.front())) == earlierBytes
+        return readBytes(dir.filePath(left.front())).startsWith(earlierBytes)
                    ? QString()
                    : QStringLiteral("copy unread");
     });
     EXPECT_EQ(readerSaw, "");
 
-    const QString ownerSaw = runAsUser(kOwner, kShared, [&] {
-        FakeUi ownerUi;
-        SoundEditor editor(ownerUi, dir.path());
-        if (!editor.loadWaveFile(file) || !ownerUi.messages.empty()) {
-            return ownerUi.messages.empty() ? QStringLiteral("not opened")
-                                            : ownerUi.messages.front().first;
-        }
-        return editor.document().data() == earlier ? QString() : QStringLiteral("other sound");
-    });
-    EXPECT_EQ(ownerSaw, "");
+    const auto ownerOpens = [&] {
+        return runAsUser(kOwner, kShared, [&] {
+            FakeUi ownerUi;
+            SoundEditor editor(ownerUi, dir.path());
+            if (!editor.loadWaveFile(file)) {
+                return QStringLiteral("not opened");
+            }
+            QStringList said;
+            for (const auto& [text, kind] : ownerUi.messages) {
+                said << text;
+            }
+            return editor.document().data() == earlier ? said.join('\n')
+                                                       : QStringLiteral("other sound");
+        });
+    };
+    EXPECT_EQ(ownerOpens(), "Сохранение файла \"" + file +
+                                "\" было прервано. Файлу возвращено его прежнее содержимое.");
     EXPECT_EQ(readBytes(file), earlierBytes);
     EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(ownerOpens(), "");
+}
+
+// Two colleagues in the group "office" share a folder whose files take that group (setgid),
+// and one with the sticky bit too, where only a file's owner removes it. Bob saves Alice's
+// prompt (hers, and her own group's, which Bob is not in; anyone may write it) in place and is
+// killed. Alice may read what he kept; her open gets her prompt back and says so; she goes on
+// saving her prompt, and no later open brings the old content back again.
+TEST_F(SharedFileTest, AColleaguesCutSaveInASharedFolderLeavesTheOwnerHerFile) {
+    if (needsRoot()) {
+        GTEST_SKIP() << "needs root to be other users";
+    }
+    constexpr uid_t kAlice = 1;
+    constexpr uid_t kBob = 65534;
+    constexpr gid_t kAlicesGroup = 1;
+    constexpr gid_t kOffice = 65534;
+    for (const mode_t folderMode : {mode_t(02775), mode_t(03775)}) {
+        SCOPED_TRACE(std::to_string(folderMode));
+        for (const auto& [path, uid, gid, mode] :
+             {std::tuple{dir.path(), uid_t(0), kOffice, folderMode},
+              std::tuple{file, kAlice, kAlicesGroup, mode_t(0666)}}) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        }
+        writeBytes(file, earlierBytes);
+        killSave(ramp8(300 * 1024, 7), kBob);
+        ASSERT_EQ(leftovers().size(), 1);
+        const QString copy = dir.filePath(leftovers().front());
+        const std::vector<gid_t> alice = {kAlicesGroup, kOffice};
+        EXPECT_EQ(runAsUser(kAlice, alice,
+                            [&] {
+                                return readBytes(copy).startsWith(earlierBytes)
+                                           ? QString()
+                                           : QStringLiteral("Alice cannot read the copy");
+                            }),
+                  "");
+        const auto aliceOpens = [&] {
+            return runAsUser(kAlice, alice, [&] {
+                FakeUi aliceUi;
+                SoundEditor editor(aliceUi, QDir::tempPath());
+                if (!editor.loadWaveFile(file)) {
+                    return QStringLiteral("not opened");
+                }
+                QStringList said;
+                for (const auto& [text, kind] : aliceUi.messages) {
+                    said << text;
+                }
+                return said.join('\n') + " / " + QString::number(editor.document().dataSize());
+            });
+        };
+        EXPECT_EQ(aliceOpens(), "Сохранение файла \"" + file +
+                                    "\" было прервано. Файлу возвращено его прежнее "
+                                    "содержимое. / " +
+                                    QString::number(earlier.size()));
+        EXPECT_EQ(readBytes(file), earlierBytes);
+        const QByteArray hers = ramp8(1000, 3);
+        for (int save = 0; save < 2; ++save) {
+            EXPECT_EQ(runAsUser(kAlice, alice,
+                                [&] {
+                                    QString why;
+                                    writeWaveFile(file, kPrompt, hers.constData(), hers.size(),
+                                                  &why);
+                                    return why;
+                                }),
+                      "");
+        }
+        EXPECT_EQ(aliceOpens(), " / 1000");
+        // What stays beside her prompt (Bob's emptied copy, where she may not remove it) is
+        // Bob's to remove, and his next save does.
+        EXPECT_EQ(runAsUser(kBob, {kOffice},
+                            [&] {
+                                QString why;
+                                writeWaveFile(file, kPrompt, hers.constData(), hers.size(), &why);
+                                return why;
+                            }),
+                  "");
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+// A save of a new file killed part way ("Сохранить как...") leaves an unfinished file that no
+// later save of that name may ever come to clear: the next open from its folder clears it.
+TEST_F(SharedFileTest, AKilledSaveOfANewFileIsClearedByTheNextOpenInItsFolder) {
+    const QString fresh = dir.filePath("fresh.wav");
+    const QByteArray samples = ramp8(300 * 1024, 7);
+    ASSERT_TRUE(killWriterPartWay(
+        [&] { writeWaveFile(fresh, kPrompt, samples.constData(), samples.size(), nullptr); }));
+    ASSERT_EQ(leftovers().size(), 1);
+    SoundEditor editor(ui, dir.path());
+    ASSERT_TRUE(editor.loadWaveFile(file));
+    wholefile::waitForFolderSweeps();
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_FALSE(QFile::exists(fresh));
 }
 
 // Undo takes back an overwrite of a file shared for writing, whether the editor's own save

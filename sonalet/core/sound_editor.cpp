@@ -6,6 +6,7 @@
 #include "amplitude.h"
 #include "clip_payload.h"
 #include "files/cut_save_text.h"
+#include "files/folder_sweeps.h"
 #include "files/leftovers.h"
 #include "files/whole_file.h"
 #include "messages.h"
@@ -35,10 +36,11 @@ bool SoundEditor::isPromptFormat() const {
 // ---- files ----
 
 bool SoundEditor::loadWaveFile(const QString& name) {
-    settleCutSave(name.trimmed());
+    const QString file = name.trimmed();
+    settleCutSave(file);
     WaveReadResult r;
     try {
-        r = readWaveFile(name, [this] { return ui_.askOpenUnknownFormat(); });
+        r = readWaveFile(file, [this] { return ui_.askOpenUnknownFormat(); });
     } catch (const std::bad_alloc&) {
         r.status = WaveReadResult::ReadError;
         r.trimmedName = name.trimmed();
@@ -72,12 +74,13 @@ void SoundEditor::settleCutSave(const QString& name) {
     if (name.isEmpty()) {
         return;
     }
-    // A save of this file that a crash cut off gives the file its earlier content back;
-    // where it cannot, the user is told where that content is before the file is read.
-    const wholefile::Cleared settled = wholefile::settle(wholefile::targetOf(name, true));
-    if (!settled.notPutBack.isEmpty()) {
-        ui_.showMessage(wholefile::cutSaveNotPutBackText(name, settled.notPutBack),
-                        MsgKind::Warning);
+    // A save of this file that a crash cut off gives the file its earlier content back; the
+    // user is told so, or where that content is, before the file is read.
+    const QString target = wholefile::targetOf(name, true);
+    wholefile::clearDeadSavesOnce(QFileInfo(target).absolutePath());
+    const wholefile::CutSaveText said = wholefile::cutSaveText(name, wholefile::settle(target));
+    if (!said.text.isEmpty()) {
+        ui_.showMessage(said.text, said.warning ? MsgKind::Warning : MsgKind::Information);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/folder_sweeps.h"
 #include "files/whole_file.h"
 #include "sample_buffer.h"
 #include "wire/byte_io.h"
@@ -132,6 +133,7 @@ bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* 
     f.cbSize = 0;
     const QByteArray head = TWaveHeader::forData(f, static_cast<uint32_t>(size)).toBytes();
     wholefile::Writer file(name);
+    wholefile::clearDeadSavesOnce(QFileInfo(wholefile::targetOf(name, true)).absolutePath());
     const bool ok = file.open() && file.write(head) &&
                     file.write(QByteArray::fromRawData(samples, size)) && file.commit();
     if (!ok && error) {

@@ -592,13 +592,14 @@ TEST(ServiceProcess, AStartUpNeverRemovesAPromptOrAVoiceMessage) {
     // An administrator's copies beside a prompt (some named as older versions named their
     // unfinished uploads): never the service's to remove.
     const QStringList copies = {audio + "/Audio_File_00000000A1.wav.backup",
+                                audio + "/.Audio_File_00000000C3.wav.secretaryd-unfinished-Ab3xY9",
                                 audio + "/Audio_File_00000000A1.wav.before",
                                 audio + "/Audio_File_00000000A1.wav.2026v1",
                                 audio + "/Audio_File_00000000C3.wav.Ab3xY9",
                                 audio + "/.Audio_File_00000000C3.wav.new-draft1",
                                 audio + "/.secretaryd-uploads/Audio_File_00000000C3.wav"};
     // What an upload a crash cut short leaves: the service's own.
-    const QString upload = audio + "/.Audio_File_00000000C3.wav.secretaryd-unfinished-Ab3xY9Zq0K";
+    const QString upload = audio + "/.Audio_File_00000000C3.wav.secretaryd-unfinished-0";
     const QString db = QStringLiteral("Local Tables/SecretaryVelmor.db");
 
     // Rows for these files, written as the service writes them.

@@ -10,6 +10,7 @@
 
 #include "export_files.h"
 #include "files/cut_save_text.h"
+#include "files/folder_sweeps.h"
 #include "files/leftovers.h"
 #include "files/whole_file.h"
 #include "flowchart/constructor_check.h"
@@ -46,6 +47,7 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
                          const std::function<bool(QIODevice&)>& writeBody,
                          const ExportFiles& files) {
     wholefile::Writer out(fileName);
+    wholefile::clearDeadSavesOnce(QFileInfo(wholefile::targetOf(fileName, true)).absolutePath());
     if (!out.open()) {
         return QStringLiteral("Ошибка создания файла!\r") + shownPath(fileName) +
                QLatin1Char('\r') + out.error();
@@ -291,16 +293,22 @@ void resolveTreePrompts(menu::MenuTree& tree, const SectionNames& names, const Q
 }  // namespace
 
 Imported ImportProgram(const QString& fileName, const QString& importRoot) {
-    // An export of this file that a crash cut off gives the file its earlier content back.
-    const wholefile::Cleared settled = wholefile::settle(wholefile::targetOf(fileName, true));
+    // An export of this file that a crash cut off gives the file its earlier content back; a
+    // file whose earlier content is elsewhere is not read.
+    const QString target = wholefile::targetOf(fileName, true);
+    wholefile::clearDeadSavesOnce(QFileInfo(target).absolutePath());
+    const wholefile::Cleared settled = wholefile::settle(target);
+    const wholefile::CutSaveText said = wholefile::cutSaveText(shownPath(fileName), settled);
     if (!settled.notPutBack.isEmpty()) {
-        return refused(wholefile::cutSaveNotPutBackText(shownPath(fileName), settled.notPutBack));
+        return refused(said.text);
     }
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
         return refused(QStringLiteral("Ошибка открытия файла!\r") + shownPath(fileName));
     }
-    return ImportProgram(in, fileName, importRoot);
+    Imported r = ImportProgram(in, fileName, importRoot);
+    r.cutSave = said;
+    return r;
 }
 
 Imported ImportProgram(QIODevice& in, const QString& fileName, const QString& importRoot) {
@@ -375,6 +383,11 @@ Notice listed(const QString& title, const QStringList& paths, MsgType type = Msg
 
 std::vector<Notice> importNotices(const Imported& imported) {
     std::vector<Notice> notices;
+    if (!imported.cutSave.text.isEmpty()) {
+        notices.push_back(
+            {imported.cutSave.text,
+             static_cast<int>(imported.cutSave.warning ? MsgType::Warning : MsgType::Information)});
+    }
     if (!imported.promptsFailed.isEmpty()) {
         notices.push_back(listed(QStringLiteral("Ошибка при импорте аудиофайлов!"),
                                  imported.promptsFailed, MsgType::Error));

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "files/cut_save_text.h"
 #include "flowchart/diagram.h"
 #include "menu_tree.h"
 
@@ -38,6 +39,8 @@ struct Imported {
     // Prompts that could not be written, each as its path and the reason; their fields
     // still name them, and an earlier file of that name is as it was.
     QStringList promptsFailed;
+    // What became of an export of the file that a crash cut off, said once.
+    wholefile::CutSaveText cutSave;
 };
 
 // Reads `fileName` and unpacks its prompts into `importRoot`/<importFolderName(fileName)>.

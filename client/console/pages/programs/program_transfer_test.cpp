@@ -10,8 +10,10 @@
 
 #include "default_prompts.h"
 #include "files/file_size_limit_test_util.h"
+#include "files/folder_sweeps.h"
 #include "files/killed_writer_test_util.h"
 #include "files/leftover_names.h"
+#include "files/other_user_test_util.h"
 #include "flowchart/diagram_check.h"
 #include "program_file.h"
 #include "programs_test_support.h"
@@ -548,6 +550,79 @@ TEST_F(ProgramTransferTest, AKilledExportLeavesNothingOnceTheFileIsImportedOrExp
     killExport();
     ASSERT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, other)), QString());
     EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(readFile(file), earlier);
+}
+
+// An export of a new file killed part way leaves an unfinished file that no later export of
+// that name may ever come to clear: the next import from its folder, or export into it, does.
+TEST_F(ProgramTransferTest, AKilledExportOfANewFileIsClearedByTheNextImportOrExportInItsFolder) {
+    for (const bool byImport : {true, false}) {
+        SCOPED_TRACE(byImport);
+        QTemporaryDir folder;
+        const auto leftovers = [&] {
+            QStringList found = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+            found.removeIf([](const QString& name) { return !wholefile::leftoverOf(name); });
+            return found;
+        };
+        // A file exported elsewhere, which this process has not opened from here yet.
+        const QString known = folder.filePath("known.alg");
+        ASSERT_EQ(ExportAlgorithm(path("known.alg"), promptAlgorithm(hello, greet, other)),
+                  QString());
+        ASSERT_TRUE(QFile::copy(path("known.alg"), known));
+        ASSERT_TRUE(killWriterPartWay([&] {
+            ExportAlgorithm(folder.filePath("fresh.alg"), promptAlgorithm(other, greet, hello));
+        }));
+        ASSERT_EQ(leftovers().size(), 1);
+        if (byImport) {
+            EXPECT_EQ(ImportProgram(known, root).error, QString());
+        } else {
+            ASSERT_EQ(ExportAlgorithm(known, promptAlgorithm(hello, greet, other)), QString());
+        }
+        wholefile::waitForFolderSweeps();
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+// A colleague's export over the owner's file, written in place and killed part way: the
+// owner's import gets the earlier file back and says so; one who may not write the file is
+// refused, and told where the earlier content is.
+TEST_F(ProgramTransferTest, AnImportAfterACutExportInPlaceBringsTheFileBackOrSaysWhereItIs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to be other users";
+    }
+    const QString file = path("shared.alg");
+    ASSERT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, other)), QString());
+    const QByteArray earlier = readFile(file);
+    for (const auto& [where, uid, mode] : {std::tuple{dir.path(), uid_t(0), mode_t(0777)},
+                                           std::tuple{file, uid_t(1), mode_t(0664)}}) {
+        ASSERT_EQ(::chown(QFile::encodeName(where).constData(), uid, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(where).constData(), mode), 0);
+    }
+    menu::MenuTree tree = menu::sample::chainTree(300);
+    ASSERT_TRUE(killWriterPartWay([&] { ExportTree(file, tree); }, 65534, 65534));
+    ASSERT_NE(readFile(file), earlier);
+    const QString importRoot = path("imports");
+    ASSERT_TRUE(QDir().mkpath(importRoot));
+    ASSERT_EQ(::chmod(QFile::encodeName(importRoot).constData(), 0777), 0);
+
+    const QString reader = runAsUser(2, 2, [&] {
+        const Imported in = ImportProgram(file, importRoot);
+        return in.error.startsWith("Сохранение файла \"" + QDir::toNativeSeparators(file) +
+                                   "\" было прервано, и файл может быть неполным.")
+                   ? QString()
+                   : "not refused: " + in.error;
+    });
+    EXPECT_EQ(reader, "");
+    const QString owner = runAsUser(1, 65534, [&] {
+        const Imported in = ImportProgram(file, importRoot);
+        const std::vector<Notice> notices = importNotices(in);
+        if (!in.error.isEmpty() || !in.diagram || notices.empty()) {
+            return "not imported: " + in.error;
+        }
+        return notices.front().type == 64 ? notices.front().text : QStringLiteral("not told");
+    });
+    EXPECT_EQ(owner, "Сохранение файла \"" + QDir::toNativeSeparators(file) +
+                         "\" было прервано. Файлу возвращено его прежнее содержимое.");
     EXPECT_EQ(readFile(file), earlier);
 }
 
