@@ -166,6 +166,34 @@ TEST_F(WholeFileTest, ALinkIsFollowedOrReplacedAsAsked) {
     EXPECT_EQ(statOf(path("real.wav")).st_mode & 07777, 0400u);
 }
 
+// A name as long as the file system takes is saved, made anew, replaced and written in place:
+// the writer's own files beside it shorten it in their names.
+TEST_F(WholeFileTest, ANameAsLongAsTheFileSystemTakesIsSaved) {
+    wholefile::Options newOnly;
+    newOnly.replaceExisting = false;
+    QStringList names;
+    for (const int bytes : {223, 242, 255}) {
+        SCOPED_TRACE(bytes);
+        const QString name = QString(bytes - 4, 'x') + ".wav";
+        names << name;
+        EXPECT_EQ(wholefile::write(path(name), "made", newOnly).error, "");
+        EXPECT_EQ(wholefile::write(path(name), "replaced").error, "");
+        EXPECT_EQ(readAll(path(name)), "replaced");
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(path(name)).constData(), 1, 1), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), 0666), 0);
+            EXPECT_EQ(runAsUser(65534, 65534,
+                                [&] { return wholefile::write(path(name), "in place").error; }),
+                      "");
+            EXPECT_EQ(readAll(path(name)), "in place");
+            EXPECT_EQ(statOf(path(name)).st_uid, 1u);
+        }
+    }
+    names.sort();
+    EXPECT_EQ(entries(dir.path()), names);
+}
+
 TEST_F(WholeFileTest, AWriterGivenUpLeavesNothing) {
     put(path("x.txt"), "old");
     {

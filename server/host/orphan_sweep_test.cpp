@@ -363,6 +363,23 @@ TEST_F(OrphanSweepTest, WhatWritersKilledPartWayLeftIsGoneAfterTheNextStart) {
     EXPECT_EQ(header.DataSize % header.Format.nBlockAlign, 0u);
 }
 
+// A caller's message cut off by a crash 2.5 s into its recording: what the caller said until
+// the last second is on the disk, and the next start keeps it with its length.
+TEST_F(OrphanSweepTest, AMessageCutOffKeepsAllButItsLastSecond) {
+    writeConfig("MS_SQL=0\nTCP_IP_PORT=21234\n");
+    killHeldWriter({"voice-cut", dir_.path()});
+    ASSERT_EQ(runService(), 0) << log().right(1500).toStdString();
+    const QDir kept(asideFolder() + "/" + kVoice);
+    const QStringList messages = kept.entryList(QDir::Files);
+    ASSERT_EQ(messages.size(), 1) << asideFolder().toStdString();
+    const QByteArray message = contents(kept.filePath(messages.front()));
+    ASSERT_GE(message.size(), wave::kHeaderSize);
+    const TWaveHeader header = TWaveHeader::fromBytes(message.constData());
+    const double seconds = double(header.DataSize) / header.Format.nAvgBytesPerSec;
+    EXPECT_GE(seconds, 1.5);
+    EXPECT_LE(seconds, 2.5);
+}
+
 // A settings file that links elsewhere is written where it points: what a writer killed there
 // left is cleared too, and nothing else of that folder is touched.
 TEST_F(OrphanSweepTest, AKilledSaveOfALinkedSettingsFileIsClearedWhereItPoints) {

@@ -6,6 +6,8 @@
 //   held_writer upload DIR              uploads a prompt into DIR/Audio Files Bank
 //   held_writer voice DIR               records a caller's message into DIR/Voice Mail Bank
 //                                       on a channel of the simulated recorder
+//   held_writer voice-cut DIR           the same, held once the caller has spoken 2.5 s (of the
+//                                       clock): the channel's thread waits on the clock there
 // Exit status 2 for a wrong command line, 1 when the write was never held.
 
 #include <grp.h>
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 #include <thread>
 
 #include "channel/mailbox_codes.h"
@@ -32,14 +35,26 @@ bool becomeUser(const QString& uid, const QString& gid) {
            ::setresuid(uid.toUInt(), uid.toUInt(), uid.toUInt()) == 0;
 }
 
+constexpr int64_t kSpokenBeforeCutMs = 2500;
+
+// Whether the message has begun: its unfinished file is in `folder`.
+bool recordingBegun(const QString& folder) {
+    return !QDir(folder)
+                .entryList({QStringLiteral(".VoiceMail_*")}, QDir::Files | QDir::Hidden)
+                .isEmpty();
+}
+
 // A call to CH1 whose caller leaves ten seconds of message for USER-1; the clock moves on
-// whenever the channel's thread waits on it.
-void recordVoiceMessage(const QString& voiceMailDir) {
+// whenever the channel's thread waits on it. With `holdAfterSpoken`, the clock stops (and
+// "held" is said) once the caller has spoken that long.
+void recordVoiceMessage(const QString& serviceDir, bool holdAfterSpoken) {
+    const QString voiceMailDir = QDir(serviceDir).filePath(QStringLiteral("Voice Mail Bank"));
     SleepTrackingClock clock;
     Clock::install(&clock);
     sim::SimulatedRecorder recorder(sim::SimConfig::defaults(), clock);
     velmor::installBackend(&recorder);
-    QTemporaryDir prompts;
+    // Beside the bank, inside the folder the test gave: nothing is left elsewhere.
+    QTemporaryDir prompts(QDir(serviceDir).filePath(QStringLiteral("prompts-XXXXXX")));
     QFile prompt(QDir(prompts.path()).filePath("leave.wav"));
     prompt.open(QIODevice::WriteOnly);
     prompt.write(waveFile(QByteArray(3000, '\x80')));
@@ -59,12 +74,22 @@ void recordVoiceMessage(const QString& voiceMailDir) {
     };
     thread.Resume();
     uint64_t seen = 0;
+    std::optional<int64_t> begun;
     for (bool rung = false;;) {
         std::this_thread::sleep_for(std::chrono::microseconds(50));
         if (clock.sleepSlices == seen) {
             continue;
         }
         seen = clock.sleepSlices;
+        if (holdAfterSpoken && !begun && recordingBegun(voiceMailDir)) {
+            begun = clock.elapsedMs();
+        }
+        if (begun && clock.elapsedMs() - *begun >= kSpokenBeforeCutMs) {
+            [[maybe_unused]] const ssize_t said = ::write(STDOUT_FILENO, "held\n", 5);
+            for (;;) {
+                ::pause();
+            }
+        }
         clock.advance(50);
         if (!rung && clock.elapsedMs() >= 1000) {
             rung = true;
@@ -87,6 +112,10 @@ int main(int argc, char* argv[]) {
     if (args.size() == 5 && !becomeUser(args[3], args[4])) {
         return 2;
     }
+    if (kind == QLatin1String("voice-cut")) {
+        recordVoiceMessage(dir, true);
+        return 1;
+    }
     holdWritesPartWay(STDOUT_FILENO);
     if (kind == QLatin1String("settings")) {
         ServiceConfig(dir).writeString(QStringLiteral("ADO_Password"), QStringLiteral("Sekret-2"));
@@ -95,7 +124,7 @@ int main(int argc, char* argv[]) {
             QDir(dir).filePath(QStringLiteral("Audio Files Bank/Audio_File_0000000101.wav")),
             QByteArray(300 * 1024, 'p'));
     } else if (kind == QLatin1String("voice")) {
-        recordVoiceMessage(QDir(dir).filePath(QStringLiteral("Voice Mail Bank")));
+        recordVoiceMessage(dir, false);
     } else {
         return 2;
     }
