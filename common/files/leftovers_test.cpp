@@ -381,6 +381,30 @@ TEST(Leftovers, ASaveWhoseCopyCannotBeRemovedFailsAndKeepsTheEarlierContent) {
     EXPECT_EQ(readAll(file), "earlier");
 }
 
+// A move by a second name (where the file system refuses a rename that never replaces) cut off
+// before the first name went: that name is the finished file itself, so it only goes; it is
+// never kept as what a crash cut off (a voice message), and the file stays whole.
+TEST(Leftovers, AnUnfinishedNameOfTheFinishedFileItselfOnlyGoes) {
+    QTemporaryDir dir;
+    const QString message = dir.filePath("VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav");
+    put(message, "the whole message");
+    const QString second = dir.filePath(wholefile::unfinishedName(
+        QFileInfo(message).fileName(), "secretaryd", ::geteuid()));
+    ASSERT_EQ(::link(QFile::encodeName(message).constData(), QFile::encodeName(second).constData()),
+              0);
+    int kept = 0;
+    const wholefile::Cleared cleared = wholefile::clearLeftovers(
+        dir.path(), wholefile::Sweep::All,
+        [&kept](int, const QString&, const wholefile::Leftover&, QString*) {
+            ++kept;
+            return std::optional<QString>("kept");
+        });
+    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(cleared.removed, QStringList{QFileInfo(second).fileName()});
+    EXPECT_EQ(entries(dir.path()), QStringList{QFileInfo(message).fileName()});
+    EXPECT_EQ(readAll(message), "the whole message");
+}
+
 // On a file system without locks (NFS mounted "nolock") a writer still writes, and what a
 // killed one left is left as it is, with the reason said: its writer cannot be told dead.
 TEST(Leftovers, AFileSystemWithoutLocksLeavesLeftoversAndSaysWhy) {
