@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/read_regular.h"
 #include "files/whole_file.h"
 #include "sample_buffer.h"
 #include "wire/byte_io.h"
@@ -60,9 +61,11 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
         r.status = WaveReadResult::NotFound;
         return r;
     }
-    QFile file(r.trimmedName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    files::ReadRefusal refusal;
+    if (!files::openRegular(file, r.trimmedName, &refusal)) {
         r.status = WaveReadResult::ReadError;
+        r.reason = refusal.reasonRu();
         return r;
     }
     const QByteArray head = file.read(wave::kHeaderSize);
