@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "files/read_regular.h"
 #include "settings/ini_text.h"
 #include "time/clock.h"
 
@@ -73,6 +74,17 @@ QString take(QLockFile& lock, const QString& lockPath) {
 }  // namespace
 
 IniSettings::IniSettings(const QString& path) : path_(path) {
+    // QSettings opens the file by its name and would wait on a FIFO there for ever: whatever
+    // is no regular file is refused first (a FIFO put in its place in the moment between the
+    // two opens is not).
+    files::ReadRefusal refusal;
+    QFile file;
+    if (!files::openRegular(file, path, &refusal)) {
+        if (!refusal.notThere()) {
+            readError_ = refusal.reasonRu();
+        }
+        return;
+    }
     const QSettings stored(path, QSettings::IniFormat);
     for (const QString& name : stored.allKeys()) {
         values_.insert(name, stored.value(name));
@@ -108,15 +120,12 @@ wholefile::Result IniSettings::save() {
         return wholefile::Result::failed(why);
     }
     // The file as it is now: the other program may have saved its values since this one read it.
-    QFile file(path_);
-    QByteArray before;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            return wholefile::Result::failed(QStringLiteral("cannot be read: ") +
-                                             file.errorString());
-        }
-        before = file.readAll();
+    files::ReadRefusal refusal;
+    const auto read = files::readRegular(path_, &refusal);
+    if (!read && !refusal.notThere()) {
+        return wholefile::Result::failed(refusal.text());
     }
+    const QByteArray before = read.value_or(QByteArray());
     const wholefile::Result written = wholefile::write(path_, initext::withValues(before, lines));
     if (written) {
         unsaved_.clear();
@@ -127,6 +136,11 @@ wholefile::Result IniSettings::save() {
 QString consoleSettingsPath() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Porterly Velmor"))
         .fileName();
+}
+
+QString settingsNotReadText(const QString& path, const QString& reason) {
+    return QStringLiteral("Ошибка чтения файла \"%1\". Настройки не прочитаны.\r%2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString settingsNotSavedText(const QString& path, const QString& reason) {

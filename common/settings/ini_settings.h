@@ -22,6 +22,10 @@ public:
     explicit IniSettings(const QString& path);
 
     QString fileName() const { return path_; }
+    // Why the file could not be read when the object was made (no regular file, such as a
+    // FIFO, which is never waited on; or the system's reason), to show the user; empty when it
+    // was read or is not there. Nothing of it is read then.
+    QString readError() const { return readError_; }
     bool contains(const QString& name) const { return values_.contains(name); }
     QVariant value(const QString& name, const QVariant& fallback = {}) const {
         return values_.value(name, fallback);
@@ -37,6 +41,7 @@ public:
 
 private:
     QString path_;
+    QString readError_;
     QMap<QString, QVariant> values_;   // as read, and as set since
     QMap<QString, QVariant> unsaved_;  // set since the last save
 };
@@ -44,6 +49,9 @@ private:
 // The file of the console and the editor: "Porterly Velmor.ini" in the user's configuration
 // folder, where QSettings keeps the user's settings of "Porterly Velmor".
 QString consoleSettingsPath();
+
+// What the console and the editor show when their settings could not be read at start.
+QString settingsNotReadText(const QString& path, const QString& reason);
 
 // What the console and the editor show when their settings could not be saved.
 QString settingsNotSavedText(const QString& path, const QString& reason);

@@ -4,13 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <memory>
 
+#include "files/fifo_test_util.h"
 #include "files/file_size_limit_test_util.h"
 #include "time/clock.h"
 
@@ -182,4 +185,28 @@ TEST(IniSettings, ASaveThatCannotTakeTheLockFailsAndChangesNothing) {
     ASSERT_TRUE(s.save());
     EXPECT_EQ(bytesOf(path), "[General]\nLast_Login=IVANOV\n");
     EXPECT_FALSE(QFile::exists(path + ".lock"));
+}
+
+// A FIFO for the file (a person's mistake) is no file of settings: the programs start without
+// its values and say why, and a save is refused, each at once, never waiting for a writer.
+TEST(IniSettings, AFifoForTheFileIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Porterly Velmor.ini");
+    ASSERT_TRUE(makeFifo(path));
+    const auto settings =
+        readsWithoutWaiting(path, [&] { return std::make_shared<IniSettings>(path); });
+    ASSERT_TRUE(settings) << "the start waited on the FIFO";
+    IniSettings& s = **settings;
+    EXPECT_EQ(s.readError(), "Это не обычный файл, а канал (FIFO)");
+    EXPECT_FALSE(s.contains("Last_Login"));
+    EXPECT_EQ(settingsNotReadText(path, s.readError()),
+              "Ошибка чтения файла \"" + path +
+                  "\". Настройки не прочитаны.\rЭто не обычный файл, а канал (FIFO)");
+
+    s.setValue("Last_Login", "IVANOV");
+    const auto saved = readsWithoutWaiting(path, [&] { return s.save(); });
+    ASSERT_TRUE(saved) << "the save waited on the FIFO";
+    EXPECT_EQ(saved->error, "is not a regular file (a FIFO)");
+    EXPECT_TRUE(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    EXPECT_EQ(s.value("Last_Login").toString(), "IVANOV");
 }

@@ -1,10 +1,10 @@
 #include "config/service_config.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "default_settings.h"
+#include "files/read_regular.h"
 
 namespace {
 
@@ -32,18 +32,17 @@ std::optional<settingsfile::SettingsText> ServiceConfig::settings(
                     QStringLiteral("это папка, а не файл")};
         return std::nullopt;
     }
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *problem = {QStringLiteral("cannot be read: ") + f.errorString(),
-                    QStringLiteral("не читается: ") + f.errorString()};
+    files::ReadRefusal refusal;
+    const auto bytes = files::readRegular(path_, &refusal);
+    if (!bytes) {
+        *problem = {refusal.text(), refusal.textRu()};
         return std::nullopt;
     }
-    const QByteArray bytes = f.readAll();
-    if (bytes.isEmpty()) {
+    if (bytes->isEmpty()) {
         *problem = {QStringLiteral("is empty"), QStringLiteral("файл пуст")};
         return std::nullopt;
     }
-    return settingsfile::SettingsText::parse(bytes, problem);
+    return settingsfile::SettingsText::parse(*bytes, problem);
 }
 
 std::optional<settingsfile::Problem> ServiceConfig::problem() const {
@@ -106,11 +105,12 @@ wholefile::Result ServiceConfig::writeValues(const std::vector<Value>& values) {
         if (QFileInfo(path_).isDir()) {
             return wholefile::Result::failed(QStringLiteral("is a folder, not a file"));
         }
-        QFile f(path_);
-        if (!f.open(QIODevice::ReadOnly)) {
-            return wholefile::Result::failed(QStringLiteral("cannot be read: ") + f.errorString());
+        files::ReadRefusal refusal;
+        const auto bytes = files::readRegular(path_, &refusal);
+        if (!bytes) {
+            return wholefile::Result::failed(refusal.text());
         }
-        before = f.readAll();
+        before = *bytes;
     }
     settingsfile::Problem problem;
     const auto text = settingsfile::SettingsText::parse(before, &problem);

@@ -20,9 +20,9 @@ public:
 
     QString filePath() const { return path_; }
     bool exists() const;
-    // What keeps the existing file from being read as settings (a folder, unreadable, empty,
-    // no UTF-8 text, a line that is neither a value, a comment nor a section header);
-    // nothing when it reads.
+    // What keeps the existing file from being read as settings (a folder, a FIFO or a device,
+    // unreadable, empty, no UTF-8 text, a line that is neither a value, a comment nor a section
+    // header); nothing when it reads. A FIFO or a device is refused at once, never waited on.
     std::optional<settingsfile::Problem> problem() const;
     // The file's settings; nothing, with `problem` set, when it cannot be read as settings.
     std::optional<settingsfile::SettingsText> settings(settingsfile::Problem* problem) const;

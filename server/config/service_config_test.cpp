@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "files/fifo_test_util.h"
 #include "files/file_size_limit_test_util.h"
 
 namespace {
@@ -214,6 +215,26 @@ TEST(ServiceConfig, AFileThatCannotBeReadAsSettingsIsSaidAndLeftAlone) {
     QFile f(c.filePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), notText);
+}
+
+// A FIFO for the settings file (a person's mistake, or a swap while the service runs): read
+// and save are refused at once with what it is, never waiting for a writer.
+TEST(ServiceConfig, AFifoForTheFileIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    ServiceConfig c(dir.path());
+    ASSERT_TRUE(makeFifo(c.filePath()));
+    const auto problem = readsWithoutWaiting(c.filePath(), [&] { return c.problem(); });
+    ASSERT_TRUE(problem) << "the read waited on the FIFO";
+    ASSERT_TRUE(*problem);
+    EXPECT_EQ((*problem)->text, "is not a regular file (a FIFO)");
+    EXPECT_EQ((*problem)->textRu, "это не обычный файл, а канал (FIFO)");
+    const auto saved =
+        readsWithoutWaiting(c.filePath(), [&] { return c.writeInt("TCP_IP_PORT", 21234); });
+    ASSERT_TRUE(saved) << "the save waited on the FIFO";
+    EXPECT_EQ(saved->error, "is not a regular file (a FIFO)");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(c.filePath()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 QByteArray contents(const QString& path) {

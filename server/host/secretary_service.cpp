@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLockFile>
+#include <cerrno>
 #include <cstdio>
 
 #include "config/start_settings.h"
@@ -20,6 +21,7 @@
 #include "db/stores.h"
 #include "engine/channel_engine.h"
 #include "host/folder_write_check.h"
+#include "host/lock_probe.h"
 #include "host/orphan_sweep.h"
 #include "log/service_log.h"
 #include "plan/thread_plan.h"
@@ -268,10 +270,15 @@ bool SecretaryService::lockFolder() {
         return true;
     }
     if (folderLock_->error() == QLockFile::LockFailedError) {
-        // QLockFile takes over a lock whose process has ended, unless the folder cannot be
-        // written (a crash left the lock, and the folder was made read-only since).
-        const QString why = whyNoFileIn(serviceDir_);
-        if (why.isEmpty()) {
+        // QLockFile takes over a lock whose process has ended, unless the file system has no
+        // locks or the folder cannot be written (a crash left the lock, and the folder was
+        // made read-only since).
+        const QString lockPath = serviceDir_ + QStringLiteral("secretaryd.lock");
+        if (lockprobe::tryLock(lockPath) == ENOLCK) {
+            tellOperator(QStringLiteral("cannot lock %1: the file system does not support file "
+                                        "locks (%2)")
+                             .arg(lockPath, qt_error_string(ENOLCK)));
+        } else if (const QString why = whyNoFileIn(serviceDir_); why.isEmpty()) {
             tellOperator(QStringLiteral("another running secretaryd holds %1secretaryd.lock: "
                                         "the folder is in use")
                              .arg(serviceDir_));

@@ -1,13 +1,18 @@
 #include "host/secretary_service.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTimer>
+#include <cerrno>
 
 #include "db/service_folder_test_fixture.h"
+#include "files/standard_error_capture_test_util.h"
+#include "host/lock_probe.h"
 
 namespace {
 
@@ -78,4 +83,41 @@ TEST_F(ServiceHostTest, MissingLocalTablesFolderEndsStartUp) {
     service.listenOnFreePort();
     EXPECT_EQ(service.run(), 1);
     EXPECT_TRUE(log().contains("Не найден каталог с локальными таблицами!"));
+}
+
+// A folder whose lock QLockFile cannot take: while a service holds it, that is said; where the
+// file system has no locks (ENOLCK, as NFS without its lock service), so that the lock a killed
+// service left can never be taken over, that is said instead.
+TEST_F(ServiceHostTest, ALockNotTakenSaysWhetherTheFolderIsInUseOrHasNoLocks) {
+    writeConfig("MS_SQL=0\nTCP_IP_PORT=21234\n");
+    QDir(dir_.path()).mkdir("Local Tables");
+    const QString lockPath = QDir(dir_.path()).absoluteFilePath("secretaryd.lock");
+    struct Case {
+        const char* what;
+        lockprobe::LockCall lock;
+        QString said;
+    };
+    const Case cases[] = {
+        {"held", ::flock,
+         "secretaryd: another running secretaryd holds " + lockPath + ": the folder is in use\n"},
+        {"no locks",
+         [](int, int) {
+             errno = ENOLCK;
+             return -1;
+         },
+         "secretaryd: cannot lock " + lockPath + ": the file system does not support file locks (" +
+             qt_error_string(ENOLCK) + ")\n"},
+    };
+    QLockFile other(lockPath);
+    ASSERT_TRUE(other.tryLock());
+    for (const Case& c : cases) {
+        lockprobe::lockCall() = c.lock;
+        StandardErrorCapture said;
+        SecretaryService service(dir_.path());
+        service.listenOnFreePort();
+        EXPECT_EQ(service.run(), 1) << c.what;
+        EXPECT_EQ(said.text().toStdString(), c.said.toStdString()) << c.what;
+        lockprobe::lockCall() = ::flock;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("Audio Files Bank")));
 }

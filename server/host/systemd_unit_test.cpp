@@ -345,7 +345,9 @@ TEST(SystemdUnit, SystemdAcceptsTheUnit) {
     if (QStandardPaths::findExecutable("systemd-analyze").isEmpty()) {
         GTEST_SKIP() << "systemd-analyze is not installed";
     }
-    QTemporaryDir dir;
+    // Everything in a folder whose path holds a space, as a clone's may.
+    QTemporaryDir dir(QDir::temp().filePath("systemd unit XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
     // The program in a folder whose name needs every escape; systemd checks that it is
     // there and executable.
     const QString bin = dir.filePath("bin 100% $HOME");
@@ -355,8 +357,11 @@ TEST(SystemdUnit, SystemdAcceptsTheUnit) {
     ASSERT_TRUE(QFile::link(self, program));
     const QString unitFile = dir.filePath("SecretaryVelmor.service");
 
-    // Where this machine's systemd cannot check even a plain unit, nothing can be said.
-    write(unitFile, "[Service]\nExecStart=" + self + "\n");
+    // Where this machine's systemd cannot check even a plain unit, nothing can be said. This
+    // program's path is one word of it, quoted as systemd reads it back: it may hold a space.
+    QString selfWord = self;
+    selfWord.replace('\\', "\\\\").replace('"', "\\\"").replace('%', "%%");
+    write(unitFile, "[Service]\nExecStart=\"" + selfWord + "\"\n");
     const Verified plain = verify(unitFile);
     if (plain.exitCode != 0 || !plain.output.isEmpty()) {
         GTEST_SKIP() << "systemd-analyze verify does not work here: " << plain.output.toStdString();

@@ -1,12 +1,17 @@
 #include "change_journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
+
+#include "files/other_user_test_util.h"
 
 using namespace sonalet;
 
@@ -268,4 +273,52 @@ TEST(ChangeJournal, GrowingTheTopEntryNeverOverwritesAnotherEntrysBytes) {
     EXPECT_EQ(bytesOf(j, j.entries()[0]), "xy");
     EXPECT_EQ(bytesOf(j, j.entries()[1]), "ab");
     EXPECT_EQ(bytesOf(j, j.entries()[2]), "45");
+}
+
+// A file others may write (its group, or everyone) may be written in place by a colleague while
+// it is open, and its size and time need not show it (a file system of coarse times; here the
+// time is put back as one shows it): what an overwrite replaces is kept in the store, never
+// left for that file to give back.
+TEST(ChangeJournal, AFileOthersMayWriteInPlaceIsNotLeftToKeepTheBytes) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to be another user";
+    }
+    constexpr uid_t kColleague = 65534;
+    struct Case {
+        const char* what;
+        mode_t mode;
+        gid_t colleaguesGroup;
+    };
+    const Case cases[] = {
+        {"group-writable", 0664, ::getegid()},
+        {"writable by everyone", 0646, 65534},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString path = writeSource(dir, "0123456789");
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(::chown(native.constData(), ::geteuid(), ::getegid()), 0);
+        ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(native.constData(), &before), 0);
+
+        ChangeJournal j(dir.path());
+        j.SetSourceFile(path, 10, 10);
+        ASSERT_TRUE(
+            j.PushChange(TChangeKind::Overwritten, 4, 0, j.NewChangeGroup(), kFormat, "0123"));
+        const QString wrote = runAsUser(kColleague, c.colleaguesGroup, [&] {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadWrite) || !f.seek(10) || f.write("abcd") != 4 ||
+                !f.flush()) {
+                return f.errorString();
+            }
+            return QString();
+        });
+        ASSERT_EQ(wrote, "") << c.what;
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+
+        EXPECT_EQ(bytesOf(j, *j.undoEntry()).toStdString(), "0123") << c.what;
+    }
 }

@@ -20,9 +20,11 @@ inline QString writeFailed(const QString& reason) {
 inline QString writeSelectionFailed(const QString& reason) {
     return QStringLiteral("Ошибка записи файла!\r") + reason;
 }
-// A file that cannot be read to the end of what its header promises.
-inline QString readFailed(const QString& name) {
-    return QStringLiteral("Ошибка чтения файла \"%1\"").arg(name);
+// A file that cannot be read to the end of what its header promises; or that is no regular
+// file or cannot be opened, with the reason on a line of its own.
+inline QString readFailed(const QString& name, const QString& reason = {}) {
+    const QString text = QStringLiteral("Ошибка чтения файла \"%1\"").arg(name);
+    return reason.isEmpty() ? text : text + QLatin1Char('\r') + reason;
 }
 
 inline const QString kCopyFailed =

@@ -56,7 +56,7 @@ bool SoundEditor::loadWaveFile(const QString& name) {
             ui_.showMessage(msg::kUnsupportedFormat, MsgKind::Warning);
             return false;
         case WaveReadResult::ReadError:
-            ui_.showMessage(msg::readFailed(r.trimmedName), MsgKind::Error);
+            ui_.showMessage(msg::readFailed(r.trimmedName, r.reason), MsgKind::Error);
             return false;
         case WaveReadResult::Ok:
             break;

@@ -6,6 +6,7 @@
 
 #include "amplitude.h"
 #include "clip_payload.h"
+#include "files/fifo_test_util.h"
 #include "files/file_size_limit_test_util.h"
 #include "messages.h"
 #include "test_support.h"
@@ -80,6 +81,21 @@ TEST_F(SoundEditorTest, ARefusedFileLeavesTheOpenSoundAsItWas) {
     EXPECT_TRUE(editor.loadWaveFile(other));
     EXPECT_EQ(editor.document().format().wFormatTag, 1);
     EXPECT_EQ(data(), ramp8(20));
+}
+
+// A FIFO given to open (a person's mistake) is refused at once with what it is, never waited
+// on; the open sound stays.
+TEST_F(SoundEditorTest, AFifoIsRefusedAtOnce) {
+    open(kPrompt, ramp8(100));
+    const QString fifo = dir.filePath("fifo.wav");
+    ASSERT_TRUE(makeFifo(fifo));
+    const auto loaded = readsWithoutWaiting(fifo, [&] { return editor.loadWaveFile(fifo); });
+    ASSERT_TRUE(loaded) << "the open waited on the FIFO";
+    EXPECT_FALSE(*loaded);
+    EXPECT_EQ(ui.lastMessage(),
+              "Ошибка чтения файла \"" + fifo + "\"\rЭто не обычный файл, а канал (FIFO)");
+    EXPECT_EQ(ui.messages.back().second, MsgKind::Error);
+    EXPECT_EQ(data(), ramp8(100));
 }
 
 TEST_F(SoundEditorTest, SaveRewritesTheHeaderAndEmptiesTheJournal) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/folder_sweeps.h"
+#include "files/read_regular.h"
 #include "files/whole_file.h"
 #include "sample_buffer.h"
 #include "wire/byte_io.h"
@@ -61,9 +62,11 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
         r.status = WaveReadResult::NotFound;
         return r;
     }
-    QFile file(r.trimmedName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    files::ReadRefusal refusal;
+    if (!files::openRegular(file, r.trimmedName, &refusal)) {
         r.status = WaveReadResult::ReadError;
+        r.reason = refusal.reasonRu();
         return r;
     }
     const QByteArray head = file.read(wave::kHeaderSize);

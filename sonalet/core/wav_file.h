@@ -23,6 +23,7 @@ struct WaveReadResult {
     QByteArray samples;
     qint64 dataOffset = 0;  // where the samples start in the file
     QString trimmedName;
+    QString reason;  // for a ReadError of a file that is no regular file or cannot be opened
 };
 
 // Reads and checks a whole WAV file without touching any document, so that a
@@ -30,6 +31,7 @@ struct WaveReadResult {
 // whether a file whose format tag is not PCM should be opened anyway.
 // Every size in the file is checked against the file's real size before
 // anything is allocated: a data size that runs past the end is a read error.
+// A FIFO or a device is a read error at once (files/read_regular.h), never waited on.
 WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& openNonPcm);
 
 // Writes `header` (with cbSize 0 and the given size) and `size` bytes from `samples`

@@ -178,6 +178,9 @@ void TformMain::start(const QRect& screen) {
     link::EditorSettings stored;
     if (options_.settings) {
         stored = link::readEditorSettings(*options_.settings);
+        if (const QString why = options_.settings->readError(); !why.isEmpty()) {
+            showMessage(settingsNotReadText(options_.settings->fileName(), why), MsgKind::Error);
+        }
     }
     setGeometry(link::initialWindowRect(stored, options_.commandLine, screen));
     updateCaption();

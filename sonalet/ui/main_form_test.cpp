@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "fake_audio_devices.h"
+#include "files/fifo_test_util.h"
 #include "link/prompt_handback.h"
 #include "message_box.h"
 #include "messages.h"
@@ -284,4 +285,19 @@ TEST_F(MainFormTest, AMissingFileIsNamedAsTyped) {
         ASSERT_TRUE(uitest::waitUntil([&] { return user.boxes().size() > seen; }));
         EXPECT_EQ(user.boxes().last(), msg::fileNotFound(openName));
     }
+}
+
+// Settings the editor cannot read (a FIFO under their name, which their reading never waits on)
+// are said when it starts, on its defaults.
+TEST_F(MainFormTest, SettingsItCannotReadAreSaidAtStart) {
+    const QString path = dir.filePath("Porterly Velmor.conf");
+    ASSERT_TRUE(makeFifo(path));
+    const auto read =
+        readsWithoutWaiting(path, [&] { return std::make_shared<IniSettings>(path); });
+    ASSERT_TRUE(read) << "reading the settings waited on the FIFO";
+    settings = std::make_unique<IniSettings>(**read);
+    make();
+    EXPECT_EQ(user.boxes().join('|').toStdString(),
+              ui::screenText(settingsNotReadText(path, "Это не обычный файл, а канал (FIFO)"))
+                  .toStdString());
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include "authorize_form.h"
 #include "exception_form.h"
 #include "fake_server_test_util.h"
+#include "files/fifo_test_util.h"
 #include "hint_window.h"
 #include "main_form.h"
 #include "message_box.h"
@@ -188,6 +190,38 @@ TEST_F(MainFormTest, ClosingKeepsThePlaceOfTheWindow) {
     EXPECT_TRUE(settings.contains("ReportTimeCell"));
     TMainForm again(settings, store, false);
     EXPECT_EQ(again.size(), QSize(900, 700));
+}
+
+// Settings the console cannot read (a FIFO under their name, which their reading never waits
+// on) are said when its window first shows.
+TEST(MainFormStart, SettingsItCannotReadAreSaidWhenTheWindowFirstShows) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("porterly.ini");
+    ASSERT_TRUE(makeFifo(path));
+    const auto read =
+        readsWithoutWaiting(path, [&] { return std::make_shared<IniSettings>(path); });
+    ASSERT_TRUE(read) << "reading the settings waited on the FIFO";
+    NoStore store;
+    TMainForm form(**read, store, false);
+    QStringList boxes;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QMessageBox* box = visibleBox()) {
+            boxes << widgets::testing::shownText(box);
+            box->accept();
+        }
+    });
+    user.start(20);
+    form.show();
+    for (int i = 0; i < 250 && boxes.isEmpty(); ++i) {
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    EXPECT_EQ(boxes.join('|').toStdString(),
+              settingsNotReadText(path, "Это не обычный файл, а канал (FIFO)")
+                  .replace('\r', '\n')
+                  .toStdString());
 }
 
 TEST_F(MainFormTest, Pictures) {

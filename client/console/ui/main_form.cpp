@@ -485,11 +485,23 @@ QString TMainForm::statusText() const {
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (FirstActivation && loginOnShow_) {
-        FirstActivation = false;
-        ShowViewMenus(TViewKind::None);
-        QTimer::singleShot(0, this, [this] { session_->loginToServer(); });
+    if (!FirstActivation) {
+        return;
     }
+    FirstActivation = false;
+    if (loginOnShow_) {
+        ShowViewMenus(TViewKind::None);
+    }
+    QTimer::singleShot(0, this, [this] {
+        // Settings that could not be read are said before the login asks anything.
+        if (const QString why = settings_.readError(); !why.isEmpty()) {
+            session_->myMessageBox(settingsNotReadText(settings_.fileName(), why),
+                                   static_cast<int>(MsgType::Error));
+        }
+        if (loginOnShow_) {
+            session_->loginToServer();
+        }
+    });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

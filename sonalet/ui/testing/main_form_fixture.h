@@ -45,8 +45,11 @@ protected:
         return path;
     }
 
+    // The window on `settings`, read from the folder's settings file unless a test read them.
     void make(const link::CommandLine& cl = {}) {
-        settings = std::make_unique<IniSettings>(dir.filePath("Porterly Velmor.conf"));
+        if (!settings) {
+            settings = std::make_unique<IniSettings>(dir.filePath("Porterly Velmor.conf"));
+        }
         TformMain::Options o;
         o.settings = settings.get();
         o.commandLine = cl;

@@ -12,6 +12,7 @@
 #include "files/cut_save_text.h"
 #include "files/folder_sweeps.h"
 #include "files/leftovers.h"
+#include "files/read_regular.h"
 #include "files/whole_file.h"
 #include "flowchart/constructor_check.h"
 #include "message_kind.h"
@@ -302,9 +303,11 @@ Imported ImportProgram(const QString& fileName, const QString& importRoot) {
     if (!settled.notPutBack.isEmpty()) {
         return refused(said.text);
     }
-    QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly)) {
-        return refused(QStringLiteral("Ошибка открытия файла!\r") + shownPath(fileName));
+    QFile in;
+    files::ReadRefusal refusal;
+    if (!files::openRegular(in, fileName, &refusal)) {
+        return refused(QStringLiteral("Ошибка открытия файла!\r") + shownPath(fileName) +
+                       QLatin1Char('\r') + refusal.reasonRu());
     }
     Imported r = ImportProgram(in, fileName, importRoot);
     r.cutSave = said;

@@ -44,6 +44,7 @@ struct Imported {
 };
 
 // Reads `fileName` and unpacks its prompts into `importRoot`/<importFolderName(fileName)>.
+// A FIFO or a device is refused at once with what it is, never waited on.
 Imported ImportProgram(const QString& fileName, const QString& importRoot);
 // The same from the file `fileName` opened as `in`, read from its start.
 Imported ImportProgram(QIODevice& in, const QString& fileName, const QString& importRoot);

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 
 #include "default_prompts.h"
+#include "files/fifo_test_util.h"
 #include "files/file_size_limit_test_util.h"
 #include "files/folder_sweeps.h"
 #include "files/killed_writer_test_util.h"
@@ -386,7 +387,19 @@ TEST_F(ProgramTransferTest, FilesThatAreNoProgramChangeNothing) {
         EXPECT_FALSE(in.diagram || in.tree) << c.what;
     }
     EXPECT_EQ(ImportProgram(path("none.alg"), root).error,
-              "Ошибка открытия файла!\r" + QDir::toNativeSeparators(path("none.alg")));
+              "Ошибка открытия файла!\r" + QDir::toNativeSeparators(path("none.alg")) + "\r" +
+                  qt_error_string(ENOENT));
+    EXPECT_FALSE(QFileInfo::exists(root));
+}
+
+// A FIFO given for a program file is refused at once with what it is, never waited on.
+TEST_F(ProgramTransferTest, AFifoIsRefusedAtOnce) {
+    const QString fifo = path("program.alg");
+    ASSERT_TRUE(makeFifo(fifo));
+    const auto in = readsWithoutWaiting(fifo, [&] { return ImportProgram(fifo, root).error; });
+    ASSERT_TRUE(in) << "the import waited on the FIFO";
+    EXPECT_EQ(*in, "Ошибка открытия файла!\r" + QDir::toNativeSeparators(fifo) +
+                       "\rЭто не обычный файл, а канал (FIFO)");
     EXPECT_FALSE(QFileInfo::exists(root));
 }
 
