@@ -19,8 +19,10 @@ QRect keptInside(const QRect& frame, const QRect& available);
 void keepOnScreen(QWidget* w);
 
 // From now on every window and pop-up of `app` is kept on its screen as it is shown, once the
-// manager has framed it (by its real frame), and after each change of its size; and Qt's own
-// file dialog shows its columns whole (`showFileColumnsWhole`).
+// manager has framed it (by its real frame, where the X server has it), after each change of its
+// size, when the manager lets go of it after the user moved or resized it, and whenever a screen
+// changes its size or its room for windows, comes or goes; and Qt's own file dialog shows its
+// columns whole (`showFileColumnsWhole`).
 void keepWindowsOnScreen(QApplication& app);
 
 }  // namespace widgets

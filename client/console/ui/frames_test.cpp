@@ -57,17 +57,22 @@ using widgets::testing::waitForManager;
 struct Desk {
     QSize screen;
     int points;
+    widgets::testing::WindowManager manager;
 };
 
 // "840x665 at Qt's font", in a case's description.
 void PrintTo(const Desk& desk, std::ostream* out) {
     *out << sizeName(desk.screen).toStdString() << " at "
-         << (desk.points > 0 ? std::to_string(desk.points) + " pt" : std::string("Qt's font"));
+         << (desk.points > 0 ? std::to_string(desk.points) + " pt" : std::string("Qt's font"))
+         << " under " << widgets::testing::managerName(desk.manager).toStdString();
 }
 
+using widgets::testing::WindowManager;
 const Desk kDesks[] = {
-    {{840, 665}, 0},
-    {{1024, 700}, 12},
+    {{840, 665}, 0, WindowManager::Openbox},
+    {{1024, 700}, 12, WindowManager::Openbox},
+    {{1280, 800}, 14, WindowManager::Icewm},
+    {{840, 665}, 0, WindowManager::Xfwm4},
 };
 
 // A level's name of 90 characters of the widest letter, with a number at its end that only
@@ -80,7 +85,8 @@ const QString kLongChannelName(36, QChar(u'Ж'));
 std::string deskName(const ::testing::TestParamInfo<Desk>& desk) {
     return "Screen" + sizeName(desk.param.screen).toStdString() +
            (desk.param.points > 0 ? "DejaVuSans" + std::to_string(desk.param.points) + "pt"
-                                  : std::string("QtFont"));
+                                  : std::string("QtFont")) +
+           widgets::testing::managerName(desk.param.manager).toStdString();
 }
 
 class ConsoleFrames : public ::testing::TestWithParam<Desk> {
@@ -102,9 +108,10 @@ protected:
         QDir().mkpath(QStringLiteral(SCREENS_DIR));
         widgets::testing::screenPicture().save(
             QDir(QStringLiteral(SCREENS_DIR))
-                .filePath(QStringLiteral("frames_%1_%2%3.png")
+                .filePath(QStringLiteral("frames_%1_%2%3_%4.png")
                               .arg(what, sizeName(GetParam().screen),
-                                   DesktopFont::suffix(GetParam().points))));
+                                   DesktopFont::suffix(GetParam().points),
+                                   widgets::testing::managerName(GetParam().manager))));
     }
 
     // The box shows its current item whole or gives it whole on hovering; its list opens
@@ -191,7 +198,7 @@ protected:
 
 TEST_P(ConsoleFrames, EveryWindowLiesInsideTheScreenWithItsFrame) {
     const Desk& desk = GetParam();
-    widgets::testing::XDisplay display(desk.screen);
+    widgets::testing::XDisplay display(desk.screen, desk.manager);
     ASSERT_TRUE(display.ready()) << display.error().toStdString();
     display.useForApplication();
     static int argc = 1;
@@ -228,6 +235,12 @@ TEST_P(ConsoleFrames, EveryWindowLiesInsideTheScreenWithItsFrame) {
     ASSERT_TRUE(fx.logIn());
     EXPECT_TRUE(loginSeen);
     look(&form, QStringLiteral("main"));
+    if (desk.manager == WindowManager::Xfwm4) {
+        fprintf(stderr, "EXP state %d geom %d,%d %dx%d\n", int(form.windowState()), form.geometry().x(), form.geometry().y(), form.width(), form.height());
+        ASSERT_TRUE(widgets::testing::moveWithMouse(form, QPoint(60, 40)));
+        look(&form, QStringLiteral("main_dragged"));
+        fprintf(stderr, "EXP state %d geom %d,%d %dx%d\n", int(form.windowState()), form.geometry().x(), form.geometry().y(), form.width(), form.height());
+    }
 
     // Every other dialog that comes up is looked at and closed.
     QStringList dialogs;
