@@ -484,6 +484,18 @@ bool waitFor(const std::function<bool()>& done) {
 
 }  // namespace
 
+bool pointAt(const QWidget& w, QPoint at) {
+    xcb_connection_t* c = appConnection();
+    if (!c) {
+        return false;
+    }
+    const QPoint global = w.mapToGlobal(at);
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootOf(c),
+                        static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()), 0);
+    xcb_flush(c);
+    return waitFor([&] { return w.underMouse(); });
+}
+
 bool moveWithMouse(QWidget& w, QPoint by) {
     xcb_connection_t* c = appConnection();
     const ManagedFrame start = managedFrame(w);

@@ -102,6 +102,10 @@ std::vector<QString> frameFaults(const QWidget& w);
 // The whole screen as the user sees it, frames and all.
 QImage screenPicture();
 
+// Moves the mouse (the X server's own pointer, through XTEST) to the point `at` of `w`, as the
+// user does before a tool tip comes, and waits until Qt has `w` under the mouse.
+bool pointAt(const QWidget& w, QPoint at);
+
 // Moves the top-level window `w` `by` pixels with the mouse, as the user drags its title bar
 // (the X server's own pointer, moved through XTEST; the manager asked to follow it with
 // `_NET_WM_MOVERESIZE`, as it does on a press there), and lets the button go once the manager
