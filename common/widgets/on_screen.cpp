@@ -68,10 +68,11 @@ void growForWrappedTexts(QWidget* w) {
 // The window `w`, now at `now`, made at most as large as the room the screen leaves round its
 // frame (a dialog larger than that scrolls its contents); `moveIn` also moves it inside.
 // `dialogToHint`: a dialog that scrolls is made as large as its contents ask, within that room.
-void fit(QWidget* w, const Placement& now, bool moveIn, bool dialogToHint) {
+// Whether it asked for another place or size.
+bool fit(QWidget* w, const Placement& now, bool moveIn, bool dialogToHint) {
     const QRect available = availableAround(now.inside, w);
     if (available.isEmpty()) {
-        return;
+        return false;
     }
     const QMargins& frame = now.frame;
     const QSize room =
@@ -88,8 +89,21 @@ void fit(QWidget* w, const Placement& now, bool moveIn, bool dialogToHint) {
         const QRect kept = keptInside(QRect(at, size).marginsAdded(frame), available);
         at = kept.topLeft() + QPoint(frame.left(), frame.top());
     }
-    if (QRect(at, size) != now.inside) {
-        requestPlacement(*w, QRect(at, size));
+    if (QRect(at, size) == now.inside) {
+        return false;
+    }
+    requestPlacement(*w, QRect(at, size));
+    return true;
+}
+
+// Fits `w` by where the X server has it and its frame, `now`. Where it fits as it is but Qt's
+// record says otherwise (icewm's first report of a window can be off by its title bar), the
+// place it has is asked for again: the manager then reports it truly, and Qt draws pop-ups and
+// tool tips where the window is.
+void fitAsPlaced(QWidget* w, const Placement& now) {
+    const QWindow* window = w->windowHandle();
+    if (!fit(w, now, true, false) && window && window->geometry() != now.inside) {
+        requestPlacement(*w, now.inside);
     }
 }
 
@@ -201,7 +215,7 @@ private:
         w->setProperty(kAwaitingFrame, QVariant());
         lastFrame_ = now.frame;
         if (!sizedByManager(w)) {
-            fitting(w, [&] { fit(w, now, true, false); });
+            fitting(w, [&] { fitAsPlaced(w, now); });
         }
     }
 
@@ -212,7 +226,7 @@ private:
         if (w->isVisible() && !sizedByManager(w) && !w->property(kAwaitingFrame).toBool()) {
             const Placement now = placementOf(*w);
             if (now.inside.size() != w->size() || !fits(w, now)) {
-                fitting(w, [&] { fit(w, now, true, false); });
+                fitting(w, [&] { fitAsPlaced(w, now); });
             }
         }
     }
@@ -241,7 +255,7 @@ private:
                 refitQueued_ = false;
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     if (w->isVisible() && w->windowType() != Qt::ToolTip && !sizedByManager(w)) {
-                        fitting(w, [&] { fit(w, placementOf(*w), true, false); });
+                        fitting(w, [&] { fitAsPlaced(w, placementOf(*w)); });
                     }
                 }
             },
