@@ -21,6 +21,9 @@ namespace widgets {
 
 namespace {
 
+// Set on a window whose frame is to be at that place once the manager has drawn it.
+constexpr const char* kFrameWanted = "widgetsFrameWanted";
+
 // The room for windows on the screen the window of area `inside` is on (or `w` opens on).
 QRect availableAround(const QRect& inside, const QWidget* w) {
     const QScreen* s = QGuiApplication::screenAt(inside.center());
@@ -214,7 +217,19 @@ private:
         }
         w->setProperty(kAwaitingFrame, QVariant());
         lastFrame_ = now.frame;
-        if (!sizedByManager(w)) {
+        const QRect wanted = w->property(kFrameWanted).toRect();
+        w->setProperty(kFrameWanted, QVariant());
+        if (sizedByManager(w)) {
+            return;
+        }
+        if (wanted.isValid()) {
+            const QRect inside = wanted.marginsRemoved(now.frame);
+            fitting(w, [&] {
+                if (!fit(w, {inside, now.frame}, true, false)) {
+                    requestPlacement(*w, inside);
+                }
+            });
+        } else {
             fitting(w, [&] { fitAsPlaced(w, now); });
         }
     }
@@ -291,6 +306,11 @@ void keepOnScreen(QWidget* w) {
         growForWrappedTexts(w);
         fit(w, placementOf(*w), true, true);
     }
+}
+
+void placeFrameAt(QWidget& w, const QRect& frame) {
+    w.setGeometry(frame);
+    w.setProperty(kFrameWanted, frame);
 }
 
 void keepWindowsOnScreen(QApplication& app) {
