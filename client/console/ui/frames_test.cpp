@@ -38,6 +38,10 @@
 #include "console_fixture.h"
 #include "db/my_query.h"
 #include "filled_site.h"
+#include "flowchart/edits.h"
+#include "flowchart/ui/flowchart_canvas.h"
+#include "flowchart/ui/flowchart_editor.h"
+#include "flowchart/ui/property_grid.h"
 #include "harness/service_sql.h"
 #include "hint_window.h"
 #include "menu_sheet.h"
@@ -85,6 +89,9 @@ const QString kLongLevelName = QString(88, QChar(u'Ж')) + QStringLiteral("-9");
 
 // A number to dial as long as a value takes (100 characters), with no space in it.
 const QString kLongNumber = QStringLiteral("0123456789").repeated(10);
+
+// An event's text as long as a value takes, a path with no space in it.
+const QString kLongEventText = QStringLiteral("C:\\Velmor\\Журналы\\") + QString(81, QChar(u'Ж'));
 
 // A channel's name as long as it takes (36 characters), of the widest letter.
 const QString kLongChannelName(36, QChar(u'Ж'));
@@ -384,6 +391,51 @@ TEST_P(ConsoleFrames, EveryWindowLiesInsideTheScreenWithItsFrame) {
                   .toStdString(),
               raw.toStdString());
     QTest::keyClick(popup, Qt::Key_Escape);
+
+    // The constructor: a block that writes an event of a long text with no space in it. Its
+    // hint on the canvas, its value shortened in the property grid and the value's editor
+    // each give the whole text.
+    programs->sheets()->setCurrentIndex(ProgramsPage::SheetConstructor);
+    flowchart::ui::FlowchartEditor* chart = programs->constructor();
+    ASSERT_TRUE(guitest::waitUntil([&] { return chart->isVisible(); }));
+    flowchart::Diagram& diagram = chart->diagram();
+    int endLink = -1;
+    for (int i = 0; i < diagram.blockCount(); ++i) {
+        if (diagram.CmdArray[i].Opcode == opEnd) {
+            endLink = diagram.CmdArray[i].InLink;
+        }
+    }
+    ASSERT_GE(endLink, 0);
+    const int event = diagram.blockCount();  // a new block takes the next index
+    ASSERT_TRUE(flowchart::insertOnLink(diagram, endLink, opLogEvent).changed());
+    chart->ArrangeCommands();
+    flowchart::ui::FlowchartCanvas* canvas = chart->canvas();
+    const QPoint block = canvas->blockRect(event).center();
+    chart->scrollArea()->ensureVisible(block.x(), block.y(), 50, 50);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, block);
+    QTableView* cells = chart->propertyGrid()->grid();
+    const QModelIndex text = cells->model()->index(3 + 1, 1);
+    const auto editText = [&] {
+        QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, cells->visualRect(text).center());
+        return guitest::waitUntil([&] { return chart->propertyGrid()->lineEditor()->isVisible(); });
+    };
+    ASSERT_TRUE(editText());
+    QLineEdit* line = chart->propertyGrid()->lineEditor();
+    line->setText(kLongEventText);
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_EQ(diagram.CmdArray[event].Params[1].Value, kLongEventText);
+    EXPECT_TRUE(
+        hintAt(canvas, block, QStringLiteral("flowchart_block_tip")).contains(kLongEventText))
+        << "the block's hint does not give the whole text";
+    EXPECT_EQ(hintAt(cells->viewport(), cells->visualRect(text).center(),
+                     QStringLiteral("flowchart_value_tip"))
+                  .toStdString(),
+              kLongEventText.toStdString());
+    ASSERT_TRUE(editText());
+    EXPECT_EQ(
+        hintAt(line, line->rect().center(), QStringLiteral("flowchart_editor_tip")).toStdString(),
+        kLongEventText.toStdString());
+    QTest::keyClick(line, Qt::Key_Escape);
 
     // The report's list of channels, on the channel of the longest names.
     ASSERT_TRUE(fx.clickTreeNode(QStringLiteral("Отчеты")));
