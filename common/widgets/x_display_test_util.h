@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 class QImage;
@@ -27,6 +28,11 @@ enum class WindowManager { Openbox, Icewm, Xfwm4 };
 
 // "openbox", "icewm", "xfwm4".
 QString managerName(WindowManager manager);
+
+// The manager's name, in a test's description.
+inline void PrintTo(WindowManager manager, std::ostream* out) {
+    *out << managerName(manager).toStdString();
+}
 
 // Whether the display's screen keeps its size (Xvfb) or can change it while the program runs
 // (Xorg with the dummy driver, resized through RandR as a laptop leaving its monitor is).
