@@ -13,8 +13,13 @@ packages=(
     espeak-ng sox sqlite3
     systemd  # systemd-analyze, with which the tests check the service's unit
     # A real X display with a window manager, on which a test measures the windows' frames
-    # (the offscreen platform has none), and the X library it asks the manager with.
-    xvfb openbox libxcb1-dev
+    # (the offscreen platform has none), the X library the programs and tests ask the server
+    # with and its XTEST part, with which a test moves the mouse; the managers the frames are
+    # checked under (xfwm4 reads its settings over a session bus); an X server whose screen
+    # changes size while a program runs (Xorg's dummy driver) and the tool that changes it.
+    xvfb openbox libxcb1-dev libxcb-xtest0-dev
+    icewm xfwm4 dbus-daemon
+    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 missing=()

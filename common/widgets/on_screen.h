@@ -18,9 +18,16 @@ QRect keptInside(const QRect& frame, const QRect& available);
 // Keeps the window `w` inside the available area of the screen it is on (or opens on).
 void keepOnScreen(QWidget* w);
 
+// Places the window `w`, not yet shown, so that its frame, title bar and borders included, is
+// `frame` once the manager has drawn it, as a window's place is stored and handed on; until then
+// its own area is taken to be `frame`. For windows kept by `keepWindowsOnScreen`.
+void placeFrameAt(QWidget& w, const QRect& frame);
+
 // From now on every window and pop-up of `app` is kept on its screen as it is shown, once the
-// manager has framed it (by its real frame), and after each change of its size; and Qt's own
-// file dialog shows its columns whole (`showFileColumnsWhole`).
+// manager has framed it (by its real frame, where the X server has it), after each change of its
+// size, when the manager lets go of it after the user moved or resized it, and whenever a screen
+// changes its size or its room for windows, comes or goes; and Qt's own file dialog shows its
+// columns whole (`showFileColumnsWhole`).
 void keepWindowsOnScreen(QApplication& app);
 
 }  // namespace widgets

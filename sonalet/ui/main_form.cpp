@@ -38,6 +38,7 @@
 #include "side_by_side.h"
 #include "vol_level_form.h"
 #include "waveform_widget.h"
+#include "widgets/on_screen.h"
 
 namespace sonalet::ui {
 
@@ -182,7 +183,8 @@ void TformMain::start(const QRect& screen) {
             showMessage(settingsNotReadText(options_.settings->fileName(), why), MsgKind::Error);
         }
     }
-    setGeometry(link::initialWindowRect(stored, options_.commandLine, screen));
+    // The stored and handed-on places are the window's frame, title bar and borders included.
+    widgets::placeFrameAt(*this, link::initialWindowRect(stored, options_.commandLine, screen));
     updateCaption();
     const QString name = options_.commandLine.fileName;
     if (!name.isEmpty()) {

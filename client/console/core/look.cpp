@@ -1,6 +1,7 @@
 #include "look.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #ifndef PORTERLY_VERSION
@@ -45,6 +46,19 @@ QRect keepHintOnScreen(QRect rect, int screenWidth) {
         rect.moveLeft(rect.left() - excess);
     }
     return rect;
+}
+
+QRect placeHint(QPoint mouse, QSize size, const QRect& screen) {
+    // The right edge's rule, counted from the screen's own left edge.
+    QRect r = keepHintOnScreen(QRect(mouse + QPoint(2, 20), size).translated(-screen.left(), 0),
+                               screen.width())
+                  .translated(screen.left(), 0);
+    if (r.bottom() > screen.bottom()) {
+        r.moveBottom(mouse.y() - 2);
+    }
+    r.moveLeft(std::max(r.left(), screen.left()));
+    r.moveTop(std::max(r.top(), screen.top()));
+    return r;
 }
 
 }  // namespace look

@@ -23,4 +23,10 @@ uint32_t gradientStep(uint32_t from, uint32_t to, int i, int n);
 // is moved left so that it ends 10 pixels from it.
 QRect keepHintOnScreen(QRect rect, int screenWidth);
 
+// Where a hint of `size` (no larger than `screen`) shown for the mouse at `mouse` goes on a
+// screen whose room for windows is `screen`: below and right of the mouse, at `mouse` + (2, 20);
+// moved left where it would end less than 10 pixels from the screen's right edge, above the
+// mouse where it would run past the bottom, and never past the left or top edge.
+QRect placeHint(QPoint mouse, QSize size, const QRect& screen);
+
 }  // namespace look

@@ -578,7 +578,7 @@ TEST(Dialogs, AboutAndErrorReport) {
 TEST(Dialogs, HintWindow) {
     TMyHintWindow::HintStyle = 1;
     TMyHintWindow hint;
-    hint.ActivateHint(QPoint(10, 10), QStringLiteral("Запустить программу на канале"));
+    hint.ActivateHint(QPoint(8, -10), QStringLiteral("Запустить программу на канале"));
     save(hint, "hint_window");
 }
 

@@ -1,16 +1,46 @@
 #include "hint_window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 
 #include "gradient.h"
 #include "look.h"
+#include "widgets/whole_text_tip.h"
+
+namespace {
+
+// The preferred width of a hint's lines; the screen's room for windows bounds it too.
+constexpr int kLineWidth = 400;
+
+// Room round the text: style 0 and style 1.
+QMargins marginsFor(int style) {
+    return style == 1 ? QMargins(8, 5, 8, 5) : QMargins(5, 3, 5, 3);
+}
+
+// A tool tip's text as the user reads it: one that Qt takes as markup (a text that looks like
+// markup is handed on escaped, `plainToolTip`) in plain words, line breaks of either kind as
+// new lines.
+QString plainText(const QString& tip) {
+    QString text =
+        Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
 
 TMyHintWindow::TMyHintWindow(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
@@ -19,17 +49,32 @@ TMyHintWindow::TMyHintWindow(QWidget* parent)
     setFont(QToolTip::font());
 }
 
-void TMyHintWindow::ActivateHint(QPoint at, const QString& text) {
+QRect TMyHintWindow::textRect() const {
+    return rect().marginsRemoved(marginsFor(HintStyle));
+}
+
+void TMyHintWindow::ActivateHint(QPoint mouse, const QString& text) {
     text_ = text;
+    const QScreen* screen = QGuiApplication::screenAt(mouse);
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect room = screen ? screen->availableGeometry() : QRect(mouse, QSize(1024, 768));
+    const QMargins margins = marginsFor(HintStyle);
+    const int lineWidth =
+        std::max(1, std::min(kLineWidth, room.width() - margins.left() - margins.right()));
     const QFontMetrics fm(font());
-    const QRect textRect = fm.boundingRect(QRect(0, 0, 400, 2000), Qt::TextWordWrap, text);
+    lines_ = widgets::wrappedToWidth(text, font(), lineWidth);
+    int width = 0;
+    const QStringList lines = lines_.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        width = std::max(width, fm.horizontalAdvance(line));
+    }
     const QSize size =
-        HintStyle == 1 ? textRect.size() + QSize(16, 10) : textRect.size() + QSize(10, 6);
-    const QScreen* screen = QGuiApplication::screenAt(at);
-    const int screenWidth = screen ? screen->geometry().right() + 1 : at.x() + size.width() + 10;
-    const QRect placed = look::keepHintOnScreen(QRect(at, size), screenWidth);
-    resize(size);
-    move(placed.topLeft());
+        QSize(width + margins.left() + margins.right(),
+              fm.lineSpacing() * static_cast<int>(lines.size()) + margins.top() + margins.bottom())
+            .boundedTo(room.size());
+    setGeometry(look::placeHint(mouse, size, room));
     if (HintStyle == 1) {
         setWindowOpacity(0.0);
         show();
@@ -58,30 +103,45 @@ void TMyHintWindow::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         p.setPen(palette().color(QPalette::Active, QPalette::Highlight));
-        p.drawText(rect().adjusted(8, 5, 0, 0), Qt::TextWordWrap, text_);
     } else {
         p.fillRect(rect(), palette().color(QPalette::ToolTipBase));
         p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
-        p.drawText(rect().adjusted(5, 3, 0, 0), Qt::TextWordWrap, text_);
     }
+    p.drawText(textRect(), Qt::AlignLeft | Qt::AlignTop, lines_);
 }
 
 bool HintFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ToolTip: {
-            auto* w = qobject_cast<QWidget*>(watched);
-            const QString text = w ? w->toolTip() : QString();
-            if (text.isEmpty()) {
+            if (answering_ || !watched->isWidgetType()) {
                 return false;
             }
-            if (!hint_) {
-                hint_ = new TMyHintWindow;
+            // The widget, its parents and their filters answer as they would without this
+            // window; the tip they show, Qt's own, gives way to the hint window.
+            answering_ = true;
+            QCoreApplication::sendEvent(watched, event);
+            answering_ = false;
+            QString text;
+            for (QWidget* tip : QApplication::topLevelWidgets()) {
+                if (tip->inherits("QTipLabel") && tip->isVisible()) {
+                    text = plainText(QToolTip::text());
+                    tip->hide();
+                }
             }
-            const auto* help = static_cast<QHelpEvent*>(event);
-            hint_->ActivateHint(help->globalPos() + QPoint(2, 20), text);
-            // Hidden after a minute at the latest.
-            QTimer::singleShot(60000, hint_, &QWidget::hide);
+            if (text.isEmpty()) {
+                if (hint_) {
+                    hint_->hide();
+                }
+            } else {
+                if (!hint_) {
+                    hint_ = new TMyHintWindow;
+                }
+                hint_->ActivateHint(static_cast<QHelpEvent*>(event)->globalPos(), text);
+                // Hidden after a minute at the latest.
+                QTimer::singleShot(60000, hint_, &QWidget::hide);
+            }
+            event->accept();
             return true;
         }
         case QEvent::Leave:

@@ -3,37 +3,19 @@
 #include <execinfo.h>
 
 #include <QApplication>
-#include <QProxyStyle>
 #include <exception>
 
+#include "console_application.h"
 #include "error_report.h"
 #include "exception_form.h"
 #include "files/file_size_signal.h"
-#include "hint_window.h"
 #include "keychain_store.h"
 #include "log_file.h"
 #include "main_form.h"
 #include "settings/ini_settings.h"
-#include "text/qt_translations.h"
 #include "time/clock.h"
-#include "widgets/on_screen.h"
 
 namespace {
-
-// Tool tips come after 200 ms and stay up to a minute.
-class ConsoleStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override {
-        if (hint == SH_ToolTip_WakeUpDelay) {
-            return 200;
-        }
-        if (hint == SH_ToolTip_FallAsleepDelay) {
-            return 60000;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
 
 // The call stack at the handler, one frame a line.
 QString stackLines() {
@@ -84,11 +66,7 @@ int main(int argc, char* argv[]) {
     ConsoleApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Porterly Velmor"));
     QApplication::setApplicationName(QStringLiteral("porterly"));
-    QApplication::setStyle(new ConsoleStyle);
-    installQtRussian(app);
-    HintFilter hints;
-    app.installEventFilter(&hints);
-    widgets::keepWindowsOnScreen(app);
+    prepareConsoleApplication(app);
 
     // The console's settings: the user's configuration folder, "Porterly Velmor.ini".
     IniSettings settings(consoleSettingsPath());

@@ -19,6 +19,7 @@
 #include "flowchart/ui/prop_grid_model.h"
 #include "program/opcode.h"
 #include "widgets/list_width.h"
+#include "widgets/shortened_cells.h"
 
 namespace flowchart::ui {
 
@@ -117,6 +118,8 @@ PropertyGrid::PropertyGrid(Diagram& d, ParamEditing& editing, GridServices servi
     gridProp_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridProp_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     gridProp_->setFrameShape(QFrame::StyledPanel);
+    // A value shortened in its cell is read whole as its tool tip, as in the other grids.
+    widgets::showShortenedCellsWhole(*gridProp_);
 
     auto* descr = new DescriptionPanel;
     descr->setObjectName(QStringLiteral("PaintDescrProp"));

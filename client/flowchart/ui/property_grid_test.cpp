@@ -19,6 +19,7 @@
 #include "flowchart/ui/date_format_dialog.h"
 #include "flowchart/ui/editor_test_support.h"
 #include "wave/wave_header.h"
+#include "widgets/layout_case_test_util.h"
 #include "widgets/shown_text_test_util.h"
 
 namespace flowchart::ui {
@@ -218,6 +219,24 @@ TEST_F(GridTest, AParameterTextIsShownAsTypedInItsToolTip) {
         const QModelIndex row = grid()->grid()->model()->index(3 + 1, 1);
         EXPECT_EQ(widgets::testing::shownToolTip(row.data(Qt::ToolTipRole).toString()), text);
     }
+}
+
+// A value the grid shows shortened (a path, a name with no space in it) is read whole as the
+// cell's tool tip, on more lines where it is wider than the screen, as in the other grids.
+TEST_F(GridTest, AShortenedValueIsReadWholeInItsToolTip) {
+    const int event = drop(opLogEvent, 0);
+    const QString longValue = QStringLiteral("C:\\Prompts\\") + QString(88, QChar(u'Ж'));
+    edit(event, 1);
+    type(longValue);
+    QTest::keyClick(line(), Qt::Key_Return);
+    ASSERT_EQ(d().CmdArray[event].Params[1].Value, longValue);
+    QTableView* cells = grid()->grid();
+    cells->setCurrentIndex(QModelIndex());  // the value as the cell shows it
+    const QModelIndex value = cells->model()->index(3 + 1, 1);
+    ASSERT_TRUE(widgets::testing::detail::drawnShortened(cells, value))
+        << "the value fits its cell: nothing was tried";
+    const auto unread = widgets::testing::unreadableCells(cells);
+    EXPECT_TRUE(unread.empty()) << widgets::testing::faultText(unread);
 }
 
 TEST_F(GridTest, ThePromptFileButtonAndTheDateFormatDialog) {
