@@ -388,8 +388,8 @@ TEST(Leftovers, AnUnfinishedNameOfTheFinishedFileItselfOnlyGoes) {
     QTemporaryDir dir;
     const QString message = dir.filePath("VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav");
     put(message, "the whole message");
-    const QString second = dir.filePath(wholefile::unfinishedName(
-        QFileInfo(message).fileName(), "secretaryd", ::geteuid()));
+    const QString second = dir.filePath(
+        wholefile::unfinishedName(QFileInfo(message).fileName(), "secretaryd", ::geteuid()));
     ASSERT_EQ(::link(QFile::encodeName(message).constData(), QFile::encodeName(second).constData()),
               0);
     int kept = 0;

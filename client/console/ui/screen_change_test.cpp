@@ -7,6 +7,7 @@
 // build/screens/screen_change_*.png.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +61,9 @@ protected:
 };
 
 TEST_P(ScreenChange, WindowsFollowAScreenThatShrinks) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "Xorg with the dummy driver runs here only as root (as in CI)";
+    }
     widgets::testing::XDisplay display(kLarge, GetParam(), widgets::testing::ScreenSize::Changing);
     ASSERT_TRUE(display.ready()) << display.error().toStdString();
     display.useForApplication();
