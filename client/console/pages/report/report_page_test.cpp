@@ -97,6 +97,21 @@ struct ReportPageTest : ::testing::Test {
         }
         return hours;
     }
+    // The cell of the call (its off-hook row) in which each of the channel's rows of a kind
+    // came: a department dialled at 23:00 of a call answered at 22:59 counts in the 22nd hour.
+    std::vector<int> callHoursOf(int32_t type, int32_t code) {
+        std::vector<int> hours;
+        int call = -1;
+        for (const TEventRec& r : seeder.rows("CH1")) {
+            if (r.msgType == 3 && r.msgCode == 0x8010) {
+                call = report::cellOf({day0, day0 + 2, 60}, r.dateTime);
+            }
+            if (r.msgType == type && r.msgCode == code) {
+                hours.push_back(call);
+            }
+        }
+        return hours;
+    }
     std::vector<int32_t> expectedCounts(const std::vector<int>& hours) {
         std::vector<int32_t> counts(48, 0);
         for (int h : hours) {
@@ -138,7 +153,7 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     EXPECT_TRUE(value->isEnabled());
     ASSERT_EQ(value->count(), 1);
     EXPECT_EQ(value->currentText(), "101");
-    EXPECT_EQ(page().series()[0].counts, expectedCounts(hoursOf(5, 4)));
+    EXPECT_EQ(page().series()[0].counts, expectedCounts(callHoursOf(5, 4)));
     EXPECT_EQ(page().chart()->chart()->title(), "График \"Вызванные отделы, 101\"");
 
     // Once the channel page has the list, channels show their user names; the
