@@ -34,13 +34,19 @@ std::optional<LockedFile> createLocked(const QString& folder, const QString& nam
             if (errno != EEXIST) {
                 return std::nullopt;
             }
-            // A writer of this name before: gone when it is dead, and the name taken again.
+            // A writer of this name before: gone when it is dead, and the name taken again. One
+            // whose lock is held (a sweep about to remove it, or a live writer of the same new
+            // file) is waited for, and the name tried again.
             const UniqueFd dir(
                 ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             const Probe found = dir.valid() ? probeLeftover(dir.get(), name) : Probe{};
             if (found.state == Probe::Live) {
-                errno = EBUSY;
-                return std::nullopt;
+                const UniqueFd held(::openat(dir.get(), QFile::encodeName(name).constData(),
+                                             O_RDONLY | kOpenFlags));
+                if (held.valid()) {
+                    systemCalls().flock(held.get(), LOCK_EX);
+                }
+                continue;
             }
             if (found.state != Probe::Abandoned ||
                 systemCalls().unlinkat(dir.get(), QFile::encodeName(name).constData()) != 0) {
@@ -49,9 +55,9 @@ std::optional<LockedFile> createLocked(const QString& folder, const QString& nam
             }
             continue;
         }
-        // A sweep may have found the file between its making and its lock: then the sweep holds
-        // the lock or has removed the file, and the name is taken again.
-        if (systemCalls().flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && !noLocksError(errno)) {
+        // A sweep may have found the file between its making and its lock, and removes it: the
+        // writer waits the instant the sweep holds it, then finds it gone and makes it again.
+        if (systemCalls().flock(fd.get(), LOCK_EX) != 0 && !noLocksError(errno)) {
             continue;
         }
         struct stat made {};

@@ -1,14 +1,20 @@
 #include "files/leftovers.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "files/killed_writer_test_util.h"
+#include "files/leftover_lock.h"
 #include "files/other_user_test_util.h"
 #include "files/system_calls_test_util.h"
 #include "files/whole_file.h"
@@ -446,6 +452,82 @@ TEST(Leftovers, ASweepBetweenAFilesMakingAndItsLockDoesNotFailTheSave) {
         return ::flock(fd, operation);
     };
     EXPECT_TRUE(wholefile::write(dir.filePath("new.txt"), "made"));
+    EXPECT_EQ(readAll(dir.filePath("new.txt")), "made");
+    EXPECT_EQ(entries(dir.path()), QStringList{"new.txt"});
+}
+
+// Whether the thread `tid` of this process is waiting in flock().
+bool waitingInFlock(pid_t tid) {
+    QFile syscall(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    return syscall.open(QIODevice::ReadOnly) &&
+           syscall.readAll().split(' ').value(0).toLong() == SYS_flock;
+}
+
+// A sweep (of this process or another) that takes a writer's new file between its making and
+// its lock, and is slow to remove it: the writer waits for it, and makes its file again, rather
+// than take the sweep's lock for a live writer's.
+TEST(Leftovers, AWriterWaitsForASweepThatHoldsItsNewFile) {
+    QTemporaryDir dir;
+    static QString folder;
+    static pid_t writer;
+    static std::atomic<bool> saved;
+    static std::thread sweep;
+    folder = dir.path();
+    writer = ::gettid();
+    saved = false;
+    ChangedSystemCalls changed;
+    changed->flock = [](int fd, int operation) {
+        wholefile::systemCalls().flock = ::flock;
+        // The sweep has the new file before the writer asks for its lock, and lets it go only
+        // once the writer waits for it (or has given up).
+        auto in = std::make_shared<wholefile::UniqueFd>(
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY));
+        const QString name = leftoversIn(folder).value(0);
+        auto found = std::make_shared<wholefile::Probe>(wholefile::probeLeftover(in->get(), name));
+        EXPECT_EQ(found->state, wholefile::Probe::Abandoned);
+        sweep = std::thread([in, found, name] {
+            while (!saved && !waitingInFlock(writer)) {
+                std::this_thread::yield();
+            }
+            ::unlinkat(in->get(), QFile::encodeName(name).constData(), 0);
+            found->fd.reset();
+        });
+        return ::flock(fd, operation);
+    };
+    const wholefile::Result written = wholefile::write(dir.filePath("new.txt"), "made");
+    saved = true;
+    sweep.join();
+    EXPECT_EQ(written.error.toStdString(), "");
+    EXPECT_EQ(readAll(dir.filePath("new.txt")), "made");
+    EXPECT_EQ(entries(dir.path()), QStringList{"new.txt"});
+}
+
+// A dead writer's file at the very name a save takes, which a sweep holds while the save
+// starts: the save waits for the sweep to remove it, and takes the name.
+TEST(Leftovers, ASaveWaitsForASweepThatHoldsADeadFileOfItsName) {
+    QTemporaryDir dir;
+    static pid_t writer;
+    static std::atomic<bool> saved;
+    writer = ::gettid();
+    saved = false;
+    const QString name =
+        wholefile::unfinishedName("new.txt", wholefile::writingProgram(), ::geteuid());
+    put(dir.filePath(name), "a dead writer's");
+    const auto in = std::make_shared<wholefile::UniqueFd>(
+        ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY));
+    auto found = std::make_shared<wholefile::Probe>(wholefile::probeLeftover(in->get(), name));
+    ASSERT_EQ(found->state, wholefile::Probe::Abandoned);
+    std::thread sweep([in, found, name] {
+        while (!saved && !waitingInFlock(writer)) {
+            std::this_thread::yield();
+        }
+        ::unlinkat(in->get(), QFile::encodeName(name).constData(), 0);
+        found->fd.reset();
+    });
+    const wholefile::Result written = wholefile::write(dir.filePath("new.txt"), "made");
+    saved = true;
+    sweep.join();
+    EXPECT_EQ(written.error.toStdString(), "");
     EXPECT_EQ(readAll(dir.filePath("new.txt")), "made");
     EXPECT_EQ(entries(dir.path()), QStringList{"new.txt"});
 }
