@@ -1,11 +1,12 @@
 #include "files/folder_sweeps.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QThreadPool>
 #include <mutex>
 
 #include "files/leftovers.h"
+#include "files/whole_file.h"
 
 namespace wholefile {
 
@@ -26,11 +27,11 @@ Sweeps& sweeps() {
 
 }  // namespace
 
-void clearDeadSavesOnce(const QString& folder) {
-    if (folder.isEmpty()) {
+void clearDeadSavesBeside(const QString& file) {
+    if (file.isEmpty()) {
         return;
     }
-    const QString absolute = QDir(folder).absolutePath();
+    const QString absolute = QFileInfo(targetOf(file, true)).absolutePath();
     Sweeps& s = sweeps();
     {
         const std::lock_guard lock(s.mutex);

@@ -8,8 +8,9 @@
 
 namespace wholefile {
 
-// Starts the sweep of `folder` unless this process has swept it already.
-void clearDeadSavesOnce(const QString& folder);
+// Starts the sweep of the folder of `file` (or of the file it links to), which the program opens
+// or saves, unless this process has swept that folder already.
+void clearDeadSavesBeside(const QString& file);
 
 // Waits until every sweep started has ended.
 void waitForFolderSweeps();

@@ -7,19 +7,10 @@
 #include <QFile>
 #include <cerrno>
 
+#include "files/same_file.h"
 #include "files/system_calls.h"
 
 namespace wholefile {
-
-namespace {
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-}  // namespace
 
 bool noLocksError(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
@@ -42,7 +33,7 @@ std::optional<LockedFile> createLocked(const QString& folder, const QString& nam
             const Probe found = dir.valid() ? probeLeftover(dir.get(), name) : Probe{};
             if (found.state == Probe::Live) {
                 const UniqueFd held(::openat(dir.get(), QFile::encodeName(name).constData(),
-                                             O_RDONLY | kOpenFlags));
+                                             O_RDONLY | kOpenOwnFileFlags));
                 if (held.valid()) {
                     systemCalls().flock(held.get(), LOCK_EX);
                 }
@@ -76,9 +67,9 @@ Probe probeLeftover(int dirFd, const QString& name) {
     const QByteArray native = QFile::encodeName(name);
     Probe probe;
     // Open for writing where it may be: some network file systems lock only such files.
-    probe.fd.reset(::openat(dirFd, native.constData(), O_RDWR | kOpenFlags));
+    probe.fd.reset(::openat(dirFd, native.constData(), O_RDWR | kOpenOwnFileFlags));
     if (!probe.fd.valid() && errno != ENOENT && errno != ELOOP) {
-        probe.fd.reset(::openat(dirFd, native.constData(), O_RDONLY | kOpenFlags));
+        probe.fd.reset(::openat(dirFd, native.constData(), O_RDONLY | kOpenOwnFileFlags));
     }
     if (!probe.fd.valid()) {
         if (errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR) {

@@ -12,6 +12,7 @@
 
 #include "files/earlier_copy.h"
 #include "files/leftover_lock.h"
+#include "files/same_file.h"
 #include "files/system_calls.h"
 #include "files/unique_fd.h"
 #include "time/clock.h"
@@ -20,7 +21,6 @@ namespace wholefile {
 
 namespace {
 
-constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr int kMostKeptNames = 100;
 
 QString reason(int error) {
@@ -40,10 +40,6 @@ QString noLocksText(const QString& folder, int error) {
                "left as it is: the file system of %1 cannot lock files (%2), so whether its "
                "writer still runs cannot be told")
         .arg(QDir::toNativeSeparators(folder), reason(error));
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The regular files of the folder `dirFd` whose names a writer of ours gives.
@@ -133,7 +129,8 @@ public:
         UniqueFd opened;
         int target = heldTarget;
         if (target < 0) {
-            opened.reset(::openat(dir_, native(trailer->target).constData(), O_RDWR | kOpenFlags));
+            opened.reset(
+                ::openat(dir_, native(trailer->target).constData(), O_RDWR | kOpenOwnFileFlags));
             target = opened.get();
         }
         if (target < 0) {

@@ -463,40 +463,55 @@ bool waitingInFlock(pid_t tid) {
            syscall.readAll().split(' ').value(0).toLong() == SYS_flock;
 }
 
+// A sweep that has taken the leftover `name` of `folder` and is slow to remove it: it removes
+// it, and lets its lock go, only once the thread `writer` waits in flock(), or at its end.
+class SlowSweep {
+public:
+    SlowSweep(const QString& folder, const QString& name, pid_t writer)
+        : dir_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY)),
+          name_(QFile::encodeName(name)),
+          found_(wholefile::probeLeftover(dir_.get(), name)),
+          thread_([this, writer] {
+              while (!done_ && !waitingInFlock(writer)) {
+                  std::this_thread::yield();
+              }
+              ::unlinkat(dir_.get(), name_.constData(), 0);
+              found_.fd.reset();
+          }) {}
+    ~SlowSweep() {
+        done_ = true;
+        thread_.join();
+    }
+    bool tookIt() const { return found_.state == wholefile::Probe::Abandoned; }
+
+private:
+    wholefile::UniqueFd dir_;
+    QByteArray name_;
+    wholefile::Probe found_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
 // A sweep (of this process or another) that takes a writer's new file between its making and
-// its lock, and is slow to remove it: the writer waits for it, and makes its file again, rather
-// than take the sweep's lock for a live writer's.
+// its lock: the writer waits for it, and makes its file again, rather than take the sweep's
+// lock for a live writer's.
 TEST(Leftovers, AWriterWaitsForASweepThatHoldsItsNewFile) {
     QTemporaryDir dir;
     static QString folder;
     static pid_t writer;
-    static std::atomic<bool> saved;
-    static std::thread sweep;
+    static std::unique_ptr<SlowSweep> sweep;
     folder = dir.path();
     writer = ::gettid();
-    saved = false;
     ChangedSystemCalls changed;
     changed->flock = [](int fd, int operation) {
         wholefile::systemCalls().flock = ::flock;
-        // The sweep has the new file before the writer asks for its lock, and lets it go only
-        // once the writer waits for it (or has given up).
-        auto in = std::make_shared<wholefile::UniqueFd>(
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY));
-        const QString name = leftoversIn(folder).value(0);
-        auto found = std::make_shared<wholefile::Probe>(wholefile::probeLeftover(in->get(), name));
-        EXPECT_EQ(found->state, wholefile::Probe::Abandoned);
-        sweep = std::thread([in, found, name] {
-            while (!saved && !waitingInFlock(writer)) {
-                std::this_thread::yield();
-            }
-            ::unlinkat(in->get(), QFile::encodeName(name).constData(), 0);
-            found->fd.reset();
-        });
+        // The sweep has the new file before the writer asks for its lock.
+        sweep = std::make_unique<SlowSweep>(folder, leftoversIn(folder).value(0), writer);
+        EXPECT_TRUE(sweep->tookIt());
         return ::flock(fd, operation);
     };
     const wholefile::Result written = wholefile::write(dir.filePath("new.txt"), "made");
-    saved = true;
-    sweep.join();
+    sweep.reset();
     EXPECT_EQ(written.error.toStdString(), "");
     EXPECT_EQ(readAll(dir.filePath("new.txt")), "made");
     EXPECT_EQ(entries(dir.path()), QStringList{"new.txt"});
@@ -506,27 +521,15 @@ TEST(Leftovers, AWriterWaitsForASweepThatHoldsItsNewFile) {
 // starts: the save waits for the sweep to remove it, and takes the name.
 TEST(Leftovers, ASaveWaitsForASweepThatHoldsADeadFileOfItsName) {
     QTemporaryDir dir;
-    static pid_t writer;
-    static std::atomic<bool> saved;
-    writer = ::gettid();
-    saved = false;
     const QString name =
         wholefile::unfinishedName("new.txt", wholefile::writingProgram(), ::geteuid());
     put(dir.filePath(name), "a dead writer's");
-    const auto in = std::make_shared<wholefile::UniqueFd>(
-        ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY));
-    auto found = std::make_shared<wholefile::Probe>(wholefile::probeLeftover(in->get(), name));
-    ASSERT_EQ(found->state, wholefile::Probe::Abandoned);
-    std::thread sweep([in, found, name] {
-        while (!saved && !waitingInFlock(writer)) {
-            std::this_thread::yield();
-        }
-        ::unlinkat(in->get(), QFile::encodeName(name).constData(), 0);
-        found->fd.reset();
-    });
-    const wholefile::Result written = wholefile::write(dir.filePath("new.txt"), "made");
-    saved = true;
-    sweep.join();
+    wholefile::Result written;
+    {
+        const SlowSweep sweep(dir.path(), name, ::gettid());
+        ASSERT_TRUE(sweep.tookIt());
+        written = wholefile::write(dir.filePath("new.txt"), "made");
+    }
     EXPECT_EQ(written.error.toStdString(), "");
     EXPECT_EQ(readAll(dir.filePath("new.txt")), "made");
     EXPECT_EQ(entries(dir.path()), QStringList{"new.txt"});

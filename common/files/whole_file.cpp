@@ -14,6 +14,7 @@
 #include "files/leftover_lock.h"
 #include "files/leftover_names.h"
 #include "files/leftovers.h"
+#include "files/same_file.h"
 #include "files/system_calls.h"
 #include "time/clock.h"
 
@@ -47,16 +48,11 @@ QString folderReason(const QString& folder, int error) {
         .arg(QDir::toNativeSeparators(folder), systemReason(error));
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Opens the file `path` for `flags` when it is still the one `old` describes; otherwise
 // an invalid descriptor and the reason in `why` (a pipe put there meanwhile is never
 // waited on).
 UniqueFd openSame(const QString& path, int flags, const struct stat& old, QString* why) {
-    UniqueFd fd(::open(nativePath(path).constData(),
-                       flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(::open(nativePath(path).constData(), flags | kOpenOwnFileFlags));
     struct stat st {};
     if (!fd.valid()) {
         *why = systemReason(errno);

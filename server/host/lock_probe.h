@@ -8,14 +8,10 @@
 
 namespace lockprobe {
 
-// The call that takes the lock; a test changes it to stand for a file system without locks,
-// and puts ::flock back.
-using LockCall = int (*)(int fd, int operation);
-LockCall& lockCall();
-
 // 0 when the file `path` can be locked now (the lock is let go at once); else errno: EWOULDBLOCK
 // while a program holds it, ENOLCK where its file system has no locks, or why it cannot be
-// opened.
+// opened. The lock is taken through the file layer's calls (files/system_calls.h), which a test
+// changes to stand for a file system without locks.
 int tryLock(const QString& path);
 
 }  // namespace lockprobe

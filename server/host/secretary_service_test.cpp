@@ -12,7 +12,7 @@
 
 #include "db/service_folder_test_fixture.h"
 #include "files/standard_error_capture_test_util.h"
-#include "host/lock_probe.h"
+#include "files/system_calls_test_util.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST_F(ServiceHostTest, ALockNotTakenSaysWhetherTheFolderIsInUseOrHasNoLocks) {
     const QString lockPath = QDir(dir_.path()).absoluteFilePath("secretaryd.lock");
     struct Case {
         const char* what;
-        lockprobe::LockCall lock;
+        int (*lock)(int fd, int operation);
         QString said;
     };
     const Case cases[] = {
@@ -111,13 +111,13 @@ TEST_F(ServiceHostTest, ALockNotTakenSaysWhetherTheFolderIsInUseOrHasNoLocks) {
     QLockFile other(lockPath);
     ASSERT_TRUE(other.tryLock());
     for (const Case& c : cases) {
-        lockprobe::lockCall() = c.lock;
+        ChangedSystemCalls changed;
+        changed->flock = c.lock;
         StandardErrorCapture said;
         SecretaryService service(dir_.path());
         service.listenOnFreePort();
         EXPECT_EQ(service.run(), 1) << c.what;
         EXPECT_EQ(said.text().toStdString(), c.said.toStdString()) << c.what;
-        lockprobe::lockCall() = ::flock;
     }
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath("Audio Files Bank")));
 }

@@ -77,7 +77,7 @@ void SoundEditor::settleCutSave(const QString& name) {
     // A save of this file that a crash cut off gives the file its earlier content back; the
     // user is told so, or where that content is, before the file is read.
     const QString target = wholefile::targetOf(name, true);
-    wholefile::clearDeadSavesOnce(QFileInfo(target).absolutePath());
+    wholefile::clearDeadSavesBeside(target);
     const wholefile::CutSaveText said = wholefile::cutSaveText(name, wholefile::settle(target));
     if (!said.text.isEmpty()) {
         ui_.showMessage(said.text, said.warning ? MsgKind::Warning : MsgKind::Information);

@@ -48,7 +48,7 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
                          const std::function<bool(QIODevice&)>& writeBody,
                          const ExportFiles& files) {
     wholefile::Writer out(fileName);
-    wholefile::clearDeadSavesOnce(QFileInfo(wholefile::targetOf(fileName, true)).absolutePath());
+    wholefile::clearDeadSavesBeside(fileName);
     if (!out.open()) {
         return QStringLiteral("Ошибка создания файла!\r") + shownPath(fileName) +
                QLatin1Char('\r') + out.error();
@@ -297,7 +297,7 @@ Imported ImportProgram(const QString& fileName, const QString& importRoot) {
     // An export of this file that a crash cut off gives the file its earlier content back; a
     // file whose earlier content is elsewhere is not read.
     const QString target = wholefile::targetOf(fileName, true);
-    wholefile::clearDeadSavesOnce(QFileInfo(target).absolutePath());
+    wholefile::clearDeadSavesBeside(target);
     const wholefile::Cleared settled = wholefile::settle(target);
     const wholefile::CutSaveText said = wholefile::cutSaveText(shownPath(fileName), settled);
     if (!settled.notPutBack.isEmpty()) {
