@@ -1,7 +1,8 @@
 #pragma once
 // What the console and the audio editor say, once, of a file they open whose save a crash cut
 // off (files/leftovers.h): that its earlier content came back, or where that content is kept
-// and why it did not come back.
+// and why it did not come back; of a journal beside it that another user, who may not write the
+// file, left; and of what lies beside a file they open or save that they cannot remove.
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,16 @@ struct CutSaveText {
     QString text;  // empty: nothing to say
     bool warning = false;
 };
+
+// What lies beside the file `name` that could not be removed (Cleared::notes, Result::notes),
+// for the user; empty when nothing does.
+inline QString leftBesideText(const QString& name, const QStringList& notes) {
+    if (notes.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("Рядом с файлом \"%1\" остались файлы, которые не удалось удалить:\r%2")
+        .arg(name, notes.join(QLatin1Char('\r')));
+}
 
 // What `settled` (settle() of the file `name`) did, for the user.
 inline CutSaveText cutSaveText(const QString& name, const Cleared& settled) {
@@ -48,8 +59,23 @@ inline CutSaveText cutSaveText(const QString& name, const Cleared& settled) {
                     "сохранено в файле:\r%2")
                     .arg(name, paths(settled.notPutBack));
     }
-    return {said.join(QStringLiteral("\r\r")),
-            !settled.keptAside.isEmpty() || !settled.notPutBack.isEmpty()};
+    if (!settled.foreign.isEmpty()) {
+        QStringList journals;
+        for (const QString& line : settled.foreign) {
+            journals << line.left(line.lastIndexOf(QStringLiteral(": ")));
+        }
+        said << QStringLiteral(
+                    "Рядом с файлом \"%1\" лежит копия его содержимого, которую сделал "
+                    "пользователь, не имеющий права изменять этот файл. Файл оставлен как есть, "
+                    "копия в него не возвращена:\r%2")
+                    .arg(name, paths(journals));
+    }
+    if (const QString left = leftBesideText(name, settled.notes); !left.isEmpty()) {
+        said << left;
+    }
+    return {said.join(QStringLiteral("\r\r")), !settled.keptAside.isEmpty() ||
+                                                   !settled.notPutBack.isEmpty() ||
+                                                   !settled.foreign.isEmpty()};
 }
 
 }  // namespace wholefile

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThreadPool>
+#include <atomic>
 #include <mutex>
 
 #include "files/leftovers.h"
@@ -14,10 +15,17 @@ namespace {
 
 struct Sweeps {
     std::mutex mutex;
-    QSet<QString> started;  // guarded by mutex
-    QThreadPool pool;       // one sweep at a time; waits for the last at the program's end
+    QSet<QString> waiting;  // folders whose sweep has not started yet; guarded by mutex
+    std::atomic<bool> stop{false};
+    QThreadPool pool;  // one sweep at a time
 
     Sweeps() { pool.setMaxThreadCount(1); }
+    // At the program's end: the sweep at work stops at its next entry, none starts after it.
+    ~Sweeps() {
+        stop = true;
+        pool.clear();
+        pool.waitForDone();
+    }
 };
 
 Sweeps& sweeps() {
@@ -31,16 +39,24 @@ void clearDeadSavesBeside(const QString& file) {
     if (file.isEmpty()) {
         return;
     }
-    const QString absolute = QFileInfo(targetOf(file, true)).absolutePath();
+    const QString folder = QFileInfo(targetOf(file, true)).absolutePath();
     Sweeps& s = sweeps();
     {
         const std::lock_guard lock(s.mutex);
-        if (s.started.contains(absolute)) {
+        if (s.waiting.contains(folder)) {
             return;
         }
-        s.started.insert(absolute);
+        s.waiting.insert(folder);
     }
-    s.pool.start([absolute] { clearLeftovers(absolute, Sweep::UnfinishedOnly); });
+    s.pool.start([&s, folder] {
+        {
+            const std::lock_guard lock(s.mutex);
+            s.waiting.remove(folder);
+        }
+        if (!s.stop) {
+            clearLeftovers(folder, Sweep::UnfinishedOnly, {}, &s.stop);
+        }
+    });
 }
 
 void waitForFolderSweeps() {

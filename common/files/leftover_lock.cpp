@@ -2,88 +2,170 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <cerrno>
+#include <mutex>
 
+#include "files/leftover_names.h"
 #include "files/same_file.h"
 #include "files/system_calls.h"
 
 namespace wholefile {
 
+namespace {
+
+// Names tried before a save gives up: the plain one, the plain one again after its dead
+// writer's file went, and tagged ones, which only a chance of one in four thousand millions
+// finds taken.
+constexpr int kMostNamesTried = 8;
+
+QByteArray native(const QString& name) {
+    return QFile::encodeName(name);
+}
+
+// What the entry `st` is, for a person.
+QString whatItIs(const struct stat& st) {
+    switch (st.st_mode & S_IFMT) {
+        case S_IFIFO:
+            return QStringLiteral("a FIFO");
+        case S_IFLNK:
+            return QStringLiteral("a symbolic link");
+        case S_IFDIR:
+            return QStringLiteral("a folder");
+        case S_IFSOCK:
+            return QStringLiteral("a socket");
+        case S_IFCHR:
+        case S_IFBLK:
+            return QStringLiteral("a device");
+        default:
+            return QStringLiteral("a file of the user %1").arg(st.st_uid);
+    }
+}
+
+void noteHeld(int dirFd, const QString& folder, const QString& name, const QString& why,
+              QStringList* notes) {
+    struct stat st {};
+    const QString what = ::fstatat(dirFd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                             ? whatItIs(st)
+                             : QStringLiteral("an entry");
+    const QString text = heldByAnotherText(
+        QDir(folder).filePath(name), why.isEmpty() ? what : what + QStringLiteral(", ") + why);
+    if (notes && firstTimeSaid(text)) {
+        *notes << text;
+    }
+}
+
+bool nameIsFree(int dirFd, const QString& name) {
+    struct stat st {};
+    return ::fstatat(dirFd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == ENOENT;
+}
+
+}  // namespace
+
 bool noLocksError(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
 
-std::optional<LockedFile> createLocked(const QString& folder, const QString& name, mode_t mode) {
-    const QString path = QDir(folder).filePath(name);
-    const QByteArray native = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        UniqueFd fd(::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+QString heldByAnotherText(const QString& path, const QString& what) {
+    return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), what);
+}
+
+bool firstTimeSaid(const QString& text) {
+    static std::mutex mutex;
+    static QSet<QString>* const said = new QSet<QString>;
+    const std::lock_guard lock(mutex);
+    if (said->contains(text)) {
+        return false;
+    }
+    said->insert(text);
+    return true;
+}
+
+std::optional<LockedFile> createUnfinished(const QString& folder, const QString& target,
+                                           QStringList* notes) {
+    const UniqueFd dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        return std::nullopt;
+    }
+    const uid_t user = ::geteuid();
+    QString tag;  // empty: the plain name
+    for (int tried = 0; tried < kMostNamesTried; ++tried) {
+        const QString name = unfinishedName(target, writingProgram(), user, tag);
+        // Open to this user alone until it is whole: no one else can hold its lock meanwhile.
+        UniqueFd fd(::openat(dir.get(), native(name).constData(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid()) {
             if (errno != EEXIST) {
                 return std::nullopt;
             }
-            // A writer of this name before: gone when it is dead, and the name taken again. One
-            // whose lock is held (a sweep about to remove it, or a live writer of the same new
-            // file) is waited for, and the name tried again.
-            const UniqueFd dir(
-                ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            const Probe found = dir.valid() ? probeLeftover(dir.get(), name) : Probe{};
-            if (found.state == Probe::Live) {
-                const UniqueFd held(::openat(dir.get(), QFile::encodeName(name).constData(),
-                                             O_RDONLY | kOpenOwnFileFlags));
-                if (held.valid()) {
-                    systemCalls().flock(held.get(), LOCK_EX);
-                }
+            if (!tag.isEmpty()) {
+                tag = newNameTag();
                 continue;
             }
-            if (found.state != Probe::Abandoned ||
-                systemCalls().unlinkat(dir.get(), QFile::encodeName(name).constData()) != 0) {
-                errno = EEXIST;
+            const Probe found = probeLeftover(dir.get(), name);
+            const bool own = found.st.st_uid == user;
+            if (found.state == Probe::Live && own) {
+                errno = EBUSY;
                 return std::nullopt;
             }
+            if (found.state == Probe::Abandoned) {
+                // A dead writer's file of this name: removed, and the name taken again.
+                if (systemCalls().unlinkat(dir.get(), native(name).constData()) == 0 ||
+                    errno == ENOENT) {
+                    continue;
+                }
+                noteHeld(dir.get(), folder, name, qt_error_string(errno), notes);
+            } else if (found.state == Probe::Absent && nameIsFree(dir.get(), name)) {
+                continue;
+            } else if (found.state != Probe::NoLocks || !own) {
+                noteHeld(dir.get(), folder, name, QString(), notes);
+            }
+            tag = newNameTag();
             continue;
         }
-        // A sweep may have found the file between its making and its lock, and removes it: the
-        // writer waits the instant the sweep holds it, then finds it gone and makes it again.
+        // Only a sweep that found the file between its making and this lock can hold it, and it
+        // removes it: then the name is made again.
         if (systemCalls().flock(fd.get(), LOCK_EX) != 0 && !noLocksError(errno)) {
             continue;
         }
         struct stat made {};
         struct stat named {};
-        if (::fstat(fd.get(), &made) != 0 || ::lstat(native.constData(), &named) != 0 ||
+        if (::fstat(fd.get(), &made) != 0 ||
+            ::fstatat(dir.get(), native(name).constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
             !sameFile(made, named)) {
             continue;
         }
-        return LockedFile{std::move(fd), path};
+        return LockedFile{std::move(fd), QDir(folder).filePath(name)};
     }
-    errno = EBUSY;
+    errno = EEXIST;
     return std::nullopt;
 }
 
 Probe probeLeftover(int dirFd, const QString& name) {
-    const QByteArray native = QFile::encodeName(name);
+    const QByteArray nativeName = native(name);
     Probe probe;
     // Open for writing where it may be: some network file systems lock only such files.
-    probe.fd.reset(::openat(dirFd, native.constData(), O_RDWR | kOpenOwnFileFlags));
+    probe.fd.reset(::openat(dirFd, nativeName.constData(), O_RDWR | kOpenOwnFileFlags));
     if (!probe.fd.valid() && errno != ENOENT && errno != ELOOP) {
-        probe.fd.reset(::openat(dirFd, native.constData(), O_RDONLY | kOpenOwnFileFlags));
+        probe.fd.reset(::openat(dirFd, nativeName.constData(), O_RDONLY | kOpenOwnFileFlags));
     }
     if (!probe.fd.valid()) {
         if (errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR) {
             probe.state = Probe::Unreadable;
             probe.error = errno;
+            ::fstatat(dirFd, nativeName.constData(), &probe.st, AT_SYMLINK_NOFOLLOW);
         }
         return probe;
     }
-    struct stat opened {};
-    if (::fstat(probe.fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (::fstat(probe.fd.get(), &probe.st) != 0 || !S_ISREG(probe.st.st_mode)) {
         probe.fd.reset();
         return probe;
     }
-    if (systemCalls().flock(probe.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (systemCalls().flock(probe.fd.get(), LOCK_SH | LOCK_NB) != 0) {
         probe.state = noLocksError(errno) ? Probe::NoLocks : Probe::Live;
         probe.error = errno;
         probe.fd.reset();
@@ -92,8 +174,8 @@ Probe probeLeftover(int dirFd, const QString& name) {
     // Still the file of that name, now that it is locked; else another took the name meanwhile,
     // and it is left to its writer.
     struct stat named {};
-    if (::fstatat(dirFd, native.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameFile(opened, named)) {
+    if (::fstatat(dirFd, nativeName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(probe.st, named)) {
         probe.state = Probe::Live;
         probe.fd.reset();
         return probe;

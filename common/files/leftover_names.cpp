@@ -5,19 +5,22 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <mutex>
 
 namespace wholefile {
 
 namespace {
 
-// Plain literals: names may be made while other files' static objects are made.
+// Plain literals: names may be made while other files' static objects are made or gone.
 constexpr QLatin1StringView kUnfinishedMark("-unfinished-");
 constexpr QLatin1StringView kEarlierMark("-earlier");
 constexpr QLatin1StringView kDefaultProgram("secretaryd");
 // The longest file name the common Linux file systems take, in bytes.
 constexpr qsizetype kMostNameBytes = NAME_MAX;
 constexpr qsizetype kDigestChars = 16;
+constexpr qsizetype kTagChars = 8;
 
 std::mutex programMutex;
 QString givenProgram;
@@ -61,28 +64,42 @@ bool isUserNumber(QStringView digits) {
     return digits.toULongLong() <= 0xFFFFFFFFull;
 }
 
-// The target part of `name` = "." + target + "." + rest, or nothing.
-std::optional<QString> targetBefore(const QString& name, qsizetype restSize) {
-    const qsizetype targetSize = name.size() - 2 - restSize;
-    if (targetSize <= 0 || !name.startsWith(QLatin1Char('.')) ||
-        name[name.size() - restSize - 1] != QLatin1Char('.')) {
+bool isTag(QStringView tag) {
+    return tag.size() == kTagChars && std::all_of(tag.begin(), tag.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
+}
+
+// "UID" or "UID-TAG": the user, and the tag or an empty one.
+std::optional<std::pair<uid_t, QString>> userAndTag(QStringView rest) {
+    const qsizetype dash = rest.indexOf(u'-');
+    const QStringView user = dash < 0 ? rest : rest.left(dash);
+    const QStringView tag = dash < 0 ? QStringView() : rest.mid(dash + 1);
+    if (!isUserNumber(user) || (dash >= 0 && !isTag(tag))) {
         return std::nullopt;
     }
-    return name.mid(1, targetSize);
+    return std::pair{uid_t(user.toULongLong()), tag.toString()};
+}
+
+QString withUserAndTag(uid_t user, const QString& tag) {
+    return tag.isEmpty() ? QString() : QStringLiteral("-%1-%2").arg(user).arg(tag);
 }
 
 }  // namespace
 
 const QStringList& ourPrograms() {
-    static const QStringList programs = {QStringLiteral("secretaryd"), QStringLiteral("sonalet"),
-                                         QStringLiteral("porterly"), QStringLiteral("velmor-sim")};
-    return programs;
+    // Never destroyed: a sweep's thread may read it while the program ends.
+    static const QStringList* const programs =
+        new QStringList{QStringLiteral("secretaryd"), QStringLiteral("sonalet"),
+                        QStringLiteral("porterly"), QStringLiteral("velmor-sim")};
+    return *programs;
 }
 
 QString writingProgram() {
-    static const QString own = QString::fromLocal8Bit(program_invocation_short_name);
-    if (ourPrograms().contains(own)) {
-        return own;
+    static const QString* const own =
+        new QString(QString::fromLocal8Bit(program_invocation_short_name));
+    if (ourPrograms().contains(*own)) {
+        return *own;
     }
     const std::lock_guard lock(programMutex);
     return givenProgram.isEmpty() ? QString(kDefaultProgram) : givenProgram;
@@ -94,20 +111,29 @@ void setWritingProgram(const QString& program) {
     givenProgram = program;
 }
 
-QString unfinishedName(const QString& target, const QString& program, uid_t user) {
-    return fitted(target, QLatin1Char('.') + program + kUnfinishedMark + QString::number(user));
+QString unfinishedName(const QString& target, const QString& program, uid_t user,
+                       const QString& tag) {
+    return fitted(target, QLatin1Char('.') + program + kUnfinishedMark + QString::number(user) +
+                              (tag.isEmpty() ? QString() : QLatin1Char('-') + tag));
 }
 
-QString earlierCopyName(const QString& target, const QString& program) {
-    return fitted(target, QLatin1Char('.') + program + kEarlierMark);
+QString earlierCopyName(const QString& target, const QString& program, uid_t user,
+                        const QString& tag) {
+    return fitted(target, QLatin1Char('.') + program + kEarlierMark + withUserAndTag(user, tag));
 }
 
-QString keptAsideName(const QString& target, const QDateTime& when) {
+QString newNameTag() {
+    return QString::number(QRandomGenerator::system()->generate(), 16)
+        .rightJustified(kTagChars, QLatin1Char('0'));
+}
+
+QString keptAsideName(const QString& target, const QDateTime& when, int n) {
     const qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
     const bool extension = dot > 0;
     const QString stem = extension ? target.left(dot) : target;
     const QString tail = QStringLiteral(".earlier-") +
                          when.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                         (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) +
                          (extension ? target.mid(dot) : QString());
     QString shortened = stem;
     while (!shortened.isEmpty() && bytesOf(shortened + tail) > kMostNameBytes) {
@@ -117,22 +143,47 @@ QString keptAsideName(const QString& target, const QDateTime& when) {
 }
 
 std::optional<Leftover> leftoverOf(const QString& name) {
+    if (!name.startsWith(QLatin1Char('.'))) {
+        return std::nullopt;
+    }
     for (const QString& program : ourPrograms()) {
-        const QString earlier = program + kEarlierMark;
-        if (name.endsWith(earlier)) {
-            if (const std::optional<QString> target = targetBefore(name, earlier.size())) {
-                return Leftover{LeftoverKind::EarlierCopy, program, *target};
+        for (const LeftoverKind kind : {LeftoverKind::EarlierCopy, LeftoverKind::Unfinished}) {
+            const QString mark = QLatin1Char('.') + program +
+                                 (kind == LeftoverKind::EarlierCopy ? QString(kEarlierMark)
+                                                                    : QString(kUnfinishedMark));
+            const qsizetype at = name.lastIndexOf(mark);
+            if (at < 2) {
+                continue;
             }
-        }
-        const QString unfinished = program + kUnfinishedMark;
-        const qsizetype mark = name.lastIndexOf(unfinished);
-        if (mark > 0 && isUserNumber(QStringView(name).mid(mark + unfinished.size()))) {
-            if (const std::optional<QString> target = targetBefore(name, name.size() - mark)) {
-                return Leftover{LeftoverKind::Unfinished, program, *target};
+            const QStringView rest = QStringView(name).mid(at + mark.size());
+            Leftover found{kind, program, name.mid(1, at - 1)};
+            if (kind == LeftoverKind::EarlierCopy && rest.isEmpty()) {
+                return found;
+            }
+            const QStringView numbers =
+                kind == LeftoverKind::EarlierCopy && rest.startsWith(u'-') ? rest.mid(1) : rest;
+            const auto parsed = kind == LeftoverKind::Unfinished || numbers.size() < rest.size()
+                                    ? userAndTag(numbers)
+                                    : std::nullopt;
+            // A copy's name with a user has a tag too.
+            if (parsed && (kind == LeftoverKind::Unfinished || !parsed->second.isEmpty())) {
+                found.user = parsed->first;
+                found.tag = parsed->second;
+                return found;
             }
         }
     }
     return std::nullopt;
+}
+
+bool isLeftoverNameOf(const QString& name, const QString& target) {
+    const std::optional<Leftover> found = leftoverOf(name);
+    if (!found) {
+        return false;
+    }
+    return name == (found->kind == LeftoverKind::Unfinished
+                        ? unfinishedName(target, found->program, found->user, found->tag)
+                        : earlierCopyName(target, found->program, found->user, found->tag));
 }
 
 }  // namespace wholefile

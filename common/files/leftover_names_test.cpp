@@ -44,6 +44,15 @@ TEST(LeftoverNames, OnlyOurProgramsOwnNamesAreTakenToTheirVeryEnd) {
              Case{"x.sonalet-earlier", {}},
              Case{"..sonalet-earlier", {}},
              Case{".x.sonalet-kept", {}},
+             // Names taken where the plain one is held: a user, then a tag of 8 hex digits.
+             Case{".a.wav.sonalet-earlier-1000-0f3a9b2c", "a.wav", "sonalet",
+                  LeftoverKind::EarlierCopy},
+             Case{".a.wav.porterly-unfinished-1000-deadbeef", "a.wav", "porterly"},
+             Case{".a.wav.sonalet-earlier-1000", {}},
+             Case{".a.wav.sonalet-earlier-1000-0F3A9B2C", {}},
+             Case{".a.wav.sonalet-earlier-1000-0f3a9b2", {}},
+             Case{".a.wav.sonalet-unfinished-1000-0f3a9b2c1", {}},
+             Case{".a.wav.sonalet-unfinished-1000-", {}},
          }) {
         SCOPED_TRACE(c.name.toStdString());
         const std::optional<wholefile::Leftover> found = wholefile::leftoverOf(c.name);
@@ -67,9 +76,16 @@ TEST(LeftoverNames, ALongNameIsShortenedToFitAndKeepsApartFromItsNeighbours) {
         twin[twin.size() - 5] = '2';
         for (const QString& name :
              {wholefile::unfinishedName(target, "velmor-sim", 4294967295u),
+              wholefile::unfinishedName(target, "velmor-sim", 4294967295u, "0123abcd"),
               wholefile::earlierCopyName(target, "velmor-sim"),
-              wholefile::keptAsideName(target, QDateTime(QDate(2026, 12, 14), QTime(10, 15)))}) {
+              wholefile::earlierCopyName(target, "velmor-sim", 4294967295u, "0123abcd"),
+              wholefile::keptAsideName(target, QDateTime(QDate(2026, 12, 14), QTime(10, 15))),
+              wholefile::keptAsideName(target, QDateTime(QDate(2026, 12, 14), QTime(10, 15)),
+                                       100)}) {
             EXPECT_LE(QFile::encodeName(name).size(), 255) << name.toStdString();
+            EXPECT_EQ(wholefile::leftoverOf(name).has_value(),
+                      wholefile::isLeftoverNameOf(name, target))
+                << name.toStdString();
         }
         EXPECT_NE(wholefile::earlierCopyName(target, "sonalet"),
                   wholefile::earlierCopyName(twin, "sonalet"));
@@ -88,6 +104,25 @@ TEST(LeftoverNames, ACopyKeptAsideKeepsItsFilesExtension) {
               "greeting.earlier-20261214-101507.wav");
     EXPECT_EQ(wholefile::keptAsideName("notes", when), "notes.earlier-20261214-101507");
     EXPECT_EQ(wholefile::keptAsideName(".profile", when), ".profile.earlier-20261214-101507");
+    EXPECT_EQ(wholefile::keptAsideName("greeting.wav", when, 2),
+              "greeting.earlier-20261214-101507-2.wav");
+}
+
+// A leftover's name tells whose file it is: a name of another file, even one that starts the
+// same, is not.
+TEST(LeftoverNames, ALeftoversNameBelongsToItsOwnFileOnly) {
+    const QString tag = wholefile::newNameTag();
+    EXPECT_TRUE(wholefile::leftoverOf(wholefile::earlierCopyName("a.wav", "sonalet", 7, tag)));
+    for (const QString& name : {wholefile::earlierCopyName("a.wav", "sonalet"),
+                                wholefile::earlierCopyName("a.wav", "sonalet", 7, tag),
+                                wholefile::unfinishedName("a.wav", "porterly", 7),
+                                wholefile::unfinishedName("a.wav", "porterly", 7, tag)}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(wholefile::isLeftoverNameOf(name, "a.wav"));
+        EXPECT_FALSE(wholefile::isLeftoverNameOf(name, "wav"));
+        EXPECT_FALSE(wholefile::isLeftoverNameOf(name, "b.a.wav"));
+    }
+    EXPECT_NE(wholefile::newNameTag(), tag);
 }
 
 }  // namespace

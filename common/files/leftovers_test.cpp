@@ -8,8 +8,10 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -71,12 +73,34 @@ void shareWithUser(const QString& folder, const QString& file, Sharing how = kTh
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), how.fileMode), 0);
 }
 
-// A writer killed while it writes `bytes` over `path`; in place when the writer runs as a
-// user who cannot give a new file the old one's owner.
+// A writer killed while it writes `bytes` over `path`; in place, and killed while it writes the
+// file itself, when the writer runs as a user who cannot give a new file the old one's owner.
 void killPartWay(const QString& path, const QByteArray& bytes, bool asOtherUser) {
+    const QByteArray target = QFile::encodeName(path);
     ASSERT_TRUE(killWriterPartWay([&] { wholefile::write(path, bytes); },
-                                  asOtherUser ? kUser : uid_t(-1), kShared))
+                                  asOtherUser ? kUser : uid_t(-1), kShared,
+                                  asOtherUser ? target.constData() : nullptr))
         << "the writer ended before it wrote";
+}
+
+// Rewrites the file at `path` in place, as `cp` or `cat >` does: the same file, new bytes.
+void rewriteInPlace(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Replaces the file at `path` as `sed -i` does: a new file of the same owner, group and mode
+// renamed over it.
+void replace(const QString& path, const QByteArray& bytes) {
+    const QString edited = QFileInfo(path).dir().filePath("edited.tmp");
+    put(edited, bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(edited).constData(), st.st_uid, st.st_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(edited).constData(), st.st_mode & 07777), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(edited).constData(), QFile::encodeName(path).constData()),
+              0);
 }
 
 class CutInPlaceTest : public ::testing::Test {
@@ -91,7 +115,7 @@ protected:
         ASSERT_EQ(leftoversIn(dir.path()).size(), 1);
         ASSERT_NE(readAll(file), earlier);
     }
-    QString copy() const { return dir.filePath(leftoversIn(dir.path()).value(0)); }
+    QString journal() const { return dir.filePath(leftoversIn(dir.path()).value(0)); }
 
     QTemporaryDir dir;
     const QString file = dir.filePath("prompt.wav");
@@ -99,8 +123,8 @@ protected:
 };
 
 // What a writer killed part way leaves, and clearing it: the file is as it was before the
-// write, whether the writer made a new file or wrote the file itself after keeping a copy;
-// the copy is one the file's owner can read meanwhile.
+// write, whether the writer made a new file or wrote the file itself after keeping a journal;
+// the journal is one the file's owner can read meanwhile.
 TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
     for (const std::optional<Sharing> shared :
          {std::optional<Sharing>(), std::optional(kThroughGroup), std::optional(kWithEveryone)}) {
@@ -129,14 +153,16 @@ TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
                       inPlace ? LeftoverKind::EarlierCopy : LeftoverKind::Unfinished);
             EXPECT_EQ(readAll(file) == earlier, !inPlace);  // half written when in place
             if (inPlace) {
-                EXPECT_EQ(
-                    runAsUser(kColleague, shared->group,
-                              [&] {
-                                  return readAll(dir.filePath(left.front())).startsWith(earlier)
-                                             ? QString()
-                                             : QStringLiteral("the owner cannot read the copy");
-                              }),
-                    "");
+                EXPECT_EQ(runAsUser(kColleague, shared->group,
+                                    [&] {
+                                        // The journal: the new content, then the earlier one.
+                                        return readAll(dir.filePath(left.front()))
+                                                           .mid(300 * 1024, earlier.size()) ==
+                                                       earlier
+                                                   ? QString()
+                                                   : QStringLiteral("the owner cannot read it");
+                                    }),
+                          "");
             }
 
             const wholefile::Cleared cleared =
@@ -157,124 +183,144 @@ TEST(Leftovers, WhatAKilledWriterLeftIsRemovedOrPutBack) {
     }
 }
 
-// A copy left by a writer killed in place, then a whole save of the same file by someone who
-// saves it anew (here root): the save settles the copy first, so no later sweep puts the
-// earlier content back over it.
-TEST_F(CutInPlaceTest, AKeptCopyNeverGoesBackOverALaterSave) {
+// A journal left by a writer killed in place, then a whole save of the same file by someone who
+// saves it anew (here root): the save settles the journal first, and nothing of it is left.
+TEST_F(CutInPlaceTest, AJournalNeverGoesBackOverALaterSave) {
     ASSERT_TRUE(wholefile::write(file, "FlashTime=900\n"));
     EXPECT_EQ(entries(dir.path()), QStringList{"prompt.wav"});
     EXPECT_TRUE(wholefile::clearLeftovers(dir.path()).nothingDone());
     EXPECT_EQ(readAll(file), "FlashTime=900\n");
 }
 
-// The file was replaced after the kill (an administrator's `sed -i`, twice, so that a freed
-// inode number may come back) or removed: the copy never goes back over what is there now.
-// It is kept aside beside the file under a plain name, as the earlier content alone, and said.
-TEST_F(CutInPlaceTest, ACopyGoesBackOnlyOverTheFileItWasMadeFrom) {
-    const QString edited = dir.filePath("edited.tmp");
-    for (const QByteArray& edit : {QByteArray("first edit"), QByteArray("second edit")}) {
-        put(edited, edit);
-        ASSERT_EQ(
-            ::rename(QFile::encodeName(edited).constData(), QFile::encodeName(file).constData()),
-            0);
-    }
-    const wholefile::Cleared cleared = wholefile::settle(file);
-    EXPECT_TRUE(cleared.putBack.isEmpty());
-    ASSERT_EQ(cleared.keptAside.size(), 1) << cleared.failed.join(' ').toStdString();
-    EXPECT_TRUE(cleared.keptAside.front().startsWith("prompt.earlier-"));
-    EXPECT_TRUE(cleared.keptAside.front().endsWith(".wav"));
-    EXPECT_EQ(readAll(file), "second edit");
-    EXPECT_EQ(readAll(dir.filePath(cleared.keptAside.front())), earlier);
-    EXPECT_EQ(leftoversIn(dir.path()), QStringList());
-    EXPECT_TRUE(wholefile::settle(file).nothingDone());
-}
-
-TEST_F(CutInPlaceTest, ACopyOfAFileRemovedSinceIsKeptAsideNotMadeTheFileAgain) {
-    ASSERT_TRUE(QFile::remove(file));
-    const wholefile::Cleared cleared = wholefile::clearLeftovers(dir.path());
-    ASSERT_EQ(cleared.keptAside.size(), 1);
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(entries(dir.path()), cleared.keptAside);
-}
-
-// A copy is whole only with its trailer at its end: one cut short (whatever cut it) never
-// goes back, and is said; one emptied after it went back is only removed.
-TEST_F(CutInPlaceTest, ACopyThatCannotShowItIsWholeIsNeverPutBack) {
+// The file was written after the kill: in place (`cp`, `cat >`, even with a cut's own length),
+// replaced (an administrator's `sed -i`, twice, so that a freed inode number may come back),
+// or removed. What is there now is kept; the earlier content is kept beside the file under a
+// plain name, whole, and said.
+TEST_F(CutInPlaceTest, AFileWrittenSinceIsKeptAndItsEarlierContentSetAside) {
     const QByteArray cut = readAll(file);
-    ASSERT_EQ(::truncate(QFile::encodeName(copy()).constData(), 100 * 1024), 0);
+    QByteArray sameLength = cut;
+    sameLength[0] = 'x';
+    struct Edit {
+        const char* how;
+        std::function<void()> edit;
+        QByteArray after;  // empty: the file is gone
+    };
+    const std::vector<Edit> edits = {
+        {"cp", [&] { rewriteInPlace(file, "restored from a backup"); }, "restored from a backup"},
+        {"cat > of a cut's length", [&] { rewriteInPlace(file, sameLength); }, sameLength},
+        {"sed -i twice",
+         [&] {
+             replace(file, "first edit");
+             replace(file, "second edit");
+         },
+         "second edit"},
+        {"rm", [&] { ASSERT_TRUE(QFile::remove(file)); }, {}},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.how);
+        if (!QFile::exists(file)) {
+            put(file, earlier);
+            shareWithUser(dir.path(), file);
+            killPartWay(file, QByteArray(300 * 1024, 'n'), true);
+        }
+        ASSERT_EQ(leftoversIn(dir.path()).size(), 1);
+        e.edit();
+        const wholefile::Cleared cleared = wholefile::settle(file);
+        EXPECT_TRUE(cleared.putBack.isEmpty());
+        ASSERT_EQ(cleared.keptAside.size(), 1)
+            << (cleared.failed + cleared.notes + cleared.foreign + cleared.notPutBack +
+                cleared.removed)
+                   .join('|')
+                   .toStdString();
+        const QString kept = cleared.keptAside.front();
+        EXPECT_TRUE(kept.startsWith("prompt.earlier-")) << kept.toStdString();
+        EXPECT_TRUE(kept.endsWith(".wav"));
+        EXPECT_EQ(readAll(dir.filePath(kept)), earlier);
+        EXPECT_EQ(QFile::exists(file), !e.after.isEmpty());
+        EXPECT_EQ(readAll(file), e.after);
+        EXPECT_EQ(leftoversIn(dir.path()), QStringList());
+        EXPECT_TRUE(wholefile::settle(file).nothingDone());
+        ASSERT_TRUE(QFile::remove(dir.filePath(kept)));
+        QFile::remove(file);
+    }
+}
+
+// A journal is whole only with its trailer at its end: one cut short (whatever cut it) never
+// goes back, and is said; an empty one (an earlier build emptied a copy that went back) is
+// only removed.
+TEST_F(CutInPlaceTest, AJournalThatCannotShowItIsWholeIsNeverPutBack) {
+    const QByteArray cut = readAll(file);
+    ASSERT_EQ(::truncate(QFile::encodeName(journal()).constData(), 100 * 1024), 0);
     const wholefile::Cleared cleared = wholefile::settle(file);
     EXPECT_TRUE(cleared.putBack.isEmpty());
-    EXPECT_EQ(cleared.failed, QStringList{QFileInfo(copy()).fileName() +
+    EXPECT_EQ(cleared.failed, QStringList{QFileInfo(journal()).fileName() +
                                           ": cannot show that it is whole, and is left as it is"});
     EXPECT_EQ(readAll(file), cut);
 
-    ASSERT_EQ(::truncate(QFile::encodeName(copy()).constData(), 0), 0);
-    EXPECT_TRUE(wholefile::settle(file).nothingDone());
+    ASSERT_EQ(::truncate(QFile::encodeName(journal()).constData(), 0), 0);
+    EXPECT_EQ(wholefile::settle(file).removed.size(), 1);
     EXPECT_EQ(entries(dir.path()), QStringList{"prompt.wav"});
 }
 
-// A copy that cannot go back stops a save that would write the file in place (the copy would
-// go back over it later), not a save that replaces the file with a new one.
-TEST_F(CutInPlaceTest, ACopyThatCannotGoBackStopsOnlyASaveInPlace) {
-    ChangedSystemCalls changed;
-    changed->ftruncate = [](int, off_t) {
-        errno = EIO;
-        return -1;
-    };
-    const QString said =
-        runAsUser(kUser, kShared, [&] { return wholefile::write(file, "in place").error; });
-    EXPECT_TRUE(
-        said.startsWith("an earlier save of it was cut off, and the copy of its earlier "
-                        "content cannot be put back: " +
-                        QFileInfo(copy()).fileName() + ": " + qt_error_string(EIO)))
-        << said.toStdString();
-    EXPECT_NE(readAll(file), "in place");
-
-    EXPECT_TRUE(wholefile::write(file, "replaced"));
-    EXPECT_EQ(readAll(file), "replaced");
+// Where the journal cannot be removed once the content is back (a colleague's, in a folder with
+// the sticky bit), it stays, harmless: it is said once, never goes back over a later save, and
+// what it holds is not set aside where the journal could not go after.
+TEST_F(CutInPlaceTest, AJournalThatCannotBeRemovedIsSaidOnceAndDoesNoHarm) {
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString name = journal();
+    const QString said = runAsUser(kColleague, kColleague, [&] {
+        wholefile::Cleared first = wholefile::settle(file);
+        if (first.putBack != QStringList{"prompt.wav"} || readAll(file) != earlier) {
+            return QStringLiteral("not put back");
+        }
+        if (first.notes.size() != 1 ||
+            !first.notes.front().startsWith(name + " (the journal of a save of the user " +
+                                            QString::number(kUser))) {
+            return "not said: " + first.notes.join('|');
+        }
+        if (!wholefile::settle(file).nothingDone()) {
+            return QStringLiteral("acted again");
+        }
+        rewriteInPlace(file, "saved since");
+        const wholefile::Cleared later = wholefile::settle(file);
+        if (!later.putBack.isEmpty() || !later.keptAside.isEmpty() || !later.notes.isEmpty()) {
+            return QStringLiteral("acted over a later save");
+        }
+        return QString();
+    });
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(readAll(file), "saved since");
+    EXPECT_EQ(leftoversIn(dir.path()), QStringList{QFileInfo(name).fileName()});
+    EXPECT_EQ(entries(dir.path()).size(), 2);
 }
 
-// Where the copy cannot be removed once its content is back (a colleague's, in a folder with
-// the sticky bit), it is emptied, so that it never goes back again; where it can be neither,
-// that is said beside the content put back.
-TEST_F(CutInPlaceTest, ACopyThatCannotBeRemovedIsEmptiedOrSaid) {
-    ChangedSystemCalls changed;
-    changed->unlinkat = [](int, const char*) {
-        errno = EPERM;
-        return -1;
-    };
-    const QString name = QFileInfo(copy()).fileName();
-    wholefile::Cleared cleared = wholefile::settle(file);
-    EXPECT_EQ(cleared.putBack, QStringList{"prompt.wav"});
-    EXPECT_TRUE(cleared.failed.isEmpty());
-    EXPECT_EQ(QFileInfo(copy()).size(), 0);
-    EXPECT_EQ(readAll(file), earlier);
-    put(file, "saved since");
-    EXPECT_TRUE(wholefile::settle(file).putBack.isEmpty());
-    EXPECT_EQ(readAll(file), "saved since");
-
-    changed->unlinkat = wholefile::systemsOwnCalls().unlinkat;
-    killPartWay(file, QByteArray(300 * 1024, 'n'), true);
-    changed->ftruncate = [](int fd, off_t size) {
-        if (size == 0) {
-            errno = EROFS;
+// A save in place whose journal cannot be removed at its end: the save holds, the journal does
+// no harm, and the next settle only removes it.
+TEST(Leftovers, AJournalLeftAfterASaveInPlaceOnlyGoes) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("export.txt");
+    put(file, "earlier");
+    shareWithUser(dir.path(), file);
+    {
+        ChangedSystemCalls changed;
+        changed->unlinkat = [](int, const char*) {
+            errno = EIO;
             return -1;
-        }
-        return ::ftruncate(fd, size);
-    };
-    changed->unlinkat = [](int, const char*) {
-        errno = EPERM;
-        return -1;
-    };
-    cleared = wholefile::settle(file);
-    EXPECT_EQ(cleared.putBack, QStringList{"prompt.wav"});
-    EXPECT_EQ(
-        cleared.failed,
-        QStringList{name +
-                    ": the file has its earlier content again, but the copy can be "
-                    "neither removed (" +
-                    qt_error_string(EPERM) + ") nor emptied (" + qt_error_string(EROFS) + ")"});
-    EXPECT_EQ(readAll(file), "saved since");
+        };
+        EXPECT_EQ(runAsUser(kUser, kShared,
+                            [&] { return wholefile::write(file, "newer content").error; }),
+                  "");
+    }
+    EXPECT_EQ(readAll(file), "newer content");
+    ASSERT_EQ(leftoversIn(dir.path()).size(), 1);
+    const wholefile::Cleared cleared = wholefile::settle(file);
+    EXPECT_EQ(cleared.removed.size(), 1);
+    EXPECT_TRUE(cleared.putBack.isEmpty());
+    EXPECT_EQ(readAll(file), "newer content");
+    EXPECT_EQ(entries(dir.path()), QStringList{"export.txt"});
 }
 
 // Whatever a person named like a writer's leftover, and whatever a live writer holds, is
@@ -362,29 +408,6 @@ TEST(Leftovers, AColleaguesUnfinishedFileThatCannotBeRemovedDoesNotStopASave) {
     EXPECT_EQ(runAsUser(kUser, kShared, [&] { return wholefile::write(file, "newer").error; }), "");
     EXPECT_EQ(readAll(file), "newer");
     EXPECT_TRUE(QFile::exists(left));
-}
-
-// A copy whose removal fails would be put back over the save that succeeded: such a save
-// fails, and the file keeps its earlier content.
-TEST(Leftovers, ASaveWhoseCopyCannotBeRemovedFailsAndKeepsTheEarlierContent) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to make a file of another user";
-    }
-    QTemporaryDir dir;
-    const QString file = dir.filePath("export.txt");
-    put(file, "earlier");
-    shareWithUser(dir.path(), file);
-    ChangedSystemCalls changed;
-    changed->unlinkat = [](int, const char*) {
-        errno = EIO;
-        return -1;
-    };
-    const QString said =
-        runAsUser(kUser, kShared, [&] { return wholefile::write(file, "newer content").error; });
-    EXPECT_TRUE(said.startsWith("the copy of its earlier content cannot be removed: " +
-                                qt_error_string(EIO)))
-        << said.toStdString();
-    EXPECT_EQ(readAll(file), "earlier");
 }
 
 // A move by a second name (where the file system refuses a rename that never replaces) cut off

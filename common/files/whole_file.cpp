@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 
 #include "files/earlier_copy.h"
 #include "files/leftover_lock.h"
 #include "files/leftover_names.h"
 #include "files/leftovers.h"
+#include "files/read_regular.h"
 #include "files/same_file.h"
 #include "files/system_calls.h"
 #include "time/clock.h"
@@ -24,6 +26,10 @@ namespace {
 
 constexpr qsizetype kPieceBytes = 64 * 1024;
 constexpr int64_t kRecordingSyncMs = 1000;
+constexpr int64_t kOtherSaveRetryMs = 20;
+// Names a journal tries: the plain one, then ones with a tag, which only a chance of one in four
+// thousand millions finds taken.
+constexpr int kMostJournalNames = 8;
 
 QString systemReason(int error) {
     return qt_error_string(error);
@@ -31,6 +37,24 @@ QString systemReason(int error) {
 
 QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
+}
+
+// The process's umask, which a file made open to its maker alone and given its mode afterwards
+// must still honour. Linux tells it in /proc/self/status; where it does not, the usual one.
+mode_t processUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) {
+                    return mode_t(mask & 0777);
+                }
+            }
+        }
+    }
+    return 022;
 }
 
 QString ownerReason(int error) {
@@ -124,6 +148,11 @@ bool Writer::fail(const QString& why) {
     return false;
 }
 
+Writer::Opened Writer::failOpen(const QString& why) {
+    fail(why);
+    return Opened::No;
+}
+
 bool Writer::checked(bool taken) {
     return taken || fail(file_.errorString());
 }
@@ -142,30 +171,28 @@ void Writer::abandon() {
         systemCalls().unlinkat(AT_FDCWD, nativePath(temporary_).constData());
         temporary_.clear();
     }
-    newFd_.reset();
-    if (!keptCopy_.isEmpty()) {
+    if (!journal_.isEmpty()) {
         QString why;
         if (targetWritten_) {
-            copyContent(copyFd_.get(), keptSize_, targetFd_.get(), &why);
+            copyContent(newFd_.get(), newSize_, earlierSize_, targetFd_.get(), &why);
         }
         const QString said = error_.isEmpty() ? QString() : QStringLiteral("; ");
         if (!why.isEmpty()) {
+            // The journal stays: the next settle puts the earlier content back.
             error_ += said + QStringLiteral(
                                  "its earlier content could not be put back (%1) and is kept "
                                  "in %2")
-                                 .arg(why, keptCopy_);
-        } else if (systemCalls().unlinkat(AT_FDCWD, nativePath(keptCopy_).constData()) != 0) {
-            // The file is as it was; the copy that stays is put back (over the same content)
-            // by the next writer of the file or the next sweep.
-            error_ += said + QStringLiteral("the copy of its earlier content stays in %1 (%2)")
-                                 .arg(keptCopy_, systemReason(errno));
-        } else {
-            syncFolderOf(keptCopy_);
+                                 .arg(why, journal_);
+        } else if (systemCalls().unlinkat(AT_FDCWD, nativePath(journal_).constData()) == 0) {
+            syncFolderOf(journal_);
         }
-        copyFd_.reset();
-        keptCopy_.clear();
+        // A journal that could not be removed does no harm: the file holds its earlier content,
+        // over which a settle only removes it.
+        journal_.clear();
         targetWritten_ = false;
     }
+    inPlace_ = false;
+    newFd_.reset();
     // Its lock goes with it.
     targetFd_.reset();
 }
@@ -178,7 +205,7 @@ Writer::Found Writer::find(struct stat* old) const {
     return S_ISLNK(old->st_mode) ? Found::ReplacedLink : Found::File;
 }
 
-bool Writer::lockTarget(const struct stat& old) {
+Writer::Opened Writer::lockTarget(const struct stat& old) {
     QString why;
     targetFd_ = openSame(target_, O_RDWR, old, &why);
     targetReadable_ = targetFd_.valid();
@@ -186,28 +213,31 @@ bool Writer::lockTarget(const struct stat& old) {
         targetFd_ = openSame(target_, O_WRONLY, old, &why);
     }
     if (!targetFd_.valid()) {
-        return fail(why);
+        return failOpen(why);
     }
     if (systemCalls().flock(targetFd_.get(), LOCK_EX | LOCK_NB) != 0 && !noLocksError(errno)) {
-        return fail(errno == EWOULDBLOCK
-                        ? QStringLiteral("another program is saving it at this moment")
-                        : systemReason(errno));
+        if (errno == EWOULDBLOCK) {
+            targetFd_.reset();
+            return Opened::Busy;
+        }
+        return failOpen(systemReason(errno));
     }
-    return true;
+    return Opened::Yes;
 }
 
-bool Writer::createNew(mode_t mode) {
+Writer::Opened Writer::createNew() {
     const QFileInfo target(target_);
     std::optional<LockedFile> made =
-        createLocked(target.absolutePath(),
-                     unfinishedName(target.fileName(), writingProgram(), ::geteuid()), mode);
+        createUnfinished(target.absolutePath(), target.fileName(), &notes_);
     if (!made) {
-        return fail(errno == EBUSY ? QStringLiteral("another program is saving it at this moment")
-                                   : folderReason(target.absolutePath(), errno));
+        if (errno == EBUSY) {
+            return Opened::Busy;
+        }
+        return failOpen(folderReason(target.absolutePath(), errno));
     }
     newFd_ = std::move(made->fd);
     temporary_ = made->path;
-    return true;
+    return Opened::Yes;
 }
 
 bool Writer::takeOwner(const struct stat& old) {
@@ -220,95 +250,103 @@ bool Writer::takeOwner(const struct stat& old) {
 }
 
 bool Writer::open() {
+    notes_.clear();
+    Clock& clock = appClock();
+    const int64_t deadline = clock.elapsedMs() + options_.waitForOtherSaveMs;
+    for (;;) {
+        const Opened opened = tryOpen();
+        if (opened != Opened::Busy) {
+            return opened == Opened::Yes;
+        }
+        const int64_t left = deadline - clock.elapsedMs();
+        if (left <= 0) {
+            return fail(QStringLiteral("another program is saving it at this moment"));
+        }
+        clock.sleepFor(std::min(kOtherSaveRetryMs, left));
+    }
+}
+
+Writer::Opened Writer::tryOpen() {
     abandon();
     error_.clear();
     target_ = targetOf(path_, options_.followLink);
-    struct stat old {};
-    const Found found = find(&old);
+    const Found found = find(&old_);
     if (found == Found::Unreadable) {
-        return fail(systemReason(errno));
+        return failOpen(systemReason(errno));
     }
     if (found != Found::Nothing && !options_.replaceExisting) {
-        return fail(systemReason(EEXIST));
+        return failOpen(systemReason(EEXIST));
     }
     if (found == Found::File) {
-        if (S_ISDIR(old.st_mode)) {
-            return fail(QStringLiteral("is a folder"));
+        if (S_ISDIR(old_.st_mode)) {
+            return failOpen(QStringLiteral("is a folder"));
         }
-        if (!S_ISREG(old.st_mode)) {
-            return fail(QStringLiteral("is not a regular file"));
+        if (!S_ISREG(old_.st_mode)) {
+            return failOpen(files::ReadRefusal{old_.st_mode & S_IFMT, 0}.text());
         }
         // A file its owner may not write was made read-only on purpose: not even root
         // replaces it.
-        if ((old.st_mode & S_IWUSR) == 0 ||
+        if ((old_.st_mode & S_IWUSR) == 0 ||
             ::faccessat(AT_FDCWD, nativePath(target_).constData(), W_OK, AT_EACCESS) != 0) {
-            return fail(QStringLiteral("the file is read-only: ") + systemReason(EACCES));
+            return failOpen(QStringLiteral("the file is read-only: ") + systemReason(EACCES));
         }
-        if (!lockTarget(old)) {
-            return false;
+        if (const Opened locked = lockTarget(old_); locked != Opened::Yes) {
+            return locked;
         }
     }
-    // What earlier writers of this file left goes first: a copy of its earlier content goes
-    // back before this save, so that it never goes back over it.
-    const Cleared earlier = options_.replaceExisting ? settle(target_, targetFd_.get()) : Cleared{};
-    // Until it has the target's owner and group, the new file is open to its maker alone.
-    if (!createNew(found == Found::File ? old.st_mode & S_IRWXU : options_.newFileMode)) {
-        return false;
+    // What earlier writers of this file left goes first: a cut save in place gets its earlier
+    // content back before this save reads or writes the file.
+    if (options_.replaceExisting) {
+        notes_ << settle(target_, targetFd_.get()).notes;
+    }
+    if (const Opened made = createNew(); made != Opened::Yes) {
+        return made;
     }
     if (found == Found::File) {
-        if (!takeOwner(old)) {
-            return errno == EPERM ? openInPlace(old, earlier.notPutBack) : fail(ownerReason(errno));
+        if (!takeOwner(old_)) {
+            if (errno != EPERM) {
+                return failOpen(ownerReason(errno));
+            }
+            if (!targetReadable_) {
+                return failOpen(QStringLiteral("a copy of its earlier content cannot be kept: ") +
+                                systemReason(EACCES));
+            }
+            // Written in place at commit(); until then the new content is gathered here.
+            inPlace_ = true;
+        } else if (::fchmod(newFd_.get(), old_.st_mode & 07777) != 0) {
+            return failOpen(systemReason(errno));
         }
-        if (::fchmod(newFd_.get(), old.st_mode & 07777) != 0) {
-            return fail(systemReason(errno));
-        }
+    } else if (::fchmod(newFd_.get(), options_.newFileMode & 0777 & ~processUmask()) != 0) {
+        return failOpen(systemReason(errno));
     }
     writeTo(newFd_.get());
-    return true;
+    return Opened::Yes;
 }
 
-bool Writer::openInPlace(const struct stat& old, const QStringList& notPutBack) {
-    // Written in place, the file would have an earlier copy go back over it.
-    if (!notPutBack.isEmpty()) {
-        return fail(QStringLiteral("an earlier save of it was cut off, and the copy of its "
-                                   "earlier content cannot be put back: ") +
-                    notPutBack.join(QStringLiteral("; ")));
+std::optional<QByteArray> Writer::currentContent() {
+    if (!error_.isEmpty()) {
+        return std::nullopt;
     }
-    if (!targetReadable_) {
-        return fail(QStringLiteral("a copy of its earlier content cannot be kept: ") +
-                    systemReason(EACCES));
+    if (!targetFd_.valid()) {
+        return QByteArray();
     }
-    // The unfinished file becomes the copy: as open as the file it copies and no more, and open
-    // to those who may read or write that file. Its group is the file's where this user is in
-    // it; otherwise the members of its group are as anyone to the file, and get what anyone may.
-    const bool group = systemCalls().fchown(newFd_.get(), uid_t(-1), old.st_gid) == 0;
-    const mode_t others = old.st_mode & (S_IROTH | S_IWOTH);
-    const mode_t groups = group ? old.st_mode & (S_IRGRP | S_IWGRP) : others << 3;
-    if (::fchmod(newFd_.get(), S_IRUSR | S_IWUSR | groups | others) != 0) {
-        return fail(systemReason(errno));
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(targetFd_.get(), buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail(systemReason(errno));
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, n);
+        at += n;
     }
-    QString why;
-    const QString name = QFileInfo(target_).fileName();
-    if (!writeEarlierCopy(targetFd_.get(), newFd_.get(), name, &keptSize_, &why)) {
-        return fail(why);
-    }
-    // Once whole and synced, the copy takes the name that is put back.
-    const QString kept =
-        QDir(QFileInfo(target_).absolutePath()).filePath(earlierCopyName(name, writingProgram()));
-    if (moveNoReplace(nativePath(temporary_).constData(), nativePath(kept).constData()) != 0) {
-        return fail(QStringLiteral("a copy of its earlier content cannot be kept as %1: %2")
-                        .arg(kept, systemReason(errno)));
-    }
-    temporary_.clear();
-    copyFd_ = std::move(newFd_);
-    keptCopy_ = kept;
-    syncFolderOf(keptCopy_);
-    if (::lseek(targetFd_.get(), 0, SEEK_SET) != 0) {
-        return fail(systemReason(errno));
-    }
-    targetWritten_ = true;
-    writeTo(targetFd_.get());
-    return true;
 }
 
 bool Writer::syncRecording() {
@@ -320,8 +358,7 @@ bool Writer::syncRecording() {
     if (!file_.writeGathered()) {
         return fail(file_.errorString());
     }
-    return systemCalls().fsync(targetWritten_ ? targetFd_.get() : newFd_.get()) == 0 ||
-           fail(systemReason(errno));
+    return systemCalls().fsync(newFd_.get()) == 0 || fail(systemReason(errno));
 }
 
 bool Writer::write(const QByteArray& bytes) {
@@ -358,7 +395,8 @@ bool Writer::commit() {
     if (!file_.writeGathered()) {
         return fail(file_.errorString());
     }
-    if (!keptCopy_.isEmpty()) {
+    file_.close();
+    if (inPlace_) {
         return commitInPlace();
     }
     // A file that came or changed since open() is replaced as it is now.
@@ -383,7 +421,6 @@ bool Writer::commit() {
         return fail(systemReason(errno));
     }
     temporary_.clear();
-    file_.close();
     // Its bytes are on the disk already (synced above): a close can lose none of them.
     newFd_.reset();
     targetFd_.reset();
@@ -392,25 +429,89 @@ bool Writer::commit() {
 }
 
 bool Writer::commitInPlace() {
-    const off_t end = ::lseek(targetFd_.get(), 0, SEEK_CUR);
-    if (end < 0 || systemCalls().ftruncate(targetFd_.get(), end) != 0 ||
-        systemCalls().fsync(targetFd_.get()) != 0) {
+    struct stat made {};
+    if (::fstat(newFd_.get(), &made) != 0) {
         return fail(systemReason(errno));
     }
-    file_.close();
-    // The file holds its new content whole: the copy of the earlier one goes. A copy that
-    // stayed would be put back over this save, so a copy that cannot go fails the save.
-    if (systemCalls().unlinkat(AT_FDCWD, nativePath(keptCopy_).constData()) != 0) {
-        return fail(QStringLiteral("the copy of its earlier content cannot be removed: ") +
-                    systemReason(errno));
+    newSize_ = made.st_size;
+    // The journal is as open as the file and no more, and open to those who may read or write
+    // the file, so that whoever opens it next can put its earlier content back. Its group is the
+    // file's where this user is in it; otherwise the members of the file's group are as anyone
+    // to the file, and get what anyone may.
+    const bool group = systemCalls().fchown(newFd_.get(), uid_t(-1), old_.st_gid) == 0;
+    const mode_t others = old_.st_mode & (S_IROTH | S_IWOTH);
+    const mode_t groups = group ? old_.st_mode & (S_IRGRP | S_IWGRP) : others << 3;
+    if (::fchmod(newFd_.get(), S_IRUSR | S_IWUSR | groups | others) != 0) {
+        return fail(systemReason(errno));
     }
-    syncFolderOf(keptCopy_);
-    copyFd_.reset();
-    keptCopy_.clear();
+    QString why;
+    earlierSize_ = appendEarlierContent(newFd_.get(), newSize_, targetFd_.get(),
+                                        QFileInfo(target_).fileName(), &why);
+    if (earlierSize_ < 0) {
+        return fail(why);
+    }
+    if (!nameJournal()) {
+        return false;
+    }
+    // From here on a kill leaves a file that the next settle gives its earlier content back.
+    targetWritten_ = true;
+    if (!copyContent(newFd_.get(), 0, newSize_, targetFd_.get(), &why)) {
+        return fail(why);
+    }
     targetWritten_ = false;
+    // The file holds its new content whole: the journal goes. One that cannot go does no harm:
+    // over the new content a settle only removes it.
+    if (systemCalls().unlinkat(AT_FDCWD, nativePath(journal_).constData()) == 0) {
+        syncFolderOf(journal_);
+    } else {
+        const QString text = heldByAnotherText(
+            journal_, QStringLiteral("the journal of this save: %1").arg(systemReason(errno)));
+        if (firstTimeSaid(text)) {
+            notes_ << text;
+        }
+    }
+    journal_.clear();
+    newFd_.reset();
     // Synced above: a close can lose nothing.
     targetFd_.reset();
     return true;
+}
+
+bool Writer::nameJournal() {
+    const QFileInfo target(target_);
+    const QDir folder(target.absolutePath());
+    const uid_t user = ::geteuid();
+    QString tag;
+    for (int tried = 0; tried < kMostJournalNames; ++tried) {
+        const QString name =
+            folder.filePath(earlierCopyName(target.fileName(), writingProgram(), user, tag));
+        // Once whole and synced, the journal takes the name a settle looks for.
+        if (moveNoReplace(nativePath(temporary_).constData(), nativePath(name).constData()) == 0) {
+            temporary_.clear();
+            journal_ = name;
+            syncFolderOf(journal_);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return fail(QStringLiteral("a copy of its earlier content cannot be kept as %1: %2")
+                            .arg(name, systemReason(errno)));
+        }
+        if (tag.isEmpty()) {
+            // The settle at open() removed every journal of its own: what stays is another's.
+            struct stat st {};
+            const QString what =
+                ::lstat(nativePath(name).constData(), &st) == 0 && S_ISREG(st.st_mode)
+                    ? QStringLiteral("a file of the user %1").arg(st.st_uid)
+                    : QStringLiteral("an entry that is no file");
+            const QString text = heldByAnotherText(name, what);
+            if (firstTimeSaid(text)) {
+                notes_ << text;
+            }
+        }
+        tag = newNameTag();
+    }
+    return fail(QStringLiteral("a copy of its earlier content cannot be kept beside it: ") +
+                systemReason(EEXIST));
 }
 
 QString targetOf(const QString& path, bool followLink) {
@@ -427,7 +528,9 @@ Result write(const QString& path, const QByteArray& bytes, const Options& option
     if (writer.open() && writer.write(bytes)) {
         writer.commit();
     }
-    return writer.result();
+    Result result = writer.result();
+    result.notes = writer.notes();
+    return result;
 }
 
 }  // namespace wholefile

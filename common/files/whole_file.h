@@ -10,20 +10,23 @@
 // failed, and renames a cut-short file into place.)
 //
 // Where the new file cannot take the old one's owner and group (a file of another user that
-// this one may write, in a shared folder), the file is written in place, as desktop editors
-// do, so that it keeps its owner, group, mode and links: first a whole copy of its content is
-// kept beside it (files/earlier_copy.h), which is put back over the file when the write fails
-// and removed when it succeeds.
+// this one may write, in a shared folder), the file is written in place at commit(), as desktop
+// editors do, so that it keeps its owner, group, mode and links: the new file becomes the journal
+// of that write, its new and its earlier content (files/earlier_copy.h), synced and named before
+// the file is touched; the earlier content is put back when the write fails, or by the next
+// settle when the writer is killed, and the journal removed when the write succeeds.
 //
 // One save of a file at a time: a writer holds the file's own lock (flock()) from open() to
 // the end, and settles what earlier writers of the file left (files/leftovers.h) before it
-// writes, so that an earlier copy goes back before this save and never over it.
+// writes.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "files/unique_fd.h"
 
@@ -32,11 +35,14 @@ namespace wholefile {
 // What became of a write: ok, or why not (the system's reason where there is one).
 struct Result {
     QString error;
+    // Entries beside the file that this user cannot remove and that the save went around, for
+    // a person, each said once a run.
+    QStringList notes;
 
     bool ok() const { return error.isEmpty(); }
     explicit operator bool() const { return ok(); }
     static Result failed(const QString& why) {
-        return {why.isEmpty() ? QStringLiteral("failed") : why};
+        return {why.isEmpty() ? QStringLiteral("failed") : why, {}};
     }
 };
 
@@ -54,6 +60,9 @@ struct Options {
     // file, and the file is synced, at least once a second of the common clock, so that what a
     // crash cuts off is on the disk but for its last second.
     bool recording = false;
+    // How long open() waits, in the common clock's milliseconds, while another program saves
+    // the same file; 0 fails at once.
+    int64_t waitForOtherSaveMs = 0;
 };
 
 // The file being written, as a device. Small writes are gathered into pieces of 64 KiB; a
@@ -93,10 +102,12 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // Makes the new file; false (with error()) when it cannot be made or the existing
-    // target may not be replaced (a folder, a pipe, or a file its owner may not write), when
-    // another program saves it at this moment, or when it is to be written in place and an
-    // earlier writer's copy of it cannot be put back.
+    // target may not be replaced (a folder, a pipe, or a file its owner may not write), or when
+    // another program saves it at this moment.
     bool open();
+    // The target's content as it is now, once open() has locked it and settled what earlier
+    // writers left: empty where there is no target; nullopt with error() when it cannot be read.
+    std::optional<QByteArray> currentContent();
     // The file to write into. A failed write on it fails commit().
     QIODevice& device() { return file_; }
     // Appends bytes; false (with error()) when they were not all taken.
@@ -115,23 +126,31 @@ public:
     Result result() const { return error_.isEmpty() ? Result{} : Result::failed(error_); }
     // The file that is replaced (the link's target where a link is followed).
     QString target() const { return target_; }
+    // What the save went around (Result::notes).
+    QStringList notes() const { return notes_; }
 
 private:
     // What the target's name holds now.
     enum class Found { Nothing, File, ReplacedLink, Unreadable };
+    // What one try of open() came to.
+    enum class Opened { Yes, No, Busy };
 
     bool fail(const QString& why);
+    Opened failOpen(const QString& why);
     bool checked(bool taken);
     Found find(struct stat* old) const;
+    Opened tryOpen();
     // Opens the target, the file `old` describes, and takes its lock.
-    bool lockTarget(const struct stat& old);
-    // Makes the unfinished file for the target in its folder; false with the reason.
-    bool createNew(mode_t mode);
+    Opened lockTarget(const struct stat& old);
+    // Makes the unfinished file for the target in its folder.
+    Opened createNew();
     // Gives the new file the owner and group of `old`; false with errno when it cannot.
     bool takeOwner(const struct stat& old);
-    bool openInPlace(const struct stat& old, const QStringList& notPutBack);
     bool commitInPlace();
-    // Removes the new file, or puts the kept copy back, and closes what is open.
+    // Gives the journal its name beside the target: the plain one, or one with a tag where
+    // another user's entry holds that.
+    bool nameJournal();
+    // Removes the new file, or puts the earlier content back, and closes what is open.
     void abandon();
     void writeTo(int fd);
     // A recording's gathered bytes are written and its file synced once a second has passed
@@ -141,21 +160,24 @@ private:
     QString path_;
     Options options_;
     QString target_;
-    // The target, where it is there: open, and locked, from open() to the end.
+    // The target, where it is there: open, and locked, from open() to the end; as open() found it.
     UniqueFd targetFd_;
+    struct stat old_ {};
     bool targetReadable_ = false;
-    // The unfinished file: the new file, or the copy while it is made. Locked while open.
+    // The unfinished file: the new content, and in place the journal too. Locked while open.
     UniqueFd newFd_;
     QString temporary_;
-    // Written in place: the whole copy of the earlier content (locked while open), its
-    // content's length, and whether the target has been written since.
-    UniqueFd copyFd_;
-    QString keptCopy_;
-    qint64 keptSize_ = 0;
+    // Written in place: the journal once it has its name, the lengths of its new and earlier
+    // content, and whether the target has been written since.
+    bool inPlace_ = false;
+    QString journal_;
+    qint64 newSize_ = 0;
+    qint64 earlierSize_ = 0;
     bool targetWritten_ = false;
     int64_t lastSyncMs_ = 0;
     FileDescriptorDevice file_;
     QString error_;
+    QStringList notes_;
 };
 
 // The file a writer of `path` writes: a link's target where links are followed.

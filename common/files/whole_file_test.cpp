@@ -118,7 +118,7 @@ TEST_F(WholeFileTest, WhatMayNotBeReplacedIsRefusedAndLeftAsItWas) {
     };
     for (const Case& c :
          {Case{"locked.ini", "the file is read-only: " + qt_error_string(EACCES)},
-          Case{"folder", "is a folder"}, Case{"pipe.wav", "is not a regular file"}}) {
+          Case{"folder", "is a folder"}, Case{"pipe.wav", "is not a regular file (a FIFO)"}}) {
         SCOPED_TRACE(c.name.toStdString());
         wholefile::Writer writer(path(c.name));
         EXPECT_FALSE(writer.open());
@@ -410,6 +410,23 @@ TEST_F(WholeFileTest, AFileWhoseOwnerCannotBeGivenIsWrittenInPlaceAndKeepsAllBut
         return wholefile::write(file, QByteArray(9000, 'n')).error;
     });
     EXPECT_EQ(cutShort, qt_error_string(EFBIG)) << cutShort.toStdString();
+    expectKept("new link.txt");
+    // The file itself takes only part of the new content: its earlier content goes back.
+    const QString failedPart = runAsUser(kUser, kShared, [&] {
+        static ino_t target;
+        target = statOf(file).st_ino;
+        ChangedSystemCalls changed;
+        changed->pwrite = [](int fd, const void* bytes, size_t size, off_t at) -> ssize_t {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && st.st_ino == target && at > 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::pwrite(fd, bytes, size > 1000 ? 1000 : size, at);
+        };
+        return wholefile::write(file, QByteArray(5000, 'n')).error;
+    });
+    EXPECT_EQ(failedPart, qt_error_string(ENOSPC)) << failedPart.toStdString();
     expectKept("new link.txt");
 }
 

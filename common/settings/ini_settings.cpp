@@ -5,90 +5,66 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSettings>
-#include <algorithm>
+#include <QTemporaryFile>
 #include <cerrno>
 
+#include "files/folder_sweeps.h"
+#include "files/leftovers.h"
 #include "files/read_regular.h"
 #include "settings/ini_text.h"
-#include "time/clock.h"
 
 namespace {
 
 // How long a save waits for another program's save of the file to end: a save takes
-// milliseconds, and a lock whose program has gone is taken over at once.
-constexpr int64_t kLockWaitMs = 10 * 1000;
-constexpr int64_t kLockRetryMs = 20;
+// milliseconds.
+constexpr int64_t kOtherSaveWaitMs = 10 * 1000;
 
-// Why no file of a lock's few lines can be made in `folder` (a full disk, a file size limit,
-// a folder closed to this user), as the system says it; empty when one can. The file tried
-// has no name, so that nothing of it is left, even when the program is killed.
-QString whyNoLockIn(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return errno == EOPNOTSUPP || errno == EISDIR ? QString() : qt_error_string(errno);
+// The values the INI text `bytes` holds, as QSettings reads them: it parses a private copy, so
+// that it opens no file a person can place.
+QMap<QString, QVariant> valuesOf(const QByteArray& bytes) {
+    QMap<QString, QVariant> values;
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        return values;
     }
-    // A write that takes only part of the bytes gives no reason: the rest is written again.
-    const QByteArray lines(256, '\n');
-    ssize_t n = 0;
-    for (qsizetype done = 0; done < lines.size(); done += n) {
-        n = ::write(fd, lines.constData() + done, size_t(lines.size() - done));
-        if (n <= 0) {
-            const int why = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return qt_error_string(why);
-        }
+    const QSettings stored(copy.fileName(), QSettings::IniFormat);
+    for (const QString& name : stored.allKeys()) {
+        values.insert(name, stored.value(name));
     }
-    ::close(fd);
-    return {};
+    return values;
 }
 
-// Takes `lock`, waiting up to kLockWaitMs of the clock's time while another program holds it;
-// empty when taken, else why not.
-QString take(QLockFile& lock, const QString& lockPath) {
-    Clock& clock = appClock();
-    const int64_t deadline = clock.elapsedMs() + kLockWaitMs;
-    while (!lock.tryLock(0)) {
-        const int64_t left = deadline - clock.elapsedMs();
-        if (lock.error() == QLockFile::LockFailedError && left > 0) {
-            clock.sleepFor(std::min(kLockRetryMs, left));
-            continue;
-        }
-        if (lock.error() == QLockFile::LockFailedError) {
-            return QStringLiteral("another program is saving it and has held its lock %1 for %2 s")
-                .arg(QDir::toNativeSeparators(lockPath))
-                .arg(kLockWaitMs / 1000);
-        }
-        // The lock file cannot be made: for the reason a file there cannot be, which QLockFile
-        // does not tell.
-        const QString why = whyNoLockIn(QFileInfo(lockPath).absolutePath());
-        return !why.isEmpty() ? why
-                              : QStringLiteral("its lock %1 cannot be made")
-                                    .arg(QDir::toNativeSeparators(lockPath));
+// Makes the file, empty, where there is none yet, so that every save locks the file itself.
+bool makeWhereNone(const QString& path, QString* why) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
     }
-    return {};
+    if (errno == EEXIST) {
+        return true;
+    }
+    *why = qt_error_string(errno);
+    return false;
 }
 
 }  // namespace
 
 IniSettings::IniSettings(const QString& path) : path_(path) {
-    // QSettings opens the file by its name and would wait on a FIFO there for ever: whatever
-    // is no regular file is refused first (a FIFO put in its place in the moment between the
-    // two opens is not).
+    // A save of the file that a crash cut off gives it its earlier content back first, so that
+    // no value is read from a cut file. A FIFO is never waited on.
+    wholefile::settle(wholefile::targetOf(path, true));
     files::ReadRefusal refusal;
-    QFile file;
-    if (!files::openRegular(file, path, &refusal)) {
+    const std::optional<QByteArray> bytes = files::readRegular(path, &refusal);
+    if (!bytes) {
         if (!refusal.notThere()) {
             readError_ = refusal.reasonRu();
         }
         return;
     }
-    const QSettings stored(path, QSettings::IniFormat);
-    for (const QString& name : stored.allKeys()) {
-        values_.insert(name, stored.value(name));
-    }
+    values_ = valuesOf(*bytes);
 }
 
 void IniSettings::setValue(const QString& name, const QVariant& value) {
@@ -112,21 +88,24 @@ wholefile::Result IniSettings::save() {
     if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
         return wholefile::Result::failed(QStringLiteral("its folder cannot be made"));
     }
-    // The lock QSettings takes to save the file, held from the reading to the replacing, so
-    // that no save of the other program (or of QSettings) comes in between and is lost.
-    const QString lockPath = path_ + QStringLiteral(".lock");
-    QLockFile lock(lockPath);
-    if (const QString why = take(lock, lockPath); !why.isEmpty()) {
+    if (QString why; !makeWhereNone(path_, &why)) {
         return wholefile::Result::failed(why);
     }
-    // The file as it is now: the other program may have saved its values since this one read it.
-    files::ReadRefusal refusal;
-    const auto read = files::readRegular(path_, &refusal);
-    if (!read && !refusal.notThere()) {
-        return wholefile::Result::failed(refusal.text());
+    // The writer locks the file and settles it before the file is read: the other program's
+    // values saved since this one read it, and nothing a cut save left, go into this save.
+    wholefile::Options options;
+    options.waitForOtherSaveMs = kOtherSaveWaitMs;
+    wholefile::Writer writer(path_, options);
+    if (writer.open()) {
+        if (const std::optional<QByteArray> before = writer.currentContent()) {
+            if (writer.write(initext::withValues(*before, lines))) {
+                writer.commit();
+            }
+        }
     }
-    const QByteArray before = read.value_or(QByteArray());
-    const wholefile::Result written = wholefile::write(path_, initext::withValues(before, lines));
+    wholefile::clearDeadSavesBeside(writer.target());
+    wholefile::Result written = writer.result();
+    written.notes = writer.notes();
     if (written) {
         unsaved_.clear();
     }

@@ -3,13 +3,17 @@
 // configuration folder), in the form of Qt's INI files, in which both programs, and their
 // earlier versions, wrote it through QSettings.
 //
-// It is read through QSettings, which knows every form that writer gives a value, once, when
-// the object is made. It is saved through the whole-file writer, never through QSettings:
-// QSettings saves through QSaveFile, which in Qt 6.4 renames a file that a full disk cut short
-// into place, and the settings are gone. A save changes only the lines of the values it sets
-// (ini_text.h), so that the other program's values and what the user wrote by hand stay, and
-// holds the lock QSettings takes to save the file (a QLockFile "<file>.lock") from reading the
-// file to replacing it, so that a save of the other program never comes in between and is lost.
+// It is read once, when the object is made: what a cut save of it left is settled first
+// (files/leftovers.h), the file is opened without waiting and read from its descriptor only
+// when it is a regular file (files/read_regular.h), and its bytes are parsed by QSettings, which
+// knows every form that writer gives a value, from a private copy. It is saved through the
+// whole-file writer, never through QSettings: QSettings saves through QSaveFile, which in
+// Qt 6.4 renames a file that a full disk cut short into place, and the settings are gone. A save
+// changes only the lines of the values it sets (ini_text.h), so that the other program's values
+// and what the user wrote by hand stay; it holds the writer's lock on the file itself (flock(),
+// which goes with its program however it ends, and knows no clock) from reading the file, once
+// settled, to replacing it, so that a save of the other program never comes in between and is
+// lost.
 
 #include <QMap>
 #include <QString>
@@ -34,7 +38,7 @@ public:
     // or a text); save() stores it.
     void setValue(const QString& name, const QVariant& value);
     // Stores the values set since the last save that succeeded. When it fails (with the
-    // system's reason, or because another program held the file's lock for 10 s of the
+    // system's reason, or because another program went on saving the file for 10 s of the
     // clock's time) the file is as it was, and the values hold for this run and go into the
     // next save.
     wholefile::Result save();

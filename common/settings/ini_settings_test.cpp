@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,11 +111,11 @@ TEST(IniSettings, AValueWithoutALineIsRefused) {
 }
 
 // The console and the audio editor save the file together (each as often as it likes, with
-// values of its own): no save is lost, as none reads the file while the other replaces it.
-// So with a program that saves it through QSettings, which takes the same lock.
+// values of its own): no save is lost, as none reads the file while the other replaces it. The
+// lock is the file's own, which no clock and no lock file of a dead program can break or hold.
 TEST(IniSettings, ProgramsSavingTogetherLoseNoUpdate) {
     constexpr int kRounds = 100;
-    for (const char* other : {"save", "qsettings"}) {
+    for (const char* other : {"save"}) {
         QTemporaryDir dir;
         const QString path = dir.filePath("Porterly Velmor.ini");
         QProcess console;
@@ -145,11 +146,13 @@ TEST(IniSettings, ProgramsSavingTogetherLoseNoUpdate) {
         }
         EXPECT_TRUE(lost.isEmpty())
             << other << ": " << lost.size() << " lost: " << lost.join(' ').toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Porterly Velmor.ini"});
     }
 }
 
-// While another program holds the file's lock (in the middle of its save), a save waits for
-// it; one that does not get it in 10 s fails, says why, and leaves the file as it was.
+// While another program is in the middle of its save of the file, a save waits for it; one that
+// it keeps waiting 10 s fails, says why, and leaves the file as it was.
 TEST(IniSettings, ASaveThatCannotTakeTheLockFailsAndChangesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Porterly Velmor.ini");
@@ -175,8 +178,7 @@ TEST(IniSettings, ASaveThatCannotTakeTheLockFailsAndChangesNothing) {
     Clock::install(nullptr);
     const wholefile::Result saved = saving.get();
     EXPECT_FALSE(saved);
-    EXPECT_EQ(saved.error.toStdString(), "another program is saving it and has held its lock " +
-                                             path.toStdString() + ".lock for 10 s");
+    EXPECT_EQ(saved.error.toStdString(), "another program is saving it at this moment");
     EXPECT_GE(clock.elapsedMs(), 10000);
     EXPECT_EQ(bytesOf(path), before);
 
@@ -184,7 +186,8 @@ TEST(IniSettings, ASaveThatCannotTakeTheLockFailsAndChangesNothing) {
     ASSERT_TRUE(holder.waitForFinished(10000));
     ASSERT_TRUE(s.save());
     EXPECT_EQ(bytesOf(path), "[General]\nLast_Login=IVANOV\n");
-    EXPECT_FALSE(QFile::exists(path + ".lock"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Porterly Velmor.ini"});
 }
 
 // A FIFO for the file (a person's mistake) is no file of settings: the programs start without
@@ -209,4 +212,66 @@ TEST(IniSettings, AFifoForTheFileIsRefusedAtOnce) {
     EXPECT_EQ(saved->error, "is not a regular file (a FIFO)");
     EXPECT_TRUE(QFileInfo(path).exists() && !QFileInfo(path).isFile());
     EXPECT_EQ(s.value("Last_Login").toString(), "IVANOV");
+}
+
+// A colleague's save of the file, written in place, killed before each of its file steps in turn:
+// the owner's next start reads the old or the new values whole, and her save builds on them,
+// never on a cut file.
+TEST(IniSettings, AColleaguesCutSaveIsUndoneBeforeTheFileIsRead) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    const QByteArray before = "; by hand\n[General]\nLast_Login=OLD\nWidth=640\n";
+    const auto colleague = [](const QString& path, int killAt, const QString& log) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QFileInfo shim(QStringLiteral(CRASH_POINTS_PATH));
+        env.insert("LD_PRELOAD", shim.fileName());
+        env.insert("LD_LIBRARY_PATH", shim.absolutePath());
+        env.insert("CRASH_WATCH", "settings");
+        if (killAt > 0) {
+            env.insert("CRASH_AT", QString::number(killAt));
+        }
+        if (!log.isEmpty()) {
+            env.insert("CRASH_LOG", log);
+        }
+        if (env.contains("ASAN_OPTIONS")) {
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        }
+        QProcess saver;
+        saver.setProcessEnvironment(env);
+        saver.start(SHARED_SETTINGS_SAVER_PATH, {"colleague", path, "Width", "1024"});
+        saver.waitForFinished(60000);
+        return saver.exitStatus() == QProcess::CrashExit;
+    };
+    const auto fresh = [&](QTemporaryDir& dir) {
+        const QString path = dir.filePath("settings.ini");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+        f.close();
+        // The owner's file, which the colleague may write but not give away.
+        EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        return path;
+    };
+    QTemporaryDir logs;
+    const QString log = logs.filePath("steps");
+    {
+        QTemporaryDir dir;
+        EXPECT_FALSE(colleague(fresh(dir), 0, log));
+    }
+    const int steps = int(bytesOf(log).count('\n'));
+    ASSERT_GE(steps, 5);
+    for (int at = 1; at <= steps; ++at) {
+        SCOPED_TRACE(at);
+        QTemporaryDir dir;
+        const QString path = fresh(dir);
+        ASSERT_TRUE(colleague(path, at, {}));
+        IniSettings owner(path);
+        const QString width = owner.value("Width").toString();
+        EXPECT_TRUE(width == "640" || width == "1024") << width.toStdString();
+        EXPECT_EQ(owner.value("Last_Login").toString(), "OLD");
+        owner.setValue("Last_Login", "IVANOV");
+        ASSERT_TRUE(owner.save());
+        EXPECT_EQ(bytesOf(path),
+                  "; by hand\n[General]\nLast_Login=IVANOV\nWidth=" + width.toUtf8() + "\n");
+    }
 }

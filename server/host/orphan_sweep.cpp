@@ -172,12 +172,14 @@ wholefile::Cleared clearInterruptedWrites(const QString& serviceDir,
                                        {&cleared.putBack, &all.putBack},
                                        {&cleared.keptAside, &all.keptAside},
                                        {&cleared.failed, &all.failed},
-                                       {&cleared.notPutBack, &all.notPutBack}}) {
+                                       {&cleared.notPutBack, &all.notPutBack},
+                                       {&cleared.foreign, &all.foreign}}) {
             for (const QString& name : *from) {
                 *to << prefix + name;
             }
         }
-        all.kept << cleared.kept;  // as the keeper says them
+        all.kept << cleared.kept;    // as the keeper says them
+        all.notes << cleared.notes;  // with their whole paths
     };
     for (const QString& folder :
          {serviceDir, service.filePath(folders.audioBank), sim::playedFolder(serviceDir)}) {

@@ -422,6 +422,16 @@ void SecretaryService::clearInterruptedWrites() {
                 QStringLiteral("Не могу убрать файлы, оставшиеся после сбоя: ") +
                     failed.join(QStringLiteral(", ")));
     }
+    if (!cleared.foreign.isEmpty()) {
+        logStep(QStringLiteral("Ошибка"), QString(),
+                QStringLiteral("Копии содержимого файлов, сделанные пользователями, не имеющими "
+                               "права изменять эти файлы, не возвращены: ") +
+                    cleared.foreign.join(QStringLiteral(", ")));
+    }
+    if (!cleared.notes.isEmpty()) {
+        logStep(QStringLiteral("Ошибка"), QString(),
+                QStringLiteral("Не удалось удалить: ") + cleared.notes.join(QStringLiteral(", ")));
+    }
 }
 
 void SecretaryService::sweepOrphanFiles() {

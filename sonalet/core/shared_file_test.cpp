@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "files/cut_save_text.h"
 #include "files/file_size_limit_test_util.h"
@@ -53,10 +54,18 @@ protected:
         return found;
     }
     // A save of `samples` over the prompt, killed part way.
+    // A colleague's save (`uid` given) writes the prompt in place, and is killed as it writes it.
     void killSave(const QByteArray& samples, uid_t uid = uid_t(-1)) {
+        const QByteArray target = QFile::encodeName(file);
         ASSERT_TRUE(killWriterPartWay(
             [&] { writeWaveFile(file, kPrompt, samples.constData(), samples.size(), nullptr); },
-            uid, kShared));
+            uid, kShared, uid == uid_t(-1) ? nullptr : target.constData()));
+    }
+    // Whether the journal `path` of a killed save of `samples` holds the prompt's earlier
+    // bytes after the new ones.
+    bool journalHoldsEarlier(const QString& path, const QByteArray& samples) const {
+        return readBytes(path).mid(kWrittenDataOffset + samples.size(), earlierBytes.size()) ==
+               earlierBytes;
     }
 
     QTemporaryDir dir;
@@ -106,7 +115,8 @@ TEST_F(SharedFileTest, ACutInPlaceSaveIsBroughtBackOrPointedTo) {
         GTEST_SKIP() << "needs root to be other users";
     }
     share(kOwner);
-    killSave(ramp8(300 * 1024, 7), kColleague);
+    const QByteArray samples = ramp8(300 * 1024, 7);
+    killSave(samples, kColleague);
     const QStringList left = leftovers();
     ASSERT_EQ(left.size(), 1);
     ASSERT_NE(readBytes(file), earlierBytes);
@@ -122,7 +132,7 @@ TEST_F(SharedFileTest, ACutInPlaceSaveIsBroughtBackOrPointedTo) {
             return readerUi.messages.empty() ? QStringLiteral("nothing said")
                                              : readerUi.messages.front().first;
         }
-        return readBytes(dir.filePath(left.front())).startsWith(earlierBytes)
+        return journalHoldsEarlier(dir.filePath(left.front()), samples)
                    ? QString()
                    : QStringLiteral("copy unread");
     });
@@ -172,17 +182,24 @@ TEST_F(SharedFileTest, AColleaguesCutSaveInASharedFolderLeavesTheOwnerHerFile) {
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
         }
         writeBytes(file, earlierBytes);
-        killSave(ramp8(300 * 1024, 7), kBob);
+        const QByteArray samples = ramp8(300 * 1024, 7);
+        killSave(samples, kBob);
         ASSERT_EQ(leftovers().size(), 1);
         const QString copy = dir.filePath(leftovers().front());
         const std::vector<gid_t> alice = {kAlicesGroup, kOffice};
         EXPECT_EQ(runAsUser(kAlice, alice,
                             [&] {
-                                return readBytes(copy).startsWith(earlierBytes)
+                                return journalHoldsEarlier(copy, samples)
                                            ? QString()
                                            : QStringLiteral("Alice cannot read the copy");
                             }),
                   "");
+        // With the sticky bit she may not remove Bob's journal: it is emptied, and said.
+        const bool sticky = (folderMode & S_ISVTX) != 0;
+        wholefile::Cleared left;
+        left.notes = {copy +
+                      " (the journal of a save of the user 65534: " + qt_error_string(EPERM) + ")"};
+        const QString leftSaid = sticky ? wholefile::cutSaveText(file, left).text : QString();
         const auto aliceOpens = [&] {
             return runAsUser(kAlice, alice, [&] {
                 FakeUi aliceUi;
@@ -199,7 +216,8 @@ TEST_F(SharedFileTest, AColleaguesCutSaveInASharedFolderLeavesTheOwnerHerFile) {
         };
         EXPECT_EQ(aliceOpens(), "Сохранение файла \"" + file +
                                     "\" было прервано. Файлу возвращено его прежнее "
-                                    "содержимое. / " +
+                                    "содержимое." +
+                                    (sticky ? "\r\r" + leftSaid : QString()) + " / " +
                                     QString::number(earlier.size()));
         EXPECT_EQ(readBytes(file), earlierBytes);
         const QByteArray hers = ramp8(1000, 3);
@@ -213,8 +231,8 @@ TEST_F(SharedFileTest, AColleaguesCutSaveInASharedFolderLeavesTheOwnerHerFile) {
                                 }),
                       "");
         }
-        EXPECT_EQ(aliceOpens(), " / 1000");
-        // What stays beside her prompt (Bob's emptied copy, where she may not remove it) is
+        EXPECT_EQ(aliceOpens(), leftSaid + " / 1000");
+        // What stays beside her prompt (Bob's emptied journal, where she may not remove it) is
         // Bob's to remove, and his next save does.
         EXPECT_EQ(runAsUser(kBob, {kOffice},
                             [&] {

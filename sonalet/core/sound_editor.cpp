@@ -134,10 +134,13 @@ bool SoundEditor::saveWaveFile(bool formatChecked) {
     }
     // The new file replaces the old one only once it is completely written.
     QString why;
-    if (!writeWaveFile(fileName_, doc_.format(), doc_.data().constData(), doc_.dataSize(), &why)) {
+    QStringList left;
+    if (!writeWaveFile(fileName_, doc_.format(), doc_.data().constData(), doc_.dataSize(), &why,
+                       &left)) {
         ui_.showMessage(msg::writeFailed(why), MsgKind::Error);
         return false;
     }
+    tellLeftBeside(fileName_, left);
     doc_.clearExtraSize();
     journal_.ClearChanges();
     journal_.SetSourceFile(fileName_, kWrittenDataOffset, doc_.dataSize());
@@ -172,9 +175,18 @@ void SoundEditor::saveSelection() {
         return;
     }
     QString why;
+    QStringList left;
     if (!writeWaveFile(name, doc_.format(), doc_.data().constData() + doc_.selectionByteOffset(),
-                       doc_.selectionByteCount(), &why)) {
+                       doc_.selectionByteCount(), &why, &left)) {
         ui_.showMessage(msg::writeSelectionFailed(why), MsgKind::Error);
+        return;
+    }
+    tellLeftBeside(name, left);
+}
+
+void SoundEditor::tellLeftBeside(const QString& name, const QStringList& left) {
+    if (const QString text = wholefile::leftBesideText(name, left); !text.isEmpty()) {
+        ui_.showMessage(text, MsgKind::Information);
     }
 }
 

@@ -102,6 +102,8 @@ public:
 private:
     // Settles what a save of the file `name` cut off by a crash left (files/leftovers.h).
     void settleCutSave(const QString& name);
+    // Tells the user what lies beside the saved file `name` that could not be removed.
+    void tellLeftBeside(const QString& name, const QStringList& left);
     bool askSaveChangesAndGoOn();
     bool askConvertFormat();
     void clearSound();

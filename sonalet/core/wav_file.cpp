@@ -131,7 +131,7 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
 }
 
 bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* samples,
-                   qint64 size, QString* error) {
+                   qint64 size, QString* error, QStringList* left) {
     WaveFormatEx f = format;
     f.cbSize = 0;
     const QByteArray head = TWaveHeader::forData(f, static_cast<uint32_t>(size)).toBytes();
@@ -141,6 +141,9 @@ bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* 
                     file.write(QByteArray::fromRawData(samples, size)) && file.commit();
     if (!ok && error) {
         *error = file.error();
+    }
+    if (left) {
+        *left = file.notes();
     }
     return ok;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "wave/wave_header.h"
@@ -37,9 +38,10 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
 // Writes `header` (with cbSize 0 and the given size) and `size` bytes from `samples`
 // as the whole file `name` (files/whole_file.h): a failed write, a full disk's
 // included, leaves any earlier file as it was. Returns false and sets `error` to the
-// system's reason on failure. The samples start at kWrittenDataOffset.
+// system's reason on failure; `left` gets what lies beside the file that could not be removed
+// (files/whole_file.h, Result::notes). The samples start at kWrittenDataOffset.
 inline constexpr qint64 kWrittenDataOffset = wave::kHeaderSize;
 bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* samples,
-                   qint64 size, QString* error = nullptr);
+                   qint64 size, QString* error = nullptr, QStringList* left = nullptr);
 
 }  // namespace sonalet

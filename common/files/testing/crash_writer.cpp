@@ -5,6 +5,8 @@
 //                                       give a new file the old one's owner
 //   crash_writer new FILE CONTENT       makes FILE, which must not be there
 //   crash_writer settle FILE            settles what earlier writers of FILE left
+//   crash_writer sweep FILE             starts the sweep of FILE's folder, as the desktop
+//                                       programs do when they open FILE, and ends at once
 // Exit status 0 when done, 1 when the save failed (the reason on standard error), 2 for a
 // wrong command line.
 
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "files/folder_sweeps.h"
 #include "files/leftovers.h"
 #include "files/system_calls.h"
 #include "files/whole_file.h"
@@ -24,6 +27,10 @@ int main(int argc, char* argv[]) {
     }
     const QString kind = QString::fromLocal8Bit(argv[1]);
     const QString file = QFile::decodeName(argv[2]);
+    if (kind == QLatin1String("sweep")) {
+        wholefile::clearDeadSavesBeside(file);
+        return 0;
+    }
     if (kind == QLatin1String("settle")) {
         const wholefile::Cleared cleared = wholefile::settle(file);
         return cleared.failed.isEmpty() && cleared.notPutBack.isEmpty() ? 0 : 1;

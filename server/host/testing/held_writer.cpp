@@ -2,7 +2,8 @@
 // and is held once the first piece is half in its file ("held" on standard output), to be
 // killed there.
 //   held_writer settings DIR [UID GID]  saves a value into DIR/SecretaryVelmor.ini, as the
-//                                       user UID of the group GID when given
+//                                       user UID of the group GID when given (held as it
+//                                       writes the file itself, in place)
 //   held_writer upload DIR              uploads a prompt into DIR/Audio Files Bank
 //   held_writer voice DIR               records a caller's message into DIR/Voice Mail Bank
 //                                       on a channel of the simulated recorder
@@ -116,7 +117,11 @@ int main(int argc, char* argv[]) {
         recordVoiceMessage(dir, true);
         return 1;
     }
-    holdWritesPartWay(STDOUT_FILENO);
+    // A user who cannot give the settings file away writes it in place, at the end of the save:
+    // held as it writes the file itself.
+    const QByteArray settings =
+        QFile::encodeName(QDir(dir).filePath(QString::fromLatin1(ServiceConfig::kFileName)));
+    holdWritesPartWay(STDOUT_FILENO, args.size() == 5 ? settings.constData() : nullptr);
     if (kind == QLatin1String("settings")) {
         ServiceConfig(dir).writeString(QStringLiteral("ADO_Password"), QStringLiteral("Sekret-2"));
     } else if (kind == QLatin1String("upload")) {

@@ -354,10 +354,13 @@ void ProgramCommands::toolbutExportClick() {
     if (file.isEmpty()) {
         return;
     }
+    QString notice;
     const QString error =
-        tree ? programfile::ExportTree(file, page_.menuSheet()->editor()->editor().tree())
-             : programfile::ExportAlgorithm(file, page_.constructor()->diagram());
+        tree ? programfile::ExportTree(file, page_.menuSheet()->editor()->editor().tree(), &notice)
+             : programfile::ExportAlgorithm(file, page_.constructor()->diagram(), &notice);
     if (!error.isEmpty()) {
         host_.session().myMessageBox(error, static_cast<int>(MsgType::Error));
+    } else if (!notice.isEmpty()) {
+        host_.session().myMessageBox(notice, static_cast<int>(MsgType::Information));
     }
 }

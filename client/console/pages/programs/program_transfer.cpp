@@ -45,8 +45,8 @@ std::array<QString*, 10> promptFields(menu::TMenuLevel& l) {
 // when all is written. The prompts are those `files` holds once the body is written. A
 // failure to write names the file and the system's reason.
 QString writeProgramFile(const QString& fileName, uint8_t kind,
-                         const std::function<bool(QIODevice&)>& writeBody,
-                         const ExportFiles& files) {
+                         const std::function<bool(QIODevice&)>& writeBody, const ExportFiles& files,
+                         QString* notice) {
     wholefile::Writer out(fileName);
     wholefile::clearDeadSavesBeside(fileName);
     if (!out.open()) {
@@ -77,12 +77,16 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
         return QStringLiteral("Ошибка записи файла!\r") + shownPath(fileName) + QLatin1Char('\r') +
                why;
     }
+    if (notice) {
+        *notice = wholefile::leftBesideText(shownPath(fileName), out.notes());
+    }
     return {};
 }
 
 }  // namespace
 
-QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagram) {
+QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagram,
+                        QString* notice) {
     // An import would refuse the file: the work could not come back from it.
     if (const auto deep = flowchart::CheckForkDepth(diagram)) {
         return QStringLiteral("Алгоритм не может быть экспортирован.\r") + deep->message;
@@ -103,10 +107,10 @@ QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagr
     const QByteArray body = algorithmBody(commands, diagram.storedLinks());
     return writeProgramFile(
         fileName, kKindAlgorithm, [&](QIODevice& out) { return out.write(body) == body.size(); },
-        files);
+        files, notice);
 }
 
-QString ExportTree(const QString& fileName, const menu::MenuTree& tree) {
+QString ExportTree(const QString& fileName, const menu::MenuTree& tree, QString* notice) {
     // Neither an import nor the service would take it: the work could not be kept.
     if (const QString big = menu::storedSizeRefusal(tree); !big.isEmpty()) {
         return QStringLiteral("Дерево меню не может быть экспортировано.\r") + big;
@@ -120,8 +124,8 @@ QString ExportTree(const QString& fileName, const menu::MenuTree& tree) {
         }
     };
     return writeProgramFile(
-        fileName, kKindTree, [&](QIODevice& out) { return writeTreeBody(out, tree, carry); },
-        files);
+        fileName, kKindTree, [&](QIODevice& out) { return writeTreeBody(out, tree, carry); }, files,
+        notice);
 }
 
 QString importFolderName(const QString& fileName) {

@@ -18,9 +18,11 @@ namespace programfile {
 
 // Writes the file; an empty text when done, otherwise what to show (type 16). A failed
 // export leaves any earlier file of that name as it was. An algorithm whose forks nest
-// deeper than an import takes them is not written.
-QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagram);
-QString ExportTree(const QString& fileName, const menu::MenuTree& tree);
+// deeper than an import takes them is not written. `notice` gets what to tell of files beside
+// the file that could not be removed (type 64), empty when there are none.
+QString ExportAlgorithm(const QString& fileName, const flowchart::Diagram& diagram,
+                        QString* notice = nullptr);
+QString ExportTree(const QString& fileName, const menu::MenuTree& tree, QString* notice = nullptr);
 
 struct Imported {
     // Set when the file was refused: what to show (type 16). Nothing was written, unless the

@@ -612,7 +612,9 @@ TEST_F(ProgramTransferTest, AnImportAfterACutExportInPlaceBringsTheFileBackOrSay
         ASSERT_EQ(::chmod(QFile::encodeName(where).constData(), mode), 0);
     }
     menu::MenuTree tree = menu::sample::chainTree(300);
-    ASSERT_TRUE(killWriterPartWay([&] { ExportTree(file, tree); }, 65534, 65534));
+    const QByteArray target = QFile::encodeName(file);
+    ASSERT_TRUE(
+        killWriterPartWay([&] { ExportTree(file, tree); }, 65534, 65534, target.constData()));
     ASSERT_NE(readFile(file), earlier);
     const QString importRoot = path("imports");
     ASSERT_TRUE(QDir().mkpath(importRoot));
