@@ -221,7 +221,10 @@ TEST(IniSettings, AColleaguesCutSaveIsUndoneBeforeTheFileIsRead) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to make a file of another user";
     }
-    const QByteArray before = "; by hand\n[General]\nLast_Login=OLD\nWidth=640\n";
+    // The colleague's value is shorter: a file cut before its end keeps the earlier one's tail,
+    // a line that reads as a value of its own.
+    const QByteArray before =
+        "; by hand\n[General]\nLast_Login=OLD\nWidth=1000000000\nHeight=480\n";
     const auto colleague = [](const QString& path, int killAt, const QString& log) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QFileInfo shim(QStringLiteral(CRASH_POINTS_PATH));
@@ -239,7 +242,7 @@ TEST(IniSettings, AColleaguesCutSaveIsUndoneBeforeTheFileIsRead) {
         }
         QProcess saver;
         saver.setProcessEnvironment(env);
-        saver.start(SHARED_SETTINGS_SAVER_PATH, {"colleague", path, "Width", "1024"});
+        saver.start(SHARED_SETTINGS_SAVER_PATH, {"colleague", path, "Width", "1"});
         saver.waitForFinished(60000);
         return saver.exitStatus() == QProcess::CrashExit;
     };
@@ -267,11 +270,13 @@ TEST(IniSettings, AColleaguesCutSaveIsUndoneBeforeTheFileIsRead) {
         ASSERT_TRUE(colleague(path, at, {}));
         IniSettings owner(path);
         const QString width = owner.value("Width").toString();
-        EXPECT_TRUE(width == "640" || width == "1024") << width.toStdString();
+        EXPECT_TRUE(width == "1000000000" || width == "1") << width.toStdString();
         EXPECT_EQ(owner.value("Last_Login").toString(), "OLD");
+        EXPECT_EQ(owner.value("Height").toString(), "480");
+        EXPECT_FALSE(owner.contains("ight")) << "read from a cut file";
         owner.setValue("Last_Login", "IVANOV");
         ASSERT_TRUE(owner.save());
-        EXPECT_EQ(bytesOf(path),
-                  "; by hand\n[General]\nLast_Login=IVANOV\nWidth=" + width.toUtf8() + "\n");
+        EXPECT_EQ(bytesOf(path), "; by hand\n[General]\nLast_Login=IVANOV\nWidth=" +
+                                     width.toUtf8() + "\nHeight=480\n");
     }
 }
