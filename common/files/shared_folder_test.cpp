@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "files/earlier_copy.h"
+#include "files/forged_journal_test_util.h"
 #include "files/killed_writer_test_util.h"
 #include "files/leftover_names.h"
 #include "files/leftovers.h"
@@ -62,27 +62,6 @@ QStringList leftoversIn(const QString& folder) {
 
 QString as(const User& user, const std::function<QString()>& work) {
     return runAsUser(user.uid, user.groups, work);
-}
-
-// A journal that claims to be of a save of `file` cut off after its first bytes, whose earlier
-// content starts with `planted`: put back, it would write `planted` into the file.
-QString forgeJournal(const QString& file, const QByteArray& planted) {
-    const QByteArray now = readAll(file);
-    const QDir folder = QFileInfo(file).dir();
-    const QString journal =
-        folder.filePath(wholefile::earlierCopyName(QFileInfo(file).fileName(), "sonalet"));
-    const QString earlier = folder.filePath("forged-earlier");
-    if (!put(journal, now.left(planted.size())) ||
-        !put(earlier, planted + now.mid(planted.size()))) {
-        return QStringLiteral("cannot write");
-    }
-    const wholefile::UniqueFd j(::open(QFile::encodeName(journal).constData(), O_RDWR));
-    const wholefile::UniqueFd e(::open(QFile::encodeName(earlier).constData(), O_RDONLY));
-    QString why;
-    const bool made = wholefile::appendEarlierContent(j.get(), planted.size(), e.get(),
-                                                      QFileInfo(file).fileName(), &why) >= 0;
-    QFile::remove(earlier);
-    return made ? QString() : why;
 }
 
 bool needsRoot() {

@@ -11,6 +11,7 @@
 #include "files/cut_save_text.h"
 #include "files/file_size_limit_test_util.h"
 #include "files/folder_sweeps.h"
+#include "files/forged_journal_test_util.h"
 #include "files/killed_writer_test_util.h"
 #include "files/leftover_names.h"
 #include "files/other_user_test_util.h"
@@ -304,4 +305,39 @@ TEST_F(SharedFileTest, UndoWorksAfterAnInPlaceSaveOfTheOpenFile) {
                   });
               }),
               "");
+}
+
+// A colleague who may only read the prompt puts a journal beside it that would write his bytes
+// into it, in a folder where everyone may make files: its owner's open leaves the prompt as it
+// is, and tells her whose journal lies there.
+TEST_F(SharedFileTest, AJournalOfSomeoneWhoMayNotWriteThePromptIsNeverPutBack) {
+    if (needsRoot()) {
+        GTEST_SKIP() << "needs root to be other users";
+    }
+    for (const mode_t folderMode : {mode_t(01777), mode_t(0777)}) {
+        SCOPED_TRACE(folderMode);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), folderMode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kOwner, kOwner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        EXPECT_EQ(runAsUser(kReader, kReader, [&] { return forgeJournal(file, "RIFF-HIS"); }), "");
+        ASSERT_EQ(leftovers().size(), 1);
+        const QString journal = dir.filePath(leftovers().front());
+        const QString said = runAsUser(kOwner, kOwner, [&] {
+            FakeUi ownerUi;
+            SoundEditor editor(ownerUi, QDir::tempPath());
+            if (!editor.loadWaveFile(file) || editor.document().data() != earlier) {
+                return QStringLiteral("not her sound");
+            }
+            return ownerUi.messages.size() == 1 && ownerUi.messages.front().second == MsgKind::Warning
+                       ? ownerUi.messages.front().first
+                       : QStringLiteral("not warned once");
+        });
+        EXPECT_EQ(said, "Рядом с файлом \"" + file +
+                            "\" лежит копия его содержимого, которую сделал пользователь, не "
+                            "имеющий права изменять этот файл. Файл оставлен как есть, копия в "
+                            "него не возвращена:\r" +
+                            journal);
+        EXPECT_EQ(readBytes(file), earlierBytes);
+        ASSERT_TRUE(QFile::remove(journal));
+    }
 }

@@ -12,6 +12,7 @@
 #include "files/fifo_test_util.h"
 #include "files/file_size_limit_test_util.h"
 #include "files/folder_sweeps.h"
+#include "files/forged_journal_test_util.h"
 #include "files/killed_writer_test_util.h"
 #include "files/leftover_names.h"
 #include "files/other_user_test_util.h"
@@ -708,3 +709,37 @@ TEST_F(ProgramTransferTest, PromptsAnImportCannotWriteAreNamedWithTheReason) {
 }
 
 }  // namespace
+
+// A colleague who may only read an exported program puts a journal beside it that would write
+// his bytes into it, in a folder where everyone may make files: its owner's import reads the
+// file as she exported it, and tells her whose journal lies there.
+TEST_F(ProgramTransferTest, AJournalOfSomeoneWhoMayNotWriteTheFileIsNeverPutBack) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to be other users";
+    }
+    const QString file = path("shared.alg");
+    ASSERT_EQ(ExportAlgorithm(file, promptAlgorithm(hello, greet, other)), QString());
+    const QByteArray earlier = readFile(file);
+    for (const auto& [where, uid, mode] : {std::tuple{dir.path(), uid_t(0), mode_t(01777)},
+                                           std::tuple{file, uid_t(1), mode_t(0644)}}) {
+        ASSERT_EQ(::chown(QFile::encodeName(where).constData(), uid, uid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(where).constData(), mode), 0);
+    }
+    EXPECT_EQ(runAsUser(2, 2, [&] { return forgeJournal(file, "NOT HERS"); }), "");
+    const QString importRoot = path("imports");
+    ASSERT_TRUE(QDir().mkpath(importRoot));
+    ASSERT_EQ(::chmod(QFile::encodeName(importRoot).constData(), 0777), 0);
+    const QString owner = runAsUser(1, 1, [&] {
+        const Imported in = ImportProgram(file, importRoot);
+        const std::vector<Notice> notices = importNotices(in);
+        if (!in.error.isEmpty() || !in.diagram || notices.empty()) {
+            return "not imported: " + in.error;
+        }
+        return notices.front().type == 48 ? notices.front().text : QStringLiteral("not warned");
+    });
+    EXPECT_TRUE(owner.startsWith("Рядом с файлом \"" + QDir::toNativeSeparators(file) +
+                                 "\" лежит копия его содержимого, которую сделал пользователь, "
+                                 "не имеющий права изменять этот файл."))
+        << owner.toStdString();
+    EXPECT_EQ(readFile(file), earlier);
+}
