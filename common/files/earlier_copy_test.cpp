@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "files/unique_fd.h"
 
@@ -105,6 +106,38 @@ TEST_F(EarlierCopyTest, AJournalGivesBackItsEarlierContentAndOnlyAWholeOneIsRead
         ASSERT_EQ(::ftruncate(journal.get(), cut), 0);
         EXPECT_FALSE(wholefile::readTrailer(journal.get())) << cut;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A trailer that disagrees with its journal is no trailer: an unknown version, or lengths that do
+// not add up to where the trailer starts.
+TEST_F(EarlierCopyTest, ATrailerThatDisagreesWithItsJournalIsNone) {
+    ASSERT_TRUE(journalOf("new", "the earlier content"));
+    const QByteArray whole = contentOf(journal.get());
+    const qint64 tail = 4 + 8;  // the body's length, then the end mark
+    const quint32 bodySize = qFromBigEndian<quint32>(whole.constData() + whole.size() - tail);
+    const qint64 bodyAt = whole.size() - tail - bodySize;
+    struct Change {
+        const char* what;
+        qint64 at;
+        QByteArray bytes;
+    };
+    for (const Change& c : {
+             Change{"another version", bodyAt, QByteArray("\x00\x00\x00\x03", 4)},
+             // The new content's length, just after the version and the name's length and bytes.
+             Change{"lengths that disagree", bodyAt + 4 + 4 + 8 + 7, QByteArray(1, '\x04')},
+         }) {
+        SCOPED_TRACE(c.what);
+        QByteArray changed = whole;
+        changed.replace(c.at, c.bytes.size(), c.bytes);
+        const UniqueFd file = fileWith(dir.filePath("changed"), changed);
+        EXPECT_FALSE(wholefile::readTrailer(file.get()));
+    }
+    const UniqueFd same = fileWith(dir.filePath("same"), whole);
+    EXPECT_TRUE(wholefile::readTrailer(same.get()));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "files/folder_sweeps.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "files/leftover_names.h"
+#include "files/whole_file.h"
 
 namespace {
 
@@ -38,6 +40,41 @@ TEST(FolderSweeps, ASweepStopsWhenItsProgramEnds) {
     wholefile::clearDeadSavesBeside(dir.filePath("take1.wav"));
     wholefile::waitForFolderSweeps();
     EXPECT_EQ(leftoversIn(dir.path()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sweep of a file that is a link is of the folder the link points into, and it takes only
+// dead unfinished files: a journal of a save in place (which only an open of its own file acts
+// on) and a live writer's file stay.
+TEST(FolderSweeps, ASweepClearsTheLinkedFilesFolderAndOnlyDeadUnfinishedFiles) {
+    QTemporaryDir linkDir;
+    QTemporaryDir realDir;
+    const QString real = realDir.filePath("take.wav");
+    QFile(real).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(real, linkDir.filePath("take.wav")));
+    const QStringList dead = {wholefile::unfinishedName("old.wav", "sonalet", 0),
+                              wholefile::unfinishedName("old.wav", "porterly", 4321)};
+    const QString journal = wholefile::earlierCopyName("take.wav", "sonalet");
+    for (const QString& name : dead + QStringList{journal}) {
+        QFile f(realDir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    wholefile::Writer live(realDir.filePath("new.wav"));
+    ASSERT_TRUE(live.open());
+
+    wholefile::clearDeadSavesBeside(linkDir.filePath("take.wav"));
+    wholefile::waitForFolderSweeps();
+    QStringList left = QDir(realDir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeIf([](const QString& name) { return !wholefile::leftoverOf(name); });
+    left.sort();
+    EXPECT_EQ(
+        left,
+        (QStringList{wholefile::unfinishedName("new.wav", wholefile::writingProgram(), ::geteuid()),
+                     journal}));
+    ASSERT_TRUE(live.write("live") && live.commit());
 }
 
 }  // namespace

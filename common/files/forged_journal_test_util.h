@@ -14,8 +14,10 @@
 #include "files/leftover_names.h"
 #include "files/unique_fd.h"
 
-// Puts the journal beside `file` as this process's user; empty when done, else why not.
-inline QString forgeJournal(const QString& file, const QByteArray& planted) {
+// Puts the journal (of `program`'s naming) beside `file` as this process's user; empty when
+// done, else why not.
+inline QString forgeJournal(const QString& file, const QByteArray& planted,
+                            const QString& program = QStringLiteral("sonalet")) {
     QFile current(file);
     if (!current.open(QIODevice::ReadOnly)) {
         return QStringLiteral("cannot read the file");
@@ -23,7 +25,7 @@ inline QString forgeJournal(const QString& file, const QByteArray& planted) {
     const QByteArray now = current.readAll();
     const QDir folder = QFileInfo(file).dir();
     const QString journal =
-        folder.filePath(wholefile::earlierCopyName(QFileInfo(file).fileName(), "sonalet"));
+        folder.filePath(wholefile::earlierCopyName(QFileInfo(file).fileName(), program));
     const QString earlier = folder.filePath(QStringLiteral("forged-earlier"));
     const auto put = [](const QString& path, const QByteArray& bytes) {
         QFile f(path);

@@ -15,9 +15,11 @@
 #include <memory>
 #include <thread>
 
+#include "files/forged_journal_test_util.h"
 #include "files/killed_writer_test_util.h"
 #include "files/leftover_lock.h"
 #include "files/other_user_test_util.h"
+#include "files/overlay_test_util.h"
 #include "files/system_calls_test_util.h"
 #include "files/whole_file.h"
 
@@ -575,6 +577,108 @@ TEST(Leftovers, ALeftoverReplacedBeforeItsLockIsLeftAlone) {
     };
     EXPECT_TRUE(wholefile::clearLeftovers(dir.path()).nothingDone());
     EXPECT_EQ(readAll(name), "a live writer's");
+}
+
+}  // namespace
+
+namespace {
+
+// A file that is only ever made (a caller's message) whose own name a dead writer's file holds:
+// the dead one goes, and the file is made.
+TEST(Leftovers, AFileOnlyEverMadeTakesTheNameADeadWriterLeft) {
+    QTemporaryDir dir;
+    const QString message = dir.filePath("VoiceMail_IVANOV_02_01_2026-9_05_08_0000ABCD.wav");
+    put(dir.filePath(wholefile::unfinishedName(QFileInfo(message).fileName(),
+                                               wholefile::writingProgram(), ::geteuid())),
+        "a dead writer's");
+    wholefile::Options newOnly;
+    newOnly.replaceExisting = false;
+    EXPECT_EQ(wholefile::write(message, "the message", newOnly).error, "");
+    EXPECT_EQ(readAll(message), "the message");
+    EXPECT_EQ(entries(dir.path()), QStringList{QFileInfo(message).fileName()});
+}
+
+// Two journals of one file, each of a program of its own, whose file was written since, set aside
+// in one second, with a name as long as the file system takes: each gets a name of its own that
+// fits, and each holds its own earlier content.
+TEST(Leftovers, TwoJournalsSetAsideInOneSecondKeepApart) {
+    QTemporaryDir dir;
+    const QString name = QString(240, QLatin1Char('a')) + ".wav";
+    const QString file = dir.filePath(name);
+    for (const QString program : {"sonalet", "porterly"}) {
+        put(file, "the content " + program.toUtf8() + " knew");
+        ASSERT_EQ(forgeJournal(file, "THE", program), "") << program.toStdString();
+        // Both made in the same second.
+        const QString journal = dir.filePath(wholefile::earlierCopyName(name, program));
+        const struct timespec times[2] = {{1765800000, 0}, {1765800000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(journal).constData(), times, 0), 0);
+    }
+    put(file, "written since");
+    const wholefile::Cleared cleared = wholefile::settle(file);
+    ASSERT_EQ(cleared.keptAside.size(), 2) << cleared.failed.join('|').toStdString();
+    EXPECT_NE(cleared.keptAside[0], cleared.keptAside[1]);
+    QStringList kept;
+    for (const QString& aside : cleared.keptAside) {
+        EXPECT_LE(QFile::encodeName(aside).size(), 255);
+        kept << QString::fromUtf8(readAll(dir.filePath(aside)));
+    }
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{"THE content porterly knew", "THE content sonalet knew"}));
+    EXPECT_EQ(readAll(file), "written since");
+    EXPECT_EQ(leftoversIn(dir.path()), QStringList());
+}
+
+}  // namespace
+
+namespace {
+
+// On an overlay file system too, a file rewritten in place after a save in place was killed keeps
+// what was written, and its earlier content is kept beside it.
+TEST(Leftovers, OnAnOverlayAFileRewrittenSinceIsKept) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to mount a file system and make a file of another user";
+    }
+    const QString said = runOnOverlay([](const QString& folder) {
+        const QString file = QDir(folder).filePath("prompt.wav");
+        const QByteArray earlier(200 * 1024, 'e');
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(earlier) != earlier.size()) {
+            return QStringLiteral("cannot write");
+        }
+        f.close();
+        if (::chown(QFile::encodeName(folder).constData(), 0, kShared) != 0 ||
+            ::chmod(QFile::encodeName(folder).constData(), 0775) != 0 ||
+            ::chown(QFile::encodeName(file).constData(), kColleague, kShared) != 0 ||
+            ::chmod(QFile::encodeName(file).constData(), 0664) != 0) {
+            return QStringLiteral("cannot share");
+        }
+        const QByteArray target = QFile::encodeName(file);
+        if (!killWriterPartWay([&] { wholefile::write(file, QByteArray(300 * 1024, 'n')); }, kUser,
+                               kShared, target.constData())) {
+            return QStringLiteral("the writer was not killed in place");
+        }
+        QFile rewrite(file);
+        if (!rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            rewrite.write("restored from a backup") != 22) {
+            return QStringLiteral("cannot rewrite");
+        }
+        rewrite.close();
+        const wholefile::Cleared cleared = wholefile::settle(file);
+        if (!cleared.putBack.isEmpty() || cleared.keptAside.size() != 1) {
+            return "settled as: " + (cleared.putBack + cleared.keptAside + cleared.failed +
+                                     cleared.foreign + cleared.notes)
+                                        .join('|');
+        }
+        if (readAll(file) != "restored from a backup" ||
+            readAll(QDir(folder).filePath(cleared.keptAside.front())) != earlier) {
+            return QStringLiteral("not kept");
+        }
+        return leftoversIn(folder).isEmpty() ? QString() : QStringLiteral("leftovers stay");
+    });
+    if (said.startsWith("skip: ")) {
+        GTEST_SKIP() << said.toStdString();
+    }
+    EXPECT_EQ(said.toStdString(), "");
 }
 
 }  // namespace

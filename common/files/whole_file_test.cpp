@@ -431,3 +431,57 @@ TEST_F(WholeFileTest, AFileWhoseOwnerCannotBeGivenIsWrittenInPlaceAndKeepsAllBut
 }
 
 }  // namespace
+
+namespace {
+
+// A save in place puts its journal on the disk, whole, before the journal takes its name, and
+// that name before the file is touched; the file's new content is on the disk before the journal
+// goes.
+TEST_F(WholeFileTest, ASaveInPlaceSyncsItsJournalBeforeTheFileIsTouched) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make a file of another user";
+    }
+    static QStringList done;
+    static ino_t target;
+    put(path("shared.ini"), "earlier content\n", 0666);
+    ASSERT_EQ(::chown(QFile::encodeName(path("shared.ini")).constData(), 65534, 65534), 0);
+    target = statOf(path("shared.ini")).st_ino;
+    ChangedSystemCalls changed;
+    // Another user's file, which this one cannot give a new file's owner.
+    changed->fchown = [](int, uid_t, gid_t) {
+        errno = EPERM;
+        return -1;
+    };
+    static const auto what = [](int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        return S_ISDIR(st.st_mode)   ? QStringLiteral("folder")
+               : st.st_ino == target ? QStringLiteral("file")
+                                     : QStringLiteral("journal");
+    };
+    changed->fsync = [](int fd) {
+        done << "sync " + what(fd);
+        return ::fsync(fd);
+    };
+    changed->pwrite = [](int fd, const void* bytes, size_t size, off_t at) {
+        if (done.isEmpty() || done.back() != "write " + what(fd)) {
+            done << "write " + what(fd);
+        }
+        return ::pwrite(fd, bytes, size, at);
+    };
+    changed->rename = [](const char* from, const char* to, unsigned flags) {
+        done << "name journal";
+        return wholefile::systemsOwnCalls().rename(from, to, flags);
+    };
+    changed->unlinkat = [](int dirFd, const char* name) {
+        done << "remove journal";
+        return wholefile::systemsOwnCalls().unlinkat(dirFd, name);
+    };
+    ASSERT_TRUE(wholefile::write(path("shared.ini"), "new content\n"));
+    EXPECT_EQ(readAll(path("shared.ini")), "new content\n");
+    EXPECT_EQ(done, (QStringList{"write journal", "sync journal", "name journal", "sync folder",
+                                 "write file", "sync file", "remove journal", "sync folder"}));
+    EXPECT_EQ(entries(dir.path()), QStringList{"shared.ini"});
+}
+
+}  // namespace

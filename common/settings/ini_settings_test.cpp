@@ -16,6 +16,8 @@
 
 #include "files/fifo_test_util.h"
 #include "files/file_size_limit_test_util.h"
+#include "files/folder_sweeps.h"
+#include "files/leftover_names.h"
 #include "time/clock.h"
 
 namespace {
@@ -279,4 +281,24 @@ TEST(IniSettings, AColleaguesCutSaveIsUndoneBeforeTheFileIsRead) {
         EXPECT_EQ(bytesOf(path), "; by hand\n[General]\nLast_Login=IVANOV\nWidth=" +
                                      width.toUtf8() + "\nHeight=480\n");
     }
+}
+
+// A colleague's save of the shared settings that died left its unfinished file: the next save of
+// the file clears it.
+TEST(IniSettings, ASaveClearsAColleaguesDeadSaveOfTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Porterly Velmor.ini");
+    const QString dead =
+        dir.filePath(wholefile::unfinishedName("Porterly Velmor.ini", "porterly", 4321));
+    {
+        QFile f(dead);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nLast_Login=CUT");
+    }
+    IniSettings s(path);
+    s.setValue("Last_Login", "IVANOV");
+    ASSERT_TRUE(s.save());
+    wholefile::waitForFolderSweeps();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Porterly Velmor.ini"});
 }
