@@ -5,8 +5,6 @@
 #include <unistd.h>
 #include <algorithm>
 
-#include "files/unique_fd.h"
-
 namespace files {
 
 namespace {
@@ -32,34 +30,6 @@ const TypeName* nameOf(mode_t type) {
         }
     }
     return nullptr;
-}
-
-// The regular file `path` open for reading; an invalid descriptor, with `refusal` set, when
-// it is none or cannot be opened.
-wholefile::UniqueFd openRegularFd(const QString& path, ReadRefusal* refusal) {
-    *refusal = {};
-    const QByteArray name = QFile::encodeName(path);
-    wholefile::UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid()) {
-        // A socket cannot be opened at all (ENXIO): said as what it is, as any other such.
-        const int error = errno;
-        if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            refusal->type = st.st_mode & S_IFMT;
-        } else {
-            refusal->error = error;
-        }
-        return {};
-    }
-    if (::fstat(fd.get(), &st) != 0) {
-        refusal->error = errno;
-        return {};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        refusal->type = st.st_mode & S_IFMT;
-        return {};
-    }
-    return fd;
 }
 
 }  // namespace
@@ -89,6 +59,41 @@ QString ReadRefusal::reasonRu() const {
     QString text = textRu();
     text[0] = text[0].toUpper();
     return text;
+}
+
+wholefile::UniqueFd openRegularFd(const QString& path, ReadRefusal* refusal, int access) {
+    *refusal = {};
+    const QByteArray name = QFile::encodeName(path);
+    wholefile::UniqueFd fd(::open(name.constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid()) {
+        // A socket cannot be opened at all (ENXIO): said as what it is, as any other such.
+        const int error = errno;
+        if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            refusal->type = st.st_mode & S_IFMT;
+        } else {
+            refusal->error = error;
+        }
+        return {};
+    }
+    if (::fstat(fd.get(), &st) != 0) {
+        refusal->error = errno;
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        refusal->type = st.st_mode & S_IFMT;
+        return {};
+    }
+    return fd;
+}
+
+QString ReadRefusal::reason() const {
+    if (!notRegular()) {
+        return qt_error_string(error);
+    }
+    const TypeName* name = nameOf(type);
+    return name ? QStringLiteral("Not a regular file (%1)").arg(QLatin1String(name->en))
+                : QStringLiteral("Not a regular file");
 }
 
 bool openRegular(QFile& file, const QString& path, ReadRefusal* refusal) {

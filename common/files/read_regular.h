@@ -5,12 +5,15 @@
 // without waiting (O_NONBLOCK, which reads of a regular file ignore), its type is taken from
 // the open descriptor, and only a regular file is read: what is read is what was checked.
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <cerrno>
 #include <optional>
+
+#include "files/unique_fd.h"
 
 namespace files {
 
@@ -28,7 +31,14 @@ struct ReadRefusal {
     // "Это не обычный файл, а канал (FIFO)", or the system's reason: a line of its own under
     // a message that names the file.
     QString reasonRu() const;
+    // "Not a regular file (a FIFO)", or the system's reason: the same in English.
+    QString reason() const;
 };
+
+// The regular file `path` open with `access` (O_RDONLY or O_RDWR), its descriptor checked with
+// fstat(); an invalid descriptor, with `refusal` set, when it is no regular file or cannot be
+// opened. For callers that keep the descriptor (to compare it with what another open found).
+wholefile::UniqueFd openRegularFd(const QString& path, ReadRefusal* refusal, int access = O_RDONLY);
 
 // Opens the regular file `path` for reading into `file`, which then owns the descriptor;
 // false, with `refusal` set and `file` closed, when it is no regular file or cannot be opened.

@@ -44,19 +44,21 @@ TEST(ReadRegular, WhatIsNoRegularFileIsRefusedAtOnceWithWhatItIs) {
         QString text;
         QString textRu;
         QString reasonRu;
+        QString reason;
     };
     const Case cases[] = {
         {fifo, "is not a regular file (a FIFO)", "это не обычный файл, а канал (FIFO)",
-         "Это не обычный файл, а канал (FIFO)"},
+         "Это не обычный файл, а канал (FIFO)", "Not a regular file (a FIFO)"},
         {dir.path(), "is not a regular file (a folder)", "это не обычный файл, а папка",
-         "Это не обычный файл, а папка"},
+         "Это не обычный файл, а папка", "Not a regular file (a folder)"},
         {"/dev/null", "is not a regular file (a character device)",
          "это не обычный файл, а символьное устройство",
-         "Это не обычный файл, а символьное устройство"},
+         "Это не обычный файл, а символьное устройство", "Not a regular file (a character device)"},
         {socketPath, "is not a regular file (a socket)", "это не обычный файл, а сокет",
-         "Это не обычный файл, а сокет"},
+         "Это не обычный файл, а сокет", "Not a regular file (a socket)"},
         {dir.filePath("none"), "cannot be read: " + qt_error_string(ENOENT),
-         "не читается: " + qt_error_string(ENOENT), qt_error_string(ENOENT)},
+         "не читается: " + qt_error_string(ENOENT), qt_error_string(ENOENT),
+         qt_error_string(ENOENT)},
     };
     for (const Case& c : cases) {
         const auto read = readsWithoutWaiting(fifo, [&] {
@@ -69,6 +71,7 @@ TEST(ReadRegular, WhatIsNoRegularFileIsRefusedAtOnceWithWhatItIs) {
         EXPECT_EQ(read->second.text(), c.text);
         EXPECT_EQ(read->second.textRu(), c.textRu);
         EXPECT_EQ(read->second.reasonRu(), c.reasonRu);
+        EXPECT_EQ(read->second.reason(), c.reason);
 
         const auto opened = readsWithoutWaiting(fifo, [&] {
             files::ReadRefusal refusal;
@@ -79,6 +82,17 @@ TEST(ReadRegular, WhatIsNoRegularFileIsRefusedAtOnceWithWhatItIs) {
         ASSERT_TRUE(opened) << c.path.toStdString() << ": the open waited";
         EXPECT_FALSE(opened->first) << c.path.toStdString();
         EXPECT_EQ(opened->second, c.text);
+
+        // Opened to be written too (a database), a FIFO is as much refused and never waited
+        // on; a missing file is not made.
+        const auto forWriting = readsWithoutWaiting(fifo, [&] {
+            files::ReadRefusal refusal;
+            const bool open = files::openRegularFd(c.path, &refusal, O_RDWR).valid();
+            return std::pair{open, refusal.text()};
+        });
+        ASSERT_TRUE(forWriting) << c.path.toStdString() << ": the open for writing waited";
+        EXPECT_FALSE(forWriting->first) << c.path.toStdString();
+        EXPECT_EQ(forWriting->second, c.text);
     }
 }
 

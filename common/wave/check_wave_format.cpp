@@ -1,22 +1,28 @@
 #include "wave/check_wave_format.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include "files/read_regular.h"
 #include "wave/wave_header.h"
 
 namespace wave {
 
 bool CheckWaveFormat(const QString& fileName, bool& badFormat) {
     badFormat = false;
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+    if (fileName.isEmpty()) {
         return false;
     }
-    badFormat = true;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return true;
+    // Opened once without waiting and checked on its descriptor: a FIFO or a device is no
+    // prompt file, and is never waited on.
+    QFile file;
+    files::ReadRefusal refusal;
+    if (!files::openRegular(file, fileName, &refusal)) {
+        const bool there =
+            !refusal.notRegular() && refusal.error != ENOENT && refusal.error != ENOTDIR;
+        badFormat = there;  // a regular file that cannot be read
+        return there;
     }
+    badFormat = true;
     // The markers and the format record: bytes 0 to 37 of the header.
     constexpr int kNeeded = kFormatOffset + kFormatSize;
     const QByteArray head = file.read(kNeeded);

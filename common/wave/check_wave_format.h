@@ -7,7 +7,8 @@
 
 namespace wave {
 
-// True when the file exists. `badFormat` is false when it does not; otherwise
+// True when the file exists as a regular file (a FIFO, a device or a folder is none, and is
+// never waited on). `badFormat` is false when it does not; otherwise
 // true unless the file starts with the RIFF, WAVE and "fmt " markers and its
 // format record says PCM, one channel, 11025 Hz, 8 bits. A file too short to
 // hold those fields, or one that cannot be read, has a bad format.

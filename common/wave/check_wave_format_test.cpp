@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "files/fifo_test_util.h"
 #include "wave/wave_header.h"
 #include "wire/byte_io.h"
 
@@ -68,11 +69,18 @@ TEST(CheckWaveFormat, AcceptsOnlyPcmMono11025Hz8BitWithTheMarkers) {
     }
 }
 
-TEST(CheckWaveFormat, AMissingFileIsNotABadFormat) {
+// What is no regular file is no prompt file, and a FIFO is never waited on.
+TEST(CheckWaveFormat, AMissingFileOrOneThatIsNoRegularFileIsNotABadFormat) {
     QTemporaryDir dir;
-    for (const QString& name : {dir.filePath("gone.wav"), dir.path(), QString()}) {
-        bool bad = true;
-        EXPECT_FALSE(wave::CheckWaveFormat(name, bad)) << qPrintable(name);
-        EXPECT_FALSE(bad);
+    const QString fifo = dir.filePath("fifo.wav");
+    ASSERT_TRUE(makeFifo(fifo));
+    for (const QString& name : {dir.filePath("gone.wav"), dir.path(), QString(), fifo}) {
+        const auto checked = readsWithoutWaiting(fifo, [&] {
+            bool bad = true;
+            return std::pair{wave::CheckWaveFormat(name, bad), bad};
+        });
+        ASSERT_TRUE(checked) << qPrintable(name) << ": the check waited on the FIFO";
+        EXPECT_FALSE(checked->first) << qPrintable(name);
+        EXPECT_FALSE(checked->second) << qPrintable(name);
     }
 }

@@ -1,12 +1,12 @@
 #include "sim/sim_config.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
+#include "files/read_regular.h"
 #include "velmor/velmor_types.h"
 
 namespace sim {
@@ -69,16 +69,19 @@ bool SimConfig::parse(const QByteArray& json, SimConfig& out, QString& error) {
 }
 
 bool SimConfig::load(const QString& serviceDir, SimConfig& out, QString& error) {
-    QFile f(QDir(serviceDir).filePath(QString::fromLatin1(kFileName)));
-    if (!f.exists()) {
+    // An administrator's file: a FIFO there is refused at once, never waited on.
+    files::ReadRefusal refusal;
+    const auto bytes =
+        files::readRegular(QDir(serviceDir).filePath(QString::fromLatin1(kFileName)), &refusal);
+    if (!bytes && refusal.notThere()) {
         out = defaults();
         return true;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
+    if (!bytes) {
+        error = refusal.reason();
         return false;
     }
-    return parse(f.readAll(), out, error);
+    return parse(*bytes, out, error);
 }
 
 }  // namespace sim

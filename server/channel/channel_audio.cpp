@@ -7,6 +7,7 @@
 #include "channel/message_description.h"
 #include "channel/step_result.h"
 #include "channel/wave_layout.h"
+#include "files/read_regular.h"
 #include "program/opcode.h"
 
 int32_t ChannelAudio::PlayFile(const QString& name, QString& typeAhead) {
@@ -14,11 +15,14 @@ int32_t ChannelAudio::PlayFile(const QString& name, QString& typeAhead) {
         return rcSuccess;
     }
     const QString path = pathInFolder(rt_.options.AudioDir, name);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device under a prompt's or a word's name is refused at once: an open that
+    // waited for a writer would hold the channel, and its stop, for ever.
+    QFile file;
+    files::ReadRefusal refusal;
+    if (path.isEmpty() || !files::openRegular(file, path, &refusal)) {
         rt_.PostDiagnostic(
             QStringLiteral("ID=0007"),
-            (path.isEmpty() ? QStringLiteral("Недопустимое имя файла") : file.errorString()) +
+            (path.isEmpty() ? QStringLiteral("Недопустимое имя файла") : refusal.reason()) +
                 QLatin1Char('\r') + (path.isEmpty() ? name : path));
         return rcFileError;
     }

@@ -12,6 +12,7 @@
 
 #include "channel/mailbox_codes.h"
 #include "channel/step_result.h"
+#include "files/fifo_test_util.h"
 #include "program/opcode.h"
 #include "testing/channel_rig.h"
 
@@ -704,6 +705,54 @@ TEST_F(CallTest, MessageCountsAreSpokenWordByWordAndAKeyStopsAfterTheWord) {
     EXPECT_EQ(played.count('t'), played.size() - 4000);
     EXPECT_LT(played.size() - 4000, 30000);
     EXPECT_TRUE(inOrder(r.channel->journal(), {"SendAudioData 11025 1", "StopAudio"}));
+}
+
+// A FIFO under a prompt's, a spoken word's or a voice message's name is refused at once as a
+// file error, with what it is: an open that waited for a writer would hold the channel, and
+// every stop asked of it, for ever.
+TEST_F(CallTest, AFifoUnderAPromptAWordOrAMessageIsRefusedAtOnce) {
+    struct Case {
+        const char* fifo;
+        std::vector<ProgramLine> steps;
+        const char* diagnostic;
+    };
+    const Case cases[] = {
+        // A prompt's name reaches the channel upper-cased: only a file of that very name is
+        // opened (a FIFO is no file to be found without regard to case).
+        {"FIFO.WAV", {{opPlayFile, {"fifo.wav"}}}, "129 0 ID=0007\r"},
+        {"CountNewMsg.wav",
+         {{opCreateVar, {"box"}}, {opSetVar, {"box", "15"}}, {opSayMessageCounts, {"box"}}},
+         "129 0 ID=0007\r"},
+        {"message.wav",
+         {{opCreateVar, {"id"}}, {opSetVar, {"id", "5"}}, {opPlayVoiceMail, {"id", "0"}}},
+         "129 0 ID=0013\r"},
+    };
+    for (const Case& c : cases) {
+        const QString fifo = QDir(dir.path()).filePath(c.fifo);
+        ASSERT_TRUE(makeFifo(fifo)) << c.fifo;
+        std::vector<ProgramLine> lines = {{opBegin, {}}, {opPickUp, {}}};
+        lines.insert(lines.end(), c.steps.begin(), c.steps.end());
+        lines.push_back({opEnd, {}});
+        auto& r = rig(lines);
+        r.broker->answer = [](MailboxEntry& e) {
+            if (e.MsgCode == rqMailCounts) {
+                e.MsgParam = "1";
+                e.MsgResult2 = "1";
+            } else if (e.MsgCode == rqGetMessage) {
+                e.MsgFileName = "message.wav";
+            }
+        };
+        const auto ran = readsWithoutWaiting(fifo, [&] { return run(1000); });
+        ASSERT_TRUE(ran) << c.fifo << ": the channel waited on the FIFO";
+        EXPECT_EQ(r.lines(mtThread).filter("128 0 ").value(0),
+                  "128 0 Ошибка чтения/записи звукового файла.")
+            << c.fifo;
+        EXPECT_EQ(r.lines(mtThread).filter(c.diagnostic).value(0),
+                  c.diagnostic + QString("Not a regular file (a FIFO)\r") + fifo)
+            << c.fifo;
+        EXPECT_TRUE(r.channel->played.isEmpty()) << c.fifo;
+        ASSERT_TRUE(QFile::remove(fifo));
+    }
 }
 
 // A voice message of `seconds` of a 16-bit tone.

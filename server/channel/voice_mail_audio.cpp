@@ -16,6 +16,7 @@
 #include "channel/spoken_numbers.h"
 #include "channel/step_result.h"
 #include "channel/wave_layout.h"
+#include "files/read_regular.h"
 #include "files/whole_file.h"
 #include "program/opcode.h"
 #include "time/clock.h"
@@ -313,13 +314,15 @@ int32_t ChannelAudio::PlayVoiceMail(const QString& id, const QString& flagsText,
         }
     }
 
-    QFile file(path);
+    // A FIFO or a device under the message's name is refused at once, never waited on.
+    QFile file;
+    files::ReadRefusal refusal;
     QString why;
     std::optional<WaveLayout> layout;
-    if (file.open(QIODevice::ReadOnly)) {
+    if (files::openRegular(file, path, &refusal)) {
         layout = readWaveLayout(file, &why);
     } else {
-        why = file.errorString();
+        why = refusal.reason();
     }
     if (!layout) {
         rt_.PostDiagnostic(QStringLiteral("ID=0013"), why + QLatin1Char('\r') + path);

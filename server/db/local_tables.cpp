@@ -1,6 +1,8 @@
 #include "db/local_tables.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +15,13 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <optional>
 
 #include "db/builtin_accounts.h"
 #include "db/password_hash.h"
+#include "db/sqlite_file_opens.h"
+#include "files/read_regular.h"
+#include "files/same_file.h"
 
 namespace localtables {
 
@@ -370,12 +376,48 @@ void withoutMemoryStatistics() {
     (void)once;
 }
 
+// "SecretaryVelmor.db is not a regular file (a FIFO)".
+QString notRegularText(mode_t type) {
+    files::ReadRefusal refusal;
+    refusal.type = type;
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(kFileName), refusal.text());
+}
+
+// Why the file SQLite opened for `db` (as `watch` saw it) is not to be read: no regular file, or
+// not the file `checked` before; empty when it is. An open that failed is looked at too: it may
+// have failed on a FIFO put there since the check.
+QString wrongFileOpened(const QSqlDatabase& db, const sqlitefiles::Watch& watch,
+                        const std::optional<struct stat>& checked) {
+    sqlite3* handle = db.isOpen() ? handleOf(db) : nullptr;
+    const char* name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    const std::optional<struct stat> opened = name ? watch.opened(name) : std::nullopt;
+    if (opened && !S_ISREG(opened->st_mode)) {
+        return notRegularText(opened->st_mode & S_IFMT);
+    }
+    if (opened && checked && !wholefile::sameFile(*opened, *checked)) {
+        return QStringLiteral("%1 was replaced by another file while it was opened")
+            .arg(QString::fromLatin1(kFileName));
+    }
+    if (!handle && watch.openedNotRegular()) {
+        return notRegularText(*watch.openedNotRegular());
+    }
+    return {};
+}
+
+enum class Connected {
+    Yes,
+    Refused,    // `why` is SQLite's reason
+    WrongFile,  // `why` says what the file is: no regular file, or not the file checked
+};
+
 // Adds and opens the connection with the functions the statements use: to the file at
-// `path`, or, when `readOnlyUri` is given, to that URI read-only. False with the reason in
-// `why`.
-bool connect(const QString& connectionName, const QString& path, QString& why,
-             const QString& readOnlyUri = {}) {
+// `path`, or, when `readOnlyUri` is given, to that URI read-only. The file SQLite opens must
+// be a regular file, and the file `checked` before when that is given.
+Connected connect(const QString& connectionName, const QString& path, QString& why,
+                  const QString& readOnlyUri = {},
+                  const std::optional<struct stat>& checked = std::nullopt) {
     withoutMemoryStatistics();
+    sqlitefiles::install();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     if (readOnlyUri.isEmpty()) {
         db.setDatabaseName(path);
@@ -385,15 +427,21 @@ bool connect(const QString& connectionName, const QString& path, QString& why,
         db.setConnectOptions(
             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     }
-    if (!db.open()) {
+    const sqlitefiles::Watch watch;
+    const bool open = db.open();
+    if (const QString wrong = wrongFileOpened(db, watch, checked); !wrong.isEmpty()) {
+        why = wrong;
+        return Connected::WrongFile;
+    }
+    if (!open) {
         why = db.lastError().text();
-        return false;
+        return Connected::Refused;
     }
     if (!registerFunctions(db)) {
         why = QStringLiteral("cannot register SQL functions");
-        return false;
+        return Connected::Refused;
     }
-    return true;
+    return Connected::Yes;
 }
 
 // The file at `path` for a connection that changes nothing of it nor of what lies beside
@@ -419,15 +467,17 @@ QString readOnlyUri(const QString& path) {
     return uri.toString(QUrl::FullyEncoded);
 }
 
-// Whether the file at `path` may be taken (see checkFile), read on a connection that
-// cannot change it, so that a refused file keeps every byte, its log included.
-bool inspect(const QString& connectionName, const QString& path, bool& made, QString& why) {
+// Whether the file at `path` (the file `checked`) may be taken (see checkFile), read on a
+// connection that cannot change it, so that a refused file keeps every byte, its log included.
+bool inspect(const QString& connectionName, const QString& path, const struct stat& checked,
+             bool& made, QString& why) {
     const QString name = connectionName + QStringLiteral(" (check)");
-    bool ok = connect(name, path, why, readOnlyUri(path));
-    if (!ok) {
+    const Connected connected = connect(name, path, why, readOnlyUri(path), checked);
+    bool ok = connected == Connected::Yes;
+    if (connected == Connected::Refused) {
         why = QStringLiteral("%1 cannot be read as a database: %2")
                   .arg(QString::fromLatin1(kFileName), why);
-    } else {
+    } else if (ok) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         ok = checkFile(db, made, why);
     }
@@ -454,12 +504,16 @@ void restoreLog(const QString& log, qint64 before) {
 // after a refused write while it still holds the file, so that a refusal changes nothing.
 // Another program that has the file open keeps it from being held alone (`busy`); beside that
 // program the index is kept live by it and the log is written by both: they are left to SQLite.
-QString tryWrite(const QString& name, const QString& path, bool alone, bool& busy) {
+QString tryWrite(const QString& name, const QString& path,
+                 const std::optional<struct stat>& checked, bool alone, bool& busy,
+                 bool& wrongFile) {
     const QString log = path + QStringLiteral("-wal");
     const qint64 logLength = QFileInfo::exists(log) ? QFileInfo(log).size() : -1;
     QString why;
     int code = SQLITE_OK;
-    if (connect(name, path, why)) {
+    const Connected connected = connect(name, path, why, {}, checked);
+    wrongFile = connected == Connected::WrongFile;
+    if (connected == Connected::Yes) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         sqlite3_db_config(handleOf(db), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         QSqlQuery setUp(db);
@@ -479,12 +533,17 @@ QString tryWrite(const QString& name, const QString& path, bool alone, bool& bus
     return why;
 }
 
-// Whether the file at `path` takes a write (see tryWrite): empty when it does, else why not.
-QString writeCheck(const QString& connectionName, const QString& path) {
+// Whether the file at `path` takes a write (see tryWrite): empty when it does, else why not,
+// with `wrongFile` set when that is said of the file itself. Where the file system cannot lock
+// files, SQLite calls every lock "busy": that is not waited out a second time.
+QString writeCheck(const QString& connectionName, const QString& path,
+                   const std::optional<struct stat>& checked, bool& wrongFile) {
     const QString name = connectionName + QStringLiteral(" (write check)");
+    const sqlitefiles::Watch watch;
     bool busy = false;
-    const QString why = tryWrite(name, path, true, busy);
-    return busy ? tryWrite(name, path, false, busy) : why;
+    const QString why = tryWrite(name, path, checked, true, busy, wrongFile);
+    return busy && !watch.locksRefused() ? tryWrite(name, path, checked, false, busy, wrongFile)
+                                         : why;
 }
 
 }  // namespace
@@ -498,26 +557,44 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
         return false;
     }
     // SQLite opens a file it may not write read-only without a word, and then leaves its
-    // journal files beside it: such a file is refused before SQLite opens it.
+    // journal files beside it: such a file is refused before SQLite opens it. So is a FIFO or a
+    // device, at once and said as what it is: SQLite would wait on a FIFO for ever. The check is
+    // made on the file's own descriptor, opened without waiting, and every connection below
+    // must open that same file: the descriptor is held until the last of them has opened it, so
+    // that its inode cannot be given to another file meanwhile. It is closed before that
+    // connection takes any lock: closing a file drops every lock this process holds on it.
     const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
-    const bool exists = QFileInfo::exists(path);
-    if (QFile file(path); exists && !file.open(QIODevice::ReadWrite)) {
+    files::ReadRefusal refusal;
+    wholefile::UniqueFd checkedFd = files::openRegularFd(path, &refusal, O_RDWR);
+    std::optional<struct stat> checked;
+    if (struct stat st{}; checkedFd.valid() && ::fstat(checkedFd.get(), &st) == 0) {
+        checked = st;
+    } else if (refusal.notRegular()) {
+        why = notRegularText(refusal.type);
+        return false;
+    } else if (!refusal.notThere()) {
         why = QStringLiteral("%1 takes no write: %2")
-                  .arg(QString::fromLatin1(kFileName), file.errorString());
+                  .arg(QString::fromLatin1(kFileName),
+                       qt_error_string(checkedFd.valid() ? errno : refusal.error));
         return false;
     }
+    const sqlitefiles::Watch watch;
     bool made = true;
-    bool ok = !exists || inspect(connectionName, path, made, why);
+    bool ok = !checked || inspect(connectionName, path, *checked, made, why);
     if (ok) {
-        if (const QString refused = writeCheck(connectionName, path); !refused.isEmpty()) {
-            why = QStringLiteral("%1 takes no write: %2")
-                      .arg(QString::fromLatin1(kFileName), refused);
+        bool wrongFile = false;
+        if (const QString refused = writeCheck(connectionName, path, checked, wrongFile);
+            !refused.isEmpty()) {
+            why = wrongFile ? refused
+                            : QStringLiteral("%1 takes no write: %2")
+                                  .arg(QString::fromLatin1(kFileName), refused);
             ok = false;
         }
     }
     if (ok) {
-        ok = connect(connectionName, path, why);
+        ok = connect(connectionName, path, why, {}, checked) == Connected::Yes;
     }
+    checkedFd.reset();
     if (ok) {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (QSqlQuery wal(db); !wal.exec(QStringLiteral("pragma journal_mode = wal"))) {
@@ -527,6 +604,12 @@ bool open(const QString& connectionName, const QString& folder, const QString& s
         if (ok) {
             ok = made ? createAndFill(db, superuserPassword, &why) : upgradeRoleNames(db, &why);
         }
+    }
+    if (!ok && watch.locksRefused()) {
+        why = QStringLiteral(
+                  "%1 cannot be locked: the file system does not support file locks "
+                  "(%2)")
+                  .arg(QString::fromLatin1(kFileName), qt_error_string(ENOLCK));
     }
     if (created) {
         *created = ok && made;
@@ -541,7 +624,7 @@ bool openReader(const QString& connectionName, const QString& folder, QString* e
     QString ignored;
     QString& why = error ? *error : ignored;
     const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
-    bool ok = QFileInfo::exists(path) && connect(connectionName, path, why);
+    bool ok = QFileInfo::exists(path) && connect(connectionName, path, why) == Connected::Yes;
     if (ok) {
         // Readers only read. Their large reads (a month of the event log) are sorted in
         // memory (SQLite's sorter keeps to the page cache's size before it spills to

@@ -21,7 +21,9 @@ inline constexpr const char* kFileName = "SecretaryVelmor.db";
 // none), pass SQLite's quick check and take a write; otherwise nothing is changed: a refused
 // file keeps every byte, and so do its write-ahead log and the log's index beside it. A file
 // whose rollback journal holds a transaction its writer did not finish is refused too, naming
-// the journal: SQLite rolls it back when it reads the file.
+// the journal: SQLite rolls it back when it reads the file. A FIFO, a socket or a device under
+// the file's name is refused at once, said as what it is, never waited on; so is a file put in
+// its place while it is opened. Where the file system cannot lock files, that is said.
 // `created`, when given, tells whether this call made the tables (a missing or
 // empty file). On failure the connection is removed again and `error` says why.
 bool open(const QString& connectionName, const QString& folder, const QString& superuserPassword,

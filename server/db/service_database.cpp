@@ -7,6 +7,7 @@
 #include "db/builtin_accounts.h"
 #include "db/local_tables.h"
 #include "db/sql_server_link.h"
+#include "db/sqlite_file_opens.h"
 #include "time/clock.h"
 
 namespace {
@@ -19,6 +20,9 @@ int nextInstance() {
 }  // namespace
 
 ServiceDatabase::ServiceDatabase(const QString& serviceDir) : serviceDir_(serviceDir) {
+    // Whatever opens an SQLite file of the service folder (the local tables, the start's read of
+    // the file names they hold) never waits on a FIFO put there.
+    sqlitefiles::install();
     if (!serviceDir_.endsWith(QLatin1Char('/'))) {
         serviceDir_ += QLatin1Char('/');
     }

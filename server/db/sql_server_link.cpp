@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -13,6 +12,7 @@
 #include "config/service_config.h"
 #include "db/my_query.h"
 #include "db/password_hash.h"
+#include "files/read_regular.h"
 #include "log/service_log.h"
 #include "time/clock.h"
 #include "time/clock_timer.h"
@@ -63,13 +63,14 @@ bool isPlainIdentifier(const QString& name) {
 }
 
 QStringList loadScript(const QString& path, const QString& databaseName, bool* ok) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *ok = false;
+    // The service folder's copy is an administrator's: a FIFO there is refused, never waited on.
+    files::ReadRefusal refusal;
+    const std::optional<QByteArray> bytes = files::readRegular(path, &refusal);
+    *ok = bytes.has_value();
+    if (!bytes) {
         return {};
     }
-    *ok = true;
-    QString text = QString::fromUtf8(f.readAll());
+    QString text = QString::fromUtf8(*bytes);
     text.remove(QLatin1Char('\r'));
     if (text.endsWith(QLatin1Char('\n'))) {
         text.chop(1);

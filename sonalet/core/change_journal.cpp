@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "files/read_regular.h"
 #include "sample_buffer.h"
 
 namespace sonalet {
@@ -23,7 +24,7 @@ QString ChangeJournal::storeFileName() const {
 }
 
 QString ChangeJournal::fileOf(const TChangeRecord& entry) const {
-    return entry.InSource && source_ ? source_->fileName() : storeFileName();
+    return entry.InSource && source_ ? sourceName_ : storeFileName();
 }
 
 namespace {
@@ -39,6 +40,11 @@ bool fileStamp(const QFile& file, qint64* size, int64_t* modifiedNs) {
     return true;
 }
 
+bool isRegularFile(const QFile& file) {
+    struct stat st {};
+    return fstat(file.handle(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // True when only this user may write the open file, and a save of it by this user replaces
 // it with a new file: no one writes it in place while it is held open.
 bool onlyReplacedByThisUser(const QFile& file) {
@@ -51,14 +57,25 @@ bool onlyReplacedByThisUser(const QFile& file) {
 }  // namespace
 
 bool ChangeJournal::SetSourceFile(const QString& path, qint64 dataOffset, qint64 dataSize) {
+    auto file = std::make_unique<QFile>();
+    files::ReadRefusal refusal;
+    if (!files::openRegular(*file, path, &refusal)) {
+        source_.reset();
+        return false;
+    }
+    return SetSourceFile(std::move(file), path, dataOffset, dataSize);
+}
+
+bool ChangeJournal::SetSourceFile(std::unique_ptr<QFile> file, const QString& path,
+                                  qint64 dataOffset, qint64 dataSize) {
     source_.reset();
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly) ||
+    if (!file || !file->isOpen() || !isRegularFile(*file) ||
         !fileStamp(*file, &sourceFileSize_, &sourceModifiedNs_) || dataOffset < 0 || dataSize < 0 ||
         dataOffset + dataSize > sourceFileSize_ || !onlyReplacedByThisUser(*file)) {
         return false;
     }
     source_ = std::move(file);
+    sourceName_ = path;
     sourceDataOffset_ = dataOffset;
     sourceDataSize_ = dataSize;
     return true;

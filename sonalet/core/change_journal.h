@@ -77,9 +77,14 @@ public:
     bool PushOverwrite(qint64 count, qint64 offset, int32_t group, const WaveFormatEx& format,
                        char* bytes, int align, const PieceChange& change, QString* error = nullptr);
 
-    // The file the sound was read from or saved to, its samples at `dataOffset`: it can
-    // give back the old bytes of overwrites until the next change. False, and no source,
-    // when it cannot be opened, is shorter than that, or may be written in place.
+    // The file the sound was read from (`path`), still open, its samples at `dataOffset`: it can
+    // give back the old bytes of overwrites until the next change. False, and no source, when it is
+    // no regular file, is shorter than that, or may be written in place. The bytes are read from
+    // that descriptor, never from a file opened again by its name.
+    bool SetSourceFile(std::unique_ptr<QFile> file, const QString& path, qint64 dataOffset,
+                       qint64 dataSize);
+    // The same for the file at `path` (one just saved), opened without waiting: a FIFO or a
+    // device put under its name is refused at once.
     bool SetSourceFile(const QString& path, qint64 dataOffset, qint64 dataSize);
     bool hasSourceFile() const { return source_ != nullptr; }
 
@@ -130,8 +135,9 @@ private:
 
     QString folder_;
     std::unique_ptr<QTemporaryFile> store_;
-    // The source file, held open, and what it looked like when it was taken.
+    // The source file, held open, its name, and what it looked like when it was taken.
     std::unique_ptr<QFile> source_;
+    QString sourceName_;
     qint64 sourceDataOffset_ = 0;
     qint64 sourceDataSize_ = 0;
     qint64 sourceFileSize_ = 0;

@@ -11,7 +11,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "files/fifo_test_util.h"
 #include "files/other_user_test_util.h"
+#include "files/read_regular.h"
 
 using namespace sonalet;
 
@@ -220,6 +222,35 @@ TEST(ChangeJournal, AnOverwriteOfTheUnchangedSoundIsUndoneFromItsFileEvenOnceItI
     j.stepForward();
     ASSERT_TRUE(j.PushChange(TChangeKind::Overwritten, 2, 0, j.NewChangeGroup(), kFormat, "01"));
     EXPECT_FALSE(j.undoEntry()->InSource);
+}
+
+// The source is the file the sound was read from, on the descriptor it was read from: a FIFO put
+// under its name since is never opened, and the old bytes still come from the file read. A FIFO
+// given by name is refused at once, never waited on.
+TEST(ChangeJournal, TheSourceIsTheFileReadNeverOneOpenedAgainByName) {
+    QTemporaryDir dir;
+    const QString path = writeSource(dir, "0123456789");
+    auto read = std::make_unique<QFile>();
+    files::ReadRefusal refusal;
+    ASSERT_TRUE(files::openRegular(*read, path, &refusal));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(makeFifo(path));
+
+    ChangeJournal j(dir.path());
+    const auto taken =
+        readsWithoutWaiting(path, [&] { return j.SetSourceFile(std::move(read), path, 10, 10); });
+    ASSERT_TRUE(taken) << "the journal opened the name again and waited on the FIFO";
+    EXPECT_TRUE(*taken);
+    ASSERT_TRUE(j.PushChange(TChangeKind::Overwritten, 4, 2, j.NewChangeGroup(), kFormat, "2345"));
+    ASSERT_TRUE(j.undoEntry()->InSource);
+    EXPECT_EQ(bytesOf(j, *j.undoEntry()), "2345");
+    EXPECT_EQ(j.fileOf(*j.undoEntry()), path);
+
+    ChangeJournal k(dir.path());
+    const auto byName = readsWithoutWaiting(path, [&] { return k.SetSourceFile(path, 10, 10); });
+    ASSERT_TRUE(byName) << "the journal waited on the FIFO";
+    EXPECT_FALSE(*byName);
+    EXPECT_FALSE(k.hasSourceFile());
 }
 
 TEST(ChangeJournal, AFileChangedInPlaceIsNotUsedNorRead) {

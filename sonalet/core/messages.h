@@ -20,12 +20,19 @@ inline QString writeFailed(const QString& reason) {
 inline QString writeSelectionFailed(const QString& reason) {
     return QStringLiteral("Ошибка записи файла!\r") + reason;
 }
-// A file that cannot be read to the end of what its header promises; or that is no regular
-// file or cannot be opened, with the reason on a line of its own.
+// A file that cannot be read as a WAV file, with the reason on a line of its own: it is no
+// regular file, cannot be opened, or is cut short (the texts below).
 inline QString readFailed(const QString& name, const QString& reason = {}) {
     const QString text = QStringLiteral("Ошибка чтения файла \"%1\"").arg(name);
     return reason.isEmpty() ? text : text + QLatin1Char('\r') + reason;
 }
+inline const QString kEmptyFile = QStringLiteral("Файл пуст");
+inline QString tooShortForWave(qint64 size) {
+    return QStringLiteral("Файл слишком короткий для файла WAV (%1 байт)").arg(size);
+}
+inline const QString kNoDataChunk = QStringLiteral("В файле нет блока звуковых данных (\"data\")");
+inline const QString kShorterThanItsHeaderSays =
+    QStringLiteral("Файл короче, чем сказано в его заголовке");
 
 inline const QString kCopyFailed =
     QStringLiteral("Ошибка копирования аудио данных в буфере обмена");

@@ -65,8 +65,9 @@ bool SoundEditor::loadWaveFile(const QString& name) {
     doc_.load(r.header, std::move(r.samples));
     fileName_ = r.trimmedName;
     journal_.ClearChanges();
-    // Until the first change the file keeps the sound's bytes for the journal.
-    journal_.SetSourceFile(fileName_, r.dataOffset, doc_.dataSize());
+    // Until the first change the file keeps the sound's bytes for the journal: the file that
+    // was read, on its descriptor.
+    journal_.SetSourceFile(std::move(r.file), fileName_, r.dataOffset, doc_.dataSize());
     return true;
 }
 

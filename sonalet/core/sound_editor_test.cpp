@@ -58,8 +58,10 @@ TEST_F(SoundEditorTest, ARefusedFileLeavesTheOpenSoundAsItWas) {
     const Case cases[] = {
         {"stereo.wav", wavFile(stereo, QByteArray(40, 0)), msg::kUnsupportedFormat,
          MsgKind::Warning},
-        {"short.wav", good.left(good.size() - 10), msg::readFailed(dir.filePath("short.wav")),
+        {"short.wav", good.left(good.size() - 10),
+         msg::readFailed(dir.filePath("short.wav"), "Файл короче, чем сказано в его заголовке"),
          MsgKind::Error},
+        {"empty.wav", {}, msg::readFailed(dir.filePath("empty.wav"), "Файл пуст"), MsgKind::Error},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(editor.loadWaveFile(put(c.name, c.bytes)));
@@ -70,6 +72,12 @@ TEST_F(SoundEditorTest, ARefusedFileLeavesTheOpenSoundAsItWas) {
     }
     EXPECT_FALSE(editor.loadWaveFile(dir.filePath("gone.wav")));
     EXPECT_EQ(ui.lastMessage(), msg::fileNotFound(dir.filePath("gone.wav")));
+    // A folder is there: it is said to be no file, not to be missing.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.wav"));
+    EXPECT_FALSE(editor.loadWaveFile(dir.filePath("folder.wav")));
+    EXPECT_EQ(ui.lastMessage(),
+              msg::readFailed(dir.filePath("folder.wav"), "Это не обычный файл, а папка"));
+    EXPECT_EQ(data(), ramp8(100));
 
     WaveFormatEx adpcm = kPrompt;
     adpcm.wFormatTag = 2;

@@ -1,13 +1,13 @@
 #include "wav_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
 #include "files/folder_sweeps.h"
 #include "files/read_regular.h"
 #include "files/whole_file.h"
+#include "messages.h"
 #include "sample_buffer.h"
 #include "wire/byte_io.h"
 
@@ -57,22 +57,29 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
         r.status = WaveReadResult::NoName;
         return r;
     }
-    QFileInfo info(r.trimmedName);
-    if (!info.exists() || info.isDir()) {
-        r.status = WaveReadResult::NotFound;
-        return r;
-    }
-    QFile file;
+    // The file is opened once and read from its descriptor: a folder, a FIFO or a device is
+    // said as what it is.
+    auto opened = std::make_unique<QFile>();
+    QFile& file = *opened;
     files::ReadRefusal refusal;
     if (!files::openRegular(file, r.trimmedName, &refusal)) {
-        r.status = WaveReadResult::ReadError;
+        const bool missing = refusal.error == ENOENT || refusal.error == ENOTDIR;
+        r.status = missing ? WaveReadResult::NotFound : WaveReadResult::ReadError;
         r.reason = refusal.reasonRu();
         return r;
     }
+    const auto readError = [&r](const QString& reason) {
+        r.status = WaveReadResult::ReadError;
+        r.reason = reason;
+        return std::move(r);
+    };
     const QByteArray head = file.read(wave::kHeaderSize);
     if (head.size() < wave::kHeaderSize) {
-        r.status = WaveReadResult::ReadError;
-        return r;
+        const qint64 size = file.size();
+        if (size >= wave::kHeaderSize) {
+            return readError(file.errorString());
+        }
+        return readError(size == 0 ? msg::kEmptyFile : msg::tooShortForWave(size));
     }
     const char* p = head.constData();
     TWaveHeader h = TWaveHeader::fromBytes(p);
@@ -100,33 +107,39 @@ WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& op
 
     const qint64 tagPos = findDataTag(file);
     const qint64 fileSize = file.size();
-    if (tagPos < 0 || tagPos + 8 > fileSize || !file.seek(tagPos + 4)) {
-        r.status = WaveReadResult::ReadError;
-        return r;
+    if (tagPos < 0) {
+        return readError(file.error() == QFileDevice::NoError ? msg::kNoDataChunk
+                                                              : file.errorString());
     }
-    const QByteArray sizeField = file.read(4);
+    if (tagPos + 8 > fileSize) {
+        return readError(msg::kShorterThanItsHeaderSays);
+    }
+    QByteArray sizeField;
+    if (file.seek(tagPos + 4)) {
+        sizeField = file.read(4);
+    }
     if (sizeField.size() != 4) {
-        r.status = WaveReadResult::ReadError;
-        return r;
+        return readError(file.errorString());
     }
     const qint64 dataSize = wire::get<uint32_t>(sizeField, 0);
     const qint64 dataPos = tagPos + 8;
     if (dataSize > fileSize - dataPos) {
-        r.status = WaveReadResult::ReadError;
-        return r;
+        return readError(msg::kShorterThanItsHeaderSays);
     }
     // A trailing part of a sample cannot be edited; keep whole samples only.
     const qint64 wholeSize = dataSize - dataSize % h.Format.nBlockAlign;
     QByteArray samples = newSampleBuffer(wholeSize);
     if (wholeSize > 0 && file.read(samples.data(), wholeSize) != wholeSize) {
-        r.status = WaveReadResult::ReadError;
-        return r;
+        // Read to its end, it holds less than it did a moment ago: cut short meanwhile.
+        return readError(file.error() == QFileDevice::NoError ? msg::kShorterThanItsHeaderSays
+                                                              : file.errorString());
     }
     h.setDataSize(static_cast<uint32_t>(wholeSize));
     r.header = h;
     r.samples = std::move(samples);
     r.dataOffset = dataPos;
     r.status = WaveReadResult::Ok;
+    r.file = std::move(opened);
     return r;
 }
 

@@ -2,9 +2,11 @@
 // Reading and writing the mono PCM WAV files of the editor.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "wave/wave_header.h"
 
@@ -17,14 +19,17 @@ struct WaveReadResult {
         NotFound,     // no such file
         Unsupported,  // not RIFF/WAVE/"fmt ", not mono, or samples this editor cannot hold
         Declined,     // not PCM and the user chose not to open it anyway
-        ReadError,    // shorter than its header says, no data tag, or unreadable
+        ReadError,    // no regular file, unreadable, empty, shorter than its header says, or
+                      // without a data tag: `reason` says which
     };
     Status status = NoName;
     TWaveHeader header;  // as read from the file, DataSize and RiffSize fixed up
     QByteArray samples;
     qint64 dataOffset = 0;  // where the samples start in the file
     QString trimmedName;
-    QString reason;  // for a ReadError of a file that is no regular file or cannot be opened
+    QString reason;  // why a ReadError, a line of its own under the message naming the file
+    // The file read, still open: what was checked and read, for whoever reads it again.
+    std::unique_ptr<QFile> file;
 };
 
 // Reads and checks a whole WAV file without touching any document, so that a
@@ -32,7 +37,8 @@ struct WaveReadResult {
 // whether a file whose format tag is not PCM should be opened anyway.
 // Every size in the file is checked against the file's real size before
 // anything is allocated: a data size that runs past the end is a read error.
-// A FIFO or a device is a read error at once (files/read_regular.h), never waited on.
+// A FIFO, a device or a folder is a read error at once, said as what it is
+// (files/read_regular.h), never waited on.
 WaveReadResult readWaveFile(const QString& name, const std::function<bool()>& openNonPcm);
 
 // Writes `header` (with cbSize 0 and the given size) and `size` bytes from `samples`

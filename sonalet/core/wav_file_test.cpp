@@ -68,6 +68,7 @@ TEST_F(WavFileTest, RefusesFilesItCannotHold) {
         const char* what;
         QByteArray bytes;
         WaveReadResult::Status expected;
+        QString reason;  // of a read error: a line of its own under the message
     };
     const Case cases[] = {
         {"wrong RIFF tag", badRiff, WaveReadResult::Unsupported},
@@ -84,20 +85,28 @@ TEST_F(WavFileTest, RefusesFilesItCannotHold) {
          WaveReadResult::Unsupported},
         {"16-bit at a sample rate of 0", wavFile(withRate(kWide, 0), QByteArray(400, 0)),
          WaveReadResult::Unsupported},
-        {"shorter than a header", good.left(45), WaveReadResult::ReadError},
+        {"empty", {}, WaveReadResult::ReadError, "Файл пуст"},
+        {"shorter than a header", good.left(45), WaveReadResult::ReadError,
+         "Файл слишком короткий для файла WAV (45 байт)"},
         {"data size past the end", wavFile(kPrompt, ramp8(100), 16, {}, 101),
-         WaveReadResult::ReadError},
+         WaveReadResult::ReadError, "Файл короче, чем сказано в его заголовке"},
         {"huge data size", wavFile(kPrompt, ramp8(100), 16, {}, 0xFFFFFFF0u),
-         WaveReadResult::ReadError},
-        {"truncated samples", good.left(good.size() - 1), WaveReadResult::ReadError},
-        {"no data tag", good.left(36) + QByteArray(20, 'z'), WaveReadResult::ReadError},
+         WaveReadResult::ReadError, "Файл короче, чем сказано в его заголовке"},
+        {"truncated samples", good.left(good.size() - 1), WaveReadResult::ReadError,
+         "Файл короче, чем сказано в его заголовке"},
+        {"no data tag", good.left(36) + QByteArray(20, 'z'), WaveReadResult::ReadError,
+         "В файле нет блока звуковых данных (\"data\")"},
         {"data tag without its size", good.left(36) + "data" + QByteArray(2, 0),
-         WaveReadResult::ReadError},
+         WaveReadResult::ReadError, "Файл слишком короткий для файла WAV (42 байт)"},
+        {"data tag without its size past a LIST chunk",
+         wavFile(kPrompt, {}, 16, "LIST" + le32(4) + "INFO").left(48) + "data" + QByteArray(2, 0),
+         WaveReadResult::ReadError, "Файл короче, чем сказано в его заголовке"},
     };
     for (const Case& c : cases) {
         const WaveReadResult r = read(c.bytes);
         EXPECT_EQ(r.status, c.expected) << c.what;
         EXPECT_TRUE(r.samples.isEmpty()) << c.what;
+        EXPECT_EQ(r.reason, c.reason) << c.what;
     }
     EXPECT_EQ(asked, 0);
 }
@@ -161,12 +170,18 @@ TEST_F(WavFileTest, KeepsWholeSamplesOnly) {
     EXPECT_EQ(r.header.DataSize, 100u);
 }
 
-TEST_F(WavFileTest, NamesThatAreMissingOrEmpty) {
+// A missing file is not found; a folder is there, and is said to be no file.
+TEST_F(WavFileTest, NamesThatAreMissingEmptyOrAFolder) {
     EXPECT_EQ(readWaveFile("   ", {}).status, WaveReadResult::NoName);
-    const WaveReadResult missing = readWaveFile(" " + dir.filePath("none.wav") + " ", {});
-    EXPECT_EQ(missing.status, WaveReadResult::NotFound);
-    EXPECT_EQ(missing.trimmedName, dir.filePath("none.wav"));
-    EXPECT_EQ(readWaveFile(dir.path(), {}).status, WaveReadResult::NotFound);
+    writeBytes(dir.filePath("plain.wav"), "RIFF");
+    for (const QString& name : {dir.filePath("none.wav"), dir.filePath("plain.wav/x.wav")}) {
+        const WaveReadResult missing = readWaveFile(" " + name + " ", {});
+        EXPECT_EQ(missing.status, WaveReadResult::NotFound) << name.toStdString();
+        EXPECT_EQ(missing.trimmedName, name);
+    }
+    const WaveReadResult folder = readWaveFile(dir.path(), {});
+    EXPECT_EQ(folder.status, WaveReadResult::ReadError);
+    EXPECT_EQ(folder.reason, "Это не обычный файл, а папка");
 }
 
 TEST_F(WavFileTest, WritesTheEditorsHeaderAndReadsItBack) {

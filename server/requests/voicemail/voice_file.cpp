@@ -2,11 +2,15 @@
 
 #include <QFile>
 
+#include "files/read_regular.h"
 #include "wire/byte_io.h"
 
 std::optional<VoiceFileChunk> readVoiceChunk(const QString& path, qint64 offset, qint64 wanted) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device under the message's name is refused at once: an open that waited for
+    // a writer would hold a reply worker for ever.
+    QFile f;
+    files::ReadRefusal refusal;
+    if (!files::openRegular(f, path, &refusal)) {
         return std::nullopt;
     }
     const qint64 fileSize = f.size();

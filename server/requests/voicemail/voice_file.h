@@ -15,7 +15,8 @@ struct VoiceFileChunk {
     QByteArray bytes;
 };
 
-// One chunk of `wanted` bytes from `offset` into the sound data. The remaining
-// bytes are counted within the data chunk. Empty when the file cannot be read or
-// its layout (format chunk followed by the data chunk) does not hold.
+// One chunk of `wanted` bytes from `offset` into the sound data. The remaining bytes are
+// counted within the data chunk. Empty when the file is no regular file (a FIFO is refused at
+// once, never waited on), cannot be read, or its layout (format chunk followed by the data
+// chunk) does not hold.
 std::optional<VoiceFileChunk> readVoiceChunk(const QString& path, qint64 offset, qint64 wanted);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "channel/folder_file.h"
+#include "files/fifo_test_util.h"
 #include "wave/wave_header.h"
 #include "wire/byte_io.h"
 
@@ -68,6 +69,17 @@ TEST(VoiceFile, WholeMessageInOneChunkAndBadFiles) {
     QFile::resize(path, 30);
     EXPECT_FALSE(readVoiceChunk(path, 0, 10));
     EXPECT_FALSE(readVoiceChunk(dir.filePath("none.wav"), 0, 10));
+}
+
+// A FIFO under a message's name is refused at once: a read that waited for a writer would hold
+// a reply worker for ever.
+TEST(VoiceFile, AFifoIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("m.wav");
+    ASSERT_TRUE(makeFifo(fifo));
+    const auto read = readsWithoutWaiting(fifo, [&] { return readVoiceChunk(fifo, 0, 10); });
+    ASSERT_TRUE(read) << "the read waited on the FIFO";
+    EXPECT_FALSE(*read);
 }
 
 TEST(VoiceFile, BareNames) {

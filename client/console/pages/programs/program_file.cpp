@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "files/read_regular.h"
 #include "stored_menu.h"
 #include "text/cp1251.h"
 #include "tree_blobs.h"
@@ -282,7 +283,7 @@ bool writeTreeBody(QIODevice& out, const menu::MenuTree& tree,
 }
 
 SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files,
-                              TFileItem* failed) {
+                              TFileItem* failed, QString* unreadable) {
     if (!putSize(out, static_cast<qint64>(files.size()))) {
         return SectionWrite::DeviceFailed;
     }
@@ -294,8 +295,12 @@ SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& file
         if (failed) {
             *failed = item;
         }
-        QFile prompt(item.Path);
-        if (!prompt.open(QIODevice::ReadOnly)) {
+        QFile prompt;
+        files::ReadRefusal refusal;
+        if (!files::openRegular(prompt, item.Path, &refusal)) {
+            if (unreadable) {
+                *unreadable = refusal.reasonRu();
+            }
             return SectionWrite::PromptUnreadable;
         }
         if (prompt.size() > kMaxPromptBytes) {
@@ -308,6 +313,11 @@ SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& file
         for (qint64 copied = 0; copied < size;) {
             const QByteArray chunk = prompt.read(std::min(kCopyChunk, size - copied));
             if (chunk.isEmpty()) {
+                if (unreadable) {
+                    *unreadable = prompt.error() == QFileDevice::NoError
+                                      ? QStringLiteral("Файл укоротился, пока его читали")
+                                      : prompt.errorString();
+                }
                 return SectionWrite::PromptUnreadable;
             }
             if (!put(out, chunk)) {

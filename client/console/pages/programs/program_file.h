@@ -107,8 +107,10 @@ enum class SectionWrite {
     DeviceFailed,      // the program file refused a write
 };
 // Writes the file section, copying each prompt from its file piece by piece. A prompt that
-// could not be written is named in `failed`, when given.
+// could not be written is named in `failed`, when given, and why it could not be read (it is
+// no regular file: a FIFO is refused at once, never waited on; or the system's reason) in
+// `unreadable`.
 SectionWrite writeFileSection(QIODevice& out, const std::vector<TFileItem>& files,
-                              TFileItem* failed = nullptr);
+                              TFileItem* failed = nullptr, QString* unreadable = nullptr);
 
 }  // namespace programfile

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 
+#include "files/fifo_test_util.h"
 #include "stored_menu.h"
 #include "text/cp1251.h"
 #include "tree_blobs.h"
@@ -182,6 +185,35 @@ TEST(ProgramFileTest, ATreeTextPastItsSizeFieldIsNotWritten) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     EXPECT_FALSE(writeTreeBody(out, chain));
     EXPECT_EQ(out.written, 4);  // the level count alone
+}
+
+// A prompt put in place as a FIFO after it was listed (an export takes only files, looked at by
+// name first) is refused at once with what it is, never waited on; the prompts before it are
+// copied whole.
+TEST(ProgramFileTest, APromptThatIsNoRegularFileIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.wav");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("RIFF0123");
+    }
+    const QString fifo = dir.filePath("fifo.wav");
+    ASSERT_TRUE(makeFifo(fifo));
+    QByteArray written;
+    QBuffer out(&written);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    TFileItem failed;
+    QString why;
+    const auto result = readsWithoutWaiting(fifo, [&] {
+        return writeFileSection(out, {{good, "good.wav"}, {fifo, "fifo.wav"}}, &failed, &why);
+    });
+    ASSERT_TRUE(result) << "the export waited on the FIFO";
+    EXPECT_EQ(*result, SectionWrite::PromptUnreadable);
+    EXPECT_EQ(failed.Path, fifo);
+    EXPECT_EQ(why, "Это не обычный файл, а канал (FIFO)");
+    EXPECT_EQ(written, i32(2) + entry(named("good.wav"), 8, "RIFF0123") +
+                           i32(static_cast<int32_t>(named("fifo.wav").size())) + named("fifo.wav"));
 }
 
 TEST(ProgramFileTest, BareNames) {

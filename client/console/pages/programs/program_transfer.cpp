@@ -56,11 +56,13 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
     const QByteArray head = fileHead(kind);
     SectionWrite written = SectionWrite::DeviceFailed;
     TFileItem prompt;
+    QString unreadable;
     if (out.write(head) && writeBody(out.device())) {
-        written = writeFileSection(out.device(), files.items(), &prompt);
+        written = writeFileSection(out.device(), files.items(), &prompt, &unreadable);
     }
     if (written == SectionWrite::PromptUnreadable) {
-        return QStringLiteral("Ошибка при экспорте аудиофайлов!");
+        return QStringLiteral("Ошибка при экспорте аудиофайлов!\r") + shownPath(prompt.Path) +
+               QLatin1Char('\r') + unreadable;
     }
     if (written == SectionWrite::PromptTooBig) {
         const QLocale russian(QLocale::Russian, QLocale::Russia);

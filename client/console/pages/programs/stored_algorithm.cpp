@@ -1,9 +1,9 @@
 #include "stored_algorithm.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "console_session.h"
+#include "files/read_regular.h"
 #include "message_kind.h"
 #include "program/opcode.h"
 #include "server_errors.h"
@@ -128,11 +128,21 @@ QByteArray uploadRequest(int32_t programCode, const QByteArray& name, const QByt
     return m;
 }
 
-QString promptUploadRefusal(const QString& fileName) {
-    QFile file(fileName);
-    if (fileName.size() >= kParamMaxChars || !QFileInfo(fileName).isFile() ||
-        !file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("Неверное имя файла!");
+namespace {
+
+// The prompt file `fileName` opened once to be read, or why it cannot be uploaded. It is opened
+// without waiting and checked on its descriptor: a FIFO or a device is refused at once, said as
+// what it is, and what is sent is what was checked.
+QString openPrompt(QFile& file, const QString& fileName) {
+    const QString wrongName = QStringLiteral("Неверное имя файла!");
+    files::ReadRefusal refusal;
+    if (fileName.size() >= kParamMaxChars) {
+        return wrongName;
+    }
+    if (!files::openRegular(file, fileName, &refusal)) {
+        return refusal.notRegular() ? wrongName + QLatin1Char('\r') + fileName + QLatin1Char('\r') +
+                                          refusal.reasonRu()
+                                    : wrongName;
     }
     if (kBlobAt + 4 + cp1251::encode(fileName).size() + 1 + file.size() > packet::kMaxMessage) {
         return QStringLiteral("Аудиофайл \"%1\" слишком велик для передачи на сервер!")
@@ -141,17 +151,20 @@ QString promptUploadRefusal(const QString& fileName) {
     return {};
 }
 
+}  // namespace
+
+QString promptUploadRefusal(const QString& fileName) {
+    QFile file;
+    return openPrompt(file, fileName);
+}
+
 bool UploadAudioFile(ConsoleSession& session, const QString& fileName, int32_t programCode) {
-    if (const QString refused = promptUploadRefusal(fileName); !refused.isEmpty()) {
+    QFile file;
+    if (const QString refused = openPrompt(file, fileName); !refused.isEmpty()) {
         box(session, refused, MsgType::Error);
         return false;
     }
     const QByteArray name = cp1251::encode(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        box(session, QStringLiteral("Неверное имя файла!"), MsgType::Error);
-        return false;
-    }
     const QByteArray bytes = file.readAll();
     file.close();
     return session.replySucceeded(session.request(uploadRequest(programCode, name, bytes)),

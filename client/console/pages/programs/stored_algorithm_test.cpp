@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "files/fifo_test_util.h"
 #include "programs_test_support.h"
 #include "server_errors.h"
 #include "session_rig_test_util.h"
@@ -100,6 +101,8 @@ TEST_F(StoredAlgorithmTest, ASaveStopsAtTheFirstRefusedStepAndSaysWhatWasStored)
     writeFile(longName, prompt(10, 1));
     const QString tooLong = longName + "x";
     writeFile(tooLong, prompt(10, 1));
+    const QString fifo = dir.filePath("fifo.wav");
+    ASSERT_TRUE(makeFifo(fifo));
     const auto ok = [](int32_t code) { return packet::make(successCode(code)); };
     const auto shown = [](int32_t error) {
         return QStringLiteral("box 16: ") + servererrors::text(error);
@@ -126,6 +129,12 @@ TEST_F(StoredAlgorithmTest, ASaveStopsAtTheFirstRefusedStepAndSaysWhatWasStored)
          SaveResult::NotSaved,
          {},
          {QStringLiteral("box 16: Неверное имя файла!")}},
+        {"a FIFO for a prompt",
+         fifo,
+         {},
+         SaveResult::NotSaved,
+         {},
+         {"box 16: Неверное имя файла!\r" + fifo + "\rЭто не обычный файл, а канал (FIFO)"}},
         {"an upload refused",
          hello,
          {ok(34), packet::makeError(errQuery)},
