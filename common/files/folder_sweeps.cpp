@@ -16,6 +16,7 @@ namespace {
 struct Sweeps {
     std::mutex mutex;
     QSet<QString> waiting;  // folders whose sweep has not started yet; guarded by mutex
+    QSet<QString> saved;    // folders a save has had swept; guarded by mutex
     std::atomic<bool> stop{false};
     QThreadPool pool;  // one sweep at a time
 
@@ -35,7 +36,7 @@ Sweeps& sweeps() {
 
 }  // namespace
 
-void clearDeadSavesBeside(const QString& file) {
+void clearDeadSavesBeside(const QString& file, SweepFor sweepFor) {
     if (file.isEmpty()) {
         return;
     }
@@ -43,10 +44,14 @@ void clearDeadSavesBeside(const QString& file) {
     Sweeps& s = sweeps();
     {
         const std::lock_guard lock(s.mutex);
-        if (s.waiting.contains(folder)) {
+        if (s.waiting.contains(folder) ||
+            (sweepFor == SweepFor::Save && s.saved.contains(folder))) {
             return;
         }
         s.waiting.insert(folder);
+        if (sweepFor == SweepFor::Save) {
+            s.saved.insert(folder);
+        }
     }
     s.pool.start([&s, folder] {
         {

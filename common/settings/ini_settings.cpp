@@ -54,8 +54,11 @@ bool makeWhereNone(const QString& path, QString* why) {
 
 IniSettings::IniSettings(const QString& path) : path_(path) {
     // A save of the file that a crash cut off gives it its earlier content back first, so that
-    // no value is read from a cut file. A FIFO is never waited on.
-    wholefile::settle(wholefile::targetOf(path, true));
+    // no value is read from a cut file; what dead saves of the other programs left beside it goes.
+    // A FIFO is never waited on.
+    const QString target = wholefile::targetOf(path, true);
+    wholefile::settle(target);
+    wholefile::clearDeadSavesBeside(target);
     files::ReadRefusal refusal;
     const std::optional<QByteArray> bytes = files::readRegular(path, &refusal);
     if (!bytes) {
@@ -103,7 +106,7 @@ wholefile::Result IniSettings::save() {
             }
         }
     }
-    wholefile::clearDeadSavesBeside(writer.target());
+    wholefile::clearDeadSavesBeside(writer.target(), wholefile::SweepFor::Save);
     wholefile::Result written = writer.result();
     written.notes = writer.notes();
     if (written) {

@@ -283,9 +283,9 @@ TEST(IniSettings, AColleaguesCutSaveIsUndoneBeforeTheFileIsRead) {
     }
 }
 
-// A colleague's save of the shared settings that died left its unfinished file: the next save of
-// the file clears it.
-TEST(IniSettings, ASaveClearsAColleaguesDeadSaveOfTheFile) {
+// A colleague's save of the shared settings that died left its unfinished file: the next start of
+// either program clears it.
+TEST(IniSettings, AColleaguesDeadSaveOfTheFileIsClearedByTheNextStart) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Porterly Velmor.ini");
     const QString dead =

@@ -149,7 +149,7 @@ bool writeWaveFile(const QString& name, const WaveFormatEx& format, const char* 
     f.cbSize = 0;
     const QByteArray head = TWaveHeader::forData(f, static_cast<uint32_t>(size)).toBytes();
     wholefile::Writer file(name);
-    wholefile::clearDeadSavesBeside(name);
+    wholefile::clearDeadSavesBeside(name, wholefile::SweepFor::Save);
     const bool ok = file.open() && file.write(head) &&
                     file.write(QByteArray::fromRawData(samples, size)) && file.commit();
     if (!ok && error) {

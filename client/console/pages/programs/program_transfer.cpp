@@ -48,7 +48,7 @@ QString writeProgramFile(const QString& fileName, uint8_t kind,
                          const std::function<bool(QIODevice&)>& writeBody, const ExportFiles& files,
                          QString* notice) {
     wholefile::Writer out(fileName);
-    wholefile::clearDeadSavesBeside(fileName);
+    wholefile::clearDeadSavesBeside(fileName, wholefile::SweepFor::Save);
     if (!out.open()) {
         return QStringLiteral("Ошибка создания файла!\r") + shownPath(fileName) +
                QLatin1Char('\r') + out.error();
