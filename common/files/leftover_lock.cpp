@@ -45,19 +45,6 @@ QString whatItIs(const struct stat& st) {
     }
 }
 
-void noteHeld(int dirFd, const QString& folder, const QString& name, const QString& why,
-              QStringList* notes) {
-    struct stat st {};
-    const QString what = ::fstatat(dirFd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                             ? whatItIs(st)
-                             : QStringLiteral("an entry");
-    const QString text = heldByAnotherText(
-        QDir(folder).filePath(name), why.isEmpty() ? what : what + QStringLiteral(", ") + why);
-    if (notes && firstTimeSaid(text)) {
-        *notes << text;
-    }
-}
-
 bool nameIsFree(int dirFd, const QString& name) {
     struct stat st {};
     return ::fstatat(dirFd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
@@ -74,15 +61,21 @@ QString heldByAnotherText(const QString& path, const QString& what) {
     return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), what);
 }
 
-bool firstTimeSaid(const QString& text) {
+QString heldEntryText(const QString& path, const QString& why) {
+    struct stat st {};
+    const QString what =
+        ::lstat(native(path).constData(), &st) == 0 ? whatItIs(st) : QStringLiteral("an entry");
+    return heldByAnotherText(path, why.isEmpty() ? what : what + QStringLiteral(": ") + why);
+}
+
+void noteOnce(QStringList* notes, const QString& text) {
     static std::mutex mutex;
-    static QSet<QString>* const said = new QSet<QString>;
+    static QSet<QString>* const said = new QSet<QString>;  // never destroyed: sweeps may note
     const std::lock_guard lock(mutex);
-    if (said->contains(text)) {
-        return false;
+    if (notes && !said->contains(text)) {
+        said->insert(text);
+        *notes << text;
     }
-    said->insert(text);
-    return true;
 }
 
 std::optional<LockedFile> createUnfinished(const QString& folder, const QString& target,
@@ -118,11 +111,12 @@ std::optional<LockedFile> createUnfinished(const QString& folder, const QString&
                     errno == ENOENT) {
                     continue;
                 }
-                noteHeld(dir.get(), folder, name, qt_error_string(errno), notes);
+                const QString why = qt_error_string(errno);
+                noteOnce(notes, heldEntryText(QDir(folder).filePath(name), why));
             } else if (found.state == Probe::Absent && nameIsFree(dir.get(), name)) {
                 continue;
             } else if (found.state != Probe::NoLocks || !own) {
-                noteHeld(dir.get(), folder, name, QString(), notes);
+                noteOnce(notes, heldEntryText(QDir(folder).filePath(name)));
             }
             tag = newNameTag();
             continue;

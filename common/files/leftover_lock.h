@@ -56,7 +56,10 @@ bool noLocksError(int error);
 // "…/NAME (what it is, and why it cannot be removed)": an entry beside a file that this user
 // cannot remove, and that saves go around; said once for each in a run.
 QString heldByAnotherText(const QString& path, const QString& what);
-// Whether `text` has not been said yet in this run (and is now taken as said).
-bool firstTimeSaid(const QString& text);
+// The same for the entry at `path`, said as what it is (a FIFO, a link, a folder, a file of the
+// user N), and `why` it could not be removed where that is known.
+QString heldEntryText(const QString& path, const QString& why = {});
+// Adds `text` to `notes` unless it was said already in this run.
+void noteOnce(QStringList* notes, const QString& text);
 
 }  // namespace wholefile

@@ -276,9 +276,7 @@ private:
             QDir(folder_).filePath(name), QStringLiteral("the journal of a save of the user %1: %2")
                                               .arg(found.st.st_uid)
                                               .arg(reason(error)));
-        if (firstTimeSaid(text)) {
-            cleared_.notes << text;
-        }
+        noteOnce(&cleared_.notes, text);
         return NameAfter::Held;
     }
 

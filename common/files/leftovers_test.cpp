@@ -312,9 +312,14 @@ TEST(Leftovers, AJournalLeftAfterASaveInPlaceOnlyGoes) {
             errno = EIO;
             return -1;
         };
-        EXPECT_EQ(runAsUser(kUser, kShared,
-                            [&] { return wholefile::write(file, "newer content").error; }),
-                  "");
+        const QString said = runAsUser(kUser, kShared, [&] {
+            const wholefile::Result r = wholefile::write(file, "newer content");
+            return r.error + "|" + r.notes.join('|');
+        });
+        // Said, with the journal's path.
+        EXPECT_TRUE(said.startsWith("|" + dir.filePath(".export.txt.")) &&
+                    said.contains("-earlier (the journal of this save: " + qt_error_string(EIO)))
+            << said.toStdString();
     }
     EXPECT_EQ(readAll(file), "newer content");
     ASSERT_EQ(leftoversIn(dir.path()).size(), 1);

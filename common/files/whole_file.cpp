@@ -466,9 +466,7 @@ bool Writer::commitInPlace() {
     } else {
         const QString text = heldByAnotherText(
             journal_, QStringLiteral("the journal of this save: %1").arg(systemReason(errno)));
-        if (firstTimeSaid(text)) {
-            notes_ << text;
-        }
+        noteOnce(&notes_, text);
     }
     journal_.clear();
     newFd_.reset();
@@ -498,15 +496,8 @@ bool Writer::nameJournal() {
         }
         if (tag.isEmpty()) {
             // The settle at open() removed every journal of its own: what stays is another's.
-            struct stat st {};
-            const QString what =
-                ::lstat(nativePath(name).constData(), &st) == 0 && S_ISREG(st.st_mode)
-                    ? QStringLiteral("a file of the user %1").arg(st.st_uid)
-                    : QStringLiteral("an entry that is no file");
-            const QString text = heldByAnotherText(name, what);
-            if (firstTimeSaid(text)) {
-                notes_ << text;
-            }
+            const QString text = heldEntryText(name);
+            noteOnce(&notes_, text);
         }
         tag = newNameTag();
     }
