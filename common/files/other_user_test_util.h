@@ -18,8 +18,8 @@ inline bool becomeUser(uid_t uid, const std::vector<gid_t>& groups) {
            ::setresuid(uid, uid, uid) == 0;
 }
 
-inline QString runAsUser(uid_t uid, const std::vector<gid_t>& groups,
-                         const std::function<QString()>& work) {
+// What `work` returned, run in a child process (empty for success), or why it could not run.
+inline QString inChildProcess(const std::function<QString()>& work) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         return QStringLiteral("no pipe");
@@ -27,10 +27,7 @@ inline QString runAsUser(uid_t uid, const std::vector<gid_t>& groups,
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
-        QByteArray said = "cannot become the user";
-        if (becomeUser(uid, groups)) {
-            said = work().toUtf8();
-        }
+        const QByteArray said = work().toUtf8();
         [[maybe_unused]] const ssize_t n =
             ::write(pipeFds[1], said.constData(), size_t(said.size()));
         ::_exit(0);
@@ -45,6 +42,13 @@ inline QString runAsUser(uid_t uid, const std::vector<gid_t>& groups,
     int status = 0;
     ::waitpid(child, &status, 0);
     return child < 0 ? QStringLiteral("no child") : QString::fromUtf8(said);
+}
+
+inline QString runAsUser(uid_t uid, const std::vector<gid_t>& groups,
+                         const std::function<QString()>& work) {
+    return inChildProcess([&] {
+        return becomeUser(uid, groups) ? work() : QStringLiteral("cannot become the user");
+    });
 }
 
 inline QString runAsUser(uid_t uid, gid_t gid, const std::function<QString()>& work) {

@@ -6,7 +6,6 @@
 
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QDir>
@@ -14,6 +13,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+
+#include "files/other_user_test_util.h"
 
 inline QString runOnOverlay(const std::function<QString(const QString& folder)>& work) {
     QTemporaryDir layers;
@@ -23,14 +24,10 @@ inline QString runOnOverlay(const std::function<QString(const QString& folder)>&
     for (const char* layer : {"lower", "upper", "work", "merged"}) {
         d.mkdir(QString::fromLatin1(layer));
     }
-    int pipeFds[2];
-    if (!layers.isValid() || ::pipe(pipeFds) != 0) {
-        return QStringLiteral("no folder or pipe");
+    if (!layers.isValid()) {
+        return QStringLiteral("no folder");
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        QByteArray said;
+    return inChildProcess([&]() -> QString {
         const QByteArray options = QFile::encodeName(
             QStringLiteral("lowerdir=%1,upperdir=%2,workdir=%3")
                 .arg(d.filePath("lower"), d.filePath("upper"), d.filePath("work")));
@@ -38,23 +35,8 @@ inline QString runOnOverlay(const std::function<QString(const QString& folder)>&
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("overlay", merged.constData(), "overlay", 0, options.constData()) != 0) {
-            said = "skip: no overlay file system can be mounted here: " +
-                   qt_error_string(errno).toUtf8();
-        } else {
-            said = work(d.filePath("merged")).toUtf8();
+            return "skip: no overlay file system can be mounted here: " + qt_error_string(errno);
         }
-        [[maybe_unused]] const ssize_t n =
-            ::write(pipeFds[1], said.constData(), size_t(said.size()));
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, n);
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child < 0 ? QStringLiteral("no child") : QString::fromUtf8(said);
+        return work(d.filePath("merged"));
+    });
 }
