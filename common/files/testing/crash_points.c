@@ -1,7 +1,9 @@
 /* For tests: a program killed before each of its file steps in turn, preloaded into it
    (LD_PRELOAD). A step is a call that changes a file whose name holds CRASH_WATCH: an open
    for writing, a rename, a link, an unlink, and a write, truncation or sync on a descriptor
-   opened on such a file.
+   opened on such a file, made by the program's main thread (a sweep that a program runs on a
+   thread of its own beside its save, which only removes what dead writers left, takes steps at
+   moments of its own, which would change the count from one run to the next).
      CRASH_WATCH   a piece of a file name
      CRASH_LOG     a file each step is appended to as one line, to count the steps
      CRASH_AT      K: the program kills itself (SIGKILL) just before its K-th step
@@ -41,6 +43,9 @@ static int watched(const char* name) {
 }
 
 static void step(const char* what, const char* name) {
+    if (gettid() != getpid()) {
+        return;
+    }
     ++steps;
     const char* log = getenv("CRASH_LOG");
     if (log) {
