@@ -69,7 +69,8 @@ TDateTime fromWallClock(const QDate& date, const QTime& time) {
 }
 
 TDateTime fromDateTime(const QDateTime& t) {
-    const QDateTime local = t.timeSpec() == Qt::LocalTime ? t : t.toLocalTime();
+    // A local time keeps its own fields, even one that Qt calls invalid.
+    const QDateTime local = t.toLocalTime();
     return fromWallClock(local.date(), local.time());
 }
 

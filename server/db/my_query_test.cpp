@@ -114,8 +114,8 @@ TEST_F(QueryTest, ReadingsOfTheChangedHoursAreStoredAsGiven) {
         ASSERT_TRUE(run("select :prmDateTime1 as v",
                         [&](TMyQuery& q) { q.ParamByName("prmDateTime1").SetValue(c.value); }));
         const TMyField v = q_.DataSet().FieldByName("v");
-        EXPECT_EQ(v.AsString(), c.text);
-        EXPECT_EQ(v.AsTDateTime(), c.reading);
+        EXPECT_EQ(v.AsString(), c.text) << v.AsString().toStdString();
+        EXPECT_EQ(v.AsTDateTime(), c.reading) << tdt::dateTimeText(v.AsTDateTime()).toStdString();
         EXPECT_EQ(v.AsDateTime(), tdt::toDateTime(c.reading));
     }
     EXPECT_EQ(tdt::toDateTime(skipped), QDateTime(QDate(2026, 3, 29), QTime(3, 0)));

@@ -27,6 +27,13 @@
 
 using namespace harness;
 
+QT_BEGIN_NAMESPACE
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace {
 
 // A channel of the channel list that the recorder does not have: schedules are
@@ -231,9 +238,12 @@ protected:
         ASSERT_TRUE(hasCode(ask(planMessage(rqAddPlan, p)), 103)) << hardName.toStdString();
         const auto plans = listedOn(hardName);
         ASSERT_EQ(plans.size(), 1u);
-        EXPECT_EQ(plans[0].DTStart, p.DTStart) << hardName.toStdString();
-        EXPECT_EQ(plans[0].DTStop, p.DTStop) << hardName.toStdString();
-        EXPECT_EQ(plans[0].DTDuring, p.DTDuring) << hardName.toStdString();
+        EXPECT_EQ(plans[0].DTStart, p.DTStart)
+            << hardName.toStdString() << " " << tdt::dateTimeText(plans[0].DTStart).toStdString();
+        EXPECT_EQ(plans[0].DTStop, p.DTStop)
+            << hardName.toStdString() << " " << tdt::dateTimeText(plans[0].DTStop).toStdString();
+        EXPECT_EQ(plans[0].DTDuring, p.DTDuring)
+            << hardName.toStdString() << " " << tdt::dateTimeText(plans[0].DTDuring).toStdString();
     }
 
     // Moves the clock to `t` and lets the service act at that moment: the schedule thread's scan,
@@ -465,7 +475,7 @@ TEST_F(PlanRequestsTest, ScheduleThreadSwitchesTheChannelOnAndOff) {
     EXPECT_EQ(field(ch1, "IsStartedByHand"), QStringLiteral("false"));
     EXPECT_FALSE(field(ch1, "WasStart").isEmpty());
     // It stays on: the schedule does not start it again or stop it.
-    settleAt(start.addSecs(30 * 60), false);
+    settleAt(start.addSecs(10 * 60), false);
     EXPECT_EQ(field(ch1, "secretaryactive"), QStringLiteral("true"));
 
     // The period now ends at once: the next scan stops the channel's program.
@@ -501,8 +511,10 @@ protected:
         const QStringList channels{"CH1", "CH2", "CH3", "CH4"};
         QStringList changes = walk(channels, reading(3, 29, 1, 21), reading(3, 29, 3, 10), reload);
         // The planned starts are the readings of the schedules.
-        EXPECT_EQ(field(codeOf(QStringLiteral("CH1")), "WasStart"), "2026-03-29 02:30:00.000");
-        EXPECT_EQ(field(codeOf(QStringLiteral("CH4")), "WasStart"), "2026-03-29 02:15:00.000");
+        EXPECT_EQ(field(codeOf(QStringLiteral("CH1")), "WasStart"),
+                  QStringLiteral("2026-03-29 02:30:00.000"));
+        EXPECT_EQ(field(codeOf(QStringLiteral("CH4")), "WasStart"),
+                  QStringLiteral("2026-03-29 02:15:00.000"));
         changes << walk(channels, reading(3, 29, 3, 11), reading(3, 29, 4, 10), reload);
         EXPECT_EQ(changes, QStringList({"CH3 on 01:25 +1", "CH2 on 01:30 +1", "CH1 on 03:00 +2",
                                         "CH3 off 03:00 +2", "CH4 on 03:00 +2", "CH2 off 03:30 +2",

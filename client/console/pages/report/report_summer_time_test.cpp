@@ -10,6 +10,13 @@
 #include "report_labels.h"
 #include "time/zone_test_util.h"
 
+QT_BEGIN_NAMESPACE
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace {
 
 using report::ReportPeriod;
