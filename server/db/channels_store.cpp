@@ -61,8 +61,7 @@ bool ChannelsStore::markStartedByHand(const QString& device, const QString& hard
                 {{"prmStr", device}, {"prmStr2", hardName}});
 }
 
-bool ChannelsStore::markStartedByPlan(int32_t code, int32_t program,
-                                      const QDateTime& plannedStart) {
+bool ChannelsStore::markStartedByPlan(int32_t code, int32_t program, tdt::TDateTime plannedStart) {
     return exec(QStringLiteral("update channellist set secretaryactive='true', "
                                "IsStartedByHand='false', WasStart=:prmDateTime1, "
                                "programcode=:prmInt where code=:prmInt2"),

@@ -2,7 +2,6 @@
 // The channel list: the table channellist, kept in step with the recorder by the
 // channel engine and read by the schedule thread's tables and the program handlers.
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -53,7 +52,7 @@ public:
     db::Fetched<std::vector<TChannelRec>> channelList();
 
     bool markStartedByHand(const QString& device, const QString& hardName);
-    bool markStartedByPlan(int32_t code, int32_t program, const QDateTime& plannedStart);
+    bool markStartedByPlan(int32_t code, int32_t program, tdt::TDateTime plannedStart);
     bool markStopped(int32_t code);
     // A program code below 0 unlinks the channel's program.
     bool setProgram(const QString& device, const QString& hardName, int32_t program);

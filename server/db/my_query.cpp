@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <limits>
+#include <optional>
 
 #include "db/sql_text.h"
 #include "db/sqlite_cursor.h"
@@ -43,26 +44,42 @@ QVariant typedNull() {
     return QVariant(QMetaType::fromType<T>());
 }
 
-QDateTime toDateTime(const QVariant& v) {
-    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
-        return tdt::toDateTime(v.toDouble());
-    }
-    if (v.metaType().id() == QMetaType::QString) {
-        return sqltext::dateTimeFromText(v.toString());
-    }
-    return v.toDateTime();
-}
-
-// The local tables' text form "yyyy-MM-dd hh:mm:ss.zzz" is local time already: read
-// without any time-zone work. False for any other text.
+// The local tables' text form "yyyy-MM-dd hh:mm:ss.zzz" is the reading itself: read without
+// any time-zone work. False for any other text.
 bool tdtFromText(QStringView text, tdt::TDateTime* value) {
     QDate date;
     int ms = 0;
     if (!sqltext::parseDateTimeText(text, &date, &ms)) {
         return false;
     }
-    *value = tdt::fromDate(date) + (date >= tdt::epoch() ? ms : -ms) / tdt::kMsPerDay;
+    *value = tdt::fromWallClock(date, QTime::fromMSecsSinceStartOfDay(ms));
     return true;
+}
+
+// The reading a date-time value holds: a TDateTime double as it is, a stored text, or a
+// QDateTime's date and time (a driver's local value keeps them even where Qt finds the reading
+// missing from the clock). Empty for null and for anything without a date.
+std::optional<tdt::TDateTime> readingOf(const QVariant& v) {
+    if (v.isNull()) {
+        return std::nullopt;
+    }
+    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+        return v.toDouble();
+    }
+    QDateTime d;
+    if (v.metaType().id() == QMetaType::QString) {
+        tdt::TDateTime value = 0;
+        if (tdtFromText(v.toString(), &value)) {
+            return value;
+        }
+        d = sqltext::dateTimeFromText(v.toString());
+    } else {
+        d = v.toDateTime();
+    }
+    if (!d.date().isValid()) {
+        return std::nullopt;
+    }
+    return tdt::fromDateTime(d);
 }
 
 QString errorText(const QSqlError& e) {
@@ -109,19 +126,12 @@ bool TMyField::AsBoolean() const {
 }
 
 QDateTime TMyField::AsDateTime() const {
-    if (value_.isNull()) {
-        return {};
-    }
-    return toDateTime(value_);
+    const auto reading = readingOf(value_);
+    return reading ? tdt::toDateTime(*reading) : QDateTime();
 }
 
 tdt::TDateTime TMyField::AsTDateTime() const {
-    tdt::TDateTime value = 0;
-    if (value_.metaType().id() == QMetaType::QString && tdtFromText(value_.toString(), &value)) {
-        return value;
-    }
-    const QDateTime d = AsDateTime();
-    return d.isValid() ? tdt::fromDateTime(d) : 0.0;
+    return readingOf(value_).value_or(0.0);
 }
 
 QByteArray TMyField::AsBytes() const {
@@ -339,11 +349,14 @@ QVariant TMyQuery::boundValue(const QString& lowerName) const {
                                          ? sqltext::boolFromText(it->toString())
                                          : it->toBool());
         case ParamKind::DateTime: {
-            const QDateTime d = isNull ? QDateTime() : toDateTime(*it);
+            // The reading goes to the database as it was given, also one the clock skips.
+            const auto reading = isNull ? std::nullopt : readingOf(*it);
+            const tdt::WallClock w = reading ? tdt::wallClock(*reading) : tdt::WallClock();
             if (isADO_) {
-                return d.isValid() ? QVariant(d) : typedNull<QDateTime>();
+                return w.isValid() ? QVariant(tdt::wallClockInUtc(*reading))
+                                   : typedNull<QDateTime>();
             }
-            return d.isValid() ? QVariant(sqltext::dateTimeText(d)) : typedNull<QString>();
+            return w.isValid() ? QVariant(sqltext::dateTimeText(*reading)) : typedNull<QString>();
         }
         case ParamKind::Bytes:
             return isNull ? typedNull<QByteArray>() : QVariant(it->toByteArray());

@@ -28,6 +28,8 @@
 //   prmStr..   text (QString)              prmInt..       integer
 //   prmBool..  bool, stored 'true'/'false' prmDatetime..  QDateTime or a TDateTime double
 //   prmVarBytes  a byte block: LoadFromStream(QByteArray)
+// A date-time is stored as the local clock's reading, to the millisecond: a TDateTime as it was
+// given (also a reading the clock skips or repeats), a QDateTime as the clock reads at it.
 // Any number of parameters of a kind may be used (":prmStr9", ":prmStr10", ...) where
 // a statement needs a list of values. A null QVariant() binds SQL null. A parameter that a
 // statement names but the caller did not set is bound as null. ClearSQL forgets every parameter
@@ -83,8 +85,8 @@ public:
     QString AsString() const;      // Booleans read "true"/"false"; blobs their raw bytes as Latin-1
     int AsInteger() const;         // null or no number: 0
     bool AsBoolean() const;        // 'true' (any case) or a non-zero number
-    QDateTime AsDateTime() const;  // invalid when null
-    tdt::TDateTime AsTDateTime() const;  // 0 when null
+    QDateTime AsDateTime() const;  // the moment the reading means; invalid when null
+    tdt::TDateTime AsTDateTime() const;  // the reading as stored; 0 when null
     QByteArray AsBytes() const;          // blob columns
 
 private:

@@ -2,6 +2,7 @@
 
 #include "db/db_test_fixture.h"
 #include "db/sql_text.h"
+#include "time/zone_test_util.h"
 
 namespace {
 
@@ -85,6 +86,39 @@ TEST_F(QueryTest, DateTimesBindByNameWithoutRegardToCaseAndCompareInTimeOrder) {
     EXPECT_TRUE(ds.FieldByName("msg").IsNull());
     ds.First();
     EXPECT_EQ(ds.FieldByName("msg").AsString(), "1");
+}
+
+// With TZ=Europe/Berlin: a reading of the hour the clock skips in spring or shows twice in autumn
+// is stored as it was given and read back the same, never as null; so is the reading of a local
+// QDateTime that Qt finds missing from the clock, and of a moment in the repeated hour.
+TEST_F(QueryTest, ReadingsOfTheChangedHoursAreStoredAsGiven) {
+    const TimeZoneScope berlin("Europe/Berlin");
+    const double skipped = tdt::fromWallClock(QDate(2026, 3, 29), QTime(2, 30));
+    const double repeated = tdt::fromWallClock(QDate(2026, 10, 25), QTime(2, 30));
+    struct Case {
+        const char* name;
+        QVariant value;
+        const char* text;
+        double reading;
+    };
+    const Case cases[] = {
+        {"skipped reading", skipped, "2026-03-29 02:30:00.000", skipped},
+        {"repeated reading", repeated, "2026-10-25 02:30:00.000", repeated},
+        {"local time in the gap", QDateTime(QDate(2026, 3, 29), QTime(2, 30)),
+         "2026-03-29 02:30:00.000", skipped},
+        {"the second 02:30", QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC),
+         "2026-10-25 02:30:00.000", repeated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run("select :prmDateTime1 as v",
+                        [&](TMyQuery& q) { q.ParamByName("prmDateTime1").SetValue(c.value); }));
+        const TMyField v = q_.DataSet().FieldByName("v");
+        EXPECT_EQ(v.AsString(), c.text) << v.AsString().toStdString();
+        EXPECT_EQ(v.AsTDateTime(), c.reading) << tdt::dateTimeText(v.AsTDateTime()).toStdString();
+        EXPECT_EQ(v.AsDateTime(), tdt::toDateTime(c.reading));
+    }
+    EXPECT_EQ(tdt::toDateTime(skipped), QDateTime(QDate(2026, 3, 29), QTime(3, 0)));
 }
 
 // A forward read takes integers, Booleans, date-times and texts straight from the row

@@ -79,8 +79,17 @@ bool boolFromText(QStringView text) {
     return ok && n != 0;
 }
 
+QString dateTimeText(tdt::TDateTime reading) {
+    const tdt::WallClock w = tdt::wallClock(reading);
+    if (!w.isValid()) {
+        return {};
+    }
+    return w.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           w.time.toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
 QString dateTimeText(const QDateTime& value) {
-    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return dateTimeText(tdt::fromDateTime(value));
 }
 
 bool parseDateTimeText(QStringView text, QDate* date, int* msOfDay) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "time/tdatetime.h"
+
 namespace sqltext {
 
 // A statement with its named parameters (":prmStr") replaced by "?", and the
@@ -25,9 +27,11 @@ QString boolText(bool value);
 // Reads a stored Boolean: "true" in any case, or a non-zero number.
 bool boolFromText(QStringView text);
 
-// Date-times in the local tables: "yyyy-MM-dd hh:mm:ss.zzz" local time, which sorts
-// and compares as text in time order.
-QString dateTimeText(const QDateTime& value);
+// Date-times in the local tables: "yyyy-MM-dd hh:mm:ss.zzz", the local clock's reading as it
+// was given (also one the clock skips), which sorts and compares as text in the order of the
+// readings. Empty beyond the calendar.
+QString dateTimeText(tdt::TDateTime reading);
+QString dateTimeText(const QDateTime& value);  // the reading of the local clock at that moment
 QDateTime dateTimeFromText(const QString& text);
 // Fast reading of exactly "yyyy-MM-dd hh:mm:ss.zzz" (the form the service writes):
 // the date and the milliseconds since midnight. False for any other text.

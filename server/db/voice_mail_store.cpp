@@ -124,9 +124,7 @@ db::Fetched<std::optional<VoiceMessageRow>> VoiceMailStore::message(int32_t code
                  {{"prmInt", code}}, [this] {
                      VoiceMessageRow r;
                      r.fileName = text(column("filename"));
-                     const TMyField when = q_.Field(column("date_time"));
-                     r.dateTime = when.AsDateTime();
-                     r.dateTimeDays = when.AsTDateTime();
+                     r.dateTimeDays = q_.Field(column("date_time")).AsTDateTime();
                      return r;
                  });
 }

@@ -23,7 +23,6 @@ struct VoiceMessageFile {
 struct VoiceMessageRow {
     QString fileName;
     QString mailNo;  // of the addressee
-    QDateTime dateTime;
     tdt::TDateTime dateTimeDays = 0;
 };
 

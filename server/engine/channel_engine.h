@@ -11,7 +11,6 @@
 // for by the schedule thread (StartThreadByPlan, StopThreadByPlan) take no lock.
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,6 +21,7 @@
 
 #include "log/write_failures.h"
 #include "protocol/client_rec.h"
+#include "time/tdatetime.h"
 
 class ConsoleServer;
 class IVelmorClient;
@@ -63,7 +63,7 @@ struct PlanStartRequest {
     int32_t ReqChannelID = 0;
     int32_t ReqPrgID = 0;
     QString ReqChannelHardName;
-    QDateTime ReqPlannedStart;
+    tdt::TDateTime ReqPlannedStart = 0;  // the reading the schedule planned, kept as it is
 };
 
 // TLineState of a polled channel.
@@ -116,6 +116,8 @@ public:
     int slotCount() const { return static_cast<int>(slots_.size()); }
     bool slotBusy(int index) const;
     int runningCount() const;
+    // Threads asked to end that have not ended yet.
+    int stoppingCount() const;
     const std::vector<TMyChannel>& LineChannels() const { return lineChannels_; }
 
 private:

@@ -58,7 +58,7 @@ EventRow ChannelEngine::eventRow(const Slot& slot, const MailboxEntry& e) const 
     row.msgWithCmd = e.MsgWithCmd;
     QByteArray data(reinterpret_cast<const char*>(e.MsgData.data()), kMsgDataSize);
     const double eventTime = wire::getF64(data, 8);
-    row.message = eventTime > 0 ? tdt::dateTime(tdt::toDateTime(eventTime)) : QString();
+    row.message = eventTime > 0 ? tdt::dateTimeText(eventTime) : QString();
     return row;
 }
 
@@ -160,7 +160,7 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
             }
             if (message.value) {
                 e.MsgFileName = message.value->fileName;
-                e.MsgResult2 = tdt::dateTime(message.value->dateTime);
+                e.MsgResult2 = tdt::dateTimeText(message.value->dateTimeDays);
                 e.MsgLength = message.value->dateTimeDays;
             }
             if (e.MarkHeard && !db.voiceMail.markHeard(*id)) {
@@ -263,7 +263,7 @@ bool ChannelEngine::answerRequest(Slot& slot, MailboxEntry& e) {
             // The thread reads the length itself; the text goes with it.
             e.MsgLength = length.value->days;
             if (!length.value->isNull) {
-                e.MsgParam = tdt::longTime(tdt::toDateTime(length.value->days));
+                e.MsgParam = tdt::longTimeText(length.value->days);
             }
             return true;
         }

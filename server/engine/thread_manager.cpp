@@ -54,6 +54,14 @@ int ChannelEngine::runningCount() const {
     return n;
 }
 
+int ChannelEngine::stoppingCount() const {
+    int n = 0;
+    for (int i = 0; i < slotCount(); ++i) {
+        n += slotBusy(i) && slots_[i]->stopping ? 1 : 0;
+    }
+    return n;
+}
+
 void ChannelEngine::loadPlans() {
     if (plans_.LoadPlans) {
         plans_.LoadPlans();

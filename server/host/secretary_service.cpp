@@ -75,7 +75,7 @@ public:
         start.ReqChannelID = rq.ChannelID;
         start.ReqPrgID = rq.PrgID;
         start.ReqChannelHardName = rq.ChannelHardName;
-        start.ReqPlannedStart = tdt::toDateTime(rq.PlannedStart);
+        start.ReqPlannedStart = rq.PlannedStart;
         return engine_.StartThreadByPlan(start);
     }
     void StopThreadByPlan(const PlanRequest& rq) override {

@@ -15,11 +15,39 @@ bool hasDay(uint8_t days, int weekday) {
 }
 
 // Comparisons of minute numbers; false when either could not be computed.
-bool notLess(std::optional<uint32_t> a, std::optional<uint32_t> b) {
+template <typename T>
+bool notLess(std::optional<T> a, std::optional<T> b) {
     return a && b && *a >= *b;
 }
-bool less(std::optional<uint32_t> a, std::optional<uint32_t> b) {
+template <typename T>
+bool less(std::optional<T> a, std::optional<T> b) {
     return a && b && *a < *b;
+}
+
+// Whole minutes since the Unix epoch of a real moment, so that the minutes of the hour the
+// clock shows twice are told apart and a duration counts real time.
+using RealMinute = std::optional<int64_t>;
+
+int64_t minuteOfMs(int64_t ms) {
+    return ms >= 0 ? ms / kMsPerMinute : -((-ms + kMsPerMinute - 1) / kMsPerMinute);
+}
+
+RealMinute realMinute(const QDateTime& moment) {
+    return moment.isValid() ? RealMinute(minuteOfMs(moment.toMSecsSinceEpoch())) : std::nullopt;
+}
+
+// The real minute `later` days of real time after the moment that `reading` means; empty
+// for a reading no rule can compare (see MinuteOf) or a length that is none.
+RealMinute realMinute(tdt::TDateTime reading, double later = 0) {
+    constexpr double kLongestDays = 3650000;  // far beyond any schedule, within int64 ms
+    if (!MinuteOf(reading) || !std::isfinite(later) || std::fabs(later) > kLongestDays) {
+        return std::nullopt;
+    }
+    const QDateTime moment = tdt::toDateTime(reading);
+    if (!moment.isValid()) {
+        return std::nullopt;
+    }
+    return minuteOfMs(moment.toMSecsSinceEpoch() + std::llround(later * tdt::kMsPerDay));
 }
 
 // True when the week-day schedule `s` started the run planned for `w`: the run's
@@ -67,49 +95,48 @@ std::optional<uint32_t> MinuteOf(tdt::TDateTime t) {
     return static_cast<uint32_t>(minutes);
 }
 
-tdt::TDateTime plannedStart(const TPlanRec& s, tdt::TDateTime now) {
-    return std::trunc(now) + timeOfDay(s.DTStart);
+tdt::TDateTime plannedStart(const TPlanRec& s, tdt::TDateTime today) {
+    return std::trunc(today) + timeOfDay(s.DTStart);
 }
 
-PlanAction decide(const TPlanRec& s, bool running, tdt::TDateTime wasStart, tdt::TDateTime now,
+PlanAction decide(const TPlanRec& s, bool running, tdt::TDateTime wasStart, const QDateTime& now,
                   bool firstScan) {
     if (!s.IsOn) {
         return PlanAction::None;
     }
+    const RealMinute minute = realMinute(now);
     switch (s.PlanType) {
         case ptWeekDays:
             if (running) {
                 return weekDayRunOf(s, wasStart) &&
-                               notLess(MinuteOf(now), MinuteOf(wasStart + s.DTDuring))
+                               notLess(minute, realMinute(wasStart, s.DTDuring))
                            ? PlanAction::Stop
                            : PlanAction::None;
             } else {
-                // Minutes counted from Monday 00:00 of the current week: a start from
-                // the start time up to the end of the window or of the day.
-                const int weekday = WeekdayOf(now);
-                if (!hasDay(s.Days, weekday)) {
+                // Today's window: a start from the start time up to the end of the window or
+                // of the day (a later reading of today has a later start).
+                const tdt::TDateTime today = tdt::fromDateTime(now);
+                if (!hasDay(s.Days, WeekdayOf(today))) {
                     return PlanAction::None;
                 }
-                const double k = weekday - 1;
-                const double t = k + timeOfDay(s.DTStart);
-                const double e = t + timeOfDay(s.DTDuring);
-                const auto v = MinuteOf(k + timeOfDay(now));
-                return notLess(v, MinuteOf(t)) && less(v, MinuteOf(e)) ? PlanAction::Start
-                                                                       : PlanAction::None;
+                const tdt::TDateTime start = plannedStart(s, today);
+                return notLess(minute, realMinute(start)) &&
+                               less(minute, realMinute(start, timeOfDay(s.DTDuring)))
+                           ? PlanAction::Start
+                           : PlanAction::None;
             }
         case ptPeriod:
             if (running) {
                 // In the stop minute itself any run is stopped; past it, only the
                 // run this period started.
-                if (MinuteOf(now) && MinuteOf(now) == MinuteOf(s.DTStop)) {
+                const RealMinute stop = realMinute(s.DTStop);
+                if (minute && minute == stop) {
                     return PlanAction::Stop;
                 }
-                return periodRunOf(s, wasStart) && notLess(MinuteOf(now), MinuteOf(s.DTStop))
-                           ? PlanAction::Stop
-                           : PlanAction::None;
+                return periodRunOf(s, wasStart) && notLess(minute, stop) ? PlanAction::Stop
+                                                                         : PlanAction::None;
             }
-            return notLess(MinuteOf(now), MinuteOf(s.DTStart)) &&
-                           less(MinuteOf(now), MinuteOf(s.DTStop))
+            return notLess(minute, realMinute(s.DTStart)) && less(minute, realMinute(s.DTStop))
                        ? PlanAction::Start
                        : PlanAction::None;
         case ptAfterRestart:

@@ -2,7 +2,14 @@
 // The schedule rules: whether a schedule asks for its channel's program to be
 // started or stopped at a given moment. Pure functions of the time and the
 // schedule row, so a simulated week can be walked through without a thread.
+//
+// A schedule's times are readings of the local clock; they are compared with the moment of the
+// scan by the moments they mean (tdatetime.h): a start or stop in the hour the clock skips when
+// summer time begins happens at the first moment after the gap, one in the hour it shows twice
+// when summer time ends happens the first time round, and a duration is real time, so a run
+// keeps its length across either change and a window ends once.
 
+#include <QDateTime>
 #include <cstdint>
 #include <optional>
 
@@ -23,8 +30,8 @@ int WeekdayOf(tdt::TDateTime t);
 std::optional<uint32_t> MinuteOf(tdt::TDateTime t);
 
 // The planned start a start request carries: today's date plus the time of day of
-// the schedule's start.
-tdt::TDateTime plannedStart(const TPlanRec& s, tdt::TDateTime now);
+// the schedule's start, as a reading (`today` is the clock's reading now).
+tdt::TDateTime plannedStart(const TPlanRec& s, tdt::TDateTime today);
 
 enum class PlanAction { None, Start, Stop };
 
@@ -36,7 +43,7 @@ enum class PlanAction { None, Start, Stop };
 // this schedule started, so a stop minute missed by a busy machine or a jump of
 // the clock still ends the program; a run that another schedule started is left
 // alone.
-PlanAction decide(const TPlanRec& s, bool running, tdt::TDateTime wasStart, tdt::TDateTime now,
+PlanAction decide(const TPlanRec& s, bool running, tdt::TDateTime wasStart, const QDateTime& now,
                   bool firstScan);
 
 // The duration a week-day schedule can run with: at least one whole minute and

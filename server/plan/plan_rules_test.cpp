@@ -103,7 +103,8 @@ TEST(PlanRules, StartAndStopTable) {
         {"unknown kind of schedule", ofType(monWed, 5), false, 0, at(0, 9, 30), true, none},
     };
     for (const RuleCase& c : cases) {
-        EXPECT_EQ(plan::decide(c.plan, c.running, c.wasStart, c.now, c.firstScan), c.expected)
+        EXPECT_EQ(plan::decide(c.plan, c.running, c.wasStart, tdt::toDateTime(c.now), c.firstScan),
+                  c.expected)
             << c.name;
     }
 }
@@ -123,49 +124,6 @@ TEST(PlanRules, UsableDurations) {
     EXPECT_FALSE(plan::usableDuration(1.0 + hm(2, 0)));
     EXPECT_FALSE(plan::usableDuration(-hm(2, 0)));
 }
-
-namespace {
-
-const char* const kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
-QString moment(tdt::TDateTime t) {
-    const QDateTime d = tdt::toDateTime(t);
-    return QStringLiteral("%1 %2").arg(QLatin1String(kDayNames[plan::WeekdayOf(t) - 1]),
-                                       d.time().toString(QStringLiteral("HH:mm")));
-}
-
-// Scans every `stepSeconds` from `from` to `to` over one channel (code 1) and
-// serves each request at once as the service would: a start runs the channel
-// unless `startFails` says otherwise, a stop makes it idle with no planned start.
-// Returns "start Mon 09:00" / "stop Mon 11:00" lines.
-QStringList walk(std::vector<TPlanRec> plans, tdt::TDateTime from, tdt::TDateTime to,
-                 int stepSeconds = 60, const std::function<bool(tdt::TDateTime)>& startFails = {}) {
-    PlanTables t;
-    t.Plans = std::move(plans);
-    t.PlanChannels.push_back({1, false, QStringLiteral("ch1"), 0});
-    QStringList out;
-    const double step = stepSeconds / 86400.0;
-    for (double now = from; now <= to + 1e-9; now += step) {
-        for (const PlanRequest& rq : t.scan(now, {})) {
-            TPlanChannel& c = *t.channel(rq.ChannelID);
-            if (rq.kind == PlanRequest::Kind::Start) {
-                if (startFails && startFails(now)) {
-                    out << QStringLiteral("failed ") + moment(now);
-                    continue;
-                }
-                c.Running = true;
-                out << QStringLiteral("start ") + moment(now);
-            } else {
-                c.Running = false;
-                c.WasStart = 0;
-                out << QStringLiteral("stop ") + moment(now);
-            }
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 TEST(PlanWeek, WeekDaysStartAndStopOnListedDaysOnly) {
     EXPECT_EQ(
@@ -226,10 +184,10 @@ TEST(PlanWeek, ChannelStoppedFromAConsoleInsideItsWindowIsStartedAgain) {
     PlanTables t;
     t.Plans = {weekDays(day(1), hm(9, 0), hm(2, 0))};
     t.PlanChannels.push_back({1, true, QStringLiteral("ch1"), at(0, 9, 0)});
-    EXPECT_TRUE(t.scan(at(0, 9, 30), {}).empty());
+    EXPECT_TRUE(t.scan(when(0, 9, 30), {}).empty());
     // The console's stop ends the program; the reload shows the channel idle.
     t.PlanChannels[0] = {1, false, QStringLiteral("ch1"), 0};
-    const auto asked = t.scan(at(0, 9, 31), {});
+    const auto asked = t.scan(when(0, 9, 31), {});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].kind, PlanRequest::Kind::Start);
     EXPECT_EQ(asked[0].PrgID, 7);
@@ -242,6 +200,6 @@ TEST(PlanWeek, ChannelWithAWaitingRequestIsNotAskedAgain) {
     PlanTables t;
     t.Plans = {weekDays(day(1), hm(9, 0), hm(2, 0))};
     t.PlanChannels.push_back({1, false, QStringLiteral("ch1"), 0});
-    EXPECT_TRUE(t.scan(at(0, 9, 30), [](int32_t code) { return code == 1; }).empty());
-    EXPECT_EQ(t.scan(at(0, 9, 31), [](int32_t) { return false; }).size(), 1u);
+    EXPECT_TRUE(t.scan(when(0, 9, 30), [](int32_t code) { return code == 1; }).empty());
+    EXPECT_EQ(t.scan(when(0, 9, 31), [](int32_t) { return false; }).size(), 1u);
 }

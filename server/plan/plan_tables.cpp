@@ -23,7 +23,7 @@ tdt::TDateTime PlanTables::WasStartOf(int32_t code) {
     return c ? c->WasStart : 0.0;
 }
 
-std::vector<PlanRequest> PlanTables::scan(tdt::TDateTime now,
+std::vector<PlanRequest> PlanTables::scan(const QDateTime& now,
                                           const std::function<bool(int32_t)>& waiting) {
     std::vector<PlanRequest> out;
     std::set<int32_t> asked;
@@ -46,7 +46,7 @@ std::vector<PlanRequest> PlanTables::scan(tdt::TDateTime now,
         if (action == plan::PlanAction::Start) {
             rq.kind = PlanRequest::Kind::Start;
             rq.PrgID = s.PrgID;
-            rq.PlannedStart = plan::plannedStart(s, now);
+            rq.PlannedStart = plan::plannedStart(s, tdt::fromDateTime(now));
             if (c) {
                 c->WasStart = rq.PlannedStart;
             }

@@ -2,6 +2,7 @@
 // The schedule thread's view of the schedules and of the channels it may
 // control, and one scan over them. Changed only under the schedule lock.
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -33,5 +34,6 @@ struct PlanTables {
     // the schedules, at most one per channel. Channels for which `waiting` is true
     // already have a request that the service has not yet served and are left out.
     // A start request records its planned start as the channel's WasStart.
-    std::vector<PlanRequest> scan(tdt::TDateTime now, const std::function<bool(int32_t)>& waiting);
+    std::vector<PlanRequest> scan(const QDateTime& now,
+                                  const std::function<bool(int32_t)>& waiting);
 };

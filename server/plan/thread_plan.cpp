@@ -68,8 +68,7 @@ void ThreadPlan::Scan() {
         std::lock_guard lock(critSec_);
         std::lock_guard queueLock(queueMutex_);
         // The local time costs a time-zone look-up: not taken when there is nothing to scan.
-        const tdt::TDateTime now =
-            tables_.Plans.empty() ? 0.0 : tdt::fromDateTime(appClock().now());
+        const QDateTime now = tables_.Plans.empty() ? QDateTime() : appClock().now();
         asked = tables_.scan(now, [this](int32_t channel) {
             for (const PlanRequest& rq : queue_) {
                 if (rq.ChannelID == channel) {

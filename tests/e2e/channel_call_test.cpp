@@ -335,7 +335,7 @@ TEST_F(ChannelCallTest, TheScheduleStartsAndStopsAChannelWithoutAnyReply) {
     const int prg = addProgram("По расписанию", buildProgram({{opBegin, {}}, {opWaitRing, {"1"}}}));
     const int broken = addProgram("Без записи", buildProgram(kGreeting));
     const TChannelRec ch = channel("CH2");
-    const QDateTime planned(QDate(2026, 12, 12), QTime(9, 0));
+    const tdt::TDateTime planned = tdt::fromWallClock(QDate(2026, 12, 12), QTime(9, 0));
     const auto startByPlan = [&](int program) {
         bool started = false;
         service_.call([&](SecretaryService& s) {

@@ -93,7 +93,7 @@ void checkReportSettings(ReportSettings& r, const QDateTime& now) {
         r.eventTypes = defaults.eventTypes;
     }
     const auto period = [&r] { return report::ReportPeriod{r.dateBegin, r.dateEnd, r.timeCell}; };
-    if (!tdt::toDateTime(r.dateBegin).isValid() || !tdt::toDateTime(r.dateEnd).isValid() ||
+    if (!tdt::wallClock(r.dateBegin).isValid() || !tdt::wallClock(r.dateEnd).isValid() ||
         r.dateBegin >= r.dateEnd) {
         r.dateBegin = defaults.dateBegin;
         r.dateEnd = defaults.dateEnd;

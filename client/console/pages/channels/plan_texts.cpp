@@ -7,8 +7,8 @@ namespace plantexts {
 namespace {
 
 // The long time format without its last three characters (the seconds).
-QString withoutSeconds(const QDateTime& t) {
-    QString s = tdt::longTime(t);
+QString withoutSeconds(tdt::TDateTime value) {
+    QString s = tdt::longTimeText(value);
     s.chop(3);
     return s;
 }
@@ -62,18 +62,17 @@ QString stopText(const TPlanRec& plan) {
 }
 
 QString timeText(tdt::TDateTime value) {
-    const QDateTime t = tdt::toDateTime(value);
-    return t.isValid() ? withoutSeconds(t) : QString();
+    return withoutSeconds(value);
 }
 
 QString dateTimeText(tdt::TDateTime value) {
-    const QDateTime t = tdt::toDateTime(value);
-    if (!t.isValid()) {
+    const tdt::WallClock w = tdt::wallClock(value);
+    if (!w.isValid()) {
         return {};
     }
-    QString s = tdt::shortDate(t);
-    if (t.time() != QTime(0, 0)) {
-        s += QLatin1Char(' ') + withoutSeconds(t);
+    QString s = tdt::shortDateText(value);
+    if (w.time != QTime(0, 0)) {
+        s += QLatin1Char(' ') + withoutSeconds(value);
     }
     return s;
 }

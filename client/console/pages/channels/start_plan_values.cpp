@@ -10,13 +10,13 @@ constexpr int64_t kMsPerMinute = 60000;
 constexpr int kMinutesPerDay = 1440;
 
 QTime timeOf(tdt::TDateTime value) {
-    const QDateTime t = tdt::toDateTime(value);
-    return t.isValid() ? t.time() : QTime(0, 0);
+    const tdt::WallClock w = tdt::wallClock(value);
+    return w.isValid() ? w.time : QTime(0, 0);
 }
 
 QDate dateOr(tdt::TDateTime value, const QDate& today) {
-    const QDateTime t = tdt::toDateTime(value);
-    return std::trunc(value) != 0 && t.isValid() ? t.date() : today;
+    const tdt::WallClock w = tdt::wallClock(value);
+    return std::trunc(value) != 0 && w.isValid() ? w.date : today;
 }
 
 // The start or stop of a period: the date, plus the minutes of its time when checked.

@@ -29,7 +29,7 @@ tdt::TDateTime periodValue(const PeriodPicker& p) {
         return 0;
     }
     const QTime t = p.timeOn && p.time.isValid() ? p.time : QTime(0, 0);
-    return tdt::fromDateTime(QDateTime(p.date, t));
+    return tdt::fromWallClock(p.date, t);
 }
 
 uint8_t typeMaskOf(const QList<int>& types) {

@@ -17,26 +17,14 @@
 
 namespace {
 
-// The axis position of a moment: whole milliseconds since the Unix epoch. The time
-// zone is looked up once per day, not once per point.
-class AxisTime {
-public:
-    qreal operator()(tdt::TDateTime t) {
-        const double day = std::floor(t);
-        if (day != day_) {
-            day_ = day;
-            dayMs_ = static_cast<qreal>(tdt::toDateTime(day).toMSecsSinceEpoch());
-        }
-        return dayMs_ + std::round((t - day) * tdt::kMsPerDay);
-    }
-
-private:
-    double day_ = std::nan("");
-    qreal dayMs_ = 0;
-};
+// The axis position of a cell's start: the milliseconds of its reading (the cells are cut on
+// the clock's readings), so every hour is as wide as the next, also on the days the clock changes.
+qreal msecsOf(tdt::TDateTime t) {
+    return static_cast<qreal>(tdt::readingMs(t));
+}
 
 tdt::TDateTime timeOf(qreal ms) {
-    return tdt::fromDateTime(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms))));
+    return tdt::fromReadingMs(static_cast<qint64>(std::llround(ms)));
 }
 
 QFont sized(QFont f, int points) {
@@ -99,7 +87,6 @@ void ReportChart::draw(const Drawing& d) {
     marks_ = d.marks;
 
     const qreal cellMs = d.period.cell * 60000.0;
-    AxisTime msecsOf;
     auto* points = new QLineSeries;  // the line, or the bars' values
     QAreaSeries* bars = nullptr;
     int32_t top = 0;
@@ -172,7 +159,6 @@ void ReportChart::draw(const Drawing& d) {
 
 void ReportChart::setWindow(int first, int length) {
     const auto [min, max] = report::viewWindow(period_, first, length);
-    AxisTime msecsOf;
     axisX_->setRange(msecsOf(min), msecsOf(max));
     fitTicks();
 }
@@ -198,7 +184,6 @@ void ReportChart::fitTicks() {
     const int gap = fm.horizontalAdvance(QStringLiteral("  ")) + 8;
     int width = labelWidth();
     int room = plotWidth > width ? static_cast<int>((plotWidth - width) / (width + gap)) + 1 : 1;
-    AxisTime msecsOf;
     std::vector<int> cells;
     for (;;) {
         const qreal halfLabel = plotWidth > 0 ? span * (width / 2.0 + 1) / plotWidth : span;

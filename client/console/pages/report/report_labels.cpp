@@ -12,20 +12,26 @@ bool wholeDays(int cell) {
     return cell > 0 && cell % 1440 == 0;
 }
 
+// Cells are counted on the clock's readings, so a cell's start is a reading too: labelled as
+// it reads, also one the clock skipped on the day summer time began.
 QString cellLabel(const ReportPeriod& p, int i) {
-    const QDateTime t = tdt::toDateTime(cellStart(p, i));
-    return wholeDays(p.cell) ? tdt::shortDate(t) : tdt::dateTime(t);
+    const tdt::TDateTime start = cellStart(p, i);
+    return wholeDays(p.cell) ? tdt::shortDateText(start) : tdt::dateTimeText(start);
 }
 
+namespace {
+// The period begins and ends on one date.
+bool oneDay(const ReportPeriod& p) {
+    return tdt::wallClock(p.begin).date == tdt::wallClock(p.end).date;
+}
+}  // namespace
+
 QString pointLabel(const ReportPeriod& p, int i) {
-    const QDateTime t = tdt::toDateTime(cellStart(p, i));
+    const tdt::TDateTime start = cellStart(p, i);
     if (wholeDays(p.cell)) {
-        return tdt::shortDate(t);
+        return tdt::shortDateText(start);
     }
-    if (tdt::toDateTime(p.begin).date() == tdt::toDateTime(p.end).date()) {
-        return tdt::longTime(t);
-    }
-    return tdt::dateTime(t);
+    return oneDay(p) ? tdt::longTimeText(start) : tdt::dateTimeText(start);
 }
 
 QString cellLengthText(int cell) {
@@ -61,7 +67,7 @@ QString axisFormat(const ReportPeriod& p) {
     if (wholeDays(p.cell)) {
         return QStringLiteral("dd.MM.yyyy");
     }
-    if (tdt::toDateTime(p.begin).date() == tdt::toDateTime(p.end).date()) {
+    if (oneDay(p)) {
         return QStringLiteral("H:mm:ss");
     }
     return QStringLiteral("dd.MM.yyyy H:mm:ss");

@@ -422,12 +422,12 @@ void ReportPage::fillChannels(const QStringList& names, bool clearWhenEmpty) {
 
 void ReportPage::showSettings() {
     const ReportSettings& r = host().reportSettings();
-    const QDateTime begin = tdt::toDateTime(r.dateBegin);
-    const QDateTime end = tdt::toDateTime(r.dateEnd);
-    dateFilterBegin_->setDate(begin.date());
-    timeFilterBegin_->setTime(begin.time());
-    dateFilterEnd_->setDate(end.date());
-    timeFilterEnd_->setTime(end.time());
+    const tdt::WallClock begin = tdt::wallClock(r.dateBegin);
+    const tdt::WallClock end = tdt::wallClock(r.dateEnd);
+    dateFilterBegin_->setDate(begin.date);
+    timeFilterBegin_->setTime(begin.time);
+    dateFilterEnd_->setDate(end.date);
+    timeFilterEnd_->setTime(end.time);
     switch (report::unitOf(r.timeCell)) {
         case report::CellUnit::Days:
             rbtnFilterDays_->setChecked(true);

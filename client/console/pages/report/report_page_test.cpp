@@ -175,15 +175,14 @@ TEST_F(ReportPageTest, CountsOfRealCallsAsTableLineAndBars) {
     child<QSlider>("TrackStart")->setValue(3);
     EXPECT_EQ(child<QSpinBox>("edStartSample")->value(), 3);
     QCategoryAxis* x = page().chart()->axisX();
-    EXPECT_EQ(x->min(), tdt::toDateTime(day0 + 3 / 24.0).toMSecsSinceEpoch());
-    EXPECT_EQ(x->max(), tdt::toDateTime(day0 + 8 / 24.0).toMSecsSinceEpoch());
+    EXPECT_EQ(x->min(), tdt::readingMs(day0 + 3 / 24.0));
+    EXPECT_EQ(x->max(), tdt::readingMs(day0 + 8 / 24.0));
     // Every label stands at a whole hour, the start of a cell.
     ASSERT_FALSE(x->categoriesLabels().isEmpty());
     for (const QString& label : x->categoriesLabels()) {
         const qint64 ms = static_cast<qint64>(x->endValue(label));
-        EXPECT_EQ(ms % 3600000, tdt::toDateTime(day0).toMSecsSinceEpoch() % 3600000)
-            << label.toStdString();
-        EXPECT_EQ(label, QDateTime::fromMSecsSinceEpoch(ms).toString("dd.MM.yyyy H:mm:ss"));
+        EXPECT_EQ(ms % 3600000, tdt::readingMs(day0) % 3600000) << label.toStdString();
+        EXPECT_EQ(label, tdt::dateTimeText(tdt::fromReadingMs(ms)));
     }
     child<QSlider>("TrackStart")->setValue(0);
     child<QSpinBox>("edViewLen")->setValue(48);
@@ -342,7 +341,7 @@ TEST_F(ReportPageTest, TheHoursTypedAreThePeriodOfTableAndChart) {
     };
     const auto hours = [&](double h) { return day0 + h / 24; };
     QCategoryAxis* x = page().chart()->axisX();
-    const auto axisAt = [](double t) { return double(tdt::toDateTime(t).toMSecsSinceEpoch()); };
+    const auto axisAt = [](double t) { return double(tdt::readingMs(t)); };
     struct Case {
         const char* begin;
         const char* end;
@@ -458,7 +457,7 @@ TEST_F(ReportPageTest, AxisLabelsFollowAChangedPeriodAndStandApart) {
     std::vector<qreal> at;
     for (const QString& label : labels) {
         const qint64 ms = static_cast<qint64>(x->endValue(label));
-        EXPECT_EQ(label, QDateTime::fromMSecsSinceEpoch(ms).toString("dd.MM.yyyy H:mm:ss"));
+        EXPECT_EQ(label, tdt::dateTimeText(tdt::fromReadingMs(ms)));
         at.push_back(chart->mapToPosition(QPointF(static_cast<qreal>(ms), 0)).x());
     }
     const QRectF plot = chart->plotArea();

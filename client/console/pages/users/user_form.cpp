@@ -43,7 +43,7 @@ QLineEdit* digitsEdit(QLineEdit* e, int maxChars) {
 }
 
 QTime timeOf(tdt::TDateTime value) {
-    return tdt::toDateTime(value).time();
+    return tdt::wallClock(value).time;
 }
 
 tdt::TDateTime valueOf(const QTime& time) {

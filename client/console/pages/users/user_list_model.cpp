@@ -18,7 +18,7 @@ QVariant UserListModel::cell(int row, int column, int role) const {
         case Active:
             return u.active ? QStringLiteral("Да") : QStringLiteral("Нет");
         case MaxLength:
-            return tdt::longTime(tdt::toDateTime(u.maxLength));
+            return tdt::longTimeText(u.maxLength);
         case MailNo:
             return u.mailNo;
         case Notice:

@@ -91,9 +91,9 @@ QVariant VcMailListModel::data(const QModelIndex& index, int role) const {
                 case ColUser:
                     return r->login;
                 case ColDate:
-                    return tdt::dateTime(tdt::toDateTime(r->dateTime));
+                    return tdt::dateTimeText(r->dateTime);
                 case ColLength:
-                    return tdt::longTime(tdt::toDateTime(r->length));
+                    return tdt::longTimeText(r->length);
                 case ColNumber:
                     return r->abonentNumber;
                 case ColHeard:

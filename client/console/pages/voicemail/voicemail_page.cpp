@@ -40,7 +40,7 @@ constexpr int kGainStartIndex = 3;
 // A position in samples as the long time "H:mm:ss".
 QString positionText(int64_t samples, int rate) {
     const double days = rate > 0 ? static_cast<double>(samples) / rate / 86400 : 0;
-    return tdt::longTime(tdt::toDateTime(days));
+    return tdt::longTimeText(days);
 }
 
 }  // namespace
