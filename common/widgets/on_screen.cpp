@@ -147,10 +147,13 @@ protected:
                 }
                 break;
             case QEvent::Resize:
-                // Moved in once placed: a window not yet framed is placed by Qt or the manager.
-                if (QWidget* w = windowOf(watched); w && w->isVisible() && !sizedByManager(w)) {
-                    const bool placed = !w->property(kAwaitingFrame).toBool();
-                    fitting(w, [&] { fit(w, {w->geometry(), expectedFrame(w)}, placed, false); });
+                // A window not yet framed is left to Qt and the manager: what Qt has of it then
+                // can be a size the window had before it was shown, and a request made from it
+                // would put the window back where it was before the manager placed it. It is
+                // fitted once framed.
+                if (QWidget* w = windowOf(watched); w && w->isVisible() && !sizedByManager(w) &&
+                                                    !w->property(kAwaitingFrame).toBool()) {
+                    fitting(w, [&] { fit(w, {w->geometry(), expectedFrame(w)}, true, false); });
                 }
                 break;
             case QEvent::Move:
