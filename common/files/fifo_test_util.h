@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <QFile>
 #include <QString>
+#include <QThread>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -21,6 +22,10 @@ inline bool makeFifo(const QString& path) {
 template <typename Read>
 auto readsWithoutWaiting(const QString& fifo, Read read) -> std::optional<decltype(read())> {
     using namespace std::chrono_literals;
+    // Qt takes the first thread that asks for its thread data for the program's main thread: the
+    // test's own thread asks first, so that the read's thread is not taken for it (and the test's
+    // thread data, then taken for an adopted thread's, is not lost at the end).
+    QThread::currentThread();
     auto done = std::async(std::launch::async, read);
     if (done.wait_for(1s) == std::future_status::ready) {
         return done.get();
